@@ -1,0 +1,17 @@
+// Private-profile (INI) files: read a key with a default, write a key in place.
+// Sections and keys compare without regard to ASCII case; the first occurrence wins.
+// A write keeps every other byte of the file and the file's own line ends.
+#pragma once
+#include <string>
+
+// Value of [section] key in file, or `def` when the file, section or key is missing.
+// Blanks round the key and the value are dropped, one pair of enclosing quotes ('' or "")
+// is removed, and the result is cut to size - 1 bytes (the caller's buffer size).
+std::string profile_get_string(const std::string& section, const std::string& key,
+                               const std::string& def, const std::string& file, int size = 256);
+
+// Writes key=value into [section] of file: replaces the first occurrence in place,
+// else appends the key after the section's last key, else appends the section at the end,
+// else creates the file. Written through a temporary name and renamed. Returns 1 or 0.
+int profile_write_string(const std::string& section, const std::string& key,
+                         const std::string& value, const std::string& file);
