@@ -40,3 +40,6 @@ void temp_output_abandon(TempOutput& out);
 std::string find_file_nocase(const std::string& folder, const std::string& name);
 // Same for a full path: looks the last component up in its folder.
 std::string find_path_nocase(const std::string& path);
+
+// Test seam: the next n temp_output_commit calls fail as a write error would.
+void files_inject_commit_failures(int n);

@@ -1,0 +1,22 @@
+#include "platform/clock.h"
+
+#include <atomic>
+#include <chrono>
+
+namespace {
+std::atomic<bool> g_virtual{false};
+std::atomic<int64_t> g_virtual_ms{0};
+}  // namespace
+
+int64_t clock_ms() {
+  if (g_virtual.load(std::memory_order_relaxed)) return g_virtual_ms.load();
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void clock_use_virtual(bool on, int64_t start_ms) {
+  g_virtual_ms = start_ms;
+  g_virtual = on;
+}
+
+void clock_advance_virtual(int64_t ms) { g_virtual_ms += ms; }

@@ -1,0 +1,134 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/paths.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::vector<std::string> read_pieces(const std::string& path, int size) {
+  std::vector<std::string> pieces;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  char buf[512];
+  while (read_line_piece(buf, size, f)) pieces.push_back(buf);
+  std::fclose(f);
+  return pieces;
+}
+
+TEST(LineReader, PiecesAndLineEnds) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int size;
+    std::vector<std::string> pieces;
+  } cases[] = {
+      {"LF", "a\nbc\n", 256, {"a\n", "bc\n"}},
+      {"CR LF drops the CR", "a\r\nbc\r\n", 256, {"a\n", "bc\n"}},
+      {"lone CR kept", "a\rb\n", 256, {"a\rb\n"}},
+      {"no final LF", "a\nlast", 256, {"a\n", "last"}},
+      {"cut into pieces", "abcdefg\n", 4, {"abc", "def", "g\n"}},
+      {"CR LF across a piece boundary", "abc\r\n", 4, {"abc", "\n"}},
+      {"empty lines", "\n\r\n", 256, {"\n", "\n"}},
+      {"empty file", "", 256, {}},
+  };
+  for (const Case& c : cases) {
+    dir.write("f", c.bytes);
+    EXPECT_EQ(read_pieces(dir.file("f"), c.size), c.pieces) << c.name;
+  }
+}
+
+TEST(FileStamp, TimeAndSize) {
+  TempDir dir;
+  int64_t t = 0, size = 0;
+  EXPECT_EQ(file_stamp(dir.file("none"), &t, &size), 0);
+  EXPECT_EQ(file_write_time_ns(dir.file("none")), -1);
+  dir.write("f", "12345");
+  struct timespec times[2] = {{1700000000, 123456789}, {1700000000, 123456789}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, dir.file("f").c_str(), times, 0), 0);
+  ASSERT_EQ(file_stamp(dir.file("f"), &t, &size), 1);
+  EXPECT_EQ(t, 1700000000LL * 1000000000 + 123456789);
+  EXPECT_EQ(size, 5);
+}
+
+TEST(FileOps, RemoveRenameMkdir) {
+  TempDir dir;
+  dir.write("a", "x");
+  EXPECT_EQ(rename_file(dir.file("a"), dir.file("b")), 1);
+  EXPECT_FALSE(file_exists(dir.file("a")));
+  EXPECT_TRUE(file_exists(dir.file("b")));
+  EXPECT_EQ(remove_file(dir.file("b")), 1);
+  EXPECT_EQ(remove_file(dir.file("b")), 0);
+  EXPECT_EQ(make_dir(dir.file("sub/")), 1);
+  EXPECT_EQ(make_dir(dir.file("sub")), 1);  // exists
+  EXPECT_TRUE(dir_exists(dir.file("sub")));
+  EXPECT_EQ(make_dir(dir.file("x/y")), 0);  // one level only
+}
+
+TEST(TempOutput, CommitReplacesAndFailureKeepsTarget) {
+  TempDir dir;
+  dir.write("out.txt", "old");
+  TempOutput t;
+  ASSERT_EQ(temp_output_open(t, dir.file("out.txt")), 1);
+  std::fputs("new", t.file);
+  EXPECT_EQ(dir.read("out.txt"), "old");  // untouched until the commit
+  ASSERT_EQ(temp_output_commit(t), 1);
+  EXPECT_EQ(dir.read("out.txt"), "new");
+
+  ASSERT_EQ(temp_output_open(t, dir.file("out.txt")), 1);
+  std::string tmp = t.temp_path;
+  std::fputs("broken", t.file);
+  files_inject_commit_failures(1);
+  EXPECT_EQ(temp_output_commit(t), 0);
+  EXPECT_EQ(dir.read("out.txt"), "new");
+  EXPECT_FALSE(file_exists(tmp));
+
+  ASSERT_EQ(temp_output_open(t, dir.file("out.txt")), 1);
+  tmp = t.temp_path;
+  temp_output_abandon(t);
+  EXPECT_FALSE(file_exists(tmp));
+  EXPECT_EQ(dir.read("out.txt"), "new");
+  EXPECT_EQ(temp_output_open(t, dir.file("missing/out.txt")), 0);
+}
+
+TEST(NoCaseLookup, ExactThenAnyCase) {
+  TempDir dir;
+  dir.write("O0012", "");
+  dir.write("Quarve.INI", "");
+  EXPECT_EQ(find_file_nocase(dir.path, "O0012"), dir.file("O0012"));
+  EXPECT_EQ(find_file_nocase(dir.path, "o0012"), dir.file("O0012"));
+  EXPECT_EQ(find_file_nocase(dir.path, "quarve.ini"), dir.file("Quarve.INI"));
+  EXPECT_EQ(find_file_nocase(dir.path, "O12"), "");
+  EXPECT_EQ(find_path_nocase(dir.file("QUARVE.ini")), dir.file("Quarve.INI"));
+  EXPECT_EQ(find_file_nocase(dir.file("nofolder/"), "x"), "");
+}
+
+TEST(Paths, LexicalForms) {
+  EXPECT_EQ(join_path("/a/", "b"), "/a/b");
+  EXPECT_EQ(join_path("/a", "b"), "/a/b");
+  EXPECT_EQ(join_path("/a/", "/abs"), "/abs");
+  EXPECT_EQ(join_path("", "b"), "b");
+  EXPECT_EQ(folder_of_path("/a/b.nc"), "/a/");
+  EXPECT_EQ(folder_of_path("b.nc"), "");
+  EXPECT_EQ(file_name_of_path("/a/b.nc"), "b.nc");
+  EXPECT_EQ(path_extension("/a.d/part"), "");
+  EXPECT_EQ(path_extension("/a/part.nc"), "nc");
+  EXPECT_EQ(absolute_path("/a/./b/../c"), "/a/c");
+  EXPECT_EQ(absolute_path("/a/b/"), "/a/b/");
+  EXPECT_EQ(absolute_path("/.."), "/");
+  EXPECT_EQ(absolute_path("/a\\b"), "/a\\b");  // a backslash is a name byte
+  TempDir dir;
+  ScopedCwd cwd(dir.path);
+  EXPECT_EQ(current_folder().back(), '/');
+  EXPECT_EQ(absolute_path("x/../y"), current_folder() + "y");
+  EXPECT_FALSE(program_path().empty());
+  EXPECT_EQ(program_folder().back(), '/');
+}
+
+}  // namespace
