@@ -1,0 +1,4 @@
+#include "engine/work_model.h"
+
+WorkModelRecord WorkModel;
+CutWorkerPoolRecord CutWorkerPool;

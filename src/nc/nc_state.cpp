@@ -1,0 +1,9 @@
+#include "nc/nc_state.h"
+
+NcStatusRecord NcStatus;
+NcSourceStateRecord NcSourceState;
+CutterCompStateRecord CutterCompState;
+CheckResultsRecord CheckResults;
+CoordTransformStateRecord CoordTransformState;
+WorkOffsetsRecord WorkOffsets;
+SubprogramIndexRecord SubprogramIndex;

@@ -1,0 +1,51 @@
+// Records of the NC interpreter that the definition files and the shell fill or read.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+struct NcStatusRecord {
+  int error_code = 0;  // 0 none; 101 NC file not opened; others from the block parser
+};
+extern NcStatusRecord NcStatus;
+
+struct NcSourceStateRecord {
+  std::FILE* nc_file = nullptr;
+  int program_line = 0;   // line within the running program
+  int search_line = 0;    // line picked for the NC search
+  int preview_motion = 0;  // first block of a read plug-in, shown before a run
+  std::array<double, 3> preview_end{};
+};
+extern NcSourceStateRecord NcSourceState;
+
+struct CutterCompStateRecord {
+  int radius_interference = 0;
+};
+extern CutterCompStateRecord CutterCompState;
+
+struct CheckResultsRecord {
+  int mode = 0;
+};
+extern CheckResultsRecord CheckResults;
+
+struct CoordTransformStateRecord {
+  std::array<int, 3> axis_scaling_enabled{1, 1, 1};
+  std::array<double, 3> axis_factors{1.0, 1.0, 1.0};
+  std::array<double, 3> scaling_centre{};
+};
+extern CoordTransformStateRecord CoordTransformState;
+
+// Work offsets: entry 0 external, 1 to 6 G54 to G59, 7 and above G54.1 P1 upward.
+struct WorkOffsetsRecord {
+  std::array<std::array<double, 3>, 201> table{};
+  std::array<std::array<double, 3>, 201> local{};
+  int index = 1;
+  std::array<double, 3> total{};  // from program to machine coordinates
+};
+extern WorkOffsetsRecord WorkOffsets;
+
+struct SubprogramIndexRecord {
+  int enabled = 0;      // "RUN TYPE" "MEMORY": sub-programs follow in the same file
+  int64_t main_length = 0;  // the main program's length in bytes (the progress total)
+};
+extern SubprogramIndexRecord SubprogramIndex;

@@ -1,0 +1,6 @@
+#include "run/run_state.h"
+
+RunStateRecord RunState;
+CheckModesRecord CheckModes;
+ToolPositionRecord ToolPosition{};
+InterferenceLogRecord InterferenceLog;

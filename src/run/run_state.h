@@ -1,0 +1,56 @@
+// Records of the machining runs that the settings and the shell read or fill.
+#pragma once
+#include <array>
+#include <cstdint>
+
+struct RunStateRecord {
+  int run_mode = 0;  // 0 idle, 1 real, 2 skip, 3 with result display, 4 and 5 path display
+  int stop_requested = 0;
+  int resumable = 0;
+  int pause_blink = 0;
+  int external_wait = 0;
+  int wait_index = 0;
+  int fast_run = 0;
+  int hide_rapid_path = 0;
+  int tool_window_notice = 0;
+  int stop_position_mode = 0;  // 0 non-stop, 1 M00, 2 M00 and M01, 3 single block, 4 listed
+};
+extern RunStateRecord RunState;
+
+// The check switches consulted during a run.
+struct CheckModesRecord {
+  int rapid = 0;        // 0 force cutting, 1 stop, 2 pause
+  int arbor = 0;        // 0 ignore, 1 compute the protrusion, 2 force, 3 stop, 4 pause
+  int edge_length = 0;  // 0 force, 1 compute the length, 2 stop, 3 pause
+  int tip = 0;          // 0 force, 1 compute the chip width, 2 stop, 3 pause
+  int spindle = 0;      // 0 off, 1 stop, 2 pause
+  int any_pause = 0;
+};
+extern CheckModesRecord CheckModes;
+
+// The simulated tool position in program coordinates (X, Y, Z).
+using ToolPositionRecord = std::array<double, 3>;
+extern ToolPositionRecord ToolPosition;
+
+struct InterferenceLogRecord {
+  int kind_flags = 0;
+  int report_state = 0;
+};
+extern InterferenceLogRecord InterferenceLog;
+
+#pragma pack(push, 1)
+// Shared block of "SYNC": one state byte per instance (slots 0 to total - 1), then the
+// control byte at index total.
+struct SyncBlock {
+  uint8_t bytes[9];
+};
+// Shared block of "MAPFILE" (little-endian).
+struct PositionExchangeBlock {
+  int32_t state;
+  int32_t line;
+  double x, y, z;
+  uint8_t unused[88];
+};
+#pragma pack(pop)
+static_assert(sizeof(SyncBlock) == 9, "SyncBlock layout");
+static_assert(sizeof(PositionExchangeBlock) == 120, "PositionExchangeBlock layout");

@@ -1,0 +1,38 @@
+// Interfaces of the view, completed when the view is built; they do nothing yet.
+#include "view/view_services.h"
+
+void project_point(double, double, double, int16_t*, int16_t*) {}
+void project_work_grid() {}
+void draw_work_surface(int, int, int, int, int) {}
+void repaint_work_region(void*, int) {}
+void begin_screen_dc(void*) {}
+void end_screen_dc(void*) {}
+void redraw_tool(void*, void*, const double*) {}
+void project_tool_outline(const double*) {}
+void draw_tool(void*) {}
+void build_tool_outline(ArborRecord) {}
+void alloc_tool_outline() {}
+void tool_type_name(ToolRecord, std::string&) {}
+void draw_move_path(void*, void*, void*) {}
+void draw_position_cells(int) {}
+void draw_nc_info_cells() {}
+void draw_command_panel() {}
+void draw_stop_mode_cells() {}
+void draw_axis_gizmo(void*) {}
+void offset_point_along_direction(const double*, const double*, const double*, const double*,
+                                  double, double, double, double, double*) {}
+void center_view_on_work() {}
+void compute_mesh_step(int) {}
+void update_view_rotation() {}
+void fit_view_to_work() {}
+void update_visible_mesh_range() {}
+void set_cursor(void*) {}
+void set_mode_cursor() {}
+void open_progress_for_run(void*, const char*, const char*, const char*) {}
+void update_progress_for_run(int) {}
+void close_progress_for_run() {}
+int get_progress() { return 0; }
+void add_progress(int) {}
+void step_progress() {}
+void update_progress(int) {}
+intptr_t tool_display_dialog_proc(void*, unsigned, uintptr_t, intptr_t) { return 0; }
