@@ -1,0 +1,423 @@
+// The INI reader: word rules, paths, the command-line skips, work sizes, the editor
+// plug-in call and the magazine allocation.
+#include <clocale>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "config/settings_fixture.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace {
+
+struct WordCase {
+  const char* section;
+  const char* key;
+  const char* value;
+  std::function<int()> field;
+  int expected;
+};
+
+// Word values of the sections other than [Define]: prefix of the word's length, words
+// tried in order, the else value when none matches.
+const std::vector<WordCase>& word_cases() {
+  static const std::vector<WordCase> cases = {
+      {"DMFdata", "SAVE_LEVEL", "25", [] { return DmfDataSettings.save_level; }, 2},
+      {"DMFdata", "SAVE_LEVEL", "3", [] { return DmfDataSettings.save_level; }, 3},
+      {"DMFdata", "SAVE_LEVEL", "9", [] { return DmfDataSettings.save_level; }, 1},
+      {"DMFdata", "DATA_LEVEL", "4", [] { return DmfDataSettings.keep_undo_copy; }, 0},
+      {"DMFdata", "DATA_LEVEL", "4", [] { return DmfDataSettings.keep_line_numbers; }, 0},
+      {"DMFdata", "DATA_LEVEL", "2", [] { return DmfDataSettings.keep_line_numbers; }, 0},
+      {"DMFdata", "DATA_LEVEL", "2", [] { return DmfDataSettings.keep_undo_copy; }, 1},
+      {"DMFdata", "DATA_LEVEL", "3", [] { return DmfDataSettings.keep_undo_copy; }, 0},
+      {"DMFdata", "DATA_LEVEL", "3", [] { return DmfDataSettings.keep_line_numbers; }, 1},
+      {"DMFdata", "SHARE MODE", "YESNO", [] { return DmfDataSettings.share_mode; }, 1},
+      {"DMFdata", "STL FILTER", "OFF", [] { return DmfDataSettings.stl_filter; }, 0},
+      {"DMFdata", "VALUE TYPE", "Integer", [] { return DmfDataSettings.integer_values; }, 1},
+      {"DMFdata", "SYNC DISPLAY", "4", [] { return DmfDataSettings.sync_display; }, 0},
+      {"OUTPUTdata", "CREATE MODE(LENGTH)", "Appendix",
+       [] { return OutputDataSettings.length_append; }, 1},
+      {"OUTPUTdata", "CREATE MODE(VERIFY)", "APPE",
+       [] { return OutputDataSettings.verify_append; }, 0},
+      {"OUTPUTdata", "NAMING MODE(LENGTH)", "fixed",
+       [] { return OutputDataSettings.length_naming; }, 1},
+      {"OUTPUTdata", "NAMING MODE(VERIFY)", "NO",
+       [] { return OutputDataSettings.verify_naming; }, 1},
+      {"OUTPUTdata", "MACHINE TYPE", "LATHE2", [] { return OutputDataSettings.machine_type; },
+       2},
+      {"Optimize", "CUT-DATA", "BINARY-OPEN", [] { return OptimizeSettings.cut_data; }, 4},
+      {"Optimize", "CUT-DATA", "binary", [] { return OptimizeSettings.cut_data; }, 3},
+      {"Optimize", "CUT-DATA", "OPEN", [] { return OptimizeSettings.cut_data; }, 2},
+      {"Optimize", "CUT-DATA", "NONE", [] { return OptimizeSettings.cut_data; }, 0},
+      {"Optimize", "OPT-AIRCUT", "MAXOPTF", [] { return OptimizeSettings.opt_aircut; }, 2},
+      {"Optimize", "OPT-AIRCUT", "other", [] { return OptimizeSettings.opt_aircut; }, 3},
+      {"Optimize", "OPT-CUT", "escape", [] { return OptimizeSettings.opt_cut; }, 2},
+      {"Optimize", "OPT-NC", "OPEN", [] { return OptimizeSettings.opt_nc; }, 2},
+      {"Optimize", "PEAK FILTER", "OFF", [] { return OptimizeSettings.peak_filter; }, 0},
+      {"ExecEditor", "SELECT OPEN", "yes", [] { return ExecEditorSettings.select_open; }, 1},
+      {"ExecEditor", "EXEC_MACRO_NO", "12", [] { return ExecEditorSettings.macro_no; }, 12},
+      {"Mouse", "MOVE SWITCH", "RBUTTONDOWN", [] { return MouseSettings.move_switch; }, 1},
+      {"Mouse", "MOVE SWITCH", "LBUTTON", [] { return MouseSettings.move_switch; }, 0},
+      {"Mouse", "WHEEL ZOOM", "reverse", [] { return MouseSettings.wheel_zoom_reverse; }, 1},
+      {"Save", "X", "120", [] { return SaveSettings.x; }, 120},
+      {"Save", "SHOW", "junk", [] { return SaveSettings.show; }, 0},
+      {"Sync", "SYNC MODE", "MAPFILE", [] { return SyncSettings.sync_mode; }, 2},
+      {"Sync", "SYNC MODE", "sync", [] { return SyncSettings.sync_mode; }, 1},
+      {"Sync", "SYNC TOTAL", "20", [] { return SyncSettings.sync_total; }, 8},
+      {"Sync", "SYNC TOTAL", "-3", [] { return SyncSettings.sync_total; }, 0},
+  };
+  return cases;
+}
+
+TEST_F(SettingsTest, WordRulesOfTheSections) {
+  for (const WordCase& c : word_cases()) {
+    reset_settings_records();
+    ASSERT_EQ(read(std::string("[") + c.section + "]\n" + c.key + "=" + c.value + "\n"), 1);
+    EXPECT_EQ(c.field(), c.expected) << c.section << " " << c.key << "=" << c.value;
+  }
+}
+
+TEST_F(SettingsTest, DefaultsWithoutAnIniFile) {
+  ASSERT_EQ(read_ini_settings(), 1);  // no quarve.ini anywhere
+  EXPECT_EQ(AppPaths.start_folder, current_folder());
+  EXPECT_EQ(AppPaths.ini_path, AppPaths.program_folder + "quarve.ini");
+  EXPECT_EQ(AppPaths.help_path, AppPaths.program_folder + "HELP/index.htm");
+  EXPECT_EQ(TableSettings.ttl_folder, AppPaths.start_folder);
+  EXPECT_EQ(DmfDataSettings.work_folder, AppPaths.start_folder);
+  EXPECT_EQ(NcDataSettings.nc_folder, AppPaths.start_folder);
+  EXPECT_EQ(DefinitionFiles.ttl_path, AppPaths.program_folder + "atc.ttl");
+  EXPECT_EQ(DefinitionFiles.ctl_path, AppPaths.program_folder + "didov.ctl");
+  EXPECT_EQ(DefinitionFiles.mtl_path, AppPaths.program_folder + "tarvo.mtl");
+  EXPECT_EQ(DmfDataSettings.share_name, "RIRUZIRAR");
+  EXPECT_EQ(SyncSettings.share_name, "ZEVAVIRURE");
+  EXPECT_EQ(OptimizeSettings.opt_nc, 2);
+  EXPECT_EQ(OptimizeSettings.opt_aircut, 1);
+  EXPECT_EQ(OptimizeSettings.escape_height, 3.0f);
+  EXPECT_EQ(OutputDataSettings.verify_suffix, "txt");
+  EXPECT_EQ(ExecEditorSettings.program, "notepad");
+  EXPECT_EQ(ExecEditorSettings.mon_editor, "notepad");
+  EXPECT_EQ(ExecEditorSettings.option, "%1");
+  EXPECT_EQ(ExecEditorSettings.macro_name, "QUARVEJUMP.MAC");
+  EXPECT_EQ(ExecSelfSettings.option, "/X2 KOBAN!.NC");
+  EXPECT_EQ(SaveSettings.x, -1);
+  EXPECT_EQ(SaveSettings.show, 1);
+  EXPECT_EQ(WorkBox.xmax, 100.0);
+  EXPECT_EQ(WorkBox.zmax, 30.0);
+  EXPECT_EQ(DmfDataSettings.initial_size2_side[0], -1);
+  EXPECT_EQ(DmfDataSettings.initial_size2_length[1], 200.0);
+  EXPECT_EQ(DefineSettings.max_magazine, 200);
+  EXPECT_EQ(ToolTable.tools.size(), 201u);
+  EXPECT_EQ(CommandPanel.nc_strip_mode, 0);
+  EXPECT_EQ(CommandPanel.measured_values[10].top, 315);
+  EXPECT_EQ(CommandPanel.work_values[5].bottom, 438);
+  EXPECT_EQ(CommandPanel.sync_put.left, 103);
+}
+
+TEST_F(SettingsTest, SyncSlotCountsFromOneAndStaysBelowTheTotal) {
+  struct {
+    const char* total;
+    const char* no;
+    int slot;
+  } cases[] = {{"4", "0", 0}, {"4", "1", 0}, {"4", "3", 2}, {"3", "9", 2}, {"0", "3", 0},
+               {"8", "-2147483648", 0}};
+  for (auto c : cases) {
+    reset_settings_records();
+    read(std::string("[Sync]\nSYNC TOTAL=") + c.total + "\nSYNC NO=" + c.no + "\n");
+    EXPECT_EQ(SyncSettings.sync_no, c.slot) << c.total << " " << c.no;
+  }
+}
+
+TEST_F(SettingsTest, TextFieldsKeepTheirCapacityAndPathsAreNotCut) {
+  std::string long_folder = "/" + std::string(300, 'd') + "/";
+  read("[DMFdata]\nSHARE NAME=" + std::string(40, 'S') + "\nTarget_DMFdir=" + long_folder +
+       "\n[OUTPUTdata]\nVERIFY SUFFIX=abcdefghijkl\n[Optimize]\nOPT-NC SUFFIX=" +
+       std::string(20, 'x') + "\n[Define]\nPROGRESS NAME=" + std::string(30, 'p') +
+       "\n[Sync]\nSHARE NAME=" + std::string(36, 'z') + "\n");
+  EXPECT_EQ(DmfDataSettings.share_name, std::string(35, 'S'));
+  EXPECT_EQ(DmfDataSettings.work_folder, long_folder);
+  EXPECT_EQ(OutputDataSettings.verify_suffix, "abcdefghi");
+  EXPECT_EQ(OptimizeSettings.opt_nc_suffix, std::string(15, 'x'));
+  EXPECT_EQ(DefineSettings.progress_name, std::string(23, 'p'));
+  EXPECT_EQ(SyncSettings.share_name, std::string(35, 'z'));
+}
+
+TEST_F(SettingsTest, ResolveFileOutcomes) {
+  ASSERT_EQ(read(""), 1);  // settles AppPaths
+  ASSERT_EQ(make_dir(dir.file("defs")), 1);
+  dir.write("defs/atc.ttl", "MAGAZINE 1\n");
+  dir.write("here.ttl", "MAGAZINE 1\n");
+  dir.write("defs/UPPER.TTL", "MAGAZINE 1\n");
+  ASSERT_EQ(make_dir(dir.file("defs/folder.ttl")), 1);
+  std::string cwd = current_folder();
+
+  // A name with a folder is taken as it stands, made absolute, existing or not.
+  EXPECT_EQ(resolve_file("defs", "sub/../x/none.ttl"), cwd + "x/none.ttl");
+  // In the folder.
+  EXPECT_EQ(resolve_file("defs", "atc.ttl"), cwd + "defs/atc.ttl");
+  EXPECT_EQ(resolve_file(cwd + "defs/", "atc.ttl"), cwd + "defs/atc.ttl");
+  // Not in the folder: the current folder.
+  EXPECT_EQ(resolve_file("defs", "here.ttl"), cwd + "here.ttl");
+  // Neither: the program folder, whether or not it is there.
+  EXPECT_EQ(resolve_file("defs", "none.ttl"), AppPaths.program_folder + "none.ttl");
+  // A fixed name is also found without regard to case.
+  EXPECT_EQ(resolve_file("defs", "upper.ttl"), cwd + "defs/UPPER.TTL");
+  // A folder of that name is no file.
+  EXPECT_EQ(resolve_file("defs", "folder.ttl"), AppPaths.program_folder + "folder.ttl");
+}
+
+TEST_F(SettingsTest, TableNamesFromIniOrCommandLine) {
+  ASSERT_EQ(make_dir(dir.file("ctl")), 1);
+  dir.write("ctl/mine.ctl", "NAME(MAX20) x\n");
+  dir.write("ctl/other.ctl", "NAME(MAX20) y\n");
+  CommandLineRequest.ctl_given = 1;
+  DefinitionFiles.ctl_path = "mine.ctl";
+  read("[Table]\nTarget_CTLdir=ctl\nCONTROLLER_TABLE=other.ctl\nTOOL_TABLE=tools/my.ttl\n");
+  std::string cwd = current_folder();
+  EXPECT_EQ(DefinitionFiles.ctl_path, cwd + "ctl/mine.ctl");  // the INI key is not read
+  EXPECT_EQ(DefinitionFiles.ttl_path, cwd + "tools/my.ttl");
+  EXPECT_EQ(TableSettings.ctl_folder, "ctl");
+}
+
+TEST_F(SettingsTest, IniNameWithAFolder) {
+  ASSERT_EQ(make_dir(dir.file("cfg")), 1);
+  dir.write("cfg/my.ini", "[Define]\nMAX MAGAZINE=7\n");
+  AppPaths.ini_name = dir.file("cfg/my.ini");
+  ASSERT_EQ(read_ini_settings(), 1);
+  EXPECT_EQ(AppPaths.ini_path, dir.file("cfg/my.ini"));
+  EXPECT_EQ(DefineSettings.max_magazine, 7);
+
+  // Not there: the program folder followed by the same full name is tried, which fails,
+  // and every key takes its default.
+  reset_settings_records();
+  AppPaths.ini_name = dir.file("cfg/none.ini");
+  ASSERT_EQ(read_ini_settings(), 1);
+  EXPECT_EQ(AppPaths.ini_path, AppPaths.program_folder + dir.file("cfg/none.ini"));
+  EXPECT_EQ(DefineSettings.max_magazine, 200);
+}
+
+TEST_F(SettingsTest, BareIniNameFoundWithoutRegardToCase) {
+  dir.write("QUARVE.INI", "[Define]\nMAX MAGAZINE=9\n");
+  AppPaths.ini_name = "quarve.ini";
+  ASSERT_EQ(read_ini_settings(), 1);
+  EXPECT_EQ(AppPaths.ini_path, current_folder() + "QUARVE.INI");
+  EXPECT_EQ(DefineSettings.max_magazine, 9);
+}
+
+TEST_F(SettingsTest, CommandLineValuesStand) {
+  const std::string ini =
+      "[DMFdata]\nINITIAL SIZE=(1,2,3,4,5,6)\nINITIAL SIZE2=(RIGHT,1,2,3,BACK,4,5,6,TOP,7,8,9)"
+      "\nBASIC MODEL=ini.dmf\nTarget_DMFdir=works\n[Save]\nX=10\nY=20\nHEIGHT=30\nWIDE=40\n"
+      "[Define]\nCONTROL POINT=(1,2,3)\nPITCH(WORK)=0.2\nPITCH(MOVE)=AUTO2\n"
+      "OFFSET VALUE=9\nDIFFERENCE AREA=MINUS\nDIFFERENCE MARGIN=0.5\n"
+      "DIFFERENCE DIRECTION=NORMAL\nDIFFERENCE COLOR=PEN4\nDIFFERENCE KEEP SAME COLOR=YES\n"
+      "DIFFERENCE OFFSET=2\n";
+  CommandLineRequest.work_box_given = 1;
+  WorkBox = {-1, -2, -3, 10, 20, 30};
+  CommandLineRequest.placement_given = 1;
+  SaveSettings.x = 5;
+  SaveSettings.wide = 6;
+  CommandLineRequest.control_point_given = 1;
+  ToolPosition = {7, 8, 9};
+  BasicModel.file_name = "given.dmf";
+  WorkModel.pitch = DefineSettings.work_pitch = 0.3;
+  CommandLineRequest.offset_kind = 11;
+  DefineSettings.offset_value = 4.0f;
+  CommandLineRequest.difference = 1;
+  DefineSettings.difference_margin = 0.25;
+  DefineSettings.difference_area = 1;
+  CommandLineRequest.color_file_given = 1;
+  CommandLineRequest.color_file = "scheme.ctc";
+  ASSERT_EQ(read(ini), 1);
+
+  EXPECT_EQ(WorkBox.xmin, -1.0);
+  EXPECT_EQ(WorkBox.zmax, 30.0);
+  EXPECT_EQ(DmfDataSettings.initial_size2_side[0], 0);  // INITIAL SIZE2 skipped as well
+  EXPECT_EQ(SaveSettings.x, 5);
+  EXPECT_EQ(SaveSettings.y, -1);
+  EXPECT_EQ(SaveSettings.wide, 6);
+  EXPECT_EQ(ToolPosition[2], 9.0);
+  // The given basic model is resolved against the work folder.
+  EXPECT_EQ(DmfDataSettings.basic_model_requested, 1);
+  EXPECT_EQ(BasicModel.file_name, AppPaths.program_folder + "given.dmf");
+  EXPECT_EQ(WorkModel.pitch, 0.3);
+  EXPECT_EQ(DefineSettings.move_pitch, 0.6);  // PITCH(MOVE) still read: AUTO2 of 0.3
+  EXPECT_EQ(DefineSettings.offset_value, 4.0f);
+  EXPECT_EQ(DefineSettings.difference_margin, 0.25);
+  EXPECT_EQ(DefineSettings.difference_area, 1);
+  EXPECT_EQ(CommandLineRequest.color_file_given, 0);  // the request is cleared
+  EXPECT_EQ(ColorTable[COLOR_WORK], make_color(127, 127, 255));
+
+  // Without the requests the INI values are read.
+  reset_settings_records();
+  ASSERT_EQ(read(ini), 1);
+  EXPECT_EQ(WorkBox.zmax, 6.0);
+  EXPECT_EQ(DmfDataSettings.initial_size2_side[2], 1);
+  EXPECT_EQ(SaveSettings.wide, 40);
+  EXPECT_EQ(ToolPosition[2], 3.0);
+  EXPECT_EQ(BasicModel.file_name, AppPaths.program_folder + "ini.dmf");
+  EXPECT_EQ(WorkModel.pitch, 0.2);
+  EXPECT_EQ(DefineSettings.move_pitch, 0.4);
+  EXPECT_EQ(DefineSettings.offset_value, 9.0f);
+  EXPECT_EQ(DefineSettings.difference_area, -1);
+  EXPECT_EQ(DefineSettings.difference_margin, 0.5);
+  EXPECT_EQ(DefineSettings.difference_direction, 1);
+  EXPECT_EQ(DefineSettings.difference_pen, 4);
+  EXPECT_EQ(DefineSettings.difference_keep_same_color, 0);
+  EXPECT_EQ(DefineSettings.difference_offset, 2.0);
+}
+
+TEST_F(SettingsTest, BasicDmfWhenBasicModelIsEmpty) {
+  ASSERT_EQ(make_dir(dir.file("works")), 1);
+  dir.write("works/ref.dmf", "x");
+  read("[DMFdata]\nTarget_DMFdir=works\nBASIC MODEL=\nBASIC DMF=ref.dmf\n");
+  EXPECT_EQ(DmfDataSettings.basic_model_requested, 1);
+  EXPECT_EQ(BasicModel.file_name, current_folder() + "works/ref.dmf");
+  reset_settings_records();
+  read("");
+  EXPECT_EQ(DmfDataSettings.basic_model_requested, 0);
+  EXPECT_EQ(BasicModel.file_name, "");
+}
+
+TEST_F(SettingsTest, InitialSizeWithMissingParts) {
+  struct Case {
+    const char* value;
+    WorkBoxRecord expected;
+  } cases[] = {
+      {"( -10 , 0.5,-30, 110,  80.25 ,0 )", {-10, 0.5, -30, 110, 80.25, 0}},
+      {"(1,2,3", {1, 2, 3, 40, 50, 60}},          // the rest keeps its values
+      {"1,2,3,4,5,6", {10, 20, 30, 40, 50, 60}},  // no "(": nothing is read
+      {"(1;2)", {1, 20, 30, 40, 50, 60}},
+  };
+  for (const Case& c : cases) {
+    WorkBox = {10, 20, 30, 40, 50, 60};
+    parse_initial_size(c.value);
+    const WorkBoxRecord& w = WorkBox;
+    EXPECT_EQ(w.xmin, c.expected.xmin) << c.value;
+    EXPECT_EQ(w.ymin, c.expected.ymin) << c.value;
+    EXPECT_EQ(w.zmin, c.expected.zmin) << c.value;
+    EXPECT_EQ(w.xmax, c.expected.xmax) << c.value;
+    EXPECT_EQ(w.ymax, c.expected.ymax) << c.value;
+    EXPECT_EQ(w.zmax, c.expected.zmax) << c.value;
+  }
+}
+
+TEST_F(SettingsTest, InitialSize2SidesLengthsAndOffsets) {
+  DmfDataSettingsRecord& d = DmfDataSettings;
+  // The side letters are looked for in upper case only: no X letter, nothing is read.
+  parse_initial_size2("(right,10,1,2,back,20,3,4,top,5,6,7)");
+  EXPECT_EQ(d.initial_size2_length[0], 0.0);
+  d = {};
+  parse_initial_size2("(RIGHT,10,1,2,BACK,20,3,4,TOP,5,6,7)");
+  EXPECT_EQ(d.initial_size2_side, (std::array<int, 3>{1, 1, 1}));
+  EXPECT_EQ(d.initial_size2_length, (std::array<double, 3>{10, 20, 5}));
+  // The first number goes into the second slot, the second into the first.
+  EXPECT_EQ(d.initial_size2_offsets[0], (std::array<double, 2>{2, 1}));
+  EXPECT_EQ(d.initial_size2_offsets[2], (std::array<double, 2>{7, 6}));
+
+  d = {};
+  d.initial_size2_length[2] = 99;
+  parse_initial_size2("(CENTER,10,1,2,FRONT,20,3,4)");  // no Z group
+  EXPECT_EQ(d.initial_size2_side[0], 0);
+  EXPECT_EQ(d.initial_size2_side[1], -1);
+  EXPECT_EQ(d.initial_size2_length[2], 99.0);
+  d = {};
+  parse_initial_size2("(LEFT,10");  // a length, then nothing
+  EXPECT_EQ(d.initial_size2_side[0], -1);
+  EXPECT_EQ(d.initial_size2_length[0], 10.0);
+}
+
+// The editor plug-in's program entry, as a plug-in would give it.
+std::string g_program_seen, g_option_seen;
+extern "C" void fake_exec_program(char program[256]) {
+  g_program_seen = program;
+  g_option_seen = ExecEditorSettings.option;
+  std::strcpy(program, "plugin-editor");
+}
+extern "C" void overlong_exec_option(char option[256]) { std::memset(option, 'o', 256); }
+extern "C" void untouched_exec_program(char*) {}
+
+TEST_F(SettingsTest, EditorPluginEntriesRightAfterTheirKeys) {
+  EditorHooks.exec_program = fake_exec_program;
+  EditorHooks.exec_option = overlong_exec_option;
+  ExecEditorSettings.option = "not read yet";
+  read("[ExecEditor]\nEXEC_PROGRAM=myedit\nEXEC_OPTION=-j %2 %1\nEXEC_CTL_EDITOR=ctledit\n");
+  EXPECT_EQ(g_program_seen, "myedit");
+  EXPECT_EQ(g_option_seen, "not read yet");  // called before EXEC_OPTION was read
+  EXPECT_EQ(ExecEditorSettings.editor_kind, 99);
+  EXPECT_EQ(ExecEditorSettings.program, "plugin-editor");
+  EXPECT_EQ(ExecEditorSettings.ttl_editor, "plugin-editor");
+  EXPECT_EQ(ExecEditorSettings.mtl_editor, "plugin-editor");
+  EXPECT_EQ(ExecEditorSettings.ini_editor, "plugin-editor");
+  EXPECT_EQ(ExecEditorSettings.def_editor, "plugin-editor");
+  EXPECT_EQ(ExecEditorSettings.mon_editor, "plugin-editor");
+  EXPECT_EQ(ExecEditorSettings.ctl_editor, "ctledit");
+  // An entry that fills the whole buffer leaves a terminated 255-byte text.
+  EXPECT_EQ(ExecEditorSettings.option, std::string(255, 'o'));
+
+  // A long program name the entry leaves alone is kept whole; no entry, no kind 99.
+  reset_settings_records();
+  EditorHooks.exec_program = untouched_exec_program;
+  std::string long_program = "/opt/" + std::string(290, 'e');
+  read("[ExecEditor]\nEXEC_PROGRAM=" + long_program + "\n");
+  EXPECT_EQ(ExecEditorSettings.program, long_program);
+  EXPECT_EQ(ExecEditorSettings.editor_kind, 99);
+  reset_settings_records();
+  read("");
+  EXPECT_EQ(ExecEditorSettings.editor_kind, 0);
+}
+
+TEST_F(SettingsTest, ToolTableSizedByMaxMagazine) {
+  struct {
+    const char* value;
+    int result;
+    size_t entries;
+  } cases[] = {{"5", 1, 12}, {"11", 1, 12}, {"300", 1, 301}, {"9999", 1, 10000},
+               {"0", 0, 0},  {"-4", 0, 0},  {"10000", 0, 0}, {"junk", 0, 0}};
+  for (auto c : cases) {
+    reset_settings_records();
+    EXPECT_EQ(read(std::string("[Define]\nMAX MAGAZINE=") + c.value + "\n"), c.result)
+        << c.value;
+    EXPECT_EQ(ToolTable.tools.size(), c.entries) << c.value;
+    EXPECT_EQ(ToolTable.feed_tables.size(), c.entries) << c.value;
+    EXPECT_EQ(ToolTable.pens.size(), c.entries) << c.value;
+    EXPECT_EQ(ToolTable.used_flags.size(), c.entries) << c.value;
+    EXPECT_EQ(SideEffects.boxes.size(), c.result ? 0u : 1u) << c.value;
+  }
+  reset_settings_records();
+  read("[Define]\nMAX MAGAZINE=5\n");
+  EXPECT_EQ(DefineSettings.max_magazine, 5);  // stays as read
+}
+
+TEST_F(SettingsTest, BatchModeForcesTheDisplaySwitches) {
+  const std::string ini =
+      "[Define]\nPROGRESS BAR=NO\nTOOL DISPLAY=ON\nPATH(RESULT)=YES\n[Save]\nVIEW_T=1\n";
+  AppState.batch_mode = 1;
+  read(ini);
+  EXPECT_EQ(DefineSettings.progress_bar, 1);
+  EXPECT_EQ(DefineSettings.tool_display, 0);
+  EXPECT_EQ(DefineSettings.path_result, 0);
+  EXPECT_EQ(SaveSettings.view_t, 0);
+  reset_settings_records();
+  read(ini);
+  EXPECT_EQ(DefineSettings.progress_bar, 0);
+  EXPECT_EQ(DefineSettings.tool_display, 1);
+  EXPECT_EQ(DefineSettings.path_result, 1);
+  EXPECT_EQ(SaveSettings.view_t, 1);
+}
+
+TEST_F(SettingsTest, NumbersUnderDecimalCommaLocale) {
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+  read("[Define]\nPITCH(WORK)=0.25\nEXPAND RATE=2.5\nPEN1 COLOR=(12.9,3.5,1)\n"
+       "LIGHT VECTOR=(0.5,0.5,0)\n[Optimize]\nESCAPE-WIDTH=1.5\n"
+       "[DMFdata]\nINITIAL SIZE=(0.5,1.5,2.5,3.5,4.5,5.5)\n");
+  std::setlocale(LC_NUMERIC, "C");
+  EXPECT_EQ(WorkModel.pitch, 0.25);
+  EXPECT_EQ(DefineSettings.expand_rate, 2.5);
+  EXPECT_EQ(ColorTable[1], make_color(12, 3, 1));
+  EXPECT_DOUBLE_EQ(ViewState.light_angles[0], 45.0);
+  EXPECT_EQ(OptimizeSettings.escape_width, 1.5f);
+  EXPECT_EQ(WorkBox.zmax, 5.5);
+}
+
+}  // namespace

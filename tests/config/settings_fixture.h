@@ -1,0 +1,68 @@
+// Shared set-up of the INI reader tests: every record the reader touches back at its reset
+// state, and an INI file written into a private folder that is the current folder.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/app_state.h"
+#include "config/definitions.h"
+#include "config/settings.h"
+#include "config/tool_table.h"
+#include "engine/work_model.h"
+#include "platform/side_effects.h"
+#include "plugin/plugin_tables.h"
+#include "run/run_state.h"
+#include "support/temp_dir.h"
+#include "view/view_state.h"
+#include "workfile/work_records.h"
+
+inline void reset_settings_records() {
+  AppPaths = {};
+  TableSettings = {};
+  DmfDataSettings = {};
+  NcDataSettings = {};
+  OutputDataSettings = {};
+  OptimizeSettings = {};
+  ExecEditorSettings = {};
+  ExecSelfSettings = {};
+  MouseSettings = {};
+  SaveSettings = {};
+  SyncSettings = {};
+  DefineSettings = {};
+  HandToolParams = {};
+  ColorTable = {};
+  DefinitionFiles = {};
+  free_tool_table();
+  ToolTable = {};
+  AppState = {};
+  CommandLineRequest = {};
+  SpecifiedPoint = {};
+  EditorHooks = {};
+  WorkModel = {};
+  CutWorkerPool = {};
+  CheckModes = {};
+  ToolPosition = {};
+  ViewState = {};
+  CommandPanel = {};
+  WorkBox = {};
+  BasicModel = {};
+  side_effects_reset();
+  SideEffects.boxes_to_stderr = false;
+}
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_settings_records(); }
+  void TearDown() override { reset_settings_records(); }
+
+  // Writes quarve.ini with the given text into the current (private) folder and reads it.
+  int read(const std::string& ini_text) {
+    dir.write("quarve.ini", ini_text);
+    AppPaths.ini_name = "quarve.ini";
+    return read_ini_settings();
+  }
+
+  TempDir dir;
+  ScopedCwd cwd{dir.path};
+};
