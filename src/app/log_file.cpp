@@ -1,0 +1,33 @@
+#include "app/log_file.h"
+
+#include <string>
+
+#include "app/shell_services.h"
+#include "config/settings.h"
+#include "platform/local_time.h"
+#include "platform/paths.h"
+
+LogFileRecord LogFile;
+
+int open_log_file() {
+  if (LogFile.stream) return 1;
+  const std::string& folder = OutputDataSettings.log_folder;
+  LogFile.stream = open_output_file(1, join_path(folder, "quarve.log"), folder, 0);
+  return LogFile.stream ? 1 : 0;
+}
+
+void write_log_line(const char* text) {
+  if (!LogFile.stream) return;
+  LocalTime t = get_local_time();
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d %02d:%02d:%02d\xEF\xBC\x9A", t.year,
+                t.month, t.day, t.hour, t.minute, t.second);
+  std::fputs(stamp, LogFile.stream);
+  std::fputs(text ? text : "", LogFile.stream);
+}
+
+void close_log_file() {
+  if (!LogFile.stream) return;
+  std::fclose(LogFile.stream);
+  LogFile.stream = nullptr;
+}

@@ -1,0 +1,18 @@
+#include "app/message_pump.h"
+
+#include "app/app_state.h"
+#include "platform/clock.h"
+
+PumpStateRecord PumpState;
+
+int pump_messages() {
+  if (AppState.pump_enabled != 1) return 0;
+  int64_t now = clock_ms();
+  int64_t elapsed = now - PumpState.last_tick;
+  if (elapsed >= 0 && elapsed <= 3000) return 0;
+  dispatch_one_pending_message();
+  PumpState.last_tick = now;
+  return 1;
+}
+
+void dispatch_one_pending_message() {}

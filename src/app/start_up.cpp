@@ -1,0 +1,36 @@
+#include "app/start_up.h"
+
+#include <string>
+
+#include "app/app_state.h"
+#include "app/log_file.h"
+#include "config/settings.h"
+#include "config/tokens.h"
+#include "config/tool_table.h"
+#include "platform/processors.h"
+
+int win_main(int argc, char** argv) {
+  // No window yet: every start is a batch start.
+  AppState.batch_mode = 1;
+
+  // The command line, as far as it goes for now: the first bare argument ending in ".ini"
+  // (any case) names the INI file. Options ("-...") are left for the command-line parser.
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i] ? argv[i] : "";
+    if (arg.empty() || arg[0] == '-') continue;
+    if (ends_with_nocase(arg, ".ini") && !CommandLineRequest.ini_given) {
+      AppPaths.ini_name = arg;
+      CommandLineRequest.ini_given = 1;
+    }
+  }
+
+  AppState.cpu_count = processor_count();
+  if (!read_ini_settings()) return 1;
+
+  open_log_file();
+  write_log_line((AppPaths.ini_path + " - Settings read.\n").c_str());
+  close_log_file();
+
+  free_tool_table();
+  return AppState.exit_code;
+}

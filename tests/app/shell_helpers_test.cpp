@@ -1,0 +1,138 @@
+// Output files, the log and the message pump of the shell.
+#include <gtest/gtest.h>
+
+#include "app/app_state.h"
+#include "app/log_file.h"
+#include "app/message_pump.h"
+#include "app/shell_services.h"
+#include "config/settings.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/local_time.h"
+#include "platform/side_effects.h"
+#include "platform/window.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    side_effects_reset();
+    SideEffects.boxes_to_stderr = false;
+    AppState = {};
+    OutputDataSettings = {};
+  }
+  void TearDown() override {
+    close_log_file();
+    local_time_unfix();
+    clock_use_virtual(false);
+    side_effects_reset();
+    AppState = {};
+    OutputDataSettings = {};
+    PumpState = {};
+  }
+  TempDir dir;
+};
+
+TEST_F(ShellTest, OutputFileCreatesOneMissingFolder) {
+  std::string folder = dir.file("out");
+  std::FILE* f = open_output_file(0, folder + "/r.txt", folder, 1);
+  ASSERT_NE(f, nullptr);
+  std::fputs("x", f);
+  std::fclose(f);
+  EXPECT_EQ(dir.read("out/r.txt"), "x");
+
+  f = open_output_file(1, folder + "/r.txt", folder, 1);  // append keeps what is there
+  ASSERT_NE(f, nullptr);
+  std::fputs("y", f);
+  std::fclose(f);
+  EXPECT_EQ(dir.read("out/r.txt"), "xy");
+  EXPECT_TRUE(SideEffects.boxes.empty());
+}
+
+TEST_F(ShellTest, OutputFileUnderAMissingParentFailsWithTheBox) {
+  std::string folder = dir.file("missing/deeper");
+  std::string path = folder + "/r.txt";
+  struct {
+    int english;
+    const char* text;
+  } languages[] = {{1, "Write protect"}, {0, "書き込み保護されています"}};
+  for (auto l : languages) {
+    side_effects_reset();
+    SideEffects.boxes_to_stderr = false;
+    AppState.english_ui = l.english;
+    EXPECT_EQ(open_output_file(0, path, folder, 1), nullptr);
+    ASSERT_EQ(SideEffects.boxes.size(), 1u);
+    EXPECT_EQ(SideEffects.boxes[0].caption, path);
+    EXPECT_EQ(SideEffects.boxes[0].text, l.text);
+    EXPECT_TRUE(SideEffects.boxes[0].type & MB_TOPMOST);
+  }
+  EXPECT_FALSE(dir_exists(dir.file("missing")));  // only one level is ever made
+  side_effects_reset();
+  EXPECT_EQ(open_output_file(0, path, folder, 0), nullptr);
+  EXPECT_TRUE(SideEffects.boxes.empty());  // no box without the show flag
+}
+
+TEST_F(ShellTest, LogLineIsByteExact) {
+  OutputDataSettings.log_folder = dir.file("logs");  // missing: made by the open
+  local_time_fix(LocalTime{2024, 2, 3, 9, 5, 7});
+  ASSERT_EQ(open_log_file(), 1);
+  write_log_line("C:/nc/a.nc");
+  close_log_file();
+  EXPECT_EQ(dir.read("logs/quarve.log"), "2024/02/03 09:05:07\xEF\xBC\x9A" "C:/nc/a.nc");
+
+  // The log is appended to; the writer ends its own lines.
+  ASSERT_EQ(open_log_file(), 1);
+  write_log_line(" - second\n");
+  close_log_file();
+  EXPECT_EQ(dir.read("logs/quarve.log"),
+            "2024/02/03 09:05:07：C:/nc/a.nc2024/02/03 09:05:07： - second\n");
+}
+
+TEST_F(ShellTest, NoLogOpenWritesNothing) {
+  OutputDataSettings.log_folder = dir.file("a/b");  // cannot be made: no log
+  EXPECT_EQ(open_log_file(), 0);
+  EXPECT_EQ(LogFile.stream, nullptr);
+  write_log_line("lost");
+  close_log_file();
+  EXPECT_TRUE(SideEffects.boxes.empty());  // the log asks for no message
+  EXPECT_FALSE(file_exists(dir.file("a/b/quarve.log")));
+}
+
+TEST_F(ShellTest, EmptyLogFolderIsTheCurrentFolder) {
+  ScopedCwd cwd(dir.path);
+  ASSERT_EQ(open_log_file(), 1);
+  write_log_line("here");
+  close_log_file();
+  EXPECT_NE(dir.read("quarve.log").find("here"), std::string::npos);
+}
+
+TEST_F(ShellTest, PumpOnlyWhenEnabledAndAtMostEveryThreeSeconds) {
+  clock_use_virtual(true, 0);
+  PumpState = {};
+  AppState.pump_enabled = 0;
+  clock_advance_virtual(10000);
+  EXPECT_EQ(pump_messages(), 0);
+
+  AppState.pump_enabled = 1;
+  struct {
+    int64_t at;
+    int took;
+  } steps[] = {{10000, 1}, {10001, 0}, {13000, 0}, {13001, 1}, {16001, 0}, {16002, 1}};
+  for (auto s : steps) {
+    clock_use_virtual(true, s.at);
+    EXPECT_EQ(pump_messages(), s.took) << s.at;
+  }
+  clock_use_virtual(true, 500);  // the counter went back: a turn is taken
+  EXPECT_EQ(pump_messages(), 1);
+  EXPECT_EQ(PumpState.last_tick, 500);
+}
+
+TEST_F(ShellTest, FolderOf) {
+  EXPECT_EQ(folder_of("/nc/parts/a.nc"), "/nc/parts/");
+  EXPECT_EQ(folder_of("a.nc"), "");
+  EXPECT_EQ(folder_of("dir\\a.nc"), "");  // a backslash is no separator
+}
+
+}  // namespace

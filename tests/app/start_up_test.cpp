@@ -1,0 +1,45 @@
+// The program's batch start: INI named by a bare argument, settings read, one log line.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// "YYYY/MM/DD hh:mm:ss" followed by the full-width colon.
+bool is_time_stamp(const std::string& s) {
+  const std::string shape = "dddd/dd/dd dd:dd:dd\xEF\xBC\x9A";
+  if (s.size() < shape.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    bool ok = shape[i] == 'd' ? std::isdigit(static_cast<unsigned char>(s[i])) != 0
+                              : s[i] == shape[i];
+    if (!ok) return false;
+  }
+  return true;
+}
+
+TEST(StartUp, ReadsTheNamedIniAndLogsOneLine) {
+  TempDir dir;
+  dir.write("SETUP.INI", "[OUTPUTdata]\nTarget_LOGdir=logs\n");
+  ProgramResult r = run_program(QUARVE_PROGRAM, {"-X3", "SETUP.INI", "other.ini"}, dir.path);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::string log = dir.read("logs/quarve.log");
+  // One line: the time stamp, the full-width colon, the INI path and the line end.
+  std::string stamp_and_path = "\xEF\xBC\x9A" + std::filesystem::canonical(dir.path).string();
+  EXPECT_TRUE(is_time_stamp(log)) << log;
+  EXPECT_EQ(log.substr(19), stamp_and_path + "/SETUP.INI - Settings read.\n");
+}
+
+TEST(StartUp, RefusesAnAbsurdMagazine) {
+  TempDir dir;
+  dir.write("quarve.ini", "[Define]\nMAX MAGAZINE=0\n");
+  ProgramResult r = run_program(QUARVE_PROGRAM, {"quarve.ini"}, dir.path);
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_NE(r.err.find("MAX MAGAZINE"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.read("quarve.log"), "");  // refused before anything was logged
+}
+
+}  // namespace
