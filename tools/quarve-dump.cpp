@@ -1,1 +1,33 @@
-int main() { return 0; }
+// quarve-dump: a developer probe that prints records as name=value lines.
+#include <cstdio>
+#include <cstring>
+
+#include "dump_common.h"
+
+namespace {
+
+struct Subcommand {
+  const char* name;
+  const char* usage;
+  int (*run)(int argc, char** argv);
+};
+
+const Subcommand kSubcommands[] = {
+    {"settings", "settings INI", dump_settings},
+};
+
+int usage() {
+  std::fprintf(stderr, "usage: quarve-dump SUBCOMMAND ARGS\n");
+  for (const Subcommand& s : kSubcommands) std::fprintf(stderr, "  %s\n", s.usage);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  for (const Subcommand& s : kSubcommands)
+    if (std::strcmp(argv[1], s.name) == 0) return s.run(argc - 2, argv + 2);
+  std::fprintf(stderr, "quarve-dump: unknown subcommand %s\n", argv[1]);
+  return usage();
+}

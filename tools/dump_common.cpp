@@ -1,0 +1,28 @@
+#include "dump_common.h"
+
+#include <charconv>
+#include <cstdio>
+
+void print_text(const std::string& name, const std::string& value) {
+  std::string line = name + "=" + value + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
+void print_int(const std::string& name, long long value) {
+  print_text(name, std::to_string(value));
+}
+
+void print_number(const std::string& name, double value) {
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
+  print_text(name, std::string(buf, res.ptr));
+}
+
+void print_color(const std::string& name, uint32_t c) {
+  print_text(name, "(" + std::to_string(c & 0xFF) + "," + std::to_string((c >> 8) & 0xFF) +
+                       "," + std::to_string((c >> 16) & 0xFF) + ")");
+}
+
+std::string indexed(const std::string& name, size_t i) {
+  return name + "[" + std::to_string(i) + "]";
+}

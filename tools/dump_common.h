@@ -1,0 +1,21 @@
+// Shared parts of quarve-dump: the subcommands and the "name=value" line printers.
+// Integers print in decimal, other numbers "%.6g" (locale-free), colours "(r,g,b)".
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Each subcommand takes the arguments behind its name and returns the exit code.
+int dump_settings(int argc, char** argv);
+
+void print_text(const std::string& name, const std::string& value);
+void print_int(const std::string& name, long long value);
+void print_number(const std::string& name, double value);
+void print_color(const std::string& name, uint32_t colorref);
+// "name[i]" for array elements.
+std::string indexed(const std::string& name, size_t i);
+
+// Prints every element of an array as name[i].
+template <class Array, class Print>
+void print_each(const std::string& name, const Array& values, Print print) {
+  for (size_t i = 0; i < values.size(); ++i) print(indexed(name, i), values[i]);
+}
