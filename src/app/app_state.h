@@ -117,5 +117,6 @@ extern BlockSkipSwitchesRecord BlockSkipSwitches;
 
 struct EditorLinkRecord {
   int linked = 0;  // 1 while the link to the external editor stands
+  int can_jump = 0;  // 1 when the editor can be sent to a line
 };
 extern EditorLinkRecord EditorLink;

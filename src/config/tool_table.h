@@ -76,6 +76,8 @@ struct ToolTableRecord {
   std::vector<float> shifts;
   std::vector<int32_t> pens;
   ArborRecord default_arbor;
+  float unset_shift = -0.0123f;  // a shift value that means no shift was given
+  int pocket0_from_file = 0;     // pocket 0 came from the whole-file plug-in query
   int highest_pocket = 11;  // at least 11: the length of the tool window's pocket strip
 };
 extern ToolTableRecord ToolTable;

@@ -42,6 +42,19 @@ char* read_line_piece(char* buf, int size, std::FILE* f) {
   return n == 0 ? nullptr : buf;
 }
 
+int read_raw_line_piece(char* buf, int size, std::FILE* f) {
+  if (size <= 0 || !f) return -1;
+  int n = 0;
+  while (n < size - 1) {
+    int c = std::getc(f);
+    if (c == EOF) break;
+    buf[n++] = char(c);
+    if (c == '\n') break;
+  }
+  buf[n] = '\0';
+  return n == 0 ? -1 : n;
+}
+
 int file_stamp(const std::string& path, int64_t* mtime_ns, int64_t* size) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return 0;
@@ -144,6 +157,14 @@ std::string find_file_nocase(const std::string& folder, const std::string& name)
   }
   ::closedir(d);
   return found.empty() ? found : join_path(folder, found);
+}
+
+std::FILE* open_file_nocase(const std::string& folder, const std::string& name,
+                            const char* mode, std::string* path_out) {
+  std::string path = find_file_nocase(folder, name);
+  std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), mode);
+  if (path_out) *path_out = f ? path : std::string();
+  return f;
 }
 
 std::string find_path_nocase(const std::string& path) {

@@ -9,6 +9,11 @@
 // Returns buf, or nullptr when nothing could be read (end of file or error).
 char* read_line_piece(char* buf, int size, std::FILE* f);
 
+// Raw piece read of a stream opened "rb": at most size - 1 bytes, stopping after an LF;
+// CR bytes are kept as they are. Terminates the piece and returns its length in bytes (at
+// least 1), or -1 when nothing could be read (end of file or error).
+int read_raw_line_piece(char* buf, int size, std::FILE* f);
+
 // File stamp without opening: last-write time in ns since the epoch and size in bytes.
 // Returns 1, or 0 when the file does not exist (the outputs are then left as they are).
 int file_stamp(const std::string& path, int64_t* mtime_ns, int64_t* size);
@@ -38,6 +43,10 @@ void temp_output_abandon(TempOutput& out);
 // A fixed name in a folder: the exact name if it exists, else the first entry whose name
 // equals it without regard to ASCII case. Returns the full path ("" when none exists).
 std::string find_file_nocase(const std::string& folder, const std::string& name);
+// Opens a fixed name in a folder found as find_file_nocase finds it. Returns the stream or
+// null; *path_out (when given) receives the path that was opened ("" when none).
+std::FILE* open_file_nocase(const std::string& folder, const std::string& name,
+                            const char* mode, std::string* path_out);
 // Same for a full path: looks the last component up in its folder.
 std::string find_path_nocase(const std::string& path);
 

@@ -4,3 +4,4 @@ RunStateRecord RunState;
 CheckModesRecord CheckModes;
 ToolPositionRecord ToolPosition{};
 InterferenceLogRecord InterferenceLog;
+SubStepStateRecord SubStepState;

@@ -2,10 +2,12 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstdio>
 
 struct RunStateRecord {
   int run_mode = 0;  // 0 idle, 1 real, 2 skip, 3 with result display, 4 and 5 path display
   int stop_requested = 0;
+  int pause_request = 0;  // park at the next block boundary; consumed by the stop test
   int resumable = 0;
   int pause_blink = 0;
   int external_wait = 0;
@@ -35,8 +37,17 @@ extern ToolPositionRecord ToolPosition;
 struct InterferenceLogRecord {
   int kind_flags = 0;
   int report_state = 0;
+  std::FILE* file = nullptr;        // the open "interference.txt" or "interference2.txt"
+  std::FILE* alarm_file = nullptr;  // the open "alarm.txt"
+  int last_line = 0;                // line of the last line header written
 };
 extern InterferenceLogRecord InterferenceLog;
+
+// The interpolation of the move being cut.
+struct SubStepStateRecord {
+  std::array<double, 3> previous_point{};  // tool position of the previous sub-step
+};
+extern SubStepStateRecord SubStepState;
 
 #pragma pack(push, 1)
 // Shared block of "SYNC": one state byte per instance (slots 0 to total - 1), then the

@@ -1,0 +1,5 @@
+#include "nc/interpreter_stubs.h"
+
+void parse_nurbs_block(int, char) {}
+
+void advance_lookahead_line() {}

@@ -1,0 +1,210 @@
+#include "nc/line_source.h"
+
+#include <cstring>
+
+#include "app/app_state.h"
+#include "app/shell_services.h"
+#include "config/definitions.h"
+#include "config/settings.h"
+#include "nc/interpreter_stubs.h"
+#include "nc/nc_lexer.h"
+#include "nc/nc_state.h"
+#include "nc/subprograms.h"
+#include "platform/files.h"
+#include "plugin/plugin_tables.h"
+#include "run/run_state.h"
+#include "view/view_services.h"
+
+namespace {
+
+// What one read from the current level gave.
+enum ReadResult { kLine, kInputEnded, kLevelEnded };
+
+int selected_plugin_slot() {
+  int slot = NcSelection.reader_slot;
+  return (slot >= 0 && slot < kPluginSlots) ? slot : -1;
+}
+
+void call_read_path(int32_t* motion, double* end, int32_t& result) {
+  int slot = selected_plugin_slot();
+  QvReadPathFn path = slot >= 0 ? ReadPluginTable.path[size_t(slot)] : nullptr;
+  result = 0;
+  if (!path) return;
+  int32_t block_number = 0;
+  path(&block_number, motion, ReadPluginPath.start, end, ReadPluginPath.centre,
+       &ReadPluginPath.plane, &ReadPluginPath.feed, ReadPluginPath.block,
+       &ReadPluginPath.color_index, &result);
+  NcSourceState.plugin_line = block_number;
+  ReadPluginPath.block_number = block_number;
+  ReadPluginPath.result = result;
+}
+
+void end_of_input() {
+  NcModalState.incremental = 0;
+  NcStatus.end_state =
+      (MoveQueue.cycle_count > 0 || CutterCompState.lookahead_count > 0) ? 1 : 2;
+}
+
+bool compensation_idle() { return CutterCompState.state == 0; }
+
+// A CR LF end becomes one LF; a line without an LF at its end gets one.
+void normalise_line_end(char* line) {
+  int length = int(std::strlen(line));
+  if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n') {
+    line[length - 2] = '\n';
+    line[length - 1] = '\0';
+  } else if (length == 0 || line[length - 1] != '\n') {
+    line[length] = '\n';
+    line[length + 1] = '\0';
+  }
+}
+
+// Reads up to kNcLineMax bytes of the next line of a stream; NUL bytes become blanks.
+int read_stream_line(std::FILE* f, char* line) {
+  int n = f ? read_raw_line_piece(line, kNcLineMax + 1, f) : -1;
+  for (int i = 0; i < n; ++i)
+    if (line[i] == '\0') line[i] = ' ';
+  return n;
+}
+
+ReadResult read_top_level(char* line, int& length) {
+  length = read_stream_line(NcSourceState.nc_file, line);
+  if (length < 0) return kInputEnded;  // a read error counts as the end of the file
+  ++NcSourceState.file_line;
+  if (compensation_idle()) ++NcSourceState.move_line;
+  if (RunState.run_mode > 0 && EditorLink.linked &&
+      (ControllerDef.pre_read <= 0 || CutterCompState.lookahead_count == 0))
+    editor_follow_line(ExecEditorSettings.editor_kind, NcSourceState.file_line);
+  if (DefineSettings.progress_bar) add_progress(length);
+  return kLine;
+}
+
+ReadResult read_file_level(int level, char* line, int& length) {
+  length = read_stream_line(SubprogramStack.files[size_t(level)], line);
+  if (length < 0) {
+    end_subprogram_file();
+    return kLevelEnded;
+  }
+  ++SubprogramStack.level_line[size_t(level)];
+  if (compensation_idle()) ++NcSourceState.move_line;
+  return kLine;
+}
+
+// The next stored line of an in-memory sub-program, with an LF appended.
+ReadResult read_memory_level(int level, char* line, int& length) {
+  size_t l = size_t(level);
+  int index = SubprogramStack.program_index[l];
+  const std::vector<char>& text = SubprogramIndex.text;
+  size_t start = (index >= 0 && index < kSubprogramIndexSize)
+                     ? size_t(SubprogramIndex.offsets[size_t(index)]) +
+                           size_t(SubprogramStack.read_offset[l])
+                     : text.size();
+  if (start >= text.size()) {
+    // Only a return block ends an in-memory level; at the end of the text the level is
+    // left as a sub-program file is at its end.
+    end_subprogram_file();
+    return kLevelEnded;
+  }
+  const char* stored = text.data() + start;
+  size_t available = text.size() - start;
+  const void* nul = std::memchr(stored, '\0', available);
+  size_t stored_length = nul ? size_t(static_cast<const char*>(nul) - stored) : available;
+  size_t copied = stored_length < size_t(kNcLineMax) ? stored_length : size_t(kNcLineMax);
+  std::memcpy(line, stored, copied);
+  line[copied] = '\n';
+  line[copied + 1] = '\0';
+  length = int(copied) + 1;
+
+  NcSourceState.program_line = SubprogramStack.level_line[l] + 1;
+  SubprogramStack.level_line[l] = NcSourceState.program_line;
+  if (compensation_idle()) ++NcSourceState.move_line;
+  if (RunState.run_mode > 0 && EditorLink.linked && EditorLink.can_jump) {
+    if (SubprogramStack.read_offset[l] == 0)
+      editor_jump_to_line(ExecEditorSettings.editor_kind, NcSourceState.program_line, 0);
+    else
+      editor_follow_line(ExecEditorSettings.editor_kind, NcSourceState.program_line);
+  }
+  SubprogramStack.read_offset[l] += int(nul ? stored_length + 1 : stored_length);
+  return kLine;
+}
+
+int fetch_from_plugin() {
+  int32_t result = 0;
+  read_plugin_path(result);
+  int slot = selected_plugin_slot();
+  if (slot >= 0 && ReadPluginTable.total_block[size_t(slot)]) add_progress(1);
+  if (NcSourceState.plugin_line != 0) {
+    NcSourceState.file_line = NcSourceState.plugin_line;
+    if (compensation_idle()) NcSourceState.move_line = NcSourceState.plugin_line;
+  } else {
+    ++NcSourceState.file_line;
+    if (compensation_idle()) ++NcSourceState.move_line;
+  }
+  if (result == 0) {
+    end_of_input();
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+void read_plugin_path(int32_t& result) {
+  call_read_path(&ReadPluginPath.motion, ReadPluginPath.end, result);
+}
+
+void read_plugin_path_preview(int32_t& result) {
+  int32_t motion = 0;
+  call_read_path(&motion, NcSourceState.preview_end.data(), result);
+  NcSourceState.preview_motion = motion;
+}
+
+int fetch_nc_block() {
+  if (RunState.resumable) {
+    RunState.resumable = 0;
+    return 1;
+  }
+  if (NcSelection.reader_slot >= 0) return fetch_from_plugin();
+
+  if (ControllerDef.pre_read > 0) {
+    if (CutterCompState.state == 3 && CutterCompState.lookahead_active) {
+      int count = CutterCompState.lookahead_count, index = CutterCompState.lookahead_index;
+      if (count > 1 && index < count - 1) return 1;
+      if (index == count - 1) advance_lookahead_line();
+    }
+    if (CutterCompState.state >= 4) return 1;
+  }
+
+  char* line = NcSourceState.line_buffer.data();
+  for (;;) {
+    int depth = SubprogramStack.depth;
+    int length = 0;
+    bool from_memory = false;
+    ReadResult r;
+    if (depth <= 0 || depth > kSubprogramDepthMax) {
+      r = read_top_level(line, length);
+    } else if (SubprogramStack.in_memory[size_t(depth)]) {
+      r = read_memory_level(depth, line, length);
+      from_memory = true;
+    } else {
+      r = read_file_level(depth, line, length);
+    }
+    if (r == kInputEnded) {
+      end_of_input();
+      return 0;
+    }
+    if (r == kLevelEnded) return 0;
+
+    // In-memory lines were replaced once at the pre-load; a second pass could rewrite the
+    // output of a rule.
+    if (ControllerDef.replace_count > 0 && !from_memory) apply_replacement_table(length, line);
+    NcSourceState.line_length = length;
+    if (ControllerDef.code_check && check_nc_syntax(line, NcStatus.bad_char_position)) {
+      normalise_line_end(line);
+      return 0;
+    }
+    if (BlockSkipSwitches.any_set && is_block_skipped()) continue;
+    normalise_line_end(line);
+    return 1;
+  }
+}

@@ -1,0 +1,98 @@
+// Shared set-up of the interpreter tests: every record the interpreter reads or writes back
+// at its reset state, helpers to parse a text line and to open an NC file as the run does.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/app_state.h"
+#include "config/definitions.h"
+#include "config/settings.h"
+#include "config/tool_table.h"
+#include "nc/block_parser.h"
+#include "nc/line_source.h"
+#include "nc/modal_state.h"
+#include "nc/nc_lexer.h"
+#include "nc/nc_state.h"
+#include "nc/outside_standins.h"
+#include "nc/subprograms.h"
+#include "plugin/plugin_tables.h"
+#include "run/run_state.h"
+#include "support/temp_dir.h"
+
+inline void reset_nc_records() {
+  free_preloaded_nc();
+  if (NcSourceState.nc_file) std::fclose(NcSourceState.nc_file);
+  ControllerDef = {};
+  AxisMapping = {};
+  MachineDef = {};
+  ToolOffsetMemory = {};
+  ReferencePoints = {};
+  DefineSettings = {};
+  ExecEditorSettings = {};
+  free_tool_table();
+  ToolTable = {};
+  CurrentTool = {};
+  NcStatus = {};
+  NcSourceState = {};
+  NcBlockWords = {};
+  NcModalState = {};
+  NcMove = {};
+  PathMove = {};
+  CannedCycleState = {};
+  CutterCompState = {};
+  CoordTransformState = {};
+  WorkOffsets = {};
+  SubprogramIndex = {};
+  SubprogramStack = {};
+  MoveQueue = {};
+  BlockSnapshots = {};
+  CheckResults = {};
+  RunState = {};
+  SubStepState = {};
+  ToolPosition = {};
+  InterferenceLog = {};
+  BlockSkipSwitches = {};
+  EditorLink = {};
+  NcSelection = {};
+  PluginToolScratch = {};
+  ReadPluginTable = {};
+  ReadPluginPath = {};
+}
+
+struct NcTest : ::testing::Test {
+  void SetUp() override { reset_nc_records(); }
+  void TearDown() override { reset_nc_records(); }
+
+  // Parses one block written without its LF, as the line source would deliver it, after
+  // clearing the words as next_motion does.
+  static void parse(const std::string& text) {
+    clear_block_words();
+    std::string line = text + "\n";
+    ASSERT_LT(line.size(), NcSourceState.line_buffer.size());
+    std::memcpy(NcSourceState.line_buffer.data(), line.c_str(), line.size() + 1);
+    parse_nc_block(NcSourceState.line_buffer.data());
+  }
+
+  // Words are cleared before each block as next_motion does.
+  static void clear_block_words() {
+    NcBlockWords.m_code = -1;
+    NcBlockWords.g_code = NcBlockWords.n_word = NcBlockWords.s_word = 0;
+    NcBlockWords.o_word = NcBlockWords.t_word = 0;
+    NcBlockWords.repeat_count = 1;
+  }
+
+  // The NC file selected and opened as the run start does.
+  void open_nc(const std::string& path) {
+    NcSelection.path = path;
+    NcSourceState.nc_file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(NcSourceState.nc_file, nullptr);
+  }
+
+  // The current line as delivered, "" when the call delivered none.
+  static std::string fetch() {
+    return fetch_nc_block() ? std::string(NcSourceState.line_buffer.data()) : std::string();
+  }
+};
