@@ -209,8 +209,6 @@ struct CannedCycleStateRecord {
   int ncyl = 0;
   int rigid_tap = 0;
   double rigid_tap_speed = 0.0, rigid_tap_feed = 0.0;
-  double param_clearance = 0.0, param_depth = 0.0, param_peck = 0.0, param_dwell = 0.0,
-         param_feed = 0.0;
 };
 extern CannedCycleStateRecord CannedCycleState;
 

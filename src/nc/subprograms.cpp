@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "app/app_state.h"
 #include "app/shell_services.h"
@@ -88,6 +89,9 @@ int push_memory_level(int index, int o_number) {
   return 1;
 }
 
+// Reads the NC file's lines into the pre-loaded text and indexes its sub-programs.
+void read_preloaded_text(std::FILE* f);
+
 }  // namespace
 
 void preload_nc_file() {
@@ -107,8 +111,24 @@ void preload_nc_file() {
   SubprogramIndex.file_time = time;
   SubprogramIndex.file_size = size;
   SubprogramStack.folder = folder_of_path(NcSelection.path);
-  SubprogramIndex.text.reserve(size_t(size > 0 ? size : 0) + 1);
+  try {
+    // Offsets are ints: the text never grows beyond what they reach.
+    SubprogramIndex.text.reserve(size_t(size > 0 && size < INT_MAX ? size : 0) + 1);
+    read_preloaded_text(f);
+  } catch (const std::bad_alloc&) {
+    // Too large to hold: nothing is pre-loaded, and the next pre-load tries again.
+    SubprogramIndex.text.clear();
+    SubprogramIndex.text.shrink_to_fit();
+    SubprogramIndex.count = 0;
+    SubprogramIndex.file_time = 0;
+    SubprogramIndex.file_size = -1;
+  }
+  std::fclose(f);
+}
 
+namespace {
+
+void read_preloaded_text(std::FILE* f) {
   int state = kMain;
   int line_number = 0;
   int sub_o_number = 0, sub_offset = 0, sub_first_line = 0;
@@ -152,8 +172,9 @@ void preload_nc_file() {
       state = kAfterEnd;
     }
   }
-  std::fclose(f);
 }
+
+}  // namespace
 
 void free_preloaded_nc() {
   SubprogramIndex.text.clear();
