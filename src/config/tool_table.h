@@ -77,6 +77,7 @@ struct ToolTableRecord {
   std::vector<int32_t> pens;
   ArborRecord default_arbor;
   int highest_pocket = 11;  // at least 11: the length of the tool window's pocket strip
+  float unset_shift = -0.0123f;  // a pocket-0 shift that means no shift was given
 };
 extern ToolTableRecord ToolTable;
 

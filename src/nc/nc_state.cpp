@@ -7,3 +7,4 @@ CheckResultsRecord CheckResults;
 CoordTransformStateRecord CoordTransformState;
 WorkOffsetsRecord WorkOffsets;
 SubprogramIndexRecord SubprogramIndex;
+NcModalStateRecord NcModalState;

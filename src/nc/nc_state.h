@@ -49,3 +49,10 @@ struct SubprogramIndexRecord {
   int64_t main_length = 0;  // the main program's length in bytes (the progress total)
 };
 extern SubprogramIndexRecord SubprogramIndex;
+
+// The modal state carried from block to block; the controller reader sets the plane.
+struct NcModalStateRecord {
+  int plane = 17;  // 17, 18, 19 after the axis mapping; negative when reversed
+  int plane_axis_1 = 0, plane_axis_2 = 1, normal_axis = 2;
+};
+extern NcModalStateRecord NcModalState;
