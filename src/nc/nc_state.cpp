@@ -7,3 +7,5 @@ CheckResultsRecord CheckResults;
 CoordTransformStateRecord CoordTransformState;
 WorkOffsetsRecord WorkOffsets;
 SubprogramIndexRecord SubprogramIndex;
+NcMoveRecord NcMove;
+PathMoveRecord PathMove;

@@ -11,6 +11,7 @@ extern NcStatusRecord NcStatus;
 
 struct NcSourceStateRecord {
   std::FILE* nc_file = nullptr;
+  std::array<char, 258> line_buffer{};  // the current line (256 bytes and a line feed)
   int program_line = 0;   // line within the running program
   int search_line = 0;    // line picked for the NC search
   int preview_motion = 0;  // first block of a read plug-in, shown before a run
@@ -41,6 +42,7 @@ struct WorkOffsetsRecord {
   std::array<std::array<double, 3>, 201> local{};
   int index = 1;
   std::array<double, 3> total{};  // from program to machine coordinates
+  std::array<double, 3> machine_start{};
 };
 extern WorkOffsetsRecord WorkOffsets;
 
@@ -49,3 +51,15 @@ struct SubprogramIndexRecord {
   int64_t main_length = 0;  // the main program's length in bytes (the progress total)
 };
 extern SubprogramIndexRecord SubprogramIndex;
+
+// The current elementary move in program coordinates.
+struct NcMoveRecord {
+  std::array<double, 3> start{}, end{};
+};
+extern NcMoveRecord NcMove;
+
+// The move as cut and drawn (after the tool length offset).
+struct PathMoveRecord {
+  std::array<double, 3> start{}, end{};
+};
+extern PathMoveRecord PathMove;
