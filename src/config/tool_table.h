@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "config/definitions.h"
 #include "config/tokens.h"
 
 // One tool's description. Types: 1 ball, 2 flat, 3 bull-nose, 4 taper ball, 5 vertical,
@@ -77,6 +78,8 @@ struct ToolTableRecord {
   std::vector<int32_t> pens;
   ArborRecord default_arbor;
   int highest_pocket = 11;  // at least 11: the length of the tool window's pocket strip
+  float unset_shift = -0.0123f;  // a shift that means no shift was given
+  int pocket0_from_file = 0;     // pocket 0 holds the whole-file tool of the NC-comment plug-in
 };
 extern ToolTableRecord ToolTable;
 
@@ -93,7 +96,7 @@ struct CurrentToolRecord {
   int selected_number = 1;    // pocket last selected
   int from_plugin = 0;
   int from_plugin_file = 0;
-  int attachment = 0;
+  AttachmentShape attachment;  // the machine attachment in use (steps grown by clearance)
 };
 extern CurrentToolRecord CurrentTool;
 
