@@ -14,6 +14,7 @@ struct Subcommand {
 
 const Subcommand kSubcommands[] = {
     {"settings", "settings INI", dump_settings},
+    {"defs", "defs INI", dump_defs},
 };
 
 int usage() {

@@ -4,9 +4,11 @@
 
 #include "app/app_state.h"
 #include "app/log_file.h"
+#include "config/definition_files.h"
 #include "config/settings.h"
 #include "config/tokens.h"
 #include "config/tool_table.h"
+#include "nc/nc_standins.h"
 #include "platform/processors.h"
 
 int win_main(int argc, char** argv) {
@@ -26,11 +28,17 @@ int win_main(int argc, char** argv) {
 
   AppState.cpu_count = processor_count();
   if (!read_ini_settings()) return 1;
+  // The definition files after the settings that name them; a missing one is reported by
+  // the reload check once the window exists.
+  read_tool_table();
+  read_ctl_file();
+  read_mtl_file();
 
   open_log_file();
   write_log_line((AppPaths.ini_path + " - Settings read.\n").c_str());
   close_log_file();
 
   free_tool_table();
+  free_preloaded_nc();
   return AppState.exit_code;
 }

@@ -9,3 +9,4 @@ WorkOffsetsRecord WorkOffsets;
 SubprogramIndexRecord SubprogramIndex;
 NcMoveRecord NcMove;
 PathMoveRecord PathMove;
+NcModalStateRecord NcModalState;

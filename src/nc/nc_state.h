@@ -63,3 +63,10 @@ struct PathMoveRecord {
   std::array<double, 3> start{}, end{};
 };
 extern PathMoveRecord PathMove;
+
+// The modal state carried from block to block; the controller reader sets the plane.
+struct NcModalStateRecord {
+  int plane = 17;  // 17, 18, 19 after the axis mapping; negative when reversed
+  int plane_axis_1 = 0, plane_axis_2 = 1, normal_axis = 2;
+};
+extern NcModalStateRecord NcModalState;

@@ -33,6 +33,18 @@ TEST(StartUp, ReadsTheNamedIniAndLogsOneLine) {
   EXPECT_EQ(log.substr(19), stamp_and_path + "/SETUP.INI - Settings read.\n");
 }
 
+// The definition files are read after the settings: the controller file's stale wait file
+// is gone once the program has started.
+TEST(StartUp, ReadsTheDefinitionFiles) {
+  TempDir dir;
+  dir.write("quarve.ini", "[Table]\nCONTROLLER_TABLE=job.ctl\n");
+  dir.write("job.ctl", "WAIT M-CODE 100, job.wait\n");
+  dir.write("job.wait", "");
+  ProgramResult r = run_program(QUARVE_PROGRAM, {"quarve.ini"}, dir.path);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("job.wait")));
+}
+
 TEST(StartUp, RefusesAnAbsurdMagazine) {
   TempDir dir;
   dir.write("quarve.ini", "[Define]\nMAX MAGAZINE=0\n");

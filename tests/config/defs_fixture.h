@@ -1,0 +1,89 @@
+// Shared set-up of the definition-file reader tests: every record the readers touch back
+// at its reset state, and the files written into a private folder that is the current one.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+#include "app/app_state.h"
+#include "config/definition_files.h"
+#include "config/definitions.h"
+#include "config/settings.h"
+#include "config/tool_table.h"
+#include "engine/tool_profile.h"
+#include "engine/work_model.h"
+#include "nc/nc_state.h"
+#include "platform/files.h"
+#include "platform/side_effects.h"
+#include "plugin/plugin_tables.h"
+#include "run/run_state.h"
+#include "support/temp_dir.h"
+#include "view/view_state.h"
+
+inline void reset_definition_records() {
+  DefinitionFiles = {};
+  ControllerDef = {};
+  AxisMapping = {};
+  WaitMCodeList = {};
+  ToolOffsetMemory = {};
+  ReferencePoints = {};
+  MachineDef = {};
+  free_tool_table();
+  ToolTable = {};
+  CurrentTool = {};
+  DefineSettings = {};
+  BlockSkipSwitches = {};
+  RunState = {};
+  CoordTransformState = {};
+  SubprogramIndex = {};
+  WorkOffsets = {};
+  CutterCompState = {};
+  NcModalState = {};
+  SyncPlugin = {};
+  AppState = {};
+  AppState.batch_mode = 1;
+  CommandLineRequest = {};
+  ToolProfile = {};
+  ToolDisplay = {};
+  WorkModel = {};
+  files_inject_commit_failures(0);
+  side_effects_reset();
+  SideEffects.boxes_to_stderr = false;
+}
+
+// Switches LC_ALL to a locale for the test's lifetime ("C" again afterwards).
+struct ScopedLocale {
+  explicit ScopedLocale(const char* name) { set = std::setlocale(LC_ALL, name) != nullptr; }
+  ~ScopedLocale() { std::setlocale(LC_ALL, "C"); }
+  bool set = false;
+};
+
+class DefinitionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_definition_records(); }
+  void TearDown() override { reset_definition_records(); }
+
+  std::string write(const std::string& name, const std::string& text) {
+    dir.write(name, text);
+    return dir.file(name);
+  }
+  int read_ctl(const std::string& text) {
+    DefinitionFiles.ctl_path = write("test.ctl", text);
+    return read_ctl_file();
+  }
+  int read_mtl(const std::string& text) {
+    DefinitionFiles.mtl_path = write("test.mtl", text);
+    return read_mtl_file();
+  }
+  // The tool table with MAX MAGAZINE `magazine`.
+  int read_ttl(const std::string& text, int magazine = 20) {
+    DefineSettings.max_magazine = magazine;
+    if (!alloc_tool_table()) return 0;
+    DefinitionFiles.ttl_path = write("test.ttl", text);
+    return read_tool_table();
+  }
+
+  TempDir dir;
+  ScopedCwd cwd{dir.path};
+};
