@@ -15,6 +15,7 @@ struct Subcommand {
 const Subcommand kSubcommands[] = {
     {"settings", "settings INI", dump_settings},
     {"defs", "defs INI", dump_defs},
+    {"profile", "profile INI POCKET", dump_profile},
 };
 
 int usage() {

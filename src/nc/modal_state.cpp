@@ -6,7 +6,8 @@
 #include "config/definitions.h"
 #include "config/tool_table.h"
 #include "nc/nc_state.h"
-#include "nc/outside_standins.h"
+#include "config/plugin_tools.h"
+#include "engine/tool_profile.h"
 #include "run/run_state.h"
 
 namespace {

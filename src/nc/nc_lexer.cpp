@@ -11,7 +11,8 @@
 #include "config/settings.h"
 #include "config/tool_table.h"
 #include "nc/nc_state.h"
-#include "nc/outside_standins.h"
+#include "config/plugin_tools.h"
+#include "engine/tool_profile.h"
 #include "platform/ascii.h"
 #include "run/run_state.h"
 
