@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "config/definitions.h"
 #include "config/tokens.h"
 
 // One tool's description. Types: 1 ball, 2 flat, 3 bull-nose, 4 taper ball, 5 vertical,
@@ -95,7 +96,7 @@ struct CurrentToolRecord {
   int selected_number = 1;    // pocket last selected
   int from_plugin = 0;
   int from_plugin_file = 0;
-  int attachment = 0;
+  AttachmentShape attachment;  // the machine attachment in use (steps grown by clearance)
 };
 extern CurrentToolRecord CurrentTool;
 

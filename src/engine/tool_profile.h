@@ -1,15 +1,62 @@
-// The current tool as the cutter sees it, and the operation that makes a pocket current.
+// The current tool as the cutter sees it: set_current_tool makes a pocket of the tool
+// table current (CurrentTool) and rebuilds its radial profile (ToolProfile) from scratch.
+// Heights are above the tool tip; radii are distances from the tool axis, in mm.
 #pragma once
+#include <array>
 
-// The tool's radial profile; rebuilt by set_current_tool. Heights are above the tool tip.
+// The zones, in the order the kernels test them: bottom (rho^2 <= tip_radius_sq), corner
+// (corner_outer_radius_sq), side (edge_radius_sq), neck and shank (shank_radius_sq),
+// holder (outer_radius_sq, with an arbor), attachment (a square, with attachment_check).
 struct ToolProfileRecord {
-  double corner_center_height = 0.0;  // height of the corner-arc centre
-  double outer_section_height = 0.0;  // height where the outermost holder section begins
+  double corner_radius = 0.0, corner_radius_sq = 0.0;
+  double flat_radius = 0.0, flat_radius_sq = 0.0;  // flat zone at the tip (type 0)
+  double bottom_slope = 0.0;                       // tan of the bottom angle; -1 for the oval
+  double tip_radius = 0.0, tip_radius_sq = 0.0;    // x1: end of the bottom zone
+  double corner_center_radius = 0.0, corner_center_height = 0.0;  // xc, hc
+  double corner_outer_radius = 0.0, corner_outer_radius_sq = 0.0;  // x2
+  double side_slope = 0.0, side_offset = 0.0;  // side line: side_offset + side_slope * rho
+  double edge_radius = 0.0, edge_radius_sq = 0.0;
+  double edge_reach_radius = 0.0;  // edge_radius + tool_clearance_margin
+  double neck_radius = 0.0, neck_radius_sq = 0.0, neck_slope = 0.0;
+  double shank_radius = 0.0, shank_radius_sq = 0.0, shank_slope = 0.0;
+  double shank_start_height = 0.0;
+  std::array<double, 12> holder_radius{}, holder_radius_sq{}, holder_bottom{};
+  double outer_radius = 0.0, outer_radius_sq = 0.0, outer_section_height = 0.0;
+  std::array<double, 6> attachment_radius{}, attachment_bottom{};
+  double attachment_outer_radius = 0.0;
+  std::array<double, 5> attachment_half_width{};  // before the clearance growth
+  int attachment_check = 0;
+  double oval_half_height = 0.0, oval_half_width = 0.0, oval_half_width_sq = 0.0;
+  double oval_contact_height = 0.0;
+  double chip_radius_sq = 0.0;  // VERTICAL: (R - tip width)^2
+  double mill_radius_sq = 0.0;  // radius mill: corner offset^2
+  double check_radius_edge = 0.0, check_radius_edge_sq = 0.0;
+  double check_radius_neck = 0.0, check_radius_neck_sq = 0.0;
+  double check_radius_shank = 0.0, check_radius_shank_sq = 0.0;
+  double check_margin_edge = 0.0, check_margin_neck = 0.0;
+  double tool_clearance_margin = 0.0;
 };
 extern ToolProfileRecord ToolProfile;
 
-// Makes a pocket current (0 the plug-in tool, 1.. the magazine pockets): copies its
-// records, shift and pen into CurrentTool and rebuilds ToolProfile. refresh_display
-// non-zero also updates the tool display; clearance_pitch above 0 grows the holder by the
-// clearance. A pocket without a tool copies only its (undefined) tool record.
+// The lowest and highest feed of the current tool's OPT-F table.
+struct OptFeedRangeRecord {
+  float lowest = 0.0f;
+  float highest = 0.0f;
+};
+extern OptFeedRangeRecord OptFeedRange;
+
+// Makes pocket (0 = the tool a plug-in defined) current and rebuilds ToolProfile; with
+// refresh_display also the tool-top colour and the tool outline; clearance_pitch > 0 grows
+// the shank, the arbor and the attachment by ARBOR CLEARANCE. An undefined pocket changes
+// only CurrentTool's tool record; a pocket outside the table changes nothing.
 void set_current_tool(int pocket, int refresh_display, double clearance_pitch);
+// The clearance margin and the required-length check radii (also at every run start).
+void set_tool_clearance_margins();
+// A holder diameter grown by ARBOR CLEARANCE (a number c: d + 2c; YES: by the pitch).
+float arbor_clearance_diameter(float diameter);
+// Oval tool: the radius at which the corner arc touches the ellipse, or 0.
+double oval_corner_contact(double e, double f, double r, double d);
+
+// The height above the tip of the tool's underside at the offsets (dx, dy) from its axis,
+// by the zones of ToolProfile (1 to 6); +infinity where no part of the tool is.
+double tool_underside_height(double dx, double dy);

@@ -2,3 +2,4 @@
 
 WorkModelRecord WorkModel;
 CutWorkerPoolRecord CutWorkerPool;
+WatchNodeRecord WatchNode;

@@ -1,8 +1,11 @@
-// The work model (height grid) and the worker-thread counts of the cutting engine, as far
-// as the settings and the work files fill them. The grid's layers arrive with the engine.
+// The work model (height grid) with its layers and side buffers, the watched node, and the
+// worker-thread counts of the cutting engine. work_grid.h allocates the buffers.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "platform/shared_memory.h"
 
 // A point of the grid drawing: two 32-bit integers.
 struct ScreenPoint {
@@ -10,19 +13,47 @@ struct ScreenPoint {
   int32_t y = 0;
 };
 
+// Owners of the private layer buffers (uninitialised memory).
+struct WorkLayerStore {
+  std::unique_ptr<float[]> heights_main, heights_spare;
+  std::unique_ptr<uint8_t[]> cells_main, cells_spare;
+  std::unique_ptr<int32_t[]> line_numbers;
+};
+
 struct WorkModelRecord {
   int nx = 0, ny = 0;              // node counts (at least 2 once a work exists)
   int last_col = 0, last_row = 0;  // nx - 1, ny - 1
   int node_count = 0;              // nx * ny
   double pitch = 0.0;              // 0 until the command line or the INI sets it
+  double pitch_squared = 0.0;      // pitch * pitch, the area of one interior node
   double origin_x = 0.0, origin_y = 0.0;  // X and Y of node (0, 0)
   double max_x = 0.0, max_y = 0.0;
   double top_z = 0.0, bottom_z = 0.0;
+  double low_z = 0.0;
   int state = 0;  // 0 no work, 1 uncut, 2 cut or marked
+  int paint_state = 0;
   std::vector<ScreenPoint> side_points_x;  // nx + 2 points
   std::vector<ScreenPoint> side_points_y;  // ny + 2 points
   std::vector<ScreenPoint> draw_points;    // max(nx, ny, 300) + 3 points
   std::vector<int32_t> row_buffer;         // nx values, the work-file row buffer
+  std::vector<double> coord_table;         // max(nx, ny) entries: entry k is k * pitch
+
+  // The layers, node_count entries each at index row * nx + column. heights and cells are
+  // the current layers (both the main or both the spare buffers); line_numbers is null
+  // unless DmfDataSettings.keep_line_numbers is set.
+  float* heights = nullptr;
+  uint8_t* cells = nullptr;
+  int32_t* line_numbers = nullptr;
+  float* heights_main = nullptr;
+  uint8_t* cells_main = nullptr;
+  float* heights_spare = nullptr;  // the undo copy, only with keep_undo_copy
+  uint8_t* cells_spare = nullptr;
+
+  int capacity_nx = 0, capacity_ny = 0;  // nx and ny of the last successful allocation
+  int allocated = 0;                     // the creator sets 1 after a successful allocation
+  int64_t layer_capacity = 0;            // nodes every present layer buffer holds
+  WorkLayerStore layer_store;            // private layer buffers
+  SharedMemory mapping_heights, mapping_cells, mapping_lines;  // share mode
 };
 extern WorkModelRecord WorkModel;
 
@@ -33,3 +64,11 @@ struct CutWorkerPoolRecord {
   int dilation_threads = 0;
 };
 extern CutWorkerPoolRecord CutWorkerPool;
+
+// The node picked with the mouse at which a run pauses when it is cut.
+struct WatchNodeRecord {
+  int64_t node_index = 0;  // node_count + 1: no watch node
+  float height = 0.0f;     // its height when picked
+  int hit = 0;
+};
+extern WatchNodeRecord WatchNode;

@@ -7,14 +7,15 @@
 
 #include "app/app_state.h"
 #include "config/definitions.h"
+#include "config/plugin_tools.h"
 #include "config/tool_table.h"
+#include "engine/tool_profile.h"
 #include "nc/block_hooks.h"
 #include "nc/interpreter_stubs.h"
 #include "nc/line_source.h"
 #include "nc/modal_state.h"
 #include "nc/nc_lexer.h"
 #include "nc/nc_state.h"
-#include "nc/outside_standins.h"
 #include "nc/subprograms.h"
 #include "platform/ascii.h"
 #include "plugin/plugin_tables.h"
@@ -489,7 +490,7 @@ void word_h(Scan& s) {
     return;
   }
   if (ControllerDef.h_code_auto)
-    ToolOffsetMemory.h_geometry[size_t(h)] = float(tool_outer_section_height());
+    ToolOffsetMemory.h_geometry[size_t(h)] = float(ToolProfile.outer_section_height);
   float offset = float(CutterCompState.length_mode) * h_offset_sum(h);
   CutterCompState.length_offset = offset;
   CutterCompState.last_length_offset = offset;

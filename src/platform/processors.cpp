@@ -18,3 +18,10 @@ int processor_count() {
 }
 
 void processor_count_override(int n) { g_override = n > 0 ? n : 0; }
+
+unsigned long long physical_memory_bytes() {
+  long pages = ::sysconf(_SC_PHYS_PAGES);
+  long page_size = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return 0;
+  return static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page_size);
+}

@@ -13,6 +13,7 @@ struct RunStateRecord {
   int external_wait = 0;
   int wait_index = 0;
   int fast_run = 0;
+  int optimise_output = 0;  // 1 during the optimised-output run
   int hide_rapid_path = 0;
   int tool_window_notice = 0;
   int stop_position_mode = 0;  // 0 non-stop, 1 M00, 2 M00 and M01, 3 single block, 4 listed

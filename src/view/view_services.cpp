@@ -1,6 +1,9 @@
 // Interfaces of the view, completed when the view is built; they do nothing yet.
 #include "view/view_services.h"
 
+#include "engine/work_model.h"
+#include "view/view_state.h"
+
 void project_point(double, double, double, int16_t*, int16_t*) {}
 void project_work_grid() {}
 void draw_work_surface(int, int, int, int, int) {}
@@ -11,6 +14,8 @@ void redraw_tool(void*, void*, const double*) {}
 void project_tool_outline(const double*) {}
 void draw_tool(void*) {}
 void build_tool_outline(ArborRecord) {}
+void recreate_tool_top_pen() {}
+void repaint_tool_window() {}
 void alloc_tool_outline() {}
 void tool_type_name(ToolRecord, std::string&) {}
 void draw_move_path(void*, void*, void*) {}
@@ -21,7 +26,12 @@ void draw_stop_mode_cells() {}
 void draw_axis_gizmo(void*) {}
 void offset_point_along_direction(const double*, const double*, const double*, const double*,
                                   double, double, double, double, double*) {}
-void center_view_on_work() {}
+// The centre of the work box (node counts times the pitch, relative to the grid origin).
+// The form for a TARGET AREA box comes with the view.
+void center_view_on_work() {
+  const WorkModelRecord& w = WorkModel;
+  ViewState.center = {w.nx * w.pitch * 0.5, w.ny * w.pitch * 0.5, (w.top_z + w.low_z) * 0.5};
+}
 void compute_mesh_step(int) {}
 void update_view_rotation() {}
 void fit_view_to_work() {}

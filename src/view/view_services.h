@@ -18,6 +18,11 @@ void redraw_tool(void* window_dc, void* memory_dc, const double position[3]);
 void project_tool_outline(const double position[3]);
 void draw_tool(void* dc);
 void build_tool_outline(ArborRecord arbor);
+// Deletes and recreates the tool-top pen (solid, width 1) in ColorTable's tool-top colour
+// in use.
+void recreate_tool_top_pen();
+// Repaints the tool window when it is shown.
+void repaint_tool_window();
 void alloc_tool_outline();
 // Display name of a tool: "No Tool" for an undefined record, else its name, else its type.
 void tool_type_name(ToolRecord tool, std::string& out);

@@ -26,6 +26,7 @@ extern GridViewRecord GridView;
 
 struct ViewStateRecord {
   std::array<double, 3> center{};        // rotation centre in grid coordinates
+  double eye_distance = 0.0;             // perspective eye distance
   std::array<double, 2> light_angles{};  // azimuth and elevation, degrees
   int redraw_all = 0;
   int view_changed = 0;

@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "config/definitions.h"
+#include "config/plugin_tools.h"
 #include "config/settings.h"
 #include "config/tool_table.h"
 #include "nc/block_parser.h"
@@ -16,7 +17,6 @@
 #include "nc/modal_state.h"
 #include "nc/nc_lexer.h"
 #include "nc/nc_state.h"
-#include "nc/outside_standins.h"
 #include "nc/subprograms.h"
 #include "plugin/plugin_tables.h"
 #include "run/run_state.h"

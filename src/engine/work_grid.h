@@ -1,0 +1,45 @@
+// Memory of the work grid: the three layers (heights, cell bytes, line numbers), the undo
+// buffers, the buffers kept beside the grid (screen cache, coordinate table, point lists,
+// row buffer) and the basic model's heights. Buffers only grow; each is reallocated only
+// when its own rule says the requested size needs it. In share mode the main height and
+// cell layers and the line numbers are named shared memory objects
+// "/<SHARE NAME>_TOP", "_TOPC" and "_TOPN".
+#pragma once
+#include <cstdint>
+
+// (Re)allocates what WorkModel.nx, ny need; the current layers become the main buffers
+// whenever those are (re)allocated. With fill_coords 1 fills coord_table with k * pitch.
+// The layers are not initialised. Returns 1; or 0 after free_work_grid when nx or ny is
+// below 2, the node count exceeds INT32_MAX, the grid would exceed the memory ceiling, or
+// a buffer, object or mapping cannot be had.
+int alloc_work_grid(int fill_coords);
+// Releases every buffer that the requested nx and ny outgrow (called by alloc_work_grid).
+void free_grown_work_grid_parts();
+// Releases every buffer, unmaps, closes and unlinks the shared objects, nulls every layer
+// pointer; WorkModel.state and WorkModel.allocated become 0.
+void free_work_grid();
+// Bytes of work-grid memory for the memory display; 0 while WorkModel.state is 0.
+uint64_t work_grid_bytes();
+
+// BasicModel.heights sized to WorkModel.node_count (kept when it already is). 1, or 0
+// with no basic model when the memory cannot be had.
+int alloc_basic_model_heights();
+void free_basic_model_heights();
+
+// The most memory a grid may take; a request above it fails like an out-of-memory
+// allocation (Linux would otherwise promise the memory and kill the program later).
+// Default: the physical memory. 0 restores the default.
+void set_work_grid_memory_ceiling(uint64_t bytes);
+uint64_t work_grid_memory_ceiling();
+
+// How often each buffer was allocated since the program started (for tests).
+struct WorkGridAllocCountsRecord {
+  int draw_points = 0;
+  int coord_table = 0;
+  int layers = 0;  // the layer group: screen cache, heights, cells, spares, line numbers
+  int row_buffer = 0;
+  int side_points_x = 0;
+  int side_points_y = 0;
+  int basic_model = 0;
+};
+extern WorkGridAllocCountsRecord WorkGridAllocCounts;

@@ -1,0 +1,81 @@
+// Shared set-up of the engine tests: every record the grid, the work state and the tool
+// profile touch, back at its reset state (the grid released first).
+#pragma once
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/log_file.h"
+#include "config/definitions.h"
+#include "config/plugin_tools.h"
+#include "config/settings.h"
+#include "config/tool_table.h"
+#include "engine/tool_profile.h"
+#include "engine/work_grid.h"
+#include "engine/work_model.h"
+#include "engine/work_state.h"
+#include "nc/nc_state.h"
+#include "plugin/plugin_tables.h"
+#include "platform/shared_memory.h"
+#include "run/run_state.h"
+#include "view/view_state.h"
+#include "workfile/work_records.h"
+
+inline void reset_engine_records() {
+  free_work_grid();
+  free_basic_model_heights();
+  free_tool_table();
+  WorkModel = {};
+  BasicModel = {};
+  DmfDataSettings = {};
+  DefineSettings = {};
+  ColorTable = {};
+  MachineDef = {};
+  ToolTable = {};
+  CurrentTool = {};
+  ToolProfile = {};
+  OptFeedRange = {};
+  CheckModes = {};
+  RunState = {};
+  ToolPosition = {};
+  WorkOffsets = {};
+  NcSourceState = {};
+  NcMove = {};
+  PathMove = {};
+  NcSelection = {};
+  ViewState = {};
+  WatchNode = {};
+  UndoSnapshot = {};
+  SaveSettings = {};
+  NccomPlugin = {};
+  ReadPluginTable = {};
+  PluginToolScratch = {};
+  PluginToolExchange = {};
+  set_work_grid_memory_ceiling(0);
+  shared_memory_inject_failure("");
+}
+
+// A share name of this process, so that parallel test runs do not meet.
+inline std::string test_share_name(const char* tag) {
+  return "qvt" + std::to_string(::getpid()) + tag;
+}
+
+// Sets the grid geometry of an nx by ny work with node (0, 0) at the origin.
+inline void set_grid_geometry(int nx, int ny, double pitch, double origin_x = 0.0,
+                              double origin_y = 0.0) {
+  WorkModelRecord& w = WorkModel;
+  w.nx = nx;
+  w.ny = ny;
+  w.last_col = nx - 1;
+  w.last_row = ny - 1;
+  w.node_count = int(std::min<int64_t>(int64_t(nx) * ny, INT32_MAX));  // too large a grid is refused anyway
+  w.pitch = pitch;
+  w.pitch_squared = pitch * pitch;
+  w.origin_x = origin_x;
+  w.origin_y = origin_y;
+  w.max_x = origin_x + (nx - 1) * pitch;
+  w.max_y = origin_y + (ny - 1) * pitch;
+}
