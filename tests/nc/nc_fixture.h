@@ -12,6 +12,7 @@
 #include "config/plugin_tools.h"
 #include "config/settings.h"
 #include "config/tool_table.h"
+#include "nc/block_hooks.h"
 #include "nc/block_parser.h"
 #include "nc/line_source.h"
 #include "nc/modal_state.h"
@@ -21,6 +22,14 @@
 #include "plugin/plugin_tables.h"
 #include "run/run_state.h"
 #include "support/temp_dir.h"
+
+using Vec = std::array<double, 3>;
+
+inline void expect_vec(const Vec& v, double x, double y, double z) {
+  EXPECT_NEAR(v[0], x, 1e-9);
+  EXPECT_NEAR(v[1], y, 1e-9);
+  EXPECT_NEAR(v[2], z, 1e-9);
+}
 
 inline void reset_nc_records() {
   free_preloaded_nc();
@@ -60,6 +69,7 @@ inline void reset_nc_records() {
   PluginToolScratch = {};
   ReadPluginTable = {};
   ReadPluginPath = {};
+  BlockParseScratch = {};
 }
 
 struct NcTest : ::testing::Test {
