@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "config/settings.h"
 #include "config/definition_files.h"
+#include "config/settings.h"
 #include "engine/tool_profile.h"
 #include "engine/work_model.h"
 #include "nc/nc_state.h"
