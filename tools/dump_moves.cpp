@@ -18,7 +18,6 @@
 #include "nc/next_motion.h"
 #include "nc/path_move.h"
 #include "nc/subprograms.h"
-#include "platform/processors.h"
 #include "run/run_state.h"
 
 namespace {
@@ -85,13 +84,7 @@ int dump_moves(int argc, char** argv) {
     std::fprintf(stderr, "usage: quarve-dump moves INI NC\n");
     return 2;
   }
-  AppPaths.ini_name = argv[0];
-  AppState.batch_mode = 1;
-  AppState.cpu_count = processor_count();
-  if (!read_ini_settings()) return 1;
-  read_tool_table();
-  read_ctl_file();
-  read_mtl_file();
+  if (!read_definitions_from_ini(argv[0])) return 1;
 
   std::error_code ec;
   std::filesystem::path nc = std::filesystem::absolute(argv[1], ec);
