@@ -213,6 +213,9 @@ struct CannedCycleStateRecord {
 extern CannedCycleStateRecord CannedCycleState;
 
 // Moves queued by one block and handed out one per call: the counts and read indexes.
+constexpr int kRapidQueueSize = 10;
+constexpr int kCycleQueueSize = 1000;
+constexpr int kZQueueSize = 10;
 struct MoveQueueRecord {
   int rapid_count = 0, rapid_index = 0;
   int cycle_count = 0, cycle_index = 0;  // the cycle and connection queue
@@ -220,6 +223,7 @@ struct MoveQueueRecord {
   int corner_pending_count = 0;
   int corner_output_count = 0, corner_output_index = 0;
   int corner_move_pending = 0;
+  int cycle_holes_left = 0;  // holes of a canned-cycle repeat expanded as the cycle queue drains
 };
 extern MoveQueueRecord MoveQueue;
 
