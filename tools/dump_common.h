@@ -8,6 +8,7 @@
 int dump_settings(int argc, char** argv);
 int dump_defs(int argc, char** argv);
 int dump_profile(int argc, char** argv);
+int dump_moves(int argc, char** argv);
 
 void print_text(const std::string& name, const std::string& value);
 void print_int(const std::string& name, long long value);

@@ -16,6 +16,7 @@ const Subcommand kSubcommands[] = {
     {"settings", "settings INI", dump_settings},
     {"defs", "defs INI", dump_defs},
     {"profile", "profile INI POCKET", dump_profile},
+    {"moves", "moves INI NC [--run-mode N] [--work XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH]", dump_moves},
 };
 
 int usage() {
