@@ -162,9 +162,12 @@ ToolCase holder_case(double pitch, bool attachment) {
 // without an arbor: the neck variant of both cones.
 ToolCase neck_case(double pitch) {
   const double R = 3.0, L1 = 10, L2 = 4;
-  const double neck_slope = 1.0 / std::tan(10.0 * kPi / 180), shank_slope = 1.0 / std::tan(30.0 * kPi / 180);
+  const double neck_slope = 1.0 / std::tan(10.0 * kPi / 180);
+  const double shank_slope = 1.0 / std::tan(30.0 * kPi / 180);
   const double neck_r = R + L2 / neck_slope, S = 6.0;
-  auto g = [pitch](double rho) { return std::sqrt((rho + pitch) * (rho + pitch) + pitch * pitch / 4); };
+  auto g = [pitch](double rho) {
+    return std::sqrt((rho + pitch) * (rho + pitch) + pitch * pitch / 4);
+  };
   const double cre = g(R), crn = g(neck_r);
   ToolCase tc;
   tc.name = "neck";
@@ -403,8 +406,7 @@ TEST_F(SurfaceQueriesTest, AlongMoveSamplesAxisMovesAndBoxesObliqueOnes) {
           for (int c = c0; c <= c1; ++c) expect = std::max(expect, double(node(c, r)));
       }
     }
-    EXPECT_NEAR(max_surface_height_along_move(a, b), expect, 1e-4)
-        << i << " " << a[0] << "," << a[1] << "," << a[2] << " " << b[0] << "," << b[1] << "," << b[2];
+    EXPECT_NEAR(max_surface_height_along_move(a, b), expect, 1e-4) << "move " << i;
   }
 }
 
