@@ -6,8 +6,8 @@
 // (0 by default); --work defines an uncut work over the box at that pitch first.
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <system_error>
 
@@ -23,7 +23,6 @@
 #include "nc/next_motion.h"
 #include "nc/path_move.h"
 #include "nc/subprograms.h"
-#include "platform/processors.h"
 #include "probe_work.h"
 #include "run/run_state.h"
 
@@ -132,13 +131,7 @@ int dump_moves(int argc, char** argv) {
                  "[--work XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH]\n");
     return 2;
   }
-  AppPaths.ini_name = args.ini;
-  AppState.batch_mode = 1;
-  AppState.cpu_count = processor_count();
-  if (!read_ini_settings()) return 1;
-  read_tool_table();
-  read_ctl_file();
-  read_mtl_file();
+  if (!read_definitions_from_ini(args.ini.c_str())) return 1;
 
   std::error_code ec;
   std::filesystem::path nc = std::filesystem::absolute(args.nc, ec);
