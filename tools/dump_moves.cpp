@@ -1,23 +1,29 @@
-// quarve-dump moves INI NC: the definitions from the INI file, the NC file through the
-// built-in reader as the check run opens it, and every move the interpreter hands out,
-// one line each, as the runs derive it (ToolPosition follows each path move). Moves
-// without length are not printed; an interpreter error ends the list with its alarm.
+// quarve-dump moves INI NC [--run-mode N] [--work XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH]:
+// the definitions from the INI file, the NC file through the built-in reader as the check
+// run opens it, and every move the interpreter hands out, one line each, as the runs
+// derive it (ToolPosition follows each path move). Moves without length are not printed;
+// an interpreter error ends the list with its alarm. --run-mode sets RunState.run_mode
+// (0 by default); --work defines an uncut work over the box at that pitch first.
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "app/app_state.h"
 #include "app/shell_services.h"
 #include "config/definition_files.h"
 #include "config/definitions.h"
 #include "config/settings.h"
+#include "engine/work_grid.h"
 #include "dump_common.h"
 #include "nc/modal_state.h"
 #include "nc/nc_state.h"
 #include "nc/next_motion.h"
 #include "nc/path_move.h"
 #include "nc/subprograms.h"
+#include "probe_work.h"
 #include "run/run_state.h"
 
 namespace {
@@ -77,21 +83,66 @@ void run_moves() {
   if (!NcStatus.record_start) alarm(3, NcSourceState.file_line);
 }
 
+struct MovesArgs {
+  std::string ini, nc;
+  int run_mode = 0;
+  bool work = false;
+  double box[6] = {};
+  double pitch = 0.0;
+};
+
+template <class T>
+bool parse_whole(const char* text, T& value) {
+  const char* end = text + std::strlen(text);
+  auto r = std::from_chars(text, end, value);
+  return r.ec == std::errc() && r.ptr == end;
+}
+
+// INI and NC, with the options before, between or behind them.
+bool parse_moves_args(int argc, char** argv, MovesArgs& a) {
+  int positional = 0;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--run-mode") == 0) {
+      if (i + 1 >= argc || !parse_whole(argv[++i], a.run_mode)) return false;
+    } else if (std::strcmp(argv[i], "--work") == 0) {
+      if (i + 7 >= argc) return false;
+      for (double& v : a.box)
+        if (!parse_whole(argv[++i], v)) return false;
+      if (!parse_whole(argv[++i], a.pitch)) return false;
+      a.work = true;
+    } else if (positional == 0) {
+      a.ini = argv[i], ++positional;
+    } else if (positional == 1) {
+      a.nc = argv[i], ++positional;
+    } else {
+      return false;
+    }
+  }
+  return positional == 2;
+}
+
 }  // namespace
 
 int dump_moves(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: quarve-dump moves INI NC\n");
+  MovesArgs args;
+  if (!parse_moves_args(argc, argv, args)) {
+    std::fprintf(stderr,
+                 "usage: quarve-dump moves INI NC [--run-mode N] "
+                 "[--work XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH]\n");
     return 2;
   }
-  if (!read_definitions_from_ini(argv[0])) return 1;
+  if (!read_definitions_from_ini(args.ini.c_str())) return 1;
 
   std::error_code ec;
-  std::filesystem::path nc = std::filesystem::absolute(argv[1], ec);
-  NcSelection.path = ec ? std::string(argv[1]) : nc.string();
+  std::filesystem::path nc = std::filesystem::absolute(args.nc, ec);
+  NcSelection.path = ec ? args.nc : nc.string();
   NcSelection.reader_slot = -1;
   NcStatus.check_run = 0;
-  RunState.run_mode = 0;
+  RunState.run_mode = args.run_mode;
+  if (args.work && !define_box_work(args.box, args.pitch)) {
+    std::fprintf(stderr, "quarve-dump moves: the work cannot be defined\n");
+    return 1;
+  }
   if (SubprogramIndex.enabled) preload_nc_file();
   reset_interpreter_state();
   NcSourceState.nc_file = open_file(NcSelection.path, "rb");
@@ -105,5 +156,6 @@ int dump_moves(int argc, char** argv) {
   NcSourceState.nc_file = nullptr;
   free_preloaded_nc();
   free_tool_table();
+  free_work_grid();
   return 0;
 }

@@ -15,7 +15,8 @@ struct Subcommand {
 const Subcommand kSubcommands[] = {
     {"settings", "settings INI", dump_settings},
     {"defs", "defs INI", dump_defs},
-    {"moves", "moves INI NC", dump_moves},
+    {"moves", "moves INI NC [--run-mode N] [--work XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH]",
+     dump_moves},
     {"profile", "profile INI POCKET", dump_profile},
 };
 

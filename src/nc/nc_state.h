@@ -237,6 +237,7 @@ struct MoveQueueRecord {
   std::array<int, kCycleQueueSize> cycle_types{};  // 0 rapid, 1 line, 2 and 3 arcs
   std::array<std::array<double, 3>, kCycleQueueSize> cycle_points{};
   std::array<double, 3> cycle_centre{};  // shared by the queued arcs
+  int cycle_holes_left = 0;  // holes of a canned-cycle repeat expanded as the cycle queue drains
   std::array<double, kZQueueSize> z_values{};  // normal-axis coordinates
   std::array<int, kZQueueSize> z_motions{};
   std::array<int, kZQueueSize> z_lines{};

@@ -4,9 +4,11 @@
 #include "config/definitions.h"
 #include "nc/arcs.h"
 #include "nc/block_parser.h"
+#include "nc/canned_cycles.h"
 #include "nc/interpreter_stubs.h"
 #include "nc/line_source.h"
 #include "nc/nc_state.h"
+#include "nc/rapid_split.h"
 #include "run/run_state.h"
 
 namespace {
@@ -90,7 +92,12 @@ void hand_out_cycle_point(bool keep_start) {
     NcMove.centre = q.cycle_centre;
     finish_arc_geometry(type, false);
   }
-  if (q.cycle_index >= q.cycle_count) q.cycle_count = q.cycle_index = 0;
+  if (q.cycle_index >= q.cycle_count) {
+    q.cycle_count = q.cycle_index = 0;
+    // The next hole of an incremental repeat takes the drained queue.
+    if (q.cycle_holes_left > 0)
+      expand_next_cycle_hole(q.cycle_count, q.cycle_types, q.cycle_points);
+  }
 }
 
 // The axes a reference return names: those of the G28/G30 block, or of the G29 block.
