@@ -3,8 +3,6 @@
 
 void parse_nurbs_block(int, char) {}
 
-void advance_lookahead_line() {}
-
 void transform_point_list() {}
 
 void split_rapid_move(int, const std::array<double, 3>&, const std::array<double, 3>&, int&,
@@ -18,15 +16,4 @@ void expand_canned_cycle(int, std::array<double, 3>&, std::array<double, 3>&, do
                          std::array<std::array<double, 3>, kCycleQueueSize>&, int& error) {
   count = 0;
   error = 0;
-}
-
-void save_block_states() {}
-
-int comp_start_up_move() { return 0; }
-
-int comp_active_move() { return 0; }
-
-int comp_cancel_move() {
-  CutterCompState.state = 0;
-  return 0;
 }
