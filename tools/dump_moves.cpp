@@ -4,6 +4,7 @@
 // derive it (ToolPosition follows each path move). Moves without length are not printed;
 // an interpreter error ends the list with its alarm. --run-mode sets RunState.run_mode
 // (0 by default); --work defines an uncut work over the box at that pitch first.
+// "alarm.txt" of radius compensation is closed at the end.
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,8 @@
 #include "config/settings.h"
 #include "engine/work_grid.h"
 #include "dump_common.h"
+#include "nc/comp_lookahead.h"
+#include "nc/cutter_comp.h"
 #include "nc/modal_state.h"
 #include "nc/nc_state.h"
 #include "nc/next_motion.h"
@@ -70,7 +73,9 @@ void run_moves() {
       alarm(code, (code == 4 || code == 5) ? current_level_line() : NcSourceState.move_line);
       return;
     }
-    if (!NcStatus.record_start || NcStatus.record_mark) continue;
+    // Under "PRE READ" the look-ahead says after every call whether it yielded a move.
+    int pending = ControllerDef.pre_read > 0 ? comp_lookahead_pending() : 0;
+    if (!NcStatus.record_start || NcStatus.record_mark || pending) continue;
     if (NcBlockWords.g_code == 92 || NcBlockWords.g_code == 68) continue;
     int motion = NcModalState.motion;
     if (CoordTransformState.rotation_state == 2 &&
@@ -152,6 +157,7 @@ int dump_moves(int argc, char** argv) {
   }
   SubprogramStack.folder = folder_of(NcSelection.path);
   run_moves();
+  close_radius_alarm_file();
   std::fclose(NcSourceState.nc_file);
   NcSourceState.nc_file = nullptr;
   free_preloaded_nc();

@@ -6,7 +6,7 @@
 #include "app/shell_services.h"
 #include "config/definitions.h"
 #include "config/settings.h"
-#include "nc/interpreter_stubs.h"
+#include "nc/comp_lookahead.h"
 #include "nc/nc_lexer.h"
 #include "nc/nc_state.h"
 #include "nc/subprograms.h"

@@ -18,6 +18,13 @@ void clear_queues() {
   CutterCompState.lookahead_active = 0;
   CutterCompState.plane_move_seen = 0;
   CutterCompState.restore_before_parse = 0;
+  CutterCompState.lookahead_lines.clear();
+  CutterCompState.lookahead_line_numbers.clear();
+  CutterCompState.z_move_handed_out = 0;
+  CutterCompState.z_before_start_up = 0;
+  CutterCompState.elements_ready = 0;
+  CutterCompState.outside_corner = 0;
+  BlockSnapshots = BlockSnapshotsRecord{};
 }
 
 // Pocket 0 (a tool a plug-in defined) is emptied unless it came from the whole-file query.

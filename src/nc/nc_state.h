@@ -44,11 +44,16 @@ struct CutterCompStateRecord {
   double length_offset = 0.0;
   double last_length_offset = 0.0;
   int length_cancel_pending = 0;  // G49 under "G49MODE" "KEEP": 1 kept, 2 taken off
-  // Look-ahead of "PRE READ": the lines read ahead and their file line numbers.
+  int outside_corner = 0;  // the last corner classified turns away from the tool side
+  int elements_ready = 0;  // the start-up has filled the block snapshots
+  // Look-ahead of "PRE READ": the lines read ahead and their file line numbers. Each slot
+  // is as large as the line buffer, terminator included; the vectors grow as lines come.
   int plane_move_seen = 0;
   int restore_before_parse = 0;
-  std::array<std::array<char, kNcLineBufferSize>, 10> lookahead_lines{};
-  std::array<int, 10> lookahead_line_numbers{};
+  std::vector<std::array<char, kNcLineBufferSize>> lookahead_lines;
+  std::vector<int> lookahead_line_numbers;
+  int z_move_handed_out = 0;   // this call handed out a held-back Z move
+  int z_before_start_up = 0;   // Z moves queued before the start-up element
   int lookahead_count = 0;
   int lookahead_index = 0;
   int lookahead_active = 0;
@@ -225,29 +230,46 @@ extern CannedCycleStateRecord CannedCycleState;
 // Moves queued by one block and handed out one per call: the counts and read indexes.
 constexpr int kRapidQueueSize = 10;
 constexpr int kCycleQueueSize = 1000;
-constexpr int kZQueueSize = 10;
+constexpr int kCornerQueueSize = 3;
 struct MoveQueueRecord {
   int rapid_count = 0, rapid_index = 0;
   int cycle_count = 0, cycle_index = 0;  // the cycle and connection queue
   int z_count = 0, z_index = 0;
   int corner_pending_count = 0;
-  int corner_output_count = 0, corner_output_index = 0;
+  int corner_output_count = 0, corner_output_index = 0;  // index -1: drained mark
   int corner_move_pending = 0;
+  // "PRE READ": the corner points waiting for the next block, the output queue they are
+  // copied to, and the one corner move handed out right after its element. Each queue
+  // keeps the centre of its corner arc.
+  std::array<int, kCornerQueueSize> corner_pending_types{}, corner_output_types{};
+  std::array<std::array<double, 3>, kCornerQueueSize> corner_pending_points{},
+      corner_output_points{};
+  std::array<double, 3> corner_pending_centre{}, corner_output_centre{};
+  int corner_move_type = 0;
+  std::array<double, 3> corner_move_point{};
   std::array<std::array<double, 3>, kRapidQueueSize> rapid_points{};
   std::array<int, kCycleQueueSize> cycle_types{};  // 0 rapid, 1 line, 2 and 3 arcs
   std::array<std::array<double, 3>, kCycleQueueSize> cycle_points{};
   std::array<double, 3> cycle_centre{};  // shared by the queued arcs
   int cycle_holes_left = 0;  // holes of a canned-cycle repeat expanded as the cycle queue drains
-  std::array<double, kZQueueSize> z_values{};  // normal-axis coordinates
-  std::array<int, kZQueueSize> z_motions{};
-  std::array<int, kZQueueSize> z_lines{};
+  std::vector<double> z_values;  // normal-axis coordinates (at least z_count entries)
+  std::vector<int> z_motions;
+  std::vector<int> z_lines;      // file lines, "PRE READ" only
   int g52_pending = 0;  // the queue's block set G52: the new total waits for its last entry
 };
 extern MoveQueueRecord MoveQueue;
 
-// The programmed blocks and compensated elements radius compensation keeps.
+// The programmed blocks and compensated elements radius compensation keeps. An element
+// uses start, end, the radii, arc_length and feed; a block all fields.
 struct BlockSnapshot {
   double feed = 0.0;
+  int line = 0;
+  int motion = 0;
+  std::array<double, 3> start{}, end{}, centre{};
+  std::array<double, 3> start_dir{}, end_dir{};
+  double start_radius = 0.0, end_radius = 0.0;
+  double sweep = 0.0, arc_length = 0.0;
+  std::array<double, 3> plane_normal{}, arc_binormal{};
 };
 struct BlockSnapshotsRecord {
   BlockSnapshot previous_block, current_block;

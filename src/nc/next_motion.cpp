@@ -5,6 +5,8 @@
 #include "nc/arcs.h"
 #include "nc/block_parser.h"
 #include "nc/canned_cycles.h"
+#include "nc/comp_lookahead.h"
+#include "nc/cutter_comp.h"
 #include "nc/interpreter_stubs.h"
 #include "nc/line_source.h"
 #include "nc/nc_state.h"
@@ -13,9 +15,9 @@
 
 namespace {
 
-void clear_block_words() {
+void clear_block_words(bool lookahead) {
   NcBlockWords.repeat_count = 1;
-  if (NcModalState.reference_return_leg == 2) NcModalState.reference_return_leg = 0;
+  if (!lookahead && NcModalState.reference_return_leg == 2) NcModalState.reference_return_leg = 0;
   NcMove.sweep = 0.0;
   NcMove.arc_length = 0.0;
   NcBlockWords.m_code = -1;
@@ -26,6 +28,8 @@ void clear_block_words() {
   NcBlockWords.t_word = 0;
   NcBlockWords.g_code = 0;
 }
+
+}  // namespace
 
 // A block that set G52 and queued moves: the queue runs in the old coordinates; the new
 // total offset takes effect with its last entry.
@@ -45,6 +49,8 @@ void finish_g52_when_drained() {
   WorkOffsets.total = WorkOffsets.total_after_g52;
   MoveQueue.g52_pending = 0;
 }
+
+namespace {
 
 // Source 1: the next rapid split point; NcMove.start stays the block's start.
 void hand_out_rapid_point() {
@@ -91,6 +97,7 @@ void hand_out_cycle_point(bool keep_start) {
   if (type == 2 || type == 3) {
     NcMove.centre = q.cycle_centre;
     finish_arc_geometry(type, false);
+    if (CutterCompState.state != 0) CoordTransformState.arc_swap_pending = 1;  // G39 arc
   }
   if (q.cycle_index >= q.cycle_count) {
     q.cycle_count = q.cycle_index = 0;
@@ -156,12 +163,15 @@ void hand_out_reference_leg() {
   }
 }
 
-// A start- or end-of-record line: the character, or a blank and the character.
+}  // namespace
+
 bool is_record_line(const char* line) {
   char eor = ControllerDef.eor_char;
   if (eor == ' ' || NcSelection.reader_slot >= 0) return false;
   return line[0] == eor || (line[0] == ' ' && line[1] == eor);
 }
+
+namespace {
 
 // The canned cycle of the parsed block into the cycle queue; its first point is the move.
 void expand_cycle_block() {
@@ -194,19 +204,24 @@ void expand_cycle_block() {
   finish_g52_when_drained();
 }
 
-// Source 6: one line read and parsed.
-void fetch_and_parse() {
+// Source 6 (source 8 and 9 under "PRE READ"): one line read and parsed.
+void fetch_and_parse(bool lookahead) {
   NcModalState.intermediate_axes = {};
   NcModalState.g29_axes = {};
-  if (CutterCompState.state == 2 && comp_cancel_move()) return;
-  if (CutterCompState.state == 1 && comp_active_move()) return;
+  finish_g52_when_drained();  // a G52 under compensation, once its elements are out
+  if (lookahead) {
+    if (comp_lookahead_before_fetch()) return;
+  } else {
+    if (CutterCompState.state == 2 && comp_cancel_move()) return;
+    if (CutterCompState.state == 1 && comp_active_move()) return;
+  }
   if (!fetch_nc_block()) return;
   const char* line = NcSourceState.line_buffer.data();
   if (is_record_line(line)) {
     if (!NcStatus.record_start) {
       NcStatus.record_start = 1;
       NcStatus.record_mark = 1;
-    } else if (SubprogramStack.depth != 0) {
+    } else if (SubprogramStack.depth != 0 && !lookahead) {
       NcStatus.record_mark = 1;
     } else {
       NcModalState.incremental = 0;
@@ -215,9 +230,13 @@ void fetch_and_parse() {
     return;
   }
   if (!NcStatus.record_start) return;  // before the start of record: ignored
+  if (lookahead && CutterCompState.state != 0) {
+    comp_lookahead_parse(line);
+    return;
+  }
 
   int state_before = CutterCompState.state;
-  int line_before = current_level_line();
+  int line_before = lookahead ? NcSourceState.file_line : current_level_line();
   parse_nc_block(line);
   NcSourceState.move_line = line_before;
 
@@ -231,9 +250,15 @@ void fetch_and_parse() {
       return;
     }
   }
-  if (state_before == 0 && CutterCompState.state != 0 && comp_start_up_move()) return;
+  if (state_before == 0 && CutterCompState.state != 0) {
+    if (lookahead) {
+      comp_lookahead_start_up();
+      return;
+    }
+    if (comp_start_up_move()) return;
+  }
   if (CannedCycleState.cycle == 80 || !NcBlockWords.axis_word_seen) {
-    start_reference_return();
+    if (!lookahead) start_reference_return();
     return;  // the parsed block is the move
   }
   if (CannedCycleState.ncyl) {
@@ -247,7 +272,8 @@ void fetch_and_parse() {
 }  // namespace
 
 void next_motion() {
-  clear_block_words();
+  if (ControllerDef.pre_read != 0) return next_motion_lookahead();
+  clear_block_words(false);
   MoveQueueRecord& q = MoveQueue;
   if (q.rapid_count > 0) return hand_out_rapid_point();
   if (q.z_count > 0) return hand_out_z_move();
@@ -261,7 +287,25 @@ void next_motion() {
     NcStatus.end_state = 2;
     return;
   }
-  fetch_and_parse();
+  fetch_and_parse(false);
+}
+
+void next_motion_lookahead() {
+  clear_block_words(true);
+  CutterCompState.z_move_handed_out = 0;
+  MoveQueueRecord& q = MoveQueue;
+  if (q.rapid_count > 0) return hand_out_rapid_point();
+  if (comp_lookahead_queued_move()) return;
+  if (q.cycle_count > 0) {
+    hand_out_cycle_point(false);
+    finish_g52_when_drained();
+    return;
+  }
+  if (NcStatus.end_state == 1) {
+    NcStatus.end_state = 2;
+    return;
+  }
+  fetch_and_parse(true);
 }
 
 int current_level_line() {

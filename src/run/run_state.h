@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 struct RunStateRecord {
   int run_mode = 0;  // 0 idle, 1 real, 2 skip, 3 with result display, 4 and 5 path display
@@ -40,6 +41,7 @@ struct InterferenceLogRecord {
   int report_state = 0;
   std::FILE* file = nullptr;        // the open "interference.txt" or "interference2.txt"
   std::FILE* alarm_file = nullptr;  // the open "alarm.txt"
+  std::string alarm_temp_path;      // its temporary name until the close renames it
   int last_line = 0;                // line of the last line header written
 };
 extern InterferenceLogRecord InterferenceLog;

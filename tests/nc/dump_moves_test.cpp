@@ -60,4 +60,54 @@ TEST(DumpMoves, AlarmsOfTheRun) {
   EXPECT_EQ(r.out, "1 G1 0.0000 0.0000 50.0000 1.0000 0.0000 50.0000 F100\nALARM 1 2\n");
 }
 
+// Radius compensation: every golden file of the folder, "<program>.moves" run with quarve.ini
+// and "<program>.<ini>.moves" with <ini>.ini. The working of each is in <program>.txt.
+TEST(DumpMoves, CompensationGoldenFiles) {
+  TempDir dir;
+  copy_fixtures("comp", dir);
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+    std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".moves") continue;
+    std::string stem = name.substr(0, name.size() - 6);
+    size_t dot = stem.find('.');
+    std::string program = stem.substr(0, dot);
+    std::string ini = dot == std::string::npos ? "quarve" : stem.substr(dot + 1);
+    SCOPED_TRACE(name);
+    ProgramResult r = run_program(QUARVE_DUMP, {"moves", ini + ".ini", program + ".nc"}, dir.path);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, dir.read(name));
+    ++count;
+  }
+  EXPECT_GT(count, 0);  // the folder was found
+}
+
+// The slot's two straight connections are listed in "alarm.txt" byte for byte; the mirrored
+// slot under G42 prints the signed offset; without a check word there is no file.
+TEST(DumpMoves, InterferenceRecordsInAlarmFile) {
+  TempDir dir;
+  copy_fixtures("comp", dir);
+  ProgramResult r = run_program(QUARVE_DUMP, {"moves", "list.ini", "slot.nc"}, dir.path);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(dir.read("alarm.txt"),
+            "<<< ALARM INFORMATION >>>\n--------------\nINTERFERENCE IN RADIUS(5.000) OFFSET\n"
+            "5:Y3.\n\nINTERFERENCE IN RADIUS(5.000) OFFSET\n6:X0\n");
+  r = run_program(QUARVE_DUMP, {"moves", "list.ini", "slot_g42.nc"}, dir.path);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(dir.read("alarm.txt"),
+            "<<< ALARM INFORMATION >>>\n--------------\nINTERFERENCE IN RADIUS(-5.000) OFFSET\n"
+            "5:Y-3.\n\nINTERFERENCE IN RADIUS(-5.000) OFFSET\n6:X0\n");
+  // Only the file itself is left behind: the temporary name was renamed.
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+    if (entry.path().filename().string().rfind("alarm.txt", 0) == 0) ++files;
+  EXPECT_EQ(files, 1);
+
+  TempDir plain;
+  copy_fixtures("comp", plain);
+  r = run_program(QUARVE_DUMP, {"moves", "quarve.ini", "slot.nc"}, plain.path);
+  EXPECT_EQ(r.out, plain.read("slot.list.moves"));
+  EXPECT_FALSE(std::filesystem::exists(plain.file("alarm.txt")));
+}
+
 }  // namespace

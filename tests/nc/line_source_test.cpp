@@ -243,7 +243,14 @@ TEST_F(LineSource, LookAheadPacingUnderPreRead) {
   EXPECT_EQ(fetch_nc_block(), 1);  // the next block comes from the buffer
   EXPECT_EQ(NcSourceState.file_line, 0);
   CutterCompState.lookahead_index = 2;
-  EXPECT_EQ(fetch(), "N1\n");
+  CutterCompState.lookahead_line_numbers = {7, 8, 9};
+  CutterCompState.lookahead_lines.resize(3);
+  std::strcpy(CutterCompState.lookahead_lines[2].data(), "N9\n");
+  EXPECT_EQ(fetch(), "N1\n");  // the last buffered line is kept alone, then the file read
+  EXPECT_EQ(CutterCompState.lookahead_count, 1);
+  EXPECT_EQ(CutterCompState.lookahead_active, 0);
+  EXPECT_EQ(CutterCompState.lookahead_line_numbers[0], 9);
+  EXPECT_STREQ(CutterCompState.lookahead_lines[0].data(), "N9\n");
   CutterCompState.state = 4;
   EXPECT_EQ(fetch_nc_block(), 1);
   EXPECT_EQ(NcSourceState.file_line, 1);

@@ -270,6 +270,7 @@ TEST_F(StopTest, PendingPauseStopsOnce) {
 TEST_F(StopTest, NextBlockIsTheLookAheadLineUnderPreRead) {
   RunState.stop_position_mode = 1;
   std::strcpy(NcSourceState.line_buffer.data(), "G01X1\n");
+  CutterCompState.lookahead_lines.resize(2);
   std::strcpy(CutterCompState.lookahead_lines[1].data(), "M00\n");
   CutterCompState.lookahead_count = 2;
   CutterCompState.lookahead_index = 1;

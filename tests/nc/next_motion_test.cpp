@@ -110,8 +110,8 @@ TEST_F(NextMotion, QueuesInSourceOrder) {
   q.rapid_points[0] = {1, 0, 0};
   q.rapid_points[1] = {2, 0, 0};
   q.rapid_count = 2;
-  q.z_values[0] = 5;
-  q.z_motions[0] = 1;
+  q.z_values = {5};
+  q.z_motions = {1};
   q.z_count = 1;
   q.cycle_types[0] = 1, q.cycle_points[0] = {2, 3, 5};
   q.cycle_types[1] = 2, q.cycle_points[1] = {5, 0, 5};  // clockwise about (2, 0): a quarter
@@ -260,20 +260,6 @@ TEST_F(NextMotion, ReferenceReturns) {
   next_motion();
   EXPECT_EQ(NcMove.end, (Vec{5, 1, 50}));
   EXPECT_EQ(NcModalState.intermediate_axes, (std::array<int, 3>{}));  // cleared per line
-}
-
-TEST_F(NextMotion, CompensationWordsPassUncompensated) {
-  program("G41 D1 G01 X10. F100\nG40 X20.\nX30.\n", ' ');
-  ToolOffsetMemory.d_geometry[1] = 5.0f;
-  next_motion();
-  EXPECT_EQ(CutterCompState.state, 1);
-  EXPECT_EQ(NcMove.end, (Vec{10, 0, 50}));
-  next_motion();
-  EXPECT_EQ(CutterCompState.state, 2);
-  EXPECT_EQ(NcMove.end, (Vec{20, 0, 50}));
-  next_motion();  // the cancel leaves nothing to hand out: the next line is read
-  EXPECT_EQ(CutterCompState.state, 0);
-  EXPECT_EQ(NcMove.end, (Vec{30, 0, 50}));
 }
 
 }  // namespace
