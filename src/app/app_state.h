@@ -35,7 +35,7 @@ struct CommandLineRequestRecord {
   int fast = 0;
   int simulator = 0;
   int no_open_results = 0;  // keep the required-length file and the report unopened
-  int no_open_reports = 0;  // keep the limit files and interference reports unopened
+  int no_open_logs = 0;     // keep the limit files and interference reports unopened
   int exit_after_run = 0;
   int report_mode = 0;
   int report_after_run = 0;

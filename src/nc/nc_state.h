@@ -187,6 +187,7 @@ struct NcMoveRecord {
   double sweep = 0.0;
   double arc_length = 0.0;
   int moved = 0;
+  std::array<double, 3> work_vector{};  // the path move's end minus its start (the run)
 };
 extern NcMoveRecord NcMove;
 
