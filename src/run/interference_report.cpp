@@ -241,3 +241,11 @@ void close_interference_log() {
   if (!AppState.batch_mode && !CommandLineRequest.no_open_logs)
     open_document(InterferenceLog.use_interference2 == 1 ? kDetailedName : kReportName);
 }
+
+void close_reports_quietly() {
+  if (InterferenceLog.file) close_report();
+  if (InterferenceLog.alarm_file) {
+    std::fclose(InterferenceLog.alarm_file);
+    InterferenceLog.alarm_file = nullptr;
+  }
+}

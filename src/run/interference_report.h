@@ -25,3 +25,5 @@ void report_interference();
 // At the end of every run (in this order) and when a parked run is abandoned.
 void close_alarm_log();
 void close_interference_log();
+// Closes a report and "alarm.txt" still open from an earlier run, showing nothing.
+void close_reports_quietly();

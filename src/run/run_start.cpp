@@ -17,6 +17,7 @@
 #include "nc/subprograms.h"
 #include "platform/paths.h"
 #include "platform/window.h"
+#include "run/interference_report.h"
 #include "run/run_commands.h"
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
@@ -40,8 +41,8 @@ bool length_check_computes() {
 }
 
 // An abandoned parked run leaves its workers, limit file and NC outputs as they were; a
-// fresh run stops and closes them (and anything else of a run still open) first, without
-// showing anything.
+// fresh run stops and closes them (and anything else of a run still open: the NC data,
+// sub-program files, result and report files) first, without showing anything.
 void close_leftovers_of_last_run() {
   if (RunControl.workers_running) {
     stop_cut_workers();
@@ -64,6 +65,7 @@ void close_leftovers_of_last_run() {
     NcSourceState.nc_file = nullptr;
   }
   close_subprogram_levels();
+  close_reports_quietly();
 }
 
 // Head steps 5 to 15 of a fresh run. Returns 0 when no run starts (dialog 227 cancelled).

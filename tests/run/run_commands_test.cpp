@@ -206,11 +206,7 @@ TEST_F(RunCommandTest, ShiftForegroundAndLogging) {
   SyncSettings.sync_mode = 0;
   FakeReader::reset();
   FakeReader::install();
-  OutputDataSettings.log_folder = dir->path;
-  LocalTime t;
-  t.year = 2024, t.month = 2, t.day = 3, t.hour = 9, t.minute = 5, t.second = 7;
-  local_time_fix(t);
-  CommandLineRequest.run_mode = 5;
+  request_logging_run();
   EXPECT_EQ(run_machining(nullptr, 32777), 0);
   EXPECT_EQ(RunState.logging_run, 1);
   EXPECT_EQ(CommandLineRequest.run_mode, -1);

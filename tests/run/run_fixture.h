@@ -129,6 +129,16 @@ struct RunTest : ::testing::Test {
     fill_cell_bytes();
   }
 
+  // The command line asks for a logging run (run request 5); the log goes to the
+  // temporary folder and its time stamp is 2024/02/03 09:05:07.
+  void request_logging_run() {
+    OutputDataSettings.log_folder = dir->path;
+    LocalTime t;
+    t.year = 2024, t.month = 2, t.day = 3, t.hour = 9, t.minute = 5, t.second = 7;
+    local_time_fix(t);
+    CommandLineRequest.run_mode = 5;
+  }
+
   // Selects an NC file of the temporary folder with the given text.
   void select_nc(const std::string& name, const std::string& text) {
     dir->write(name, text);

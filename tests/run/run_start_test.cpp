@@ -45,11 +45,7 @@ TEST_F(RunStartTest, MissingStartCode) {
   // Logged: the run's stamped path line goes on with the message, and no line end.
   side_effects_reset();
   SideEffects.boxes_to_stderr = false;
-  OutputDataSettings.log_folder = dir->path;
-  LocalTime t;
-  t.year = 2024, t.month = 2, t.day = 3, t.hour = 9, t.minute = 5, t.second = 7;
-  local_time_fix(t);
-  CommandLineRequest.run_mode = 5;
+  request_logging_run();
   EXPECT_EQ(run_machining(nullptr, 32777), 0);
   EXPECT_EQ(RunState.end_reason, 103);
   EXPECT_TRUE(SideEffects.boxes.empty());
@@ -150,6 +146,7 @@ TEST_F(RunStartTest, UnopenableRequiredLengthFileEndsCleanly) {
 }
 
 TEST_F(RunStartTest, FreshHeadClosesWhatAnAbandonedRunLeft) {
+  TempOutput leftover;
   select_nc("part.nc", "%\nG01X1.\n%\n");
   CutWorkerPool.cut_threads = 2;
   start_cut_workers();
@@ -161,8 +158,17 @@ TEST_F(RunStartTest, FreshHeadClosesWhatAnAbandonedRunLeft) {
   SubprogramStack.depth = 1;
   SubprogramStack.files[1] = std::tmpfile();
   InterferenceLog.use_interference2 = 1;
+  InterferenceLog.alarm_file = std::fopen("alarm.txt", "w");
+  ASSERT_EQ(temp_output_open(leftover, "interference.txt"), 1);
+  std::fputs("left over", leftover.file);
+  InterferenceLog.file = leftover.file;
+  InterferenceLog.file_temp_path = leftover.temp_path;
+  InterferenceLog.file_target = leftover.target;
   RunState.optimise_start_pending = 1;
   EXPECT_EQ(run_machining(nullptr, 32776), 0);
+  EXPECT_EQ(InterferenceLog.file, nullptr);
+  EXPECT_EQ(InterferenceLog.alarm_file, nullptr);
+  EXPECT_FALSE(file_exists(leftover.temp_path));
   EXPECT_EQ(standin_cut_workers_running(), 0);
   EXPECT_EQ(RunControl.workers_running, 0);
   EXPECT_EQ(RunControl.nc_outputs_open, 0);
