@@ -3,6 +3,22 @@
 #include <charconv>
 #include <cstdio>
 
+#include "app/app_state.h"
+#include "config/definition_files.h"
+#include "config/settings.h"
+#include "platform/processors.h"
+
+int read_definitions_from_ini(const char* ini) {
+  AppPaths.ini_name = ini;
+  AppState.batch_mode = 1;  // as every start for now
+  AppState.cpu_count = processor_count();
+  if (!read_ini_settings()) return 0;
+  read_tool_table();
+  read_ctl_file();
+  read_mtl_file();
+  return 1;
+}
+
 void print_text(const std::string& name, const std::string& value) {
   std::string line = name + "=" + value + "\n";
   std::fwrite(line.data(), 1, line.size(), stdout);

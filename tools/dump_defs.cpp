@@ -11,7 +11,6 @@
 #include "config/tool_table.h"
 #include "dump_common.h"
 #include "nc/nc_state.h"
-#include "platform/processors.h"
 #include "run/run_state.h"
 
 namespace {
@@ -254,13 +253,7 @@ int dump_defs(int argc, char** argv) {
     std::fprintf(stderr, "usage: quarve-dump defs INI\n");
     return 2;
   }
-  AppPaths.ini_name = argv[0];
-  AppState.batch_mode = 1;  // as every start for now
-  AppState.cpu_count = processor_count();
-  if (!read_ini_settings()) return 1;
-  read_tool_table();
-  read_ctl_file();
-  read_mtl_file();
+  if (!read_definitions_from_ini(argv[0])) return 1;
   print_definition_files();
   print_controller();
   print_axis_mapping_and_lists();

@@ -16,7 +16,6 @@
 #include "dump_common.h"
 #include "engine/tool_profile.h"
 #include "engine/work_model.h"
-#include "platform/processors.h"
 
 namespace {
 
@@ -108,13 +107,7 @@ int dump_profile(int argc, char** argv) {
     std::fprintf(stderr, "usage: quarve-dump profile INI POCKET\n");
     return 2;
   }
-  AppPaths.ini_name = argv[0];
-  AppState.batch_mode = 1;
-  AppState.cpu_count = processor_count();
-  if (!read_ini_settings()) return 1;
-  read_tool_table();
-  read_ctl_file();
-  read_mtl_file();
+  if (!read_definitions_from_ini(argv[0])) return 1;
   if (pocket < 0 || size_t(pocket) >= ToolTable.tools.size()) {
     std::fprintf(stderr, "quarve-dump: pocket %d is not in the tool table\n", pocket);
     return 1;

@@ -15,6 +15,7 @@ struct Subcommand {
 const Subcommand kSubcommands[] = {
     {"settings", "settings INI", dump_settings},
     {"defs", "defs INI", dump_defs},
+    {"moves", "moves INI NC", dump_moves},
     {"profile", "profile INI POCKET", dump_profile},
 };
 

@@ -1,11 +1,25 @@
 // The words and block completions whose effect lies in the coordinate systems, transforms,
 // arcs and dialect forms of the block parser. parse_nc_block calls them at the words named
-// below, in its fixed dispatch order. For now they have no effect: a word's hook leaves pos
-// where it is, so the scanner passes over the value; a completion changes nothing.
+// below, in its fixed dispatch order (axis_words.cpp, arcs.cpp, dialect_words.cpp).
 //
 // pos is the position of the first character after the address letter; a hook that reads
-// a value moves it as the word readers do.
+// a value moves it as the word readers do, one that leaves pos lets the scanner pass over
+// the value.
 #pragma once
+
+// What the hooks keep about the block being parsed; begin_block_hooks clears it.
+struct BlockParseScratchRecord {
+  int g10_table = -1;     // P of a G10 block (L20 already added); -1 none
+  int g10_l20_applied = 0;
+  int ijk_in_block = 0;   // an I, J or K centre word was read in this block
+  int osp_entry = -1;     // "OSP" G16: the entry the H word selected, applied at the end
+};
+extern BlockParseScratchRecord BlockParseScratch;
+
+// The start of every text block.
+void begin_block_hooks();
+// L20 read in a G10 block after its P word: the table number becomes that of G54.1.
+void apply_g10_l20_to_table_number();
 
 // An axis word (AxisMapping.axis_letters[axis]): position, mirror sign, incremental
 // addition, scaling, and the G52, G53, G51, G51.1, G50.1, G68, reference-return and G10 L2

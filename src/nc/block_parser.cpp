@@ -7,15 +7,15 @@
 
 #include "app/app_state.h"
 #include "config/definitions.h"
+#include "config/plugin_tools.h"
 #include "config/tool_table.h"
+#include "engine/tool_profile.h"
 #include "nc/block_hooks.h"
 #include "nc/interpreter_stubs.h"
 #include "nc/line_source.h"
 #include "nc/modal_state.h"
 #include "nc/nc_lexer.h"
 #include "nc/nc_state.h"
-#include "config/plugin_tools.h"
-#include "engine/tool_profile.h"
 #include "nc/subprograms.h"
 #include "platform/ascii.h"
 #include "plugin/plugin_tables.h"
@@ -538,6 +538,8 @@ void word_l(Scan& s) {
   bool arc = NcModalState.motion == 2 || NcModalState.motion == 3;
   if (s.dialect == kDefault && NcBlockWords.g_code == 10 && (l == 2 || l == 20)) {
     NcBlockWords.g10_l = l;
+    // "G10 P2 L20": the table number read before the L20 still names a G54.1 entry.
+    if (l == 20 && BlockParseScratch.g10_table >= 0) apply_g10_l20_to_table_number();
   } else if (s.dialect == kDefault && arc) {
     // ignored on arcs
   } else if (NcBlockWords.g10_active) {
@@ -684,6 +686,8 @@ void parse_plugin_block() {
 
 void begin_text_block() {
   NcMove.start = NcMove.end;
+  NcMove.moved = 0;
+  begin_block_hooks();
   if (ControllerDef.controller_type != 11) {
     NcBlockWords.ijk = {};
     NcBlockWords.ijk_seen = 0;
@@ -713,6 +717,25 @@ void complete_text_block(int dialect) {
   check_zero_feed();
 }
 
+// "HEIDENHAIN": the block ends at the first ";" outside a comment, also where it stands
+// inside the text of a word ("G01 X10. ; Y20." moves X only). The copy ends there with
+// the line feed every word reader expects.
+const char* cut_at_block_end(const char* line, std::array<char, kNcLineBufferSize>& copy) {
+  bool comment = false;
+  size_t i = 0;
+  for (; line[i] != '\0' && i + 2 < copy.size(); ++i) {
+    char c = line[i];
+    if (c == '(') comment = true;
+    else if (c == ')') comment = false;
+    else if (c == ';' && !comment) break;
+    copy[i] = c;
+  }
+  if (line[i] != ';') return line;
+  copy[i] = '\n';
+  copy[i + 1] = '\0';
+  return copy.data();
+}
+
 }  // namespace
 
 void parse_nc_block(const char* line) {
@@ -721,7 +744,10 @@ void parse_nc_block(const char* line) {
     return;
   }
   begin_text_block();
-  Scan s{line, int(std::strlen(line)), 0, 0, current_dialect()};
+  int dialect = current_dialect();
+  std::array<char, kNcLineBufferSize> copy;
+  if (dialect == kHeidenhain) line = cut_at_block_end(line, copy);
+  Scan s{line, int(std::strlen(line)), 0, 0, dialect};
   while (!s.ended && s.pos < s.length - 1) scan_position(s);
   complete_text_block(s.dialect);
 }

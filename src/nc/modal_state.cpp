@@ -4,9 +4,9 @@
 
 #include "app/app_state.h"
 #include "config/definitions.h"
+#include "config/plugin_tools.h"
 #include "config/tool_table.h"
 #include "nc/nc_state.h"
-#include "config/plugin_tools.h"
 #include "engine/tool_profile.h"
 #include "run/run_state.h"
 

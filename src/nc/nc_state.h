@@ -176,6 +176,7 @@ struct NcModalStateRecord {
   int centre_mode = 1;  // 1 I/J/K, 2 R
   std::array<double, 3> programmed_position{};
   int decimal_mode = 0;
+  std::array<double, 3> circle_centre{};  // "HEIDENHAIN": the centre I, J, K last gave
 };
 extern NcModalStateRecord NcModalState;
 
@@ -187,13 +188,18 @@ struct NcMoveRecord {
   double sweep = 0.0;
   double arc_length = 0.0;
   int moved = 0;
-  std::array<double, 3> work_vector{};  // the path move's end minus its start (the run)
+  double arc_cross = 0.0;  // start x end of the unit radius vectors of the last arc
+  double helix_rise = 0.0;  // end minus start on the normal axis
+  std::array<double, 3> plane_normal{}, arc_binormal{};  // kept only under a rotation
+  int comp_inserted = 0;  // inserted by radius compensation
+  std::array<double, 3> work_vector{};  // half chord of an R arc; scratch
 };
 extern NcMoveRecord NcMove;
 
 // The move as cut and drawn.
 struct PathMoveRecord {
   std::array<double, 3> start{}, end{};
+  std::array<double, 3> centre{};  // arcs only; otherwise left as it was
 };
 extern PathMoveRecord PathMove;
 
@@ -210,10 +216,16 @@ struct CannedCycleStateRecord {
   int ncyl = 0;
   int rigid_tap = 0;
   double rigid_tap_speed = 0.0, rigid_tap_feed = 0.0;
+  // "HEIDENHAIN" cycle parameters from the P sub-addresses.
+  double param_clearance = 0.0, param_depth = 0.0, param_peck = 0.0;
+  double param_dwell = 0.0, param_feed = 0.0;
 };
 extern CannedCycleStateRecord CannedCycleState;
 
 // Moves queued by one block and handed out one per call: the counts and read indexes.
+constexpr int kRapidQueueSize = 10;
+constexpr int kCycleQueueSize = 1000;
+constexpr int kZQueueSize = 10;
 struct MoveQueueRecord {
   int rapid_count = 0, rapid_index = 0;
   int cycle_count = 0, cycle_index = 0;  // the cycle and connection queue
@@ -221,6 +233,14 @@ struct MoveQueueRecord {
   int corner_pending_count = 0;
   int corner_output_count = 0, corner_output_index = 0;
   int corner_move_pending = 0;
+  std::array<std::array<double, 3>, kRapidQueueSize> rapid_points{};
+  std::array<int, kCycleQueueSize> cycle_types{};  // 0 rapid, 1 line, 2 and 3 arcs
+  std::array<std::array<double, 3>, kCycleQueueSize> cycle_points{};
+  std::array<double, 3> cycle_centre{};  // shared by the queued arcs
+  std::array<double, kZQueueSize> z_values{};  // normal-axis coordinates
+  std::array<int, kZQueueSize> z_motions{};
+  std::array<int, kZQueueSize> z_lines{};
+  int g52_pending = 0;  // the queue's block set G52: the new total waits for its last entry
 };
 extern MoveQueueRecord MoveQueue;
 

@@ -8,6 +8,7 @@
 #include "config/settings.h"
 #include "config/tool_table.h"
 #include "nc/nc_state.h"
+#include "nc/next_motion.h"
 #include "platform/spawn.h"
 #include "platform/window.h"
 #include "plugin/plugin_tables.h"

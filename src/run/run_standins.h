@@ -1,6 +1,5 @@
-// Temporary stand-ins for operations of the cutting engine and the interpreter that are
-// being completed on their own: the records and calls the runs need of them, with the
-// names and arguments those will have. Removed when the real ones arrive.
+// Temporary stand-ins for the records and calls of the cutting engine that the runs need,
+// with the names and arguments those will have. Removed when the real ones arrive.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -32,14 +31,6 @@ void set_cut_grid(float* heights, uint8_t* cells, int32_t* line_numbers, int nx,
 // Creates the cutting workers (returns when all are parked) and makes them end.
 void start_cut_workers();
 void stop_cut_workers();
-
-// One step of the interpreter: the next elementary move (stand-in: reads and parses one
-// line, with the start-of-record and end-of-record lines).
-void next_motion();
-// The move as cut and drawn (stand-in: PathMove from NcMove unchanged).
-void make_path_move();
-// An operation without effect.
-void noop_hook(int a = 0, int b = 0);
 
 // How many cutting workers the stand-in holds (for tests).
 int standin_cut_workers_running();

@@ -7,6 +7,8 @@
 #include "app/shell_services.h"
 #include "config/settings.h"
 #include "nc/nc_state.h"
+#include "nc/next_motion.h"
+#include "nc/path_move.h"
 #include "plugin/plugin_tables.h"
 #include "run/run_commands.h"
 #include "run/run_machining.h"

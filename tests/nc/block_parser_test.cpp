@@ -148,11 +148,13 @@ TEST_F(BlockParser, BlockEndingCodes) {
          EXPECT_EQ(NcModalState.motion, 132);
          EXPECT_EQ(NcBlockWords.s_word, 0);
        }},
-      // ";" belongs to a word text, so the scan meets it only where no reader passed it.
+      // ";" ends the block wherever it stands outside a comment, inside a word text too.
       {"semicolon on HEIDENHAIN", kHeidenhain, nullptr, "S100 (a); S200",
        [] { EXPECT_EQ(NcBlockWords.s_word, 100); }},
       {"semicolon first", kHeidenhain, nullptr, "; S200", [] { EXPECT_EQ(NcBlockWords.s_word, 0); }},
       {"semicolon inside a word text", kHeidenhain, nullptr, "S100 ; S200",
+       [] { EXPECT_EQ(NcBlockWords.s_word, 100); }},
+      {"semicolon inside a comment", kHeidenhain, nullptr, "S100 (a;b) S200",
        [] { EXPECT_EQ(NcBlockWords.s_word, 200); }},
       {"semicolon elsewhere", kDefault, nullptr, "S100 (a); S200",
        [] { EXPECT_EQ(NcBlockWords.s_word, 200); }},

@@ -9,19 +9,28 @@
 
 #include "app/app_state.h"
 #include "config/definitions.h"
+#include "config/plugin_tools.h"
 #include "config/settings.h"
 #include "config/tool_table.h"
+#include "engine/tool_profile.h"
+#include "nc/block_hooks.h"
 #include "nc/block_parser.h"
 #include "nc/line_source.h"
 #include "nc/modal_state.h"
 #include "nc/nc_lexer.h"
 #include "nc/nc_state.h"
-#include "config/plugin_tools.h"
-#include "engine/tool_profile.h"
 #include "nc/subprograms.h"
 #include "plugin/plugin_tables.h"
 #include "run/run_state.h"
 #include "support/temp_dir.h"
+
+using Vec = std::array<double, 3>;
+
+inline void expect_vec(const Vec& v, double x, double y, double z) {
+  EXPECT_NEAR(v[0], x, 1e-9);
+  EXPECT_NEAR(v[1], y, 1e-9);
+  EXPECT_NEAR(v[2], z, 1e-9);
+}
 
 inline void reset_nc_records() {
   free_preloaded_nc();
@@ -61,6 +70,7 @@ inline void reset_nc_records() {
   PluginToolScratch = {};
   ReadPluginTable = {};
   ReadPluginPath = {};
+  BlockParseScratch = {};
 }
 
 struct NcTest : ::testing::Test {

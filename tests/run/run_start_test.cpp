@@ -34,6 +34,20 @@ TEST_F(RunStartTest, PathDisplayOnAFixture) {
   }
 }
 
+TEST_F(RunStartTest, CuttingModesFollowTheProgram) {
+  // The turn moves the tool along the program; a clean end keeps the last position.
+  NcSelection.path = fixture_path("path.nc");
+  ToolPosition = {0.0, 0.0, 100.0};
+  for (uintptr_t id : {32774u, 32776u}) {
+    ToolPosition = {0.0, 0.0, 100.0};
+    EXPECT_EQ(run_machining(nullptr, id), 0);
+    EXPECT_EQ(RunState.end_reason, 0) << id;
+    EXPECT_EQ(ToolPosition, (std::array<double, 3>{30.0, 20.0, -1.0})) << id;
+    EXPECT_EQ(RequiredLengthFile.move_seen, 1);
+    EXPECT_EQ(WorkOffsets.machine_start, (std::array<double, 3>{0.0, 0.0, 100.0}));
+  }
+}
+
 TEST_F(RunStartTest, MissingStartCode) {
   NcSelection.path = fixture_path("no_start.nc");
   EXPECT_EQ(run_machining(nullptr, 32777), 0);

@@ -1,0 +1,284 @@
+// Arc geometry (centre from I, J, K or R, radii, unit vectors, sweep, length), errors 1
+// and 2, and the dialect forms: "HEIDENHAIN" circle centre, cycle call and sub-addresses,
+// "TOOL CALL", "SIEMENS" tool names. Values by hand: an R arc's centre is
+// start + w + h u with w the half chord, h = sqrt(R^2 - |w|^2), u the chord's normal.
+#include <cmath>
+#include <string>
+
+#include "nc/nc_fixture.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+const double kSqrt11 = std::sqrt(11.0);  // h of R 6 over a chord of 10
+
+struct Arcs : NcTest {
+  // The tool at (x, y, z), as the previous block left it.
+  static void at(double x, double y, double z = 0.0) {
+    NcMove.end = {x, y, z};
+    NcModalState.programmed_position = NcMove.end;
+  }
+};
+
+struct ArcCase {
+  const char* block;
+  double cx, cy;
+  double sweep;
+};
+
+TEST_F(Arcs, CentreAndSweepInG17) {
+  // From (0, 0) to (10, 0) unless the block says otherwise.
+  const double short_r6 = std::acos(-14.0 / 36.0);  // the unit radius vectors' dot product
+  const ArcCase cases[] = {
+      {"G02 X10. Y0 I5. J0", 5, 0, kPi},
+      {"G02 X10. Y0 R5.", 5, 0, kPi},
+      {"G02 X10. Y0 R-5.", 5, 0, kPi},
+      {"G02 X10. Y0 R6.", 5, -kSqrt11, short_r6},
+      {"G03 X10. Y0 R6.", 5, kSqrt11, short_r6},
+      {"G02 X10. Y0 R-6.", 5, kSqrt11, 2 * kPi - short_r6},
+      {"G03 X10. Y0 R-6.", 5, -kSqrt11, 2 * kPi - short_r6},
+      {"G02 X10. Y0 R4.", 5, 0, kPi},  // chord above 2R: the middle of the chord
+      {"G03 X0 Y0 I5. J0", 5, 0, 2 * kPi},
+  };
+  for (const ArcCase& c : cases) {
+    SCOPED_TRACE(c.block);
+    reset_nc_records();
+    at(0, 0);
+    parse(c.block);
+    EXPECT_NEAR(NcMove.centre[0], c.cx, 1e-12);
+    EXPECT_NEAR(NcMove.centre[1], c.cy, 1e-12);
+    EXPECT_NEAR(NcMove.sweep, c.sweep, 1e-12);
+    double r = std::hypot(c.cx, c.cy);
+    EXPECT_NEAR(NcMove.start_radius, r, 1e-12);
+    EXPECT_NEAR(NcMove.end_radius, r, 1e-12);
+    EXPECT_NEAR(NcMove.arc_length, c.sweep * r, 1e-9);
+    EXPECT_EQ(NcStatus.error_code, 0);
+  }
+}
+
+TEST_F(Arcs, UnitVectorsAndHelixOfAnIjArc) {
+  at(0, 0, 1);
+  parse("G02 X10. Y0 Z-2. I5. J0");
+  EXPECT_EQ(NcMove.start_dir, (std::array<double, 3>{-1, 0, 0}));
+  EXPECT_EQ(NcMove.end_dir, (std::array<double, 3>{1, 0, 0}));
+  EXPECT_EQ(NcMove.centre, (std::array<double, 3>{5, 0, 1}));  // at the start's height
+  EXPECT_DOUBLE_EQ(NcMove.helix_rise, -3.0);
+  EXPECT_EQ(NcMove.plane_normal, (std::array<double, 3>{0, 0, 1}));
+  EXPECT_DOUBLE_EQ(NcMove.arc_length, 5 * kPi);
+}
+
+TEST_F(Arcs, OtherPlanesAndTheReversedPlane) {
+  // G18: the plane is (Z, X); G02 X10. Z0 R6. from the origin has its centre at X5 Z3.3166.
+  at(0, 0);
+  parse("G18 G02 X10. Z0 R6.");
+  EXPECT_NEAR(NcMove.centre[0], 5.0, 1e-12);
+  EXPECT_NEAR(NcMove.centre[2], kSqrt11, 1e-12);
+  EXPECT_DOUBLE_EQ(NcMove.centre[1], 0.0);
+  // G19: the plane is (Y, Z); J and K are the offsets.
+  reset_nc_records();
+  at(3, 0, 0);
+  parse("G19 G03 Y10. Z0 J5. K0");
+  EXPECT_EQ(NcMove.centre, (std::array<double, 3>{3, 5, 0}));
+  EXPECT_NEAR(NcMove.sweep, kPi, 1e-12);
+
+  // With the XY plane reversed by the axis mapping, G17 is a negative plane and G02 runs
+  // counter-clockwise in program coordinates: from (0,0) to (5,-5) about (5,0) a quarter
+  // (clockwise it would be three quarters).
+  reset_nc_records();
+  AxisMapping.plane_codes = {-17, 18, 19};
+  set_plane_axes();
+  at(0, 0);
+  parse("G02 X5. Y-5. I5. J0");
+  EXPECT_EQ(NcModalState.motion, 3);
+  EXPECT_EQ(NcModalState.plane, -17);
+  EXPECT_NEAR(NcMove.sweep, kPi / 2, 1e-12);
+}
+
+TEST_F(Arcs, FullCircleOnlyByCentreWords) {
+  at(0, 0);
+  parse("G03 X0 Y0 R5.");
+  EXPECT_EQ(NcMove.sweep, 0.0);
+  EXPECT_EQ(NcMove.arc_length, 0.0);
+  EXPECT_EQ(NcStatus.error_code, 0);
+  // Without I, J, K the previous centre is kept; a closed arc then has no length either.
+  parse("G02 X0 Y0 I5. J0");
+  EXPECT_DOUBLE_EQ(NcMove.sweep, 2 * kPi);
+  parse("G02 X10. Y0");
+  EXPECT_EQ(NcMove.centre, (std::array<double, 3>{5, 0, 0}));
+  EXPECT_DOUBLE_EQ(NcMove.sweep, kPi);
+  EXPECT_DOUBLE_EQ(NcMove.start_radius, 5.0);
+  parse("G02 X10. Y0");
+  EXPECT_EQ(NcMove.sweep, 0.0);
+}
+
+TEST_F(Arcs, RadiusErrors) {
+  // Radii 5.0 and 5.2 against "R-TOLERANCE" 0.1: error 1, the parse still completes.
+  ControllerDef.r_tolerance = 0.1f;
+  at(0, 0);
+  parse("G02 X10.2 Y0 I5. J0 S100");
+  EXPECT_EQ(NcStatus.error_code, 1);
+  EXPECT_EQ(NcBlockWords.s_word, 100);
+  EXPECT_DOUBLE_EQ(NcMove.end_radius, 5.2);
+  // 0.05 apart stays below it.
+  reset_nc_records();
+  ControllerDef.r_tolerance = 0.1f;
+  at(0, 0);
+  parse("G02 X10.05 Y0 I5. J0");
+  EXPECT_EQ(NcStatus.error_code, 0);
+
+  // A centre on the start or the end: no direction. Apart in the plane it is error 1, even
+  // with the default tolerance of a million; start = end = centre is an empty arc.
+  struct Case {
+    const char* block;
+    int error;
+  } cases[] = {{"G02 X10. Y0 I0 J0", 1}, {"G02 X5. Y0 I5. J0", 1}, {"G02 X0 Y0 I0 J0", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block);
+    reset_nc_records();
+    at(0, 0);
+    parse(c.block);
+    EXPECT_EQ(NcStatus.error_code, c.error);
+    EXPECT_EQ(NcMove.sweep, 0.0);
+    EXPECT_EQ(NcMove.arc_length, 0.0);
+    EXPECT_FALSE(std::isnan(NcMove.start_dir[0]) || std::isnan(NcMove.end_dir[0]));
+  }
+}
+
+TEST_F(Arcs, ZeroFeedCheck) {
+  struct Case {
+    const char* block;
+    int check_f0;
+    int error;
+  } cases[] = {
+      {"G01 X10.", 1, 2},  {"G01 X0", 1, 0},  {"G00 X10.", 1, 0},
+      {"G01 X10.", 0, 0},  {"G01 X10. F100", 1, 0},
+      {"G02 X10. Y0 R5.", 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block);
+    reset_nc_records();
+    ControllerDef.check_f0 = c.check_f0;
+    parse(c.block);
+    EXPECT_EQ(NcStatus.error_code, c.error);
+  }
+}
+
+TEST_F(Arcs, PluginArcs) {
+  NcSelection.reader_slot = 0;
+  NcMove.end = {0, 0, 0};
+  ReadPluginPath.motion = 3;
+  ReadPluginPath.plane = 17;
+  double end[3] = {0, 0, 0}, centre[3] = {5, 0, 0};
+  std::copy(end, end + 3, ReadPluginPath.end);
+  std::copy(centre, centre + 3, ReadPluginPath.centre);
+  parse_nc_block("");
+  EXPECT_DOUBLE_EQ(NcMove.sweep, 2 * kPi);  // start = end: a full circle
+  ControllerDef.r_tolerance = 0.01f;
+  ReadPluginPath.end[0] = 10.5;
+  parse_nc_block("");
+  EXPECT_EQ(NcStatus.error_code, 1);
+}
+
+TEST_F(Arcs, HeidenhainCircleCentre) {
+  ControllerDef.controller_type = 11;
+  ControllerDef.dialect_heidenhain = 1;
+  at(0, 0);
+  parse("I10. J20.");
+  EXPECT_EQ(NcModalState.circle_centre, (std::array<double, 3>{10, 20, 0}));
+  EXPECT_EQ(NcBlockWords.ijk_seen, 2);
+  // The next arcs use it until new I, J come.
+  at(10, 0);
+  parse("G02 X30. Y20.");
+  EXPECT_EQ(NcMove.centre, (std::array<double, 3>{10, 20, 0}));
+  EXPECT_DOUBLE_EQ(NcMove.start_radius, 20.0);
+  EXPECT_DOUBLE_EQ(NcMove.end_radius, 20.0);
+  parse("G03 X10. Y0");
+  EXPECT_EQ(NcMove.centre, (std::array<double, 3>{10, 20, 0}));
+  // G91: from the block's start; kept for later arcs after the tool moved on.
+  parse("G91 G00 I5. J0");
+  EXPECT_EQ(NcModalState.circle_centre, (std::array<double, 3>{15, 0, 0}));
+  parse("G90 G00 X15. Y5.");
+  parse("G02 X20. Y0");
+  EXPECT_EQ(NcMove.centre, (std::array<double, 3>{15, 0, 0}));
+  EXPECT_DOUBLE_EQ(NcMove.start_radius, 5.0);
+  // I, J with a line: the line has no arc length.
+  parse("G01 X0 I1.");
+  EXPECT_EQ(NcMove.arc_length, 0.0);
+}
+
+TEST_F(Arcs, HeidenhainCycleCallAndSubaddresses) {
+  ControllerDef.controller_type = 11;
+  ControllerDef.dialect_heidenhain = 1;
+  at(0, 0, 7);
+  parse("G83 P01 2. P02 -10. P03 3. P04 500 P05 120.");
+  const CannedCycleStateRecord& c = CannedCycleState;
+  EXPECT_EQ(c.last_cycle, 83);
+  EXPECT_EQ(c.cycle, 80);  // only defined
+  EXPECT_DOUBLE_EQ(c.param_clearance, 2.0);
+  EXPECT_DOUBLE_EQ(c.param_depth, -10.0);
+  EXPECT_DOUBLE_EQ(c.param_peck, 3.0);
+  EXPECT_DOUBLE_EQ(c.param_dwell, 0.5);  // thousandths without a point
+  EXPECT_DOUBLE_EQ(c.param_feed, 120.0);
+  EXPECT_EQ(NcBlockWords.axis_word_seen, 1);  // the depth counts as an axis word
+  // Other cycles: 3 is the dwell, 4 the feed.
+  parse("G81 P3 250 P4 80.");
+  EXPECT_DOUBLE_EQ(c.param_dwell, 0.25);
+  EXPECT_DOUBLE_EQ(c.param_feed, 80.0);
+  // M99 calls the defined cycle.
+  parse("M99");
+  EXPECT_EQ(c.cycle, 81);
+  EXPECT_DOUBLE_EQ(c.initial_level, 7.0);
+  EXPECT_DOUBLE_EQ(NcModalState.feed, 80.0);
+  EXPECT_EQ(NcBlockWords.m_code, 0);
+  EXPECT_EQ(NcBlockWords.axis_word_seen, 1);
+}
+
+TEST_F(Arcs, DialectToolWords) {
+  ControllerDef.controller_type = 11;
+  ControllerDef.dialect_heidenhain = 1;
+  struct Case {
+    const char* block;
+    int tool;
+    double z;
+  } heidenhain[] = {
+      {"TOOL CALL 3 Z S5000", 3, 0.0},  // the block ends behind the number: no Z, no S
+      {"tool call 4", 4, 0.0},          // a lower-case t starts no word
+      {"TOOL CALL", 9, 0.0},            // no number inside the line: no tool change
+      {"TOOL CALL  ", 9, 0.0},
+      {"T5 Z1.", 5, 1.0},               // a plain T word
+  };
+  for (const Case& c : heidenhain) {
+    SCOPED_TRACE(c.block);
+    NcModalState.tool = 9;
+    NcMove.end = {};
+    parse(c.block);
+    EXPECT_EQ(NcModalState.tool, std::string(c.block) == "tool call 4" ? 9 : c.tool);
+    EXPECT_DOUBLE_EQ(NcMove.end[2], c.z);
+    EXPECT_EQ(NcBlockWords.s_word, 0);
+  }
+
+  reset_nc_records();
+  ControllerDef.dialect_siemens = 1;
+  DefineSettings.max_magazine = 5;
+  ASSERT_EQ(alloc_tool_table(), 1);
+  ToolTable.tools[2].defined = 1;
+  ToolTable.tools[2].name = std::string("DRILL5");
+  struct Siemens {
+    const char* block;
+    int tool;
+    int s_word;
+  } siemens[] = {
+      {"T=\"drill5\" S100", 2, 0},  {"T = \"DRILL5\"", 2, 0},  {"T\"DRILL5\"", 2, 0},
+      {"T=\"DRILL5 S100", 0, 0},    // no closing quote: the rest of the line is the name
+      {"T=\"NONE\"", 0, 0},         {"T= 7 S100", 7, 0},     {"T4 S100", 4, 100},
+  };
+  for (const Siemens& c : siemens) {
+    SCOPED_TRACE(c.block);
+    NcModalState.tool = 9;
+    parse(c.block);
+    EXPECT_EQ(NcModalState.tool, c.tool);
+    EXPECT_EQ(NcBlockWords.s_word, c.s_word);
+  }
+}
+
+}  // namespace
