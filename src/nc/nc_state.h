@@ -187,6 +187,7 @@ struct NcMoveRecord {
   double sweep = 0.0;
   double arc_length = 0.0;
   int moved = 0;
+  int comp_inserted = 0;  // inserted by radius compensation: the cut line number is negated
 };
 extern NcMoveRecord NcMove;
 

@@ -5,3 +5,4 @@ CheckModesRecord CheckModes;
 ToolPositionRecord ToolPosition{};
 InterferenceLogRecord InterferenceLog;
 SubStepStateRecord SubStepState;
+RequiredLengthFileRecord RequiredLengthFile;

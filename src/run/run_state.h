@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 struct RunStateRecord {
   int run_mode = 0;  // 0 idle, 1 real, 2 skip, 3 with result display, 4 and 5 path display
@@ -47,8 +48,26 @@ extern InterferenceLogRecord InterferenceLog;
 // The interpolation of the move being cut.
 struct SubStepStateRecord {
   std::array<double, 3> previous_point{};  // tool position of the previous sub-step
+  std::array<double, 3> step_vector{};  // one sub-step along plane axis 1, 2 and the normal
+  std::array<double, 3> relative_position{};  // ToolPosition minus the origin in X and Y
+  int peak_armed = 0;  // the peak filter of a single-sub-step move
+  double peak_length = 0.0;
+  double peak_planar_length = 0.0;
+  double peak_planar_ratio = 0.0;
 };
 extern SubStepStateRecord SubStepState;
+
+// The required-length result file of a classic run; the kernels only raise the values:
+// [0] protrusion, [1] effective edge length, [2] tip width, [3] radius-mill centre height,
+// [4] under-neck length, [5] neck length or step height (-1: no length suffices),
+// [6] shank slope.
+struct RequiredLengthFileRecord {
+  std::FILE* file = nullptr;
+  std::string path;
+  std::array<double, 7> values{};
+  int move_seen = 0;
+};
+extern RequiredLengthFileRecord RequiredLengthFile;
 
 #pragma pack(push, 1)
 // Shared block of "SYNC": one state byte per instance (slots 0 to total - 1), then the
