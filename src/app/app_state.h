@@ -106,6 +106,7 @@ extern MainTimersRecord MainTimers;
 
 struct MouseStateRecord {
   int mode = 0;  // the left-button tool; 11 view rotation
+  int watch_first_cut_only = 0;  // the watch node fires only while it keeps its pick height
 };
 extern MouseStateRecord MouseState;
 

@@ -10,11 +10,11 @@
 #include "app/app_state.h"
 #include "config/definitions.h"
 #include "config/settings.h"
+#include "engine/cut_position.h"
 #include "nc/nc_state.h"
 #include "platform/files.h"
 #include "platform/sound.h"
 #include "platform/spawn.h"
-#include "run/run_standins.h"
 #include "run/run_state.h"
 #include "view/view_services.h"
 

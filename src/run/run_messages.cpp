@@ -8,9 +8,9 @@
 #include "app/log_file.h"
 #include "config/definitions.h"
 #include "config/settings.h"
+#include "engine/cut_position.h"
 #include "nc/nc_state.h"
 #include "platform/window.h"
-#include "run/run_standins.h"
 #include "run/run_state.h"
 
 namespace {

@@ -110,6 +110,18 @@ struct SubStepStateRecord {
 };
 extern SubStepStateRecord SubStepState;
 
+// The required-length result file of a classic run; the kernels only raise the values:
+// [0] protrusion, [1] effective edge length, [2] tip width, [3] radius-mill centre height,
+// [4] under-neck length, [5] neck length or step height (-1: no length suffices),
+// [6] shank slope.
+struct RequiredLengthFileRecord {
+  std::FILE* file = nullptr;
+  std::string path;  // at most 255 characters
+  std::array<double, 7> values{};
+  int move_seen = 0;  // set by every executed move
+};
+extern RequiredLengthFileRecord RequiredLengthFile;
+
 #pragma pack(push, 1)
 // Shared block of "SYNC": one state byte per instance (slots 0 to total - 1), then the
 // control byte at index total.
@@ -126,17 +138,6 @@ struct PositionExchangeBlock {
 #pragma pack(pop)
 static_assert(sizeof(SyncBlock) == 9, "SyncBlock layout");
 static_assert(sizeof(PositionExchangeBlock) == 120, "PositionExchangeBlock layout");
-
-// The required-length result file of a classic run with a check in its compute setting.
-struct RequiredLengthFileRecord {
-  std::FILE* file = nullptr;
-  std::string path;  // at most 255 characters
-  // Running results of the current tool: protrusion, effective edge length, tip width,
-  // radius-mill centre height, under-neck length, neck length or step height, shank slope.
-  std::array<double, 7> values{};
-  int move_seen = 0;  // set by every executed move
-};
-extern RequiredLengthFileRecord RequiredLengthFile;
 
 // The open limit file of a run.
 struct LimitReportRecord {

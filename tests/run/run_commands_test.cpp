@@ -9,7 +9,7 @@ namespace {
 struct FakeReader {
   static inline int blocks = 1;
   static inline int calls = 0;
-  static inline std::vector<int> modes, optimise;
+  static inline std::vector<int> modes, optimise, slices;
   static inline uintptr_t reentry_id = 0;
   static inline bool reentry_changed = false;
 
@@ -18,6 +18,7 @@ struct FakeReader {
     calls = 0;
     modes.clear();
     optimise.clear();
+    slices.clear();
     reentry_id = 0;
     reentry_changed = false;
   }
@@ -28,6 +29,7 @@ struct FakeReader {
     ++calls;
     modes.push_back(RunState.run_mode);
     optimise.push_back(RunState.optimise_output);
+    slices.push_back(CutWorkerPool.active_slices);
     if (reentry_id) {
       RunStateRecord before = RunState;
       std::FILE* nc_before = NcSourceState.nc_file;
@@ -181,6 +183,21 @@ TEST_F(RunCommandTest, ResumeRunsOnlyTheReentrySteps) {
   EXPECT_EQ(ToolPosition, (std::array<double, 3>{7.0, 8.0, 9.0}));
   EXPECT_EQ(RunState.run_mode, 0);
   EXPECT_EQ(RunState.resumable, 0);
+}
+
+TEST_F(RunCommandTest, CuttingWorkersLiveForOneCuttingRun) {
+  make_work();
+  DefineSettings.cut_thread_slices = 3;
+  for (uintptr_t id : {32774u, 32777u}) {
+    FakeReader::reset();
+    FakeReader::install();
+    EXPECT_EQ(run_machining(nullptr, id), 0);
+    ASSERT_FALSE(FakeReader::slices.empty());
+    EXPECT_EQ(FakeReader::slices[0], 3) << id;
+    EXPECT_EQ(CutWorkerPool.active_slices, 0) << id;
+    EXPECT_TRUE(CutWorkerPool.cut_handles.empty()) << id;
+    EXPECT_EQ(RunControl.workers_running, 0);
+  }
 }
 
 TEST_F(RunCommandTest, ShiftForegroundAndLogging) {

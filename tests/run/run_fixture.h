@@ -12,6 +12,8 @@
 #include "config/definitions.h"
 #include "config/settings.h"
 #include "config/tool_table.h"
+#include "engine/cut_position.h"
+#include "engine/cut_workers.h"
 #include "engine/engine_records.h"
 #include "engine/work_grid.h"
 #include "engine/work_model.h"
@@ -27,7 +29,6 @@
 #include "run/run_commands.h"
 #include "run/run_machining.h"
 #include "run/run_messages.h"
-#include "run/run_standins.h"
 #include "run/run_state.h"
 #include "support/temp_dir.h"
 #include "view/view_state.h"
@@ -48,7 +49,7 @@ inline void reset_run_records() {
       std::remove(InterferenceLog.file_temp_path.c_str());
   }
   close_log_file();
-  if (RunControl.workers_running) stop_cut_workers();
+  free_worker_arrays();  // stops any worker first
   free_preloaded_nc();
   reset_engine_records();
   RunState = {};

@@ -18,7 +18,6 @@ TEST_F(RunStartTest, PathDisplayOnAFixture) {
   NcSelection.path = fixture_path("path.nc");
   ToolPosition = {0.0, 0.0, 100.0};
   DefineSettings.cut_thread_slices = 2;
-  CutWorkerPool.cut_threads = 1;
   for (uintptr_t id : {32777u, 32778u}) {
     EXPECT_EQ(run_machining(nullptr, id), 0);
     EXPECT_EQ(RunState.end_reason, 0) << id;
@@ -27,7 +26,8 @@ TEST_F(RunStartTest, PathDisplayOnAFixture) {
     EXPECT_EQ(RunState.step_state, 0);
     EXPECT_EQ(ToolPosition, (std::array<double, 3>{0.0, 0.0, 100.0}));
     EXPECT_EQ(NcStatus.end_state, 2);
-    EXPECT_EQ(standin_cut_workers_running(), 0);
+    EXPECT_EQ(CutWorkerPool.active_slices, 0);
+    EXPECT_TRUE(CutWorkerPool.cut_handles.empty());
     EXPECT_EQ(RunControl.workers_running, 0);
     EXPECT_EQ(NcSourceState.nc_file, nullptr);
     EXPECT_TRUE(SideEffects.boxes.empty());
@@ -162,9 +162,11 @@ TEST_F(RunStartTest, UnopenableRequiredLengthFileEndsCleanly) {
 TEST_F(RunStartTest, FreshHeadClosesWhatAnAbandonedRunLeft) {
   TempOutput leftover;
   select_nc("part.nc", "%\nG01X1.\n%\n");
-  CutWorkerPool.cut_threads = 2;
+  DefineSettings.cut_thread_slices = 2;
   start_cut_workers();
+  ASSERT_EQ(CutWorkerPool.active_slices, 2);
   RunControl.workers_running = 1;
+  DefineSettings.cut_thread_slices = 0;  // the new run starts none
   LimitReport.file = std::fopen("limitp.txt", "w");
   LimitReport.record_count = 4;
   LimitReport.which = 1;
@@ -183,7 +185,8 @@ TEST_F(RunStartTest, FreshHeadClosesWhatAnAbandonedRunLeft) {
   EXPECT_EQ(InterferenceLog.file, nullptr);
   EXPECT_EQ(InterferenceLog.alarm_file, nullptr);
   EXPECT_FALSE(file_exists(leftover.temp_path));
-  EXPECT_EQ(standin_cut_workers_running(), 0);
+  EXPECT_EQ(CutWorkerPool.active_slices, 0);
+  EXPECT_TRUE(CutWorkerPool.cut_handles.empty());
   EXPECT_EQ(RunControl.workers_running, 0);
   EXPECT_EQ(RunControl.nc_outputs_open, 0);
   EXPECT_EQ(LimitReport.file, nullptr);
