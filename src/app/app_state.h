@@ -35,7 +35,7 @@ struct CommandLineRequestRecord {
   int fast = 0;
   int simulator = 0;
   int no_open_results = 0;  // keep the required-length file and the report unopened
-  int no_open_reports = 0;  // keep the limit files and interference reports unopened
+  int no_open_logs = 0;     // keep the limit files and interference reports unopened
   int exit_after_run = 0;
   int report_mode = 0;
   int report_after_run = 0;
@@ -106,6 +106,7 @@ extern MainTimersRecord MainTimers;
 
 struct MouseStateRecord {
   int mode = 0;  // the left-button tool; 11 view rotation
+  int watch_first_cut_only = 0;  // the watch node fires only while it keeps its pick height
 };
 extern MouseStateRecord MouseState;
 

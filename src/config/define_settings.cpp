@@ -160,6 +160,7 @@ void read_spindle_limits(const std::string& v) {
     return nullptr;
   };
   DefineSettings.spindle_speed_min = DefineSettings.spindle_speed_max = 0.0;
+  CheckModes.spindle_range_set = 0;
   const char* min_at = find_number(std::min<size_t>(3, v.size()));
   if (!min_at) return;
   const char* comma = std::strchr(min_at, ',');
@@ -167,6 +168,7 @@ void read_spindle_limits(const std::string& v) {
   if (!max_at) return;
   DefineSettings.spindle_speed_min = parse_number(min_at);
   DefineSettings.spindle_speed_max = parse_number(max_at);
+  CheckModes.spindle_range_set = 1;
 }
 
 void read_checks() {

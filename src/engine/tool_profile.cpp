@@ -284,36 +284,6 @@ void refresh_tool_display() {
   build_tool_outline(CurrentTool.arbor);
 }
 
-// Zone 5: the holder section under rho, or +infinity when none holds it.
-double holder_height(double rho, double rho_sq) {
-  const ToolProfileRecord& p = ToolProfile;
-  const int n = arbor_steps();
-  const auto& hb = p.holder_bottom;
-  const auto& hr = p.holder_radius;
-  const auto& hsq = p.holder_radius_sq;
-  switch (CurrentTool.arbor.kind) {
-    case kArborKind2:
-      if (rho_sq <= hsq[0]) return hb[0];
-      for (int k = 1; k <= n; ++k)
-        if (rho_sq <= hsq[k])
-          return hb[k - 1] + (hb[k] - hb[k - 1]) * (rho - hr[k - 1]) / (hr[k] - hr[k - 1]);
-      break;
-    case kArborKind3:
-      if (rho_sq <= hsq[1]) return hb[0];
-      for (int k = 2; k <= n + 1; ++k) {
-        if (rho_sq > hsq[k]) continue;
-        if (CurrentTool.arbor.taper_flags[size_t(k - 2)] == 0) return hb[k - 1];
-        return hb[k - 2] + (hb[k - 1] - hb[k - 2]) * (rho - hr[k - 1]) / (hr[k] - hr[k - 1]);
-      }
-      break;
-    default:
-      for (int k = 1; k <= n; ++k)
-        if (rho_sq <= hsq[k]) return hb[k - 1];
-      break;
-  }
-  return std::numeric_limits<double>::infinity();
-}
-
 }  // namespace
 
 float arbor_clearance_diameter(float diameter) {
@@ -349,7 +319,9 @@ double oval_corner_contact(double e, double f, double r, double d) {
   return 0.0;
 }
 
-void set_tool_clearance_margins() {
+namespace {
+
+void clearance_margins_and_check_radii() {
   ToolProfileRecord& p = ToolProfile;
   const double pitch = WorkModel.pitch, edge = p.edge_radius;
   if (RunState.fast_run)
@@ -399,6 +371,13 @@ void set_tool_clearance_margins() {
   }
 }
 
+}  // namespace
+
+void set_tool_clearance_margins() {
+  clearance_margins_and_check_radii();
+  set_running_floors();
+}
+
 void set_current_tool(int pocket, int refresh_display, double clearance_pitch) {
   if (!pocket_in_table(pocket)) return;
   const size_t i = size_t(pocket);
@@ -441,6 +420,56 @@ void set_current_tool(int pocket, int refresh_display, double clearance_pitch) {
     p.holder_radius[0] = p.check_radius_shank;
     p.holder_radius_sq[0] = p.check_radius_shank_sq;
   }
+  set_running_floors();
+}
+
+double tool_neck_height(double rho, double rho_sq) {
+  const ToolProfileRecord& p = ToolProfile;
+  const double l1 = CurrentTool.length.values[1], l2 = CurrentTool.length.values[2];
+  if (CurrentTool.length.kind == 3) {
+    if (rho_sq <= p.neck_radius_sq) return l1 + p.neck_slope * (rho - p.edge_radius);
+    return l1 + l2 + p.shank_slope * (rho - p.neck_radius);
+  }
+  return l1 + p.shank_slope * (rho - p.edge_radius);
+}
+
+double tool_holder_height(double rho, double rho_sq) {
+  const ToolProfileRecord& p = ToolProfile;
+  const int n = arbor_steps();
+  const auto& hb = p.holder_bottom;
+  const auto& hr = p.holder_radius;
+  const auto& hsq = p.holder_radius_sq;
+  switch (CurrentTool.arbor.kind) {
+    case kArborKind2:
+      if (rho_sq <= hsq[0]) return hb[0];
+      for (int k = 1; k <= n; ++k)
+        if (rho_sq <= hsq[k])
+          return hb[k - 1] + (hb[k] - hb[k - 1]) * (rho - hr[k - 1]) / (hr[k] - hr[k - 1]);
+      break;
+    case kArborKind3:
+      if (rho_sq <= hsq[1]) return hb[0];
+      for (int k = 2; k <= n + 1; ++k) {
+        if (rho_sq > hsq[k]) continue;
+        if (CurrentTool.arbor.taper_flags[size_t(k - 2)] == 0) return hb[k - 1];
+        return hb[k - 2] + (hb[k - 1] - hb[k - 2]) * (rho - hr[k - 1]) / (hr[k] - hr[k - 1]);
+      }
+      break;
+    default:
+      for (int k = 1; k <= n; ++k)
+        if (rho_sq <= hsq[k]) return hb[k - 1];
+      break;
+  }
+  return std::numeric_limits<double>::infinity();
+}
+
+double tool_attachment_height(double ax, double ay) {
+  const ToolProfileRecord& p = ToolProfile;
+  if (std::max(ax, ay) <= p.attachment_outer_radius) {
+    for (int k = 1; k <= attachment_steps(); ++k)
+      if (ax <= p.attachment_radius[size_t(k)] && ay <= p.attachment_radius[size_t(k)])
+        return p.attachment_bottom[size_t(k - 1)];
+  }
+  return std::numeric_limits<double>::infinity();
 }
 
 double tool_underside_height(double dx, double dy) {
@@ -468,25 +497,69 @@ double tool_underside_height(double dx, double dy) {
     return u >= r ? hc : hc - root(r * r - u * u);
   }
   if (rho_sq <= p.edge_radius_sq) return p.side_offset + p.side_slope * rho;  // side
-  if (rho_sq <= p.shank_radius_sq) {  // neck and shank
-    const double l1 = ct.length.values[1], l2 = ct.length.values[2];
-    if (ct.length.kind == 3) {
-      if (rho_sq <= p.neck_radius_sq) return l1 + p.neck_slope * (rho - p.edge_radius);
-      return l1 + l2 + p.shank_slope * (rho - p.neck_radius);
-    }
-    return l1 + p.shank_slope * (rho - p.edge_radius);
-  }
+  if (rho_sq <= p.shank_radius_sq) return tool_neck_height(rho, rho_sq);  // neck and shank
   if (ct.arbor.present && rho_sq <= p.outer_radius_sq) {  // holder
-    const double h = holder_height(rho, rho_sq);
+    const double h = tool_holder_height(rho, rho_sq);
     if (h != std::numeric_limits<double>::infinity()) return h;
   }
-  if (p.attachment_check) {  // attachment, a square
-    const double ax = std::fabs(dx), ay = std::fabs(dy);
-    if (std::max(ax, ay) <= p.attachment_outer_radius) {
-      for (int k = 1; k <= attachment_steps(); ++k)
-        if (ax <= p.attachment_radius[size_t(k)] && ay <= p.attachment_radius[size_t(k)])
-          return p.attachment_bottom[size_t(k - 1)];
-    }
-  }
+  if (p.attachment_check) return tool_attachment_height(std::fabs(dx), std::fabs(dy));
   return std::numeric_limits<double>::infinity();
+}
+
+void set_running_floors() {
+  ToolProfileRecord& p = ToolProfile;
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  // Each zone's lowest, highest and last height, from the profile height just inside each
+  // boundary and at its end: within a zone every formula is monotone, so its ends bound it.
+  std::array<double, 7> low, high, last;
+  low.fill(kInf);
+  high.fill(-kInf);
+  last.fill(kInf);
+  auto inside = [](double a) { return a + 1e-9 * (1.0 + std::fabs(a)); };
+  auto take = [&](int z, double rho) {
+    const double h = tool_underside_height(rho, 0.0);
+    if (h == kInf) return;
+    low[size_t(z)] = std::min(low[size_t(z)], h);
+    high[size_t(z)] = std::max(high[size_t(z)], h);
+    last[size_t(z)] = h;
+  };
+  const double bounds[] = {0.0, p.tip_radius, p.corner_outer_radius, p.edge_radius,
+                           p.shank_radius, CurrentTool.arbor.present ? p.outer_radius : 0.0};
+  double start = 0.0;
+  for (int z = 1; z <= 5; ++z) {
+    const double end = bounds[z];
+    if (z == 1) {
+      take(1, 0.0);
+      if (end > 0.0) take(1, end);
+    } else if (end > start) {
+      take(z, inside(start));
+      if (z == 4 && p.neck_radius > start && p.neck_radius < end) take(4, p.neck_radius);
+      if (z == 5) {  // the section undersides ("ARBOR" uses all but the last bottom)
+        const int n = std::clamp(CurrentTool.arbor.count, 0, 10);
+        for (int k = 0; k <= (CurrentTool.arbor.kind == 0 ? n - 1 : n); ++k) {
+          low[5] = std::min(low[5], p.holder_bottom[size_t(k)]);
+          high[5] = std::max(high[5], p.holder_bottom[size_t(k)]);
+        }
+      }
+      take(z, end);
+    }
+    start = std::max(start, end);
+  }
+  if (p.attachment_check) {
+    const int m = std::clamp(CurrentTool.attachment.count, 0, int(p.attachment_bottom.size()) - 1);
+    for (int k = 0; k < m; ++k) {
+      low[6] = std::min(low[6], p.attachment_bottom[size_t(k)]);
+      high[6] = std::max(high[6], p.attachment_bottom[size_t(k)]);
+    }
+    last[6] = low[6];
+  }
+  p.profile_falls = 0;
+  double beyond = kInf;  // the lowest height of the zones after z
+  for (int z = 6; z >= 1; --z) {
+    p.running_floor[size_t(z)] = std::min(last[size_t(z)], beyond);
+    if (high[size_t(z)] != -kInf && p.running_floor[size_t(z)] < high[size_t(z)] - 1e-9)
+      p.profile_falls = 1;
+    beyond = std::min(beyond, low[size_t(z)]);
+  }
+  p.running_floor[0] = std::min(0.0, beyond);
 }

@@ -35,6 +35,12 @@ struct ToolProfileRecord {
   double check_radius_shank = 0.0, check_radius_shank_sq = 0.0;
   double check_margin_edge = 0.0, check_margin_neck = 0.0;
   double tool_clearance_margin = 0.0;
+  // What the kernels' running height may not exceed in each zone (1 to 6): the lowest
+  // height of the rest of the zone and of every zone beyond it; [0] the lowest height of
+  // all, at most 0. profile_falls: the underside dips somewhere (a later part lies below an
+  // earlier one, as a taper ball's side line below its corner arc).
+  std::array<double, 7> running_floor{};
+  int profile_falls = 0;
 };
 extern ToolProfileRecord ToolProfile;
 
@@ -52,6 +58,9 @@ extern OptFeedRangeRecord OptFeedRange;
 void set_current_tool(int pocket, int refresh_display, double clearance_pitch);
 // The clearance margin and the required-length check radii (also at every run start).
 void set_tool_clearance_margins();
+// The running floors from the finished profile (set_current_tool and
+// set_tool_clearance_margins call it last).
+void set_running_floors();
 // A holder diameter grown by ARBOR CLEARANCE (a number c: d + 2c; YES: by the pitch).
 float arbor_clearance_diameter(float diameter);
 // Oval tool: the radius at which the corner arc touches the ellipse, or 0.
@@ -60,3 +69,9 @@ double oval_corner_contact(double e, double f, double r, double d);
 // The height above the tip of the tool's underside at the offsets (dx, dy) from its axis,
 // by the zones of ToolProfile (1 to 6); +infinity where no part of the tool is.
 double tool_underside_height(double dx, double dy);
+// Zones 4 to 6 alone, as the cutting kernels use them: the neck and shank at rho (for
+// rho_sq within shank_radius_sq), the holder section under rho, and the attachment step
+// over the offsets ax = |dx|, ay = |dy|; +infinity where that part has no section.
+double tool_neck_height(double rho, double rho_sq);
+double tool_holder_height(double rho, double rho_sq);
+double tool_attachment_height(double ax, double ay);

@@ -3,8 +3,10 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include "engine/cut_workers.h"
 #include "platform/shared_memory.h"
 
 // A point of the grid drawing: two 32-bit integers.
@@ -57,18 +59,23 @@ struct WorkModelRecord {
 };
 extern WorkModelRecord WorkModel;
 
-// Thread counts from [Define] "threadnc" (cutting) and "threadno" (grid offset).
+// Thread counts from [Define] "threadnc" (cutting) and "threadno" (grid offset), and the
+// cutting workers of a classic run (cut_workers.h).
 struct CutWorkerPoolRecord {
   int cut_threads = 0;       // worker threads besides the GUI thread
   int dilation_bands = 0;    // row bands of the grid offset
   int dilation_threads = 0;
+  std::vector<WorkerSlot> slots;          // slot i cuts slice i; the last one inline
+  WorkerSlot inline_slot;                 // every row of a cut without slices
+  std::vector<std::thread> cut_handles;   // the running workers, one per slot but the last
+  int active_slices = 0;  // slices of the running pool; 0: every cut runs inline
 };
 extern CutWorkerPoolRecord CutWorkerPool;
 
 // The node picked with the mouse at which a run pauses when it is cut.
 struct WatchNodeRecord {
   int64_t node_index = 0;  // node_count + 1: no watch node
-  float height = 0.0f;     // its height when picked
+  float pick_height = 0.0f;  // its height when picked
   int hit = 0;
 };
 extern WatchNodeRecord WatchNode;

@@ -1,5 +1,7 @@
 #include "nc/modal_state.h"
 
+#include "nc/cutter_comp.h"
+
 #include <cstdlib>
 
 #include "app/app_state.h"
@@ -120,7 +122,7 @@ void reset_interpreter_state() {
 
   // The reports of the previous run were closed at its end; only the handles are cleared.
   InterferenceLog.file = nullptr;
-  InterferenceLog.alarm_file = nullptr;
+  close_radius_alarm_file();  // a log left open is kept, not lost
   InterferenceLog.report_state = 0;
   CutterCompState.radius_interference = 0;
 }

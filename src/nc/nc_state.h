@@ -196,7 +196,7 @@ struct NcMoveRecord {
   double arc_cross = 0.0;  // start x end of the unit radius vectors of the last arc
   double helix_rise = 0.0;  // end minus start on the normal axis
   std::array<double, 3> plane_normal{}, arc_binormal{};  // kept only under a rotation
-  int comp_inserted = 0;  // inserted by radius compensation
+  int comp_inserted = 0;  // inserted by radius compensation: the cut line number is negated
   std::array<double, 3> work_vector{};  // half chord of an R arc; scratch
 };
 extern NcMoveRecord NcMove;

@@ -1,7 +1,12 @@
-// The headless backend's record of side effects (boxes, sounds, spawns), and the answers a
-// test scripts for the boxes. Tests read and clear it; the program itself never reads it.
+// The headless backend's record of side effects (boxes, dialogs, sounds, spawns, timers,
+// titles, menus, cursors, repaints) and what a test scripts for it (box answers, dialog
+// results, keys held down, the foreground flag). Tests read and clear it; the program
+// itself never reads it.
 #pragma once
+#include <array>
+#include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,14 +29,50 @@ struct SpawnRecord {
   std::vector<std::string> args;  // the document path for an open
 };
 
+struct DialogRecord {
+  int template_id = 0;
+  intptr_t result = 0;
+};
+
+struct TimerRecord {
+  uintptr_t id = 0;
+  unsigned elapse_ms = 0;  // 0 for a kill
+  bool kill = false;
+};
+
+struct MenuItemState {
+  int greyed = -1;   // -1 never set
+  int checked = -1;
+};
+
 struct SideEffectRecord {
   std::vector<BoxRecord> boxes;
   std::vector<SoundRecord> sounds;
   std::vector<SpawnRecord> spawns;
-  std::deque<int> scripted_box_answers;  // consumed front first; empty: default answers
+  std::vector<DialogRecord> dialogs;
+  std::vector<TimerRecord> timers;
+  std::vector<std::string> titles;
+  std::vector<void*> cursors;
+  std::map<unsigned, MenuItemState> menu_items;
+  int foreground_requests = 0;
+  int focus_requests = 0;
+  int invalidations = 0;
+  int updates = 0;
+  int menu_bar_draws = 0;
+  // Every recorded effect in order, as a short word and its detail ("box:<caption>",
+  // "sound:play:<name>", "sound:stop", "sound:SystemHand", "open:<path>",
+  // "spawn:<program>", "dialog:<id>", "invalidate", "update", "title:<text>", ...).
+  std::vector<std::string> events;
+
+  std::deque<int> scripted_box_answers;         // consumed front first; empty: defaults
+  std::deque<intptr_t> scripted_dialog_results;  // consumed front first; empty: 1
+  std::array<uint8_t, 256> keys_down{};          // 1 while a virtual key is held down
+  bool foreground = false;                       // the main window is the foreground
   bool boxes_to_stderr = true;
 };
 
 extern SideEffectRecord SideEffects;
 
 void side_effects_reset();
+// Index of the first event equal to text at or after from, or -1.
+int side_effect_event_index(const std::string& text, int from = 0);

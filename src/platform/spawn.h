@@ -7,5 +7,6 @@
 
 // Starts program with args (args excludes the program itself). Returns 1 or 0.
 int spawn_program(const std::string& program, const std::vector<std::string>& args);
-// Opens a document or folder with the desktop's opener. Returns 1 or 0.
+// Opens a document or folder with the desktop's opener ("xdg-open"), the path being its one
+// argument as it is: no quoting, no command text. Returns 1 or 0.
 int open_document(const std::string& path);

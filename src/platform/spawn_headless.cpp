@@ -4,10 +4,12 @@
 
 int spawn_program(const std::string& program, const std::vector<std::string>& args) {
   SideEffects.spawns.push_back({program, args});
+  SideEffects.events.push_back("spawn:" + program);
   return 1;
 }
 
 int open_document(const std::string& path) {
   SideEffects.spawns.push_back({"", {path}});
+  SideEffects.events.push_back("open:" + path);
   return 1;
 }

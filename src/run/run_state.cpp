@@ -5,3 +5,7 @@ CheckModesRecord CheckModes;
 ToolPositionRecord ToolPosition{};
 InterferenceLogRecord InterferenceLog;
 SubStepStateRecord SubStepState;
+RequiredLengthFileRecord RequiredLengthFile;
+LimitReportRecord LimitReport;
+NcOutputStateRecord NcOutputState;
+RunControlRecord RunControl;

@@ -7,7 +7,9 @@
 
 #include "config/tool_table.h"
 
-// Screen position of a point (grid coordinates relative to the grid origin, z).
+// Screen position of a point (grid coordinates relative to the grid origin, z). The
+// cutting workers call it at the same time for their own nodes: it must write nothing but
+// its two targets (reentrant).
 void project_point(double x, double y, double z, int16_t* screen_x, int16_t* screen_y);
 void project_work_grid();
 void draw_work_surface(int nx, int ny, int node_count, int last_col, int last_row);

@@ -81,6 +81,8 @@ const std::vector<DefineCase>& define_cases() {
       {"SPINDLE CHECK=STOP,100,20000", [] { return DefineSettings.spindle_speed_max; }, 20000},
       {"SPINDLE CHECK=YES 5000", [] { return DefineSettings.spindle_speed_min; }, 0},
       {"SPINDLE CHECK=YES 5000", [] { return DefineSettings.spindle_speed_max; }, 0},
+      {"SPINDLE CHECK=YES 5000", [] { return CheckModes.spindle_range_set; }, 0},
+      {"SPINDLE CHECK=STOP,100,20000", [] { return CheckModes.spindle_range_set; }, 1},
       {"SPINDLE CHECK=YES500 , x 900", [] { return DefineSettings.spindle_speed_max; }, 900},
       {"SPINDLE CHECK=1234,50,60", [] { return DefineSettings.spindle_speed_min; }, 4},
       {"SPINDLE CHECK=ON", [] { return DefineSettings.spindle_speed_min; }, 0},

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/log_file.h"
@@ -56,6 +57,39 @@ inline void reset_engine_records() {
   PluginToolExchange = {};
   set_work_grid_memory_ceiling(0);
   shared_memory_inject_failure("");
+}
+
+// Tool-table records for the tests: a tool of `type`, a ball, a length line, an arbor of
+// `kind` with the diameters, lengths and taper flags given.
+inline ToolRecord tool(int type, float d, float r, float offset = 0, float height = 0,
+                       float edge = 20) {
+  ToolRecord t;
+  t.defined = 1;
+  t.type = type;
+  t.diameter = d;
+  t.corner_radius = r;
+  t.corner_offset = offset;
+  t.corner_height = height;
+  t.edge_length = edge;
+  return t;
+}
+inline ToolRecord ball(float d) { return tool(1, d, d / 2, 0, d / 2); }
+inline ToolLength length(int kind, std::array<float, 6> values) {
+  ToolLength l;
+  l.kind = kind;
+  l.values = values;
+  return l;
+}
+inline ArborRecord arbor(int kind, std::vector<float> d, std::vector<float> l,
+                         std::vector<int> taper = {}) {
+  ArborRecord a;
+  a.present = 1;
+  a.kind = kind;
+  a.count = int(l.size());
+  for (size_t i = 0; i < d.size(); ++i) a.diameters[i] = d[i];
+  for (size_t i = 0; i < l.size(); ++i) a.lengths[i] = l[i];
+  for (size_t i = 0; i < taper.size(); ++i) a.taper_flags[i] = taper[i];
+  return a;
 }
 
 // A share name of this process, so that parallel test runs do not meet.

@@ -23,37 +23,6 @@ class ToolProfileTest : public ::testing::Test {
   }
   void TearDown() override { reset_engine_records(); }
 
-  static ToolRecord tool(int type, float d, float r, float offset = 0, float height = 0,
-                         float edge = 20) {
-    ToolRecord t;
-    t.defined = 1;
-    t.type = type;
-    t.diameter = d;
-    t.corner_radius = r;
-    t.corner_offset = offset;
-    t.corner_height = height;
-    t.edge_length = edge;
-    return t;
-  }
-  static ToolRecord ball(float d) { return tool(1, d, d / 2, 0, d / 2); }
-  static ToolLength length(int kind, std::array<float, 6> values) {
-    ToolLength l;
-    l.kind = kind;
-    l.values = values;
-    return l;
-  }
-  // An arbor of `kind` with the diameters, lengths and taper flags given.
-  static ArborRecord arbor(int kind, std::vector<float> d, std::vector<float> l,
-                           std::vector<int> taper = {}) {
-    ArborRecord a;
-    a.present = 1;
-    a.kind = kind;
-    a.count = int(l.size());
-    for (size_t i = 0; i < d.size(); ++i) a.diameters[i] = d[i];
-    for (size_t i = 0; i < l.size(); ++i) a.lengths[i] = l[i];
-    for (size_t i = 0; i < taper.size(); ++i) a.taper_flags[i] = taper[i];
-    return a;
-  }
   static void put(int pocket, const ToolRecord& t, const ToolLength& l = {},
                   const ArborRecord& a = {}) {
     ToolTable.tools[size_t(pocket)] = t;

@@ -12,6 +12,7 @@
 #include "config/plugin_tools.h"
 #include "config/settings.h"
 #include "config/tool_table.h"
+#include "engine/tool_profile.h"
 #include "nc/block_hooks.h"
 #include "nc/block_parser.h"
 #include "nc/line_source.h"

@@ -1,0 +1,942 @@
+// The cutting kernel: one band of grid rows under the tool of a cut. Every half-row is walked
+// outward from the tool axis with a running height: a node at or below the last tool height
+// computed in the half-row cannot be cut (the underside rises with the distance; where it
+// dips, the running height keeps to the profile's floors) and is passed over without its
+// distance; the half-row ends at the first node beyond every part of the tool. A band
+// writes only its own rows; what it finds goes into its slot's results, and neighbour
+// marks on other rows wait in the slot until the merge.
+#include "engine/cut_kernel.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <limits>
+
+#include "app/app_state.h"
+#include "config/definitions.h"
+#include "config/settings.h"
+#include "config/tool_table.h"
+#include "engine/radius_mill_kernel.h"
+#include "engine/tool_profile.h"
+#include "engine/work_model.h"
+#include "nc/nc_state.h"
+#include "run/run_state.h"
+#include "view/view_services.h"
+#include "view/view_state.h"
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+enum BottomForm { kFlatBottom, kOvalBottom, kConeBottom, kConeWithFlat };
+enum CornerForm { kBallCorner, kConcaveCorner, kConvexCorner };
+enum Zone { kNeckZone = 4, kHolderZone = 5, kAttachmentZone = 6 };
+
+// The cutting part of the profile (zones 1 to 3), as the node loops hold it in registers.
+struct CuttingPart {
+  double tip_sq, corner_outer_sq;
+  int bottom_form, corner_form;
+  double bottom_slope, flat_radius, flat_sq, oval_f, oval_e2;
+  double xc, hc, r, r2;
+  double side_offset, side_slope;
+};
+
+// Everything a band reads, copied from the records when it starts (nothing writes them
+// while bands run). Locals keep the node loop free of reloads after byte stores.
+struct KernelParams {
+  float* heights;
+  uint8_t* cells;
+  int32_t* lines;  // null: no line numbers to write
+  int nx, last_col, last_row;
+  double pitch, cell_area;
+
+  double x, y, z, zc;
+  float tip_f;
+  int direction, clearance;
+  float edge_limit;
+  int first_col, rect_last_col, centre_col, next_col, centre_in, next_in;
+
+  CuttingPart part;
+  double tip_sq, corner_outer_sq, edge_sq, shank_sq, outer_sq, edge_radius;
+  double xc, r2;
+  double margin;
+  double half_diameter, chip_sq;
+  int falls;                  // the underside dips: the running height keeps to the floors
+  float start_height;         // the running height at the start of a half-row
+  std::array<float, 7> floor;  // absolute running floors by zone
+
+  int mill;
+  double mill_sq, disc_radius;
+  float disc_z;
+  double mill_step_x, mill_step_y;
+
+  int arbor_switch, has_arbor, attachment;
+  int measure_above_edge;  // arbor switch 1: every node above the edge is measured
+  int length_kind;
+  double l1, l2, l3;
+  double neck_radius, neck_sq, neck_slope, shank_radius, shank_slope;
+  double check_edge_sq, check_neck_sq, check_margin_edge, check_margin_neck, holder_bottom0;
+
+  int fast, batch, penki, rapid_into, tip_switch, edge_switch, optimise;
+  int plain_cuts;  // a cut node needs no test, volume or re-projection (edge overruns aside)
+  int volume, torque, peak_armed;
+  double peak_length, peak_planar_length, peak_planar_ratio;
+  int32_t line_value;
+  uint8_t pen_byte;
+  int plunge;
+  double move_dx, move_dy;
+  int64_t watch_index;
+  int watch_first_only;
+  float pick_height;
+  int reproject, mesh_step;
+  int16_t *screen_x, *screen_y;
+};
+
+// The band being cut: its results and its deferred marks.
+struct Band {
+  SliceResults& res;
+  DeferredMarks& marks;
+  int first_row, last_row;
+};
+
+int32_t current_line_value() {
+  const int32_t line = SubprogramStack.depth > 0 ? NcSourceState.file_line : NcSourceState.move_line;
+  return NcMove.comp_inserted ? -line : line;
+}
+
+int current_limit_kind() {
+  const int n = CurrentTool.number;
+  const auto& limits = ToolTable.limits;
+  return n >= 0 && size_t(n) < limits.size() ? limits[size_t(n)].kind : 0;
+}
+
+void load_params(KernelParams& k, const CutJobRecord& job, const CutGridRefRecord& g, int mill,
+                 double mill_step_x, double mill_step_y) {
+  const ToolProfileRecord& p = ToolProfile;
+  const CurrentToolRecord& ct = CurrentTool;
+  const ToolRecord& t = ct.tool;
+  k.heights = g.heights;
+  k.cells = g.cells;
+  k.lines = DmfDataSettings.keep_line_numbers ? g.line_numbers : nullptr;
+  k.nx = g.nx;
+  k.last_col = g.last_col;
+  k.last_row = g.last_row;
+  k.pitch = g.pitch;
+  k.cell_area = g.cell_area;
+
+  k.x = job.position[0];
+  k.y = job.position[1];
+  k.z = job.position[2];
+  k.zc = job.centre_z;
+  k.tip_f = float(k.z);
+  k.direction = job.step_direction;
+  k.clearance = job.clearance_mode;
+  k.edge_limit = job.edge_limit_z;
+  k.first_col = job.first_col;
+  k.rect_last_col = job.last_col;
+  k.centre_col = job.centre_col;
+  k.next_col = job.next_col;
+  k.centre_in = job.centre_col_in;
+  k.next_in = job.next_col_in;
+
+  k.tip_sq = p.tip_radius_sq;
+  k.corner_outer_sq = p.corner_outer_radius_sq;
+  k.edge_sq = p.edge_radius_sq;
+  k.shank_sq = p.shank_radius_sq;
+  k.outer_sq = p.outer_radius_sq;
+  k.edge_radius = p.edge_radius;
+  CuttingPart& cp = k.part;
+  cp.tip_sq = p.tip_radius_sq;
+  cp.corner_outer_sq = p.corner_outer_radius_sq;
+  cp.bottom_slope = p.bottom_slope;
+  cp.flat_radius = p.flat_radius;
+  cp.flat_sq = p.flat_radius_sq;
+  cp.oval_f = p.oval_half_height;
+  cp.oval_e2 = p.oval_half_width_sq;
+  cp.bottom_form = p.bottom_slope == 0.0 ? kFlatBottom
+                   : t.type == 6         ? kOvalBottom
+                   : p.flat_radius == 0.0 ? kConeBottom
+                                          : kConeWithFlat;
+  cp.xc = k.xc = p.corner_center_radius;
+  cp.hc = p.corner_center_height;
+  cp.r = p.corner_radius;
+  cp.r2 = k.r2 = p.corner_radius_sq;
+  cp.corner_form =
+      cp.xc == 0.0 ? kBallCorner : t.corner_radius <= 0.0f ? kConcaveCorner : kConvexCorner;
+  cp.side_offset = p.side_offset;
+  cp.side_slope = p.side_slope;
+  k.margin = p.tool_clearance_margin;
+  k.half_diameter = t.diameter / 2.0;
+  k.chip_sq = p.chip_radius_sq;
+  k.falls = !mill && p.profile_falls;
+  k.start_height = mill ? k.tip_f : float(k.z + p.running_floor[0]);
+  for (size_t z = 0; z < k.floor.size(); ++z) k.floor[z] = float(k.z + p.running_floor[z]);
+
+  k.mill = mill;
+  k.mill_sq = p.mill_radius_sq;
+  k.disc_radius = t.corner_offset;
+  k.disc_z = k.tip_f + t.corner_height;
+  k.mill_step_x = std::fabs(mill_step_x);
+  k.mill_step_y = std::fabs(mill_step_y);
+
+  k.arbor_switch = CheckModes.arbor;
+  k.has_arbor = ct.arbor.present ? 1 : 0;
+  k.attachment = p.attachment_check;
+  k.length_kind = ct.length.kind;
+  k.measure_above_edge = k.arbor_switch == 1;
+  k.l1 = ct.length.values[1];
+  k.l2 = ct.length.values[2];
+  k.l3 = ct.length.values[3];
+  k.neck_radius = p.neck_radius;
+  k.neck_sq = p.neck_radius_sq;
+  k.neck_slope = p.neck_slope;
+  k.shank_radius = p.shank_radius;
+  k.shank_slope = p.shank_slope;
+  k.check_edge_sq = p.check_radius_edge_sq;
+  k.check_neck_sq = p.check_radius_neck_sq;
+  k.check_margin_edge = p.check_margin_edge;
+  k.check_margin_neck = p.check_margin_neck;
+  k.holder_bottom0 = p.holder_bottom[0];
+
+  k.fast = RunState.fast_run;
+  k.batch = AppState.batch_mode;
+  k.penki = ControllerDef.check_radius_offset[3] && CutterCompState.radius_interference == 1;
+  k.rapid_into = CheckModes.rapid > 0 &&
+                 (NcModalState.motion == 0 || NcModalState.feed >= DefineSettings.rapid_feedrate);
+  k.tip_switch = CheckModes.tip;
+  k.edge_switch = CheckModes.edge_length;
+  k.optimise = RunState.optimise_output;
+  k.volume = RunState.optimise_output || current_limit_kind() != 0;
+  k.torque = OptimizeSettings.v_value == 1;
+  k.peak_armed = SubStepState.peak_armed;
+  k.peak_length = SubStepState.peak_length;
+  k.peak_planar_length = SubStepState.peak_planar_length;
+  k.peak_planar_ratio = SubStepState.peak_planar_ratio;
+  k.line_value = current_line_value();
+  k.pen_byte = ct.pen_byte;
+  const auto& now = ToolPosition;
+  const auto& before = SubStepState.previous_point;
+  k.plunge = now[0] == before[0] && now[1] == before[1];
+  k.move_dx = now[0] - before[0];
+  k.move_dy = now[1] - before[1];
+  k.watch_index = WatchNode.node_index;
+  k.watch_first_only = MouseState.watch_first_cut_only;
+  k.pick_height = WatchNode.pick_height;
+  const int64_t nodes = int64_t(g.nx) * g.ny;
+  auto& cache = NodeScreenCache.entries;
+  k.reproject = !k.batch && job.run_mode != 3 && int64_t(cache.size()) >= 2 * nodes;
+  k.screen_x = k.reproject ? cache.data() : nullptr;
+  k.screen_y = k.reproject ? cache.data() + nodes : nullptr;
+  k.mesh_step = std::max(1, GridView.mesh_step);
+  k.plain_cuts = !k.rapid_into && !(k.chip_sq > 0.0 && k.tip_switch > 0) && k.edge_switch != 1 &&
+                 !k.penki && !k.volume && !k.reproject;
+}
+
+// Height above the tip of the cutting part (zones 1 to 3) at d2 <= edge_radius_sq.
+[[gnu::always_inline]] inline double cutting_part_height(const CuttingPart& k, double d2) {
+  if (d2 <= k.tip_sq) {
+    switch (k.bottom_form) {
+      case kFlatBottom:
+        return 0.0;
+      case kOvalBottom:
+        return d2 >= k.oval_e2 ? k.oval_f
+                               : k.oval_f * (1.0 - std::sqrt(std::max(0.0, 1.0 - d2 / k.oval_e2)));
+      case kConeBottom:
+        return k.bottom_slope * std::sqrt(d2);
+      default:
+        return d2 > k.flat_sq ? k.bottom_slope * (std::sqrt(d2) - k.flat_radius) : 0.0;
+    }
+  }
+  if (d2 <= k.corner_outer_sq) {
+    if (k.corner_form == kBallCorner) return d2 < k.r2 ? k.hc - std::sqrt(k.r2 - d2) : k.hc;
+    const double rho = std::sqrt(d2);
+    if (k.corner_form == kConcaveCorner) {
+      const double u = k.xc + k.r - rho;
+      return u >= k.r ? k.hc - k.r : k.hc - k.r + std::sqrt(std::max(0.0, k.r2 - u * u));
+    }
+    const double u = rho - k.xc;
+    return u >= k.r ? k.hc : k.hc - std::sqrt(std::max(0.0, k.r2 - u * u));
+  }
+  return k.side_offset + k.side_slope * std::sqrt(d2);
+}
+
+// The tool height (absolute, single precision) of the cutting part at d2.
+template <bool Mill>
+inline float cutting_height(const KernelParams& k, double d2) {
+  if constexpr (Mill) return radius_mill_height(k.disc_z, k.zc, k.xc, k.r2, k.mill_sq, d2);
+  return float(k.z + cutting_part_height(k.part, d2));
+}
+
+inline void grow_rect(DirtyRectRecord& rect, int x, int y) {
+  rect.max_x = std::max(rect.max_x, x);
+  rect.max_y = std::max(rect.max_y, y);
+  rect.min_x = std::min(rect.min_x, x);
+  rect.min_y = std::min(rect.min_y, y);
+}
+
+void raise_extremes(InterferenceExtremes& e, double d, double depth) {
+  e.recorded = 1;
+  if (d < e.nearest_distance) {
+    e.nearest_distance = d;
+    e.nearest_depth = depth;
+  }
+  if (d > e.farthest_distance) {
+    e.farthest_distance = d;
+    e.farthest_depth = depth;
+  }
+}
+
+// An interfering point as a single pass records it: always as seen after an earlier band's
+// contact; under the band's own state unless a clearance record comes before any contact.
+void record_distance(const KernelParams& k, Band& b, double d2, double surface_z,
+                     bool clearance_record) {
+  const double d = std::sqrt(d2), depth = surface_z - k.z;
+  raise_extremes(b.res.after_contact, d, depth);
+  if (!clearance_record || b.res.contact > 0) raise_extremes(b.res.own, d, depth);
+}
+
+void flag_column(std::vector<uint8_t>& flags, int& lo, int& hi, int c0, int c1) {
+  for (int c = c0; c <= c1; ++c) flags[size_t(c)] = 1;
+  lo = std::min(lo, c0);
+  hi = std::max(hi, c1);
+}
+
+// The running height after a node of the cutting part at d2 with tool height h.
+inline float running_height(const KernelParams& k, double d2, float h) {
+  if (!k.falls) return h;
+  const int zone = d2 <= k.tip_sq ? 1 : d2 <= k.corner_outer_sq ? 2 : 3;
+  return std::min(h, k.floor[size_t(zone)]);
+}
+
+// Bit 0 of the node and its neighbours; rows outside the band wait in the slot.
+void mark_neighbours(const KernelParams& k, Band& b, int col, int row) {
+  const int c0 = std::max(col - 1, 0), c1 = std::min(col + 1, k.last_col);
+  for (int rr = std::max(row - 1, 0); rr <= std::min(row + 1, k.last_row); ++rr) {
+    if (rr < b.first_row) {
+      flag_column(b.marks.before, b.marks.before_lo, b.marks.before_hi, c0, c1);
+    } else if (rr > b.last_row) {
+      flag_column(b.marks.after, b.marks.after_lo, b.marks.after_hi, c0, c1);
+    } else {
+      uint8_t* cells = k.cells + int64_t(rr) * k.nx;
+      for (int c = c0; c <= c1; ++c) cells[c] |= 1;
+    }
+  }
+}
+
+// A marked interference: neighbours, paint state, distance.
+void interference(const KernelParams& k, Band& b, int col, int row, double d2, float surface) {
+  mark_neighbours(k, b, col, row);
+  b.res.painted = 1;
+  record_distance(k, b, d2, surface, false);
+}
+
+// Zones 4 to 6 with the arbor switch at 1: the node is never cut, the required lengths
+// rise. Returns the running height after the node.
+float raise_required_lengths(const KernelParams& k, Band& b, int zone, double d2, double rho,
+                             float old, float h) {
+  auto& v = b.res.required;
+  if (zone != kNeckZone) {
+    if (!k.has_arbor) return h;
+    // The holder and the attachment raised to the protrusion found so far.
+    const float hs = float(v[0] - k.holder_bottom0) + h;
+    if (hs < old) v[0] += double(old) - hs;
+    return hs;
+  }
+  const double u = v[4], e = k.edge_radius;
+  const float hr = h + float(u - k.l1);
+  double lowest;  // the neck's lowest allowed point
+  if (k.length_kind == 3 && d2 > k.neck_sq) {
+    lowest = k.z + u + k.l2;
+    if (d2 > k.check_neck_sq) lowest += (rho - k.neck_radius - k.check_margin_neck) * k.shank_slope;
+  } else {
+    lowest = k.z + u;
+    if (d2 > k.check_edge_sq)
+      lowest += (rho - e - k.check_margin_edge) * (k.length_kind == 3 ? k.neck_slope : k.shank_slope);
+  }
+  if (old > lowest) v[4] = u + (old - lowest);
+  if (v[5] >= 0.0) {
+    const double base = k.z + k.l1, re = rho - e;
+    if (k.length_kind == 3) {
+      const double shank_line = base + re * k.shank_slope;
+      if (old > shank_line) {
+        if (k.l3 <= 0.0)
+          v[5] = std::max(v[5], old - shank_line);
+        else if (old > base + re * k.neck_slope)
+          v[5] = -1.0;
+        else
+          v[5] = std::max(v[5], k.neck_slope * (old - shank_line) / (k.neck_slope - k.shank_slope));
+      }
+    } else {
+      const double s = v[6];
+      const double zs = base + double(float(k.shank_slope * re) + float((s - k.shank_slope) * re));
+      if (old > zs) {
+        if (rho == e) {
+          v[5] = -1.0;
+        } else {
+          v[6] = s + (old - zs) / re;
+          v[5] = v[6] * (k.shank_radius - e);
+        }
+      }
+    }
+  }
+  return hr;
+}
+
+// The cut-direction class of a node at (dx, dy) from the axis, with its cell bits.
+inline int direction_class(const KernelParams& k, double dx, double dy, uint8_t& bits) {
+  if (k.plunge) {
+    bits = 0x30;
+    return 1;
+  }
+  const double side = k.move_dx * dy - k.move_dy * dx;
+  bits = side < 0.0 ? 0x10 : side > 0.0 ? 0x20 : 0;
+  return side < 0.0 ? 2 : side > 0.0 ? 3 : 0;
+}
+
+// The cell byte of a cut node: pen and direction class (in a fast run the pen alone).
+inline void write_cut_cell(const KernelParams& k, int64_t i, double dx, double dy, int& direction) {
+  if (k.fast) {
+    k.cells[i] = k.pen_byte;
+    return;
+  }
+  uint8_t bits;
+  direction = combine_cut_direction(direction, direction_class(k, dx, dy, bits));
+  k.cells[i] = uint8_t((k.cells[i] & 0x80) | bits | k.pen_byte);
+}
+
+inline bool watch_fires(const KernelParams& k, int64_t i, float old) {
+  return i == k.watch_index && (!k.watch_first_only || old == k.pick_height);
+}
+
+// Cuts one node to h (h < old): cell byte, line number, tests, volume, store.
+template <bool Mill>
+void cut_node(const KernelParams& k, Band& b, int64_t i, int c, int r, double dx, double dy,
+              double d2, float old, float h, bool beyond_edge, double weight, bool mesh_row) {
+  SliceResults& res = b.res;
+  write_cut_cell(k, i, dx, dy, res.cut_direction);
+  if (k.lines) k.lines[i] = k.line_value;
+  res.touched = 1;
+  if (k.penki) mark_neighbours(k, b, c, r);
+
+  double rho = -1.0;  // taken only where a rule needs it
+  auto distance = [&] { return rho >= 0.0 ? rho : (rho = std::sqrt(d2)); };
+  if (!beyond_edge) {
+    if (k.rapid_into) {
+      interference(k, b, c, r, d2, h);
+    } else {
+      if constexpr (Mill) {
+        if (k.tip_switch >= 1 && d2 < k.mill_sq) {
+          if (k.tip_switch == 1) {  // the centre height is only measured; the node stays
+            res.required[3] = std::max(res.required[3], double(old) - h);
+            return;
+          }
+          res.chip_hit = 1;
+          interference(k, b, c, r, d2, h);
+        }
+      } else if (k.chip_sq > 0.0 && k.tip_switch > 0) {
+        if (k.tip_switch == 1) {
+          res.required[2] = std::max(res.required[2], k.half_diameter - distance());
+        } else if (d2 < k.chip_sq) {
+          res.chip_hit = 1;
+          interference(k, b, c, r, d2, h);
+        }
+      }
+      if (k.edge_switch == 1) {
+        res.required[1] = std::max(res.required[1], old - k.z);
+      } else if (k.edge_switch >= 2 && old > k.edge_limit) {
+        res.edge_hit = 1;
+        interference(k, b, c, r, d2, h);
+      }
+    }
+  } else if (k.arbor_switch < 3) {
+    k.cells[i] |= 1;
+  } else {
+    if (d2 <= k.shank_sq) res.side_hit = 1;
+    else if (d2 <= k.outer_sq) res.arbor_hit = 1;
+    else res.attachment_hit = 1;
+    interference(k, b, c, r, d2, h);
+  }
+
+  if (k.volume) {
+    double v = (double(old) - h) * weight;
+    if (c == 0 || c == k.last_col) v *= 0.5;
+    if (k.peak_armed && old - h > k.peak_length && k.edge_radius - distance() < k.peak_planar_length)
+      v *= k.peak_planar_ratio;
+    res.removed_volume += v;
+    if (k.torque) res.volume_moment += v * distance();
+  }
+
+  ++res.lowered_nodes;
+  if (k.batch) {
+    k.heights[i] = h;
+    return;
+  }
+  if (watch_fires(k, i, old)) res.watch_hit = 1;
+  k.heights[i] = h;
+  if (k.reproject) {
+    int16_t* sx = k.screen_x + i;
+    int16_t* sy = k.screen_y + i;
+    const int old_x = *sx, old_y = *sy;
+    project_point(double(c) * k.pitch, double(r) * k.pitch, h, sx, sy);
+    grow_rect(res.dirty, *sx, *sy);
+    if (mesh_row && (c % k.mesh_step == 0 || c == k.last_col)) grow_rect(res.dirty, old_x, old_y);
+  }
+}
+
+// A node beyond the cutting part (d2 > edge_radius_sq) by the neck, shank, holder and
+// attachment zones and the arbor switch. Returns the running height after it.
+template <bool Mill>
+float cut_beyond_edge(const KernelParams& k, Band& b, int64_t i, int c, int r, double dx,
+                      double dy, double d2, float old, float hr, double weight, bool mesh_row) {
+  if (k.arbor_switch == 0) return hr;  // the shape above the edge is ignored
+  const double rho = std::sqrt(d2);
+  int zone = kNeckZone;
+  double above = kInf;
+  if (d2 <= k.shank_sq) {
+    above = tool_neck_height(rho, d2);
+  } else {
+    if (k.has_arbor && d2 <= k.outer_sq) {
+      zone = kHolderZone;
+      above = tool_holder_height(rho, d2);
+    }
+    if (above == kInf && k.attachment) {
+      zone = kAttachmentZone;
+      above = tool_attachment_height(std::fabs(dx), std::fabs(dy));
+    }
+  }
+  if (above == kInf) return hr;  // no part of the tool over this node
+  const float h = float(k.z + above);
+  if (k.arbor_switch == 1) return raise_required_lengths(k, b, zone, d2, rho, old, h);
+  if (h < old) cut_node<Mill>(k, b, i, c, r, dx, dy, d2, old, h, true, weight, mesh_row);
+  return k.falls ? std::min(h, k.floor[size_t(zone)]) : h;
+}
+
+// One half-row from column `from` to `to` (step +1 or -1) of row r, every rule; hr is the
+// running height at `from`.
+template <bool Mill>
+void cut_half_row(const KernelParams& k, Band& b, int r, double dy, double weight, bool mesh_row,
+                  int from, int to, int step, bool swept_x, bool swept_y, float hr) {
+  const double dy2 = dy * dy, ady = std::fabs(dy);
+  const int64_t row_base = int64_t(r) * k.nx;
+  // The radius mill's underside dips from the disc to the ring: it skips nothing until
+  // the tip radius is reached, except where the step swept the half-row.
+  bool shortcut = !Mill || swept_x;
+  for (int c = from; step > 0 ? c <= to : c >= to; c += step) {
+    const int64_t i = row_base + c;
+    const float old = k.heights[i];
+    const double dx = k.x - double(c) * k.pitch;
+    double d2 = -1.0;
+    auto distance_sq = [&] {
+      if (d2 >= 0.0) return d2;
+      if constexpr (Mill) {
+        if (swept_x && ady >= k.xc && std::fabs(dx) < k.mill_step_x) d2 = dy2;
+        else if (swept_y && std::fabs(dx) >= k.xc && ady < k.mill_step_y) d2 = dx * dx;
+        else d2 = dx * dx + dy2;
+      } else {
+        d2 = swept_x ? dy2 : swept_y ? dx * dx : dx * dx + dy2;
+      }
+      return d2;
+    };
+
+    bool grown = false;  // inside the grown cutting part of the clearance test
+    if (k.clearance) {
+      const double d = std::sqrt(distance_sq()) - k.margin;
+      const double reduced_sq = d > 0.0 ? d * d : 0.0;
+      if (reduced_sq <= k.edge_sq) {
+        grown = true;
+        float hg;
+        if constexpr (Mill)
+          hg = radius_mill_clearance_height(k.disc_z, k.zc, k.xc, k.r2, k.disc_radius, k.margin,
+                                            std::sqrt(d2));
+        else
+          hg = float(k.z + cutting_part_height(k.part, reduced_sq));
+        if (old > hg) b.res.contact = 1;
+        else if (k.optimise && double(old) > double(hg) - 0.1) b.res.contact = 2;
+        record_distance(k, b, d2, hg, true);
+      }
+    }
+    if (Mill && !shortcut && distance_sq() >= k.tip_sq) shortcut = true;
+    if (shortcut && old <= hr) {
+      // With the arbor switch at 1 nothing above the cutting part cuts, but every node
+      // there may raise a required length: the neck and the holder are each raised by
+      // their own requirement, so their heights do not rise with the distance and the
+      // running height bounds none of them.
+      if (!k.measure_above_edge || distance_sq() <= k.edge_sq) continue;
+    }
+    distance_sq();
+    if (d2 > k.outer_sq && !k.attachment) {
+      if (grown) continue;
+      break;  // beyond every part of the tool
+    }
+    if (d2 > k.edge_sq) {
+      hr = cut_beyond_edge<Mill>(k, b, i, c, r, dx, dy, d2, old, hr, weight, mesh_row);
+      continue;
+    }
+    const float h = cutting_height<Mill>(k, d2);
+    hr = running_height(k, d2, h);
+    if (h < old) cut_node<Mill>(k, b, i, c, r, dx, dy, d2, old, h, false, weight, mesh_row);
+  }
+}
+
+// What the plain loop reads, copied into locals at the start of each half-row: nothing
+// is then reached through memory that a byte store could alias, and no call is made.
+struct PlainRow {
+  float* heights;
+  uint8_t* cells;
+  int32_t* lines;
+  int64_t row_base;
+  double x, z, pitch, dy, dy2, edge_sq, outer_sq, move_dx, move_dy;
+  CuttingPart part;
+  float edge_limit, hr;
+  int32_t line_value;
+  uint8_t pen, row_bits;  // row_bits: the direction bits when they hold for the whole row
+  bool stop_beyond, plain, edge_check;
+  unsigned classes;  // bit n: a node of direction class n was cut
+  int64_t lowered;
+};
+
+// Direction bits: per node (general), or one value for the row (a fast run, a plunge, or a
+// step along X, where the side of the motion depends on dy alone).
+enum PlainBits { kNodeBits, kRowBits };
+// Underside: any cutting part, a ball (the corner arc from the axis to the edge), or a
+// flat bottom to the edge.
+enum PlainForm { kAnyForm, kBallForm, kFlatForm };
+
+// The common node of the common case: a plain cut of the cutting part. Walks the half-row
+// until a node needs more than that and returns its column (past `to` when none did); the
+// running height, the classes and the count of lowered nodes go back in p.
+template <int Sweep, int Form, int Bits>  // Sweep: 0 the full distance, 1 |dy|, 2 |dx|
+int plain_half_row(PlainRow& p, int from, int to, int step) {
+  float* const heights = p.heights;
+  uint8_t* const cells = p.cells;
+  int32_t* const lines = p.lines;
+  const int64_t row_base = p.row_base;
+  const double x = p.x, z = p.z, pitch = p.pitch, dy = p.dy, dy2 = p.dy2;
+  const double edge_sq = p.edge_sq, outer_sq = p.outer_sq, move_dx = p.move_dx, move_dy = p.move_dy;
+  const CuttingPart part = p.part;
+  const double hc = part.hc, r2 = part.r2;
+  const float edge_limit = p.edge_limit;
+  const int32_t line_value = p.line_value;
+  const uint8_t pen = p.pen, row_bits = p.row_bits;
+  const bool stop_beyond = p.stop_beyond, plain = p.plain, edge_check = p.edge_check;
+  float hr = p.hr;
+  unsigned classes = p.classes;
+  int64_t lowered = p.lowered;
+  int c = from;
+  for (; step > 0 ? c <= to : c >= to; c += step) {
+    const int64_t i = row_base + c;
+    const float old = heights[i];
+    if (old <= hr) continue;
+    const double dx = x - double(c) * pitch;
+    const double d2 = Sweep == 1 ? dy2 : Sweep == 2 ? dx * dx : dx * dx + dy2;
+    if (d2 > edge_sq) {
+      if (!(d2 > outer_sq && stop_beyond)) break;  // the shape above the edge
+      c = step > 0 ? to + 1 : to - 1;
+      break;
+    }
+    float h;
+    if constexpr (Form == kBallForm)
+      h = float(z + (d2 < r2 ? hc - std::sqrt(r2 - d2) : hc));
+    else if constexpr (Form == kFlatForm)
+      h = float(z + 0.0);
+    else
+      h = float(z + cutting_part_height(part, d2));
+    if (!(h < old)) {
+      hr = h;
+      continue;
+    }
+    if (!plain || (edge_check && old > edge_limit)) break;  // a test to make
+    hr = h;
+    if constexpr (Bits == kRowBits) {
+      cells[i] = uint8_t((cells[i] & row_bits) | pen);
+    } else {
+      const double side = move_dx * dy - move_dy * dx;
+      const unsigned left = side < 0.0, right = side > 0.0;
+      cells[i] = uint8_t((cells[i] & 0x80) | left << 4 | right << 5 | pen);
+      classes |= 1u << (2 * left + 3 * right);
+    }
+    if (lines) lines[i] = line_value;
+    heights[i] = h;
+    ++lowered;
+  }
+  p.hr = hr;
+  p.classes = classes;
+  p.lowered = lowered;
+  return c;
+}
+
+using PlainHalfRow = int (*)(PlainRow&, int, int, int);
+
+template <int Form, int Bits>
+PlainHalfRow plain_half_row_for(int sweep) {
+  return sweep == 1 ? plain_half_row<1, Form, Bits>
+         : sweep == 2 ? plain_half_row<2, Form, Bits>
+                      : plain_half_row<0, Form, Bits>;
+}
+
+// Every row of a band for the common case: no clearance test, no required lengths above
+// the edge, a rising underside. Each half-row runs the plain loop; from the first node that needs a
+// test or the shape above the edge, the general loop takes over with the same running
+// height, so the result is the general loop's.
+void cut_band_rows_plain(const KernelParams& k, Band& b) {
+  PlainRow p;
+  p.heights = k.heights;
+  p.cells = k.cells;
+  p.lines = k.lines;
+  p.x = k.x;
+  p.z = k.z;
+  p.pitch = k.pitch;
+  p.edge_sq = k.edge_sq;
+  p.outer_sq = k.outer_sq;
+  p.move_dx = k.move_dx;
+  p.move_dy = k.move_dy;
+  p.part = k.part;
+  p.edge_limit = k.edge_limit;
+  p.line_value = k.line_value;
+  p.pen = k.pen_byte;
+  p.stop_beyond = !k.attachment;
+  // A watch node outside batch mode is left to the general loop.
+  const bool watch = !k.batch && k.watch_index >= 0 &&
+                     k.watch_index < int64_t(k.nx) * (k.last_row + 1);
+  p.plain = k.plain_cuts && !watch;
+  p.edge_check = k.edge_switch >= 2;
+  p.classes = 0;
+  p.lowered = 0;
+  const CuttingPart& part = k.part;
+  // The ball form also gives the bottom's 0 on the axis (hc - sqrt(r^2) == 0).
+  const int form = part.tip_sq == 0.0 && part.corner_form == kBallCorner &&
+                           part.corner_outer_sq >= k.edge_sq && part.hc - std::sqrt(part.r2) == 0.0
+                       ? kBallForm
+                   : part.tip_sq >= k.edge_sq && part.bottom_form == kFlatBottom ? kFlatForm
+                                                                                 : kAnyForm;
+  const bool row_bits = k.fast || k.plunge || k.move_dy == 0.0;
+  for (int r = b.first_row; r <= b.last_row; ++r) {
+    p.dy = k.y - double(r) * k.pitch;
+    p.dy2 = p.dy * p.dy;
+    p.row_base = int64_t(r) * k.nx;
+    const bool swept_y = (k.direction == 2 && p.dy >= 0.0) || (k.direction == -2 && p.dy <= 0.0);
+    unsigned row_class = 0;
+    if (row_bits) {  // the byte keeps bit 7 and takes these bits with the pen
+      uint8_t bits = 0;
+      int node_class = 1;
+      if (k.fast) {
+        p.row_bits = 0;
+      } else {
+        node_class = direction_class(k, 0.0, p.dy, bits);
+        p.row_bits = uint8_t(0x80);
+      }
+      row_class = k.fast ? 0u : 1u << node_class;
+      p.pen = uint8_t(k.pen_byte | bits);
+    }
+    const int64_t lowered_before = p.lowered;
+    for (int half = 0; half < 2; ++half) {
+      if (!(half == 0 ? k.centre_in : k.next_in)) continue;
+      const int from = half == 0 ? k.centre_col : k.next_col;
+      const int to = half == 0 ? k.first_col : k.rect_last_col;
+      const int step = half == 0 ? -1 : 1;
+      const bool swept_x = k.direction == (half == 0 ? 1 : -1);
+      const int sweep = swept_x ? 1 : swept_y ? 2 : 0;
+      PlainHalfRow run = row_bits ? (form == kBallForm   ? plain_half_row_for<kBallForm, kRowBits>(sweep)
+                                     : form == kFlatForm ? plain_half_row_for<kFlatForm, kRowBits>(sweep)
+                                                         : plain_half_row_for<kAnyForm, kRowBits>(sweep))
+                                  : (form == kBallForm   ? plain_half_row_for<kBallForm, kNodeBits>(sweep)
+                                     : form == kFlatForm ? plain_half_row_for<kFlatForm, kNodeBits>(sweep)
+                                                         : plain_half_row_for<kAnyForm, kNodeBits>(sweep));
+      p.hr = k.start_height;
+      const int stop = run(p, from, to, step);
+      if (step > 0 ? stop <= to : stop >= to) {
+        const bool edge_row = r == 0 || r == k.last_row;
+        const double weight = edge_row ? 0.5 * k.cell_area : k.cell_area;
+        const bool mesh_row = edge_row || r % k.mesh_step == 0;
+        cut_half_row<false>(k, b, r, p.dy, weight, mesh_row, stop, to, step, swept_x, swept_y,
+                            p.hr);
+      }
+    }
+    if (p.lowered > lowered_before) p.classes |= row_class;
+  }
+  if (p.lowered > 0) {
+    b.res.touched = 1;
+    b.res.lowered_nodes += p.lowered;
+  }
+  // Classes fold as the node rule does: one class alone stays, any mix gives 0.
+  if (p.classes) {
+    const unsigned c = p.classes;
+    const int folded = c == 2u ? 1 : c == 4u ? 2 : c == 8u ? 3 : 0;
+    b.res.cut_direction = combine_cut_direction(b.res.cut_direction, folded);
+  }
+}
+
+template <bool Mill>
+void cut_band_rows(const KernelParams& k, Band& b) {
+  if (!Mill && !k.clearance && !k.measure_above_edge && !k.falls) {
+    cut_band_rows_plain(k, b);
+    return;
+  }
+  for (int r = b.first_row; r <= b.last_row; ++r) {
+    const double dy = k.y - double(r) * k.pitch;
+    const bool edge_row = r == 0 || r == k.last_row;
+    const double weight = edge_row ? 0.5 * k.cell_area : k.cell_area;
+    const bool mesh_row = edge_row || r % k.mesh_step == 0;
+    const bool swept_y = (k.direction == 2 && dy >= 0.0) || (k.direction == -2 && dy <= 0.0);
+    if (k.centre_in)
+      cut_half_row<Mill>(k, b, r, dy, weight, mesh_row, k.centre_col, k.first_col, -1,
+                         k.direction == 1, swept_y, k.start_height);
+    if (k.next_in)
+      cut_half_row<Mill>(k, b, r, dy, weight, mesh_row, k.next_col, k.rect_last_col, 1,
+                         k.direction == -1, swept_y, k.start_height);
+  }
+}
+
+void reset_marks(DeferredMarks& m) {
+  m.before_lo = m.after_lo = INT_MAX;
+  m.before_hi = m.after_hi = -1;
+}
+
+void apply_marks(std::vector<uint8_t>& flags, int& lo, int& hi, uint8_t* row_cells) {
+  for (int c = lo; c <= hi; ++c) {
+    if (flags[size_t(c)]) row_cells[c] |= 1;
+    flags[size_t(c)] = 0;
+  }
+  lo = INT_MAX;
+  hi = -1;
+}
+
+void ensure_slot_marks(WorkerSlot& s, int nx) {
+  const size_t n = size_t(std::max(nx, 0));
+  if (s.marks.before.size() < n) s.marks.before.assign(n, 0);
+  if (s.marks.after.size() < n) s.marks.after.assign(n, 0);
+  if (s.marks.before_hi < 0 && s.marks.after_hi < 0) reset_marks(s.marks);
+}
+
+}  // namespace
+
+int combine_cut_direction(int direction, int node_class) {
+  if (direction == -1) return node_class;
+  if ((direction == 2 && (node_class == 3 || node_class == 0)) ||
+      (direction == 3 && (node_class == 2 || node_class == 0)))
+    return 0;
+  return direction;
+}
+
+void cut_band(WorkerSlot& slot, const CutJobRecord& job, const CutGridRefRecord& grid,
+              int radius_mill, double mill_step_x, double mill_step_y) {
+  KernelParams k;
+  load_params(k, job, grid, radius_mill, mill_step_x, mill_step_y);
+  // Gathered on this thread's stack and stored once: the slot's line stays quiet.
+  SliceResults results;
+  results.required = RequiredLengthFile.values;
+  Band b{results, slot.marks, slot.first_row, slot.last_row};
+  if (radius_mill)
+    cut_band_rows<true>(k, b);
+  else
+    cut_band_rows<false>(k, b);
+  slot.results = results;
+}
+
+void ensure_mark_room(int nx) {
+  CutWorkerPoolRecord& pool = CutWorkerPool;
+  ensure_slot_marks(pool.inline_slot, nx);
+  for (WorkerSlot& s : pool.slots) ensure_slot_marks(s, nx);
+}
+
+int cut_rows(WorkerSlot* slot) {
+  if (slot->threaded) return run_parked_worker(*slot);
+  cut_band(*slot, CutJob, CutGridRef, 0, 0.0, 0.0);
+  return 0;
+}
+
+void merge_slice_results(WorkerSlot& slot, const CutGridRefRecord& grid, int& contact_before) {
+  const SliceResults& s = slot.results;
+  CutStepResultRecord& r = CutStepResult;
+  r.removed_volume += s.removed_volume;
+  r.volume_moment += s.volume_moment;
+  r.arbor_hit |= s.arbor_hit;
+  r.side_hit |= s.side_hit;
+  r.edge_hit |= s.edge_hit;
+  r.chip_hit |= s.chip_hit;
+  r.attachment_hit |= s.attachment_hit;
+  r.touched |= s.touched;
+  r.lowered_nodes += s.lowered_nodes;
+  if (s.contact > 0) r.contact = s.contact;
+  if (s.cut_direction != -1) r.cut_direction = combine_cut_direction(r.cut_direction, s.cut_direction);
+
+  const InterferenceExtremes& e = contact_before ? s.after_contact : s.own;
+  if (s.contact > 0) contact_before = 1;
+  InterferencePointRecord& ip = InterferencePoint;
+  if (e.recorded) {
+    ip.tool = CurrentTool.number;
+    ip.position = ToolPosition;
+    if (e.nearest_distance < ip.nearest_distance) {
+      ip.nearest_distance = e.nearest_distance;
+      ip.nearest_depth = e.nearest_depth;
+    }
+    if (e.farthest_distance > ip.farthest_distance) {
+      ip.farthest_distance = e.farthest_distance;
+      ip.farthest_depth = e.farthest_depth;
+    }
+  }
+
+  if (s.dirty.min_x <= s.dirty.max_x) {
+    grow_rect(DirtyRect, s.dirty.max_x, s.dirty.max_y);
+    grow_rect(DirtyRect, s.dirty.min_x, s.dirty.min_y);
+  }
+  if (s.watch_hit) WatchNode.hit = 1;
+  if (s.painted) WorkModel.paint_state = 2;
+
+  auto& v = RequiredLengthFile.values;
+  for (int j = 0; j <= 4; ++j) v[size_t(j)] = std::max(v[size_t(j)], s.required[size_t(j)]);
+  // values[5] and values[6] belong together: the first band that found no length suffices,
+  // else the band with the largest length.
+  if (v[5] >= 0.0 && (s.required[5] < 0.0 || s.required[5] > v[5])) {
+    v[5] = s.required[5];
+    v[6] = s.required[6];
+  }
+
+  DeferredMarks& m = slot.marks;
+  if (m.before_hi >= 0)
+    apply_marks(m.before, m.before_lo, m.before_hi, grid.cells + int64_t(slot.first_row - 1) * grid.nx);
+  if (m.after_hi >= 0)
+    apply_marks(m.after, m.after_lo, m.after_hi, grid.cells + int64_t(slot.last_row + 1) * grid.nx);
+}
+
+void mark_node_neighbours(int64_t, int col, int row) {
+  const WorkModelRecord& w = WorkModel;
+  if (!w.cells) return;
+  for (int rr = std::max(row - 1, 0); rr <= std::min(row + 1, w.last_row); ++rr)
+    for (int c = std::max(col - 1, 0); c <= std::min(col + 1, w.last_col); ++c)
+      w.cells[int64_t(rr) * w.nx + c] |= 1;
+}
+
+void tag_line_number(int32_t* line_slot) { *line_slot = current_line_value(); }
+
+void record_interference_distance(double dist_sq, double surface_z, double tip_z) {
+  InterferencePointRecord& ip = InterferencePoint;
+  const double d = std::sqrt(dist_sq);
+  ip.tool = CurrentTool.number;
+  if (d < ip.nearest_distance) {
+    ip.nearest_distance = d;
+    ip.nearest_depth = surface_z - tip_z;
+  }
+  if (d > ip.farthest_distance) {
+    ip.farthest_distance = d;
+    ip.farthest_depth = surface_z - tip_z;
+  }
+  ip.position = ToolPosition;
+}
+
+void reproject_node(int col, int row, int64_t index, float height) {
+  if (AppState.batch_mode) return;
+  const WorkModelRecord& w = WorkModel;
+  auto& cache = NodeScreenCache.entries;
+  const int64_t nodes = int64_t(w.nx) * w.ny;
+  if (index < 0 || index >= nodes || int64_t(cache.size()) < 2 * nodes) return;
+  int16_t* sx = cache.data() + index;
+  int16_t* sy = cache.data() + nodes + index;
+  const int old_x = *sx, old_y = *sy;
+  project_point(double(col) * w.pitch, double(row) * w.pitch, height, sx, sy);
+  grow_rect(DirtyRect, *sx, *sy);
+  const int mesh = std::max(1, GridView.mesh_step);
+  const bool mesh_row = row == 0 || row == w.last_row || row % mesh == 0;
+  if (mesh_row && (col % mesh == 0 || col == w.last_col)) grow_rect(DirtyRect, old_x, old_y);
+}

@@ -1,0 +1,39 @@
+// The cutting kernel of every ordinary tool type: cut_rows lowers the nodes of a band of
+// grid rows under the tool of CutJob and records what each cut means (cell byte, line
+// number, interference tests, required lengths, volume, watch node, re-projection). It is
+// also the body of the cutting workers. The node operations below are shared with the
+// radius-mill and scribing kernels.
+#pragma once
+#include <cstdint>
+
+#include "engine/cut_position.h"
+#include "engine/cut_workers.h"
+
+// Cuts the slot's rows once (threaded 0), or runs the worker protocol around that cut until
+// the slot is told to quit (threaded 1). Returns 0.
+int cut_rows(WorkerSlot* slot);
+
+// Bit 0 of the node and of its neighbours inside the grid (WorkModel's current cells).
+void mark_node_neighbours(int64_t index, int col, int row);
+// Writes the NC line number of the move being cut into *line_slot (negated for a move
+// inserted by radius compensation).
+void tag_line_number(int32_t* line_slot);
+// Raises InterferencePoint by an interfering point at squared distance dist_sq from the
+// axis whose surface height is surface_z, with the tip at tip_z.
+void record_interference_distance(double dist_sq, double surface_z, double tip_z);
+// Outside batch mode: the node's new screen point into NodeScreenCache, DirtyRect grown
+// by it (and by the old point when the node lies on the drawn mesh).
+void reproject_node(int col, int row, int64_t index, float height);
+
+// For the kernels and the dispatch:
+// One band of a cut: the slot's rows of `job` on `grid`. radius_mill selects the
+// radius-mill rules, with (mill_step_x, mill_step_y) the step just made.
+void cut_band(WorkerSlot& slot, const CutJobRecord& job, const CutGridRefRecord& grid,
+              int radius_mill, double mill_step_x, double mill_step_y);
+// Merges a finished band into the records (call in slice order, starting with
+// contact_before 0) and applies its deferred neighbour marks to grid's cells.
+void merge_slice_results(WorkerSlot& slot, const CutGridRefRecord& grid, int& contact_before);
+// Every slot's deferred-mark rows hold at least nx columns (grown only).
+void ensure_mark_room(int nx);
+// The cut-direction class folded into a cut direction (the rule of one node).
+int combine_cut_direction(int direction, int node_class);

@@ -1,0 +1,248 @@
+// The end of the classic run: end reason, end sound, position, message, and the closing
+// and showing of the run's output files.
+#include <cstdio>
+#include <cstring>
+
+#include "app/app_state.h"
+#include "app/shell_services.h"
+#include "config/settings.h"
+#include "config/tool_table.h"
+#include "engine/cut_position.h"
+#include "engine/cut_workers.h"
+#include "nc/nc_state.h"
+#include "nc/next_motion.h"
+#include "platform/spawn.h"
+#include "platform/window.h"
+#include "plugin/plugin_tables.h"
+#include "run/interference_report.h"
+#include "run/run_interfaces.h"
+#include "run/run_machining.h"
+#include "run/run_messages.h"
+#include "run/run_sounds.h"
+#include "run/run_state.h"
+#include "view/view_services.h"
+#include "view/view_state.h"
+
+namespace {
+
+void close_nc_data() {
+  int slot = NcSelection.reader_slot;
+  if (slot >= 0 && slot < kPluginSlots) {
+    if (QvReadCloseFn close = ReadPluginTable.close[size_t(slot)]) close();
+  } else if (NcSourceState.nc_file) {
+    std::fclose(NcSourceState.nc_file);
+    NcSourceState.nc_file = nullptr;
+  }
+}
+
+// The end reason of an alarm end: the hits of the last sub-step, the spindle, the
+// interpreter's alarm, else the kind of move.
+int alarm_end_reason() {
+  const CutStepResultRecord& r = CutStepResult;
+  const bool sound = DefineSettings.sound != 0;
+  auto settle = [sound](int reason) {
+    if (sound) yield_once();
+    return reason;
+  };
+  const bool forward = NcModalState.spindle == 1;
+  const bool range_check = CheckModes.spindle > 0 && r.touched &&
+                           CheckModes.spindle_range_set == 1 && forward;
+  if (r.side_hit) return settle(END_TOOL_SIDE);
+  if (r.attachment_hit) return settle(END_ATTACHMENT);
+  if (r.arbor_hit) return settle(END_ARBOR);
+  if (r.edge_hit) return settle(END_EDGE_LENGTH);
+  if (r.chip_hit) return settle(END_TIP_WIDTH);
+  if (CheckModes.spindle == 1 && NcModalState.spindle == 0 && r.touched)
+    return settle(END_SPINDLE_STOP);
+  if (range_check && NcModalState.spindle_speed < DefineSettings.spindle_speed_min)
+    return settle(END_SPINDLE_SPEED);
+  if (range_check && NcModalState.spindle_speed > DefineSettings.spindle_speed_max)
+    return settle(END_SPINDLE_SPEED);
+  if (NcStatus.error_code > 0) return END_ALARM_BASE + NcStatus.error_code;
+  if (sound) play_table_sound(SOUND_POKIN, SoundMode::once);
+  yield_once();
+  if (NcModalState.motion == 0) return END_G00;
+  if (RunState.limit_alarm == 1) return END_LIMIT;
+  return END_RAPID_FEED;
+}
+
+void show_end_message() {
+  show_run_end_message(AppWindows.main_window, RunState.logging_run, NcSelection.path.c_str(),
+                       RunState.end_reason);
+}
+
+bool length_check_computes() {
+  return CheckModes.arbor == 1 || CheckModes.edge_length == 1 || CheckModes.tip == 1;
+}
+
+int limit_kind_of(int pocket) {
+  if (pocket < 0 || size_t(pocket) >= ToolTable.limits.size()) return 0;
+  return ToolTable.limits[size_t(pocket)].kind;
+}
+
+}  // namespace
+
+void close_subprogram_levels() {
+  for (int level = 1; level <= kSubprogramDepthMax; ++level) {
+    std::FILE*& f = SubprogramStack.files[size_t(level)];
+    if (f) std::fclose(f);
+    f = nullptr;
+  }
+  SubprogramStack.depth = 0;
+}
+
+void set_run_line_display() {
+  CommandPanel.nc_strip_mode = 2;
+  int depth = SubprogramStack.depth;
+  NcSourceState.program_line =
+      depth > 0 ? SubprogramStack.level_line[size_t(depth)] : NcSourceState.file_line;
+  const char* line = NcSourceState.line_buffer.data();
+  size_t n = strnlen(line, NcSourceState.line_buffer.size());
+  CommandPanel.line_text.assign(line, n > 0 ? n - 1 : 0);
+}
+
+void finish_run() {
+  void* const window = AppWindows.main_window;
+  const bool batch = AppState.batch_mode != 0;
+
+  if (SyncSettings.sync_mode == 1) signal_sync_run_end();
+  RunState.resumable = 0;
+  NcBlockWords.g_code = 0;
+  NcBlockWords.machine_coordinates = 0;
+  NcModalState.reference_return_leg = 0;
+  close_nc_data();
+  if (RunControl.workers_running) {
+    stop_cut_workers();
+    RunControl.workers_running = 0;
+  }
+  free_nurbs_arrays();
+
+  set_run_line_display();
+  if (!batch) {
+    end_screen_dc(window);
+    begin_screen_dc(window);
+    draw_stop_mode_cells();
+    draw_nc_info_cells();
+  }
+
+  const bool alarm_or_stop =
+      RunState.step_state == 4 || RunState.stop_requested != 0 || NcStatus.error_code > 0;
+  if (!alarm_or_stop && RunState.run_mode <= 3) {
+    if (InterferencePoint.tool >= 0) {
+      if (RunState.optimise_output) {
+        ToolPosition = WorkOffsets.machine_start;
+        WorkOffsets.total = WorkOffsets.total_at_reset;
+      }
+      InterferencePoint.tool = -1;
+      if (SaveSettings.view_t) {
+        repaint_tool_window();
+        RunState.tool_window_notice = 1;
+      }
+    }
+  } else {
+    if (RunState.stop_requested == 1) RunState.stop_position = ToolPosition;
+    ToolPosition = WorkOffsets.machine_start;
+    WorkOffsets.total = WorkOffsets.total_at_reset;
+  }
+
+  if (!batch) {
+    draw_position_cells(1);
+    if (DefineSettings.tool_display) {
+      if (alarm_or_stop) {
+        project_tool_outline(ToolPosition.data());
+        draw_tool(ViewSurface.window_dc);
+      } else {
+        redraw_tool(ViewSurface.window_dc, ViewSurface.memory_dc, ToolPosition.data());
+      }
+    }
+    draw_axis_gizmo(ViewSurface.window_dc);
+    end_screen_dc(window);
+  }
+
+  RunState.end_reason = END_NORMAL;
+  // No start-of-record line: error 3, unless the NC file never opened.
+  if (NcStatus.record_start == 0 && NcStatus.error_code != 101) NcStatus.error_code = 3;
+
+  if (RunState.step_state != 4 && NcStatus.error_code <= 0) {
+    if (RunState.stop_requested == 0 && DefineSettings.sound && RunState.run_mode < 3) {
+      sound_stop();
+      yield_once();
+      play_table_sound(SOUND_TOOLCHG, SoundMode::wait);
+    }
+  } else {
+    RunState.step_state = 0;
+    if (SaveSettings.view_t) {
+      if (!batch) repaint_tool_window();
+      RunState.tool_window_notice = 1;
+    }
+    if (DefineSettings.sound) sound_play_system_hand();
+    RunState.end_reason = alarm_end_reason();
+    // An unattended run that was to end the program fails its exit code on an alarm.
+    if (CommandLineRequest.exit_after_run && RunState.end_reason != END_NORMAL)
+      AppState.exit_code = -1;
+    if (RunState.run_mode < 3) show_end_message();
+    if ((RunState.run_mode == 4 || RunState.run_mode == 5) && NcStatus.error_code > 0)
+      show_end_message();
+  }
+
+  if (DefineSettings.progress_bar) {
+    if (SubprogramStack.depth > 0) noop_hook();
+    close_progress_for_run();
+  }
+  // A run that ended inside a sub-program leaves no level behind for the next run.
+  close_subprogram_levels();
+  RunState.step_state = 0;
+
+  if (RunState.run_mode == 3) {
+    if (!batch) {
+      project_work_grid();
+      ViewState.redraw_all = 1;
+      RunState.run_mode = 0;
+      invalidate_window(window);
+      update_window(window);
+      if (DefineSettings.tool_display && InterferencePoint.tool >= 0) {
+        project_tool_outline(InterferencePoint.position.data());
+        draw_tool(ViewSurface.window_dc);
+      }
+    }
+    show_end_message();
+  }
+
+  write_required_length_lines(RunState.stop_requested, RunState.end_reason);
+  // The file is closed whenever it is open (a resume in another mode included); it is shown
+  // only when it was open and the run's checks and mode asked for it.
+  if (RequiredLengthFile.file) {
+    std::fclose(RequiredLengthFile.file);
+    RequiredLengthFile.file = nullptr;
+    if (length_check_computes() && RunState.run_mode < 4 && !RunState.logging_run &&
+        !CommandLineRequest.no_open_results)
+      open_document(RequiredLengthFile.path);
+  }
+
+  if (RunState.optimise_output) {
+    close_nc_outputs();
+    RunControl.nc_outputs_open = 0;
+    if (OptimizeSettings.opt_nc == 2 && !RunState.logging_run)
+      shell_open_with_args(window, ExecEditorSettings.program, NcOutputState.opt_nc_path);
+    if ((OptimizeSettings.cut_data == 2 || OptimizeSettings.cut_data == 4) &&
+        !RunState.logging_run)
+      shell_open_with_args(window, ExecEditorSettings.mon_editor, NcOutputState.cut_data_path);
+  }
+
+  if (LimitReport.file) {
+    std::fclose(LimitReport.file);
+    LimitReport.file = nullptr;
+  }
+  if (LimitReport.record_count > 0 && !CommandLineRequest.no_open_logs) {
+    if (LimitReport.which == 1) open_document("limitp.txt");
+    else if (limit_kind_of(CurrentTool.number) == 12) open_document("limitsp.txt");
+  }
+
+  close_alarm_log();
+  close_interference_log();
+  if (SyncSettings.sync_mode == 2 && !RunState.optimise_output) signal_exchange_run_end();
+
+  set_mode_cursor();
+  RunState.run_mode = 0;
+  RunState.stop_requested = 0;
+}

@@ -1,0 +1,32 @@
+// The classic run: its head, its turns and its end, entered from the command handling of
+// the main window with the run commands 32774 to 32778 and 32831.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The run command: with a work, starts a run in the mode of the command or, with a parked
+// run, resumes it; returns 0 when the run has ended or parked. The command id is compared
+// as the whole message argument: an id with a notification code runs mode 5. A run command
+// that arrives while a run command is being carried out (through the message pump) is
+// ignored.
+intptr_t run_machining(void* window, uintptr_t command_id);
+// One turn of the run: 0 the next turn follows (or, at the end of the program, finish_run),
+// 1 the turn ended the run, 2 the run parked.
+int run_block_turn();
+// The end of a run: end reason, sounds, position, message, result files; the run is idle
+// afterwards.
+void finish_run();
+
+// The required-length result file's path for the checks in their compute setting, by
+// "NAMING MODE(LENGTH)" and the interface language.
+std::string required_length_file_name();
+// Opens the required-length file (folder created when missing) and writes its first line,
+// the NC file path; the results start at 0.
+void open_required_length_file();
+// Closes the files of the sub-program levels still entered and leaves the stack at level 0.
+void close_subprogram_levels();
+// Puts the current line into the NC strip of the panel (no drawing).
+void set_run_line_display();
+
+// Turn results.
+constexpr int kTurnNext = 0, kTurnEnded = 1, kTurnParked = 2;

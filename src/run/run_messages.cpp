@@ -1,0 +1,143 @@
+// Run-end and alarm messages.
+#include "run/run_messages.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/log_file.h"
+#include "config/definitions.h"
+#include "config/settings.h"
+#include "engine/cut_position.h"
+#include "nc/nc_state.h"
+#include "platform/window.h"
+#include "run/run_state.h"
+
+namespace {
+
+constexpr int kG00ModeUnknown = 9;
+
+struct MessagePair {
+  const char* english;
+  const char* japanese;
+};
+
+void write_log_prefix() {
+  std::fprintf(LogFile.stream, "(%d) - ", NcSourceState.file_line);
+}
+
+// The fixed pair of a code, or {nullptr, nullptr} when the code has none of its own.
+MessagePair fixed_pair(int code) {
+  switch (code) {
+    case 1:
+      if (ControllerDef.g00_mode != kG00ModeUnknown || SubStepState.pure_z)
+        return {"The tool was dameged. (G00 interference)", "工具が破損しました(G00干渉)"};
+      return {"G00 interference or it's possible", "G00干渉、もしくはその可能性があります"};
+    case 2: return {"Arbor interfered.", "工具保持具が干渉しました"};
+    case 3: return {"Cut in an invalid part of tool length.", "有効刃長を越えて切削しました"};
+    case 4: return {"Cut in an invalid part of bottom.", "内径の無効部分で切削しました"};
+    case 5: return {"Tool side (*tapa*) interfered.", "工具側テーパ部が干渉しました"};
+    case 6:
+      return {"RAPID Interference(Too fast Feedrate).", "早送り干渉(送り速度が速すぎます)"};
+    case 7:
+      switch (InterferencePoint.limit_direction) {
+        case 1:
+          return {"Too heavy Cutting. Tool was dameged.(Vertical-Cut)",
+                  "工具が過負荷で破損しました(垂直加工部)"};
+        case 2:
+          return {"Too heavy Cutting. Tool was dameged.(Up-Cut)",
+                  "工具が過負荷で破損しました(アップカット部)"};
+        case 3:
+          return {"Too heavy Cutting. Tool was dameged.(Down-Cut)",
+                  "工具が過負荷で破損しました(ダウンカット部)"};
+        default:
+          return {"Too heavy Cutting. Tool was dameged.(General-Cut)",
+                  "工具が過負荷で破損しました(全面加工部)"};
+      }
+    case 8: return {"Attachment interfered", "アタッチメントが干渉しました"};
+    case 9: return {"Spindle Stop", "主軸回転停止中に干渉しました"};
+    case 10:
+      if (DefineSettings.spindle_speed_min > NcModalState.spindle_speed)
+        return {"Low Spindle Speed", "主軸回転数が指定範囲より少ないです"};
+      return {"Over Spindle Speed", "主軸回転数が指定範囲を超えています"};
+    case 101:
+      return {"G02/G03 IJK Error - Invalid IJK Value.",
+              "G02/G03 IJK Error - 始点の半径と終点の半径が大きく異なる"};
+    case 102: return {"Zero Feedrate!", "送り速度が0です!"};
+    case 201: return {"The NC data does not exist.", "NCデータが存在しません"};
+    default: return {nullptr, nullptr};
+  }
+}
+
+// Code 103: the box and the log differ in their words.
+void show_start_code_missing(int log, const char* text) {
+  std::string eor(1, ControllerDef.eor_char);
+  if (!log) {
+    std::string caption = AppState.english_ui
+                              ? "Start Code(" + eor + ") is not Fonud !"
+                              : "開始コード(" + eor + ")が見つかりません!";
+    message_box(text ? text : "", caption, MB_OK | MB_TOPMOST);
+    return;
+  }
+  if (!LogFile.stream) return;
+  write_log_prefix();
+  std::fputs(AppState.english_ui ? "Start Code(" : "開始コード(", LogFile.stream);
+  std::fputs(eor.c_str(), LogFile.stream);
+  std::fputs(AppState.english_ui ? ") is Not Found !" : ")が見つかりません!", LogFile.stream);
+}
+
+}  // namespace
+
+void show_or_log_message(void* window, int log, const char* text, const char* english,
+                         const char* japanese) {
+  (void)window;
+  const char* message = AppState.english_ui ? english : japanese;
+  if (!message) message = "";
+  if (!log) {
+    message_box(text ? text : "", message, MB_OK | MB_TOPMOST);
+    return;
+  }
+  if (!LogFile.stream) return;
+  write_log_prefix();
+  std::fputs(message, LogFile.stream);
+}
+
+void show_run_end_message(void* window, int log, const char* text, int code) {
+  MessagePair pair = fixed_pair(code);
+  if (pair.english) {
+    show_or_log_message(window, log, text, pair.english, pair.japanese);
+    return;
+  }
+  const bool en = AppState.english_ui != 0;
+  char filled[256];
+  switch (code) {
+    case 103: show_start_code_missing(log, text); return;
+    case 104:
+      std::snprintf(filled, sizeof filled,
+                    en ? "%d\"%c\" - Invalid Character!" : "%d文字目\"%c\" - 不正文字検出!",
+                    NcStatus.bad_char_position, NcStatus.bad_char);
+      break;
+    case 105:
+      std::snprintf(filled, sizeof filled,
+                    en ? "%dth - Double decimal points!" : "%d文字目 - 小数点重複!",
+                    NcStatus.bad_char_position);
+      break;
+    case 106:
+      if (log)
+        std::snprintf(filled, sizeof filled, "%s",
+                      en ? "Over Offset - Reverse Arc!" : "過剰オフセット - 円弧が反転!");
+      else
+        std::snprintf(filled, sizeof filled,
+                      en ? "Over Offset - Reverse Arc!(%dLine)"
+                         : "過剰オフセット - 円弧が反転!(%d行目)",
+                      NcSourceState.file_line);
+      break;
+    case 107:
+      std::snprintf(filled, sizeof filled,
+                    en ? "Over Offset - Alarm(%dLine)" : "過剰オフセット - アラーム(%d行目)",
+                    NcSourceState.file_line);
+      break;
+    default: return;
+  }
+  show_or_log_message(window, log, text, filled, filled);
+}

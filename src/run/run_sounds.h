@@ -1,0 +1,11 @@
+// The sounds of a run: entries of SoundTable played through the sound output.
+#pragma once
+#include "platform/sound.h"
+
+// Entries of SoundTable the runs play.
+enum RunSound : int { SOUND_AIRCUT1 = 0, SOUND_CUTTING1 = 1, SOUND_POKIN = 13, SOUND_TOOLCHG = 14 };
+
+// Plays SoundTable entry index once, looped or waited for; an empty entry plays nothing.
+void play_table_sound(int index, SoundMode mode);
+// Gives the processor away once (the zero-length wait around the run's sounds).
+void yield_once();
