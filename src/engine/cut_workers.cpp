@@ -70,7 +70,7 @@ int slice_last_row(int row0, int row1, int i, int n) {
 
 int alloc_worker_arrays() {
   CutWorkerPoolRecord& pool = CutWorkerPool;
-  if (!pool.cut_handles.empty()) return 0;
+  if (!pool.cut_handles.empty() || pool.active_slices > 0) return 0;  // a pool stands
   const int n = std::max(0, DefineSettings.cut_thread_slices);
   try {
     std::vector<WorkerSlot>(size_t(n)).swap(pool.slots);
@@ -150,7 +150,7 @@ int run_parked_worker(WorkerSlot& slot) {
 
 void cut_row_range(int row0, int row1) {
   CutWorkerPoolRecord& pool = CutWorkerPool;
-  const int n = RunState.fast_run ? 0 : pool.active_slices;
+  const int n = RunState.fast_run ? 0 : std::min(pool.active_slices, int(pool.slots.size()));
   int contact_before = 0;
   if (n <= 0) {
     WorkerSlot& s = pool.inline_slot;

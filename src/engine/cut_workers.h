@@ -79,7 +79,8 @@ struct WorkerSlot {
 int slice_last_row(int row0, int row1, int i, int n);
 
 // Slots and handle room for DefineSettings.cut_thread_slices slices (at start-up, after
-// the INI). 1, or 0 while workers run or when the memory cannot be had.
+// the INI). 1, or 0 while a pool stands (between start_cut_workers and stop_cut_workers)
+// or when the memory cannot be had.
 int alloc_worker_arrays();
 // Stops any worker and releases the arrays (at exit).
 void free_worker_arrays();

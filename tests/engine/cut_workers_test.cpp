@@ -316,6 +316,8 @@ TEST_F(CutWorkersTest, PoolStartsParksAndStops) {
   cut(20, 10, 8);
   EXPECT_EQ(height(20, 10), 8.0f);
   EXPECT_EQ(CutWorkerPool.slots[0].last_row, 15);
+  DefineSettings.cut_thread_slices = 0;
+  EXPECT_EQ(alloc_worker_arrays(), 0);  // not under a standing pool, even without threads
   stop_cut_workers();
   // None ("NO"), and a fast run: the inline slot.
   use_slices(0);
