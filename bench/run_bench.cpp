@@ -130,7 +130,8 @@ void BM_ExampleJob(benchmark::State& state) {
   }
   if (reason != 0) state.SkipWithError("the example job did not end with reason 0");
   state.counters["sub_steps_per_run"] = double(RunControl.sub_steps);
-  state.counters["sub_steps/s"] = benchmark::Counter(double(sub_steps), benchmark::Counter::kIsRate);
+  state.counters["sub_steps/s"] =
+      benchmark::Counter(double(sub_steps), benchmark::Counter::kIsRate);
   free_worker_arrays();
 }
 BENCHMARK(BM_ExampleJob)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();

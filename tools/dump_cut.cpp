@@ -112,9 +112,9 @@ int dump_cut(int argc, char** argv) {
   if (argc != 10)
     return fail("usage: quarve-dump cut INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT");
   double box[6], pitch = 0.0;
-  for (int i = 0; i < 6; ++i)
-    if (!parse_double(argv[2 + i], box[i])) return fail(std::string("not a number: ") + argv[2 + i]);
-  if (!parse_double(argv[8], pitch)) return fail(std::string("not a number: ") + argv[8]);
+  for (int i = 2; i <= 8; ++i)
+    if (!parse_double(argv[i], i < 8 ? box[i - 2] : pitch))
+      return fail(std::string("not a number: ") + argv[i]);
   const std::string ini = argv[0], out = argv[9];
   if (!file_exists(ini)) return fail("the INI file " + ini + " does not exist");
 

@@ -193,8 +193,8 @@ void notify_tool_window(int before, int after) {
 // The change steps of a tool change to pocket p (direct: the pocket also becomes the
 // selected one; waiting changer: the tool window notices come in the other order).
 void change_tool(int p, bool direct) {
-  if (RunState.optimise_output && (OptimizeSettings.cut_data == 1 || OptimizeSettings.cut_data == 2))
-    write_cut_data_tool(p);
+  const int cut_data = OptimizeSettings.cut_data;
+  if (RunState.optimise_output && (cut_data == 1 || cut_data == 2)) write_cut_data_tool(p);
   // The path displays keep no limit records.
   if (cutting_mode() && limit_kind_of(p) > 10) {
     if (!LimitReport.file) open_limit_file(p);
@@ -439,11 +439,8 @@ int run_block_turn() {
     if (drawing_mode()) show_run_line();
     if (sync_none()) update_window_title(AppWindows.main_window);
   } else {
-    if (RunState.run_mode >= 3 && key_is_down(DefineSettings.escape_key) && sync_none() &&
-        foreground()) {
-      if (DefineSettings.sound) sound_stop();
-      RunState.stop_requested = 1;
-      if (CommandLineRequest.exit_after_run) AppState.exit_code = -1;
+    if (RunState.run_mode >= 3 && escape_key_pressed()) {
+      stop_run_by_escape();
       finish_run();
       return kTurnEnded;
     }

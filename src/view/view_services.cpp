@@ -1,4 +1,5 @@
-// Interfaces of the view, completed when the view is built; they do nothing yet.
+// Interfaces of the view, completed when the view is built: they draw nothing yet; three
+// record their calls, and the point offset along a direction is plain geometry.
 #include "view/view_services.h"
 
 #include <cmath>
@@ -24,7 +25,9 @@ void repaint_tool_window() {}
 void alloc_tool_outline() {}
 void tool_type_name(ToolRecord, std::string&) {}
 void draw_move_path(void*, void*, void*) {}
-void draw_position_cells(int n) { SideEffects.events.push_back("view:position:" + std::to_string(n)); }
+void draw_position_cells(int n) {
+  SideEffects.events.push_back("view:position:" + std::to_string(n));
+}
 void draw_nc_info_cells() {}
 void draw_command_panel() {}
 void draw_stop_mode_cells() {}

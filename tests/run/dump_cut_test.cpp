@@ -313,12 +313,15 @@ TEST_F(DumpCutTest, FixturesEndWithTheirReasonsAndCutTheirEnvelopes) {
 }
 
 TEST_F(DumpCutTest, SlicedCuttingGivesTheSameGrid) {
-  CutRun one = cut("base.ini", "slot.nc");
-  ASSERT_TRUE(one.grid_ok);
-  CutRun three = cut("threads.ini", "slot.nc");
-  ASSERT_TRUE(three.grid_ok);
-  EXPECT_EQ(three.lines.back(), "end_reason=0");
-  EXPECT_TRUE(one.grid.bytes == three.grid.bytes);
+  for (const char* nc : {"slot.nc", "pocket.nc", "tool_change.nc"}) {
+    SCOPED_TRACE(nc);
+    CutRun one = cut("base.ini", nc);
+    ASSERT_TRUE(one.grid_ok);
+    CutRun three = cut("threads.ini", nc);
+    ASSERT_TRUE(three.grid_ok);
+    EXPECT_EQ(three.lines.back(), "end_reason=0");
+    EXPECT_TRUE(one.grid.bytes == three.grid.bytes);
+  }
 }
 
 TEST_F(DumpCutTest, RapidIntoMaterialInPauseModeParksOnceAndReports) {
@@ -363,8 +366,8 @@ TEST_F(DumpCutTest, BadArgumentsAndSetUpFail) {
 TEST_F(DumpCutTest, MissingNcFileIsARunWithItsMessage) {
   CutRun run = cut("base.ini", "gone.nc");
   EXPECT_EQ(run.result.exit_code, 0);
-  EXPECT_EQ(run.lines, (std::vector<std::string>{"message=NCデータが存在しません", "ALARM 201 0",
-                                                 "end_reason=201"}));
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"message=NCデータが存在しません",
+                                                 "ALARM 201 0", "end_reason=201"}));
   ASSERT_TRUE(run.grid_ok);
   for (float h : run.grid.heights) EXPECT_EQ(h, 0.0f);
 }

@@ -181,4 +181,34 @@ TEST_F(TurnTableTest, SubProgramFileEndingAtAStopTestIsNotCutAgain) {
   EXPECT_EQ(count_events("view:repaint"), 3);
 }
 
+TEST_F(TurnTableTest, AnInterferingCycleBlockIsReportedOnce) {
+  // The rapid down to R-1 enters the material (rapid check 2: pause); the record of the
+  // block is written at the end of that turn. The cycle's feed move of the same block
+  // interferes no more and adds no record; the run parks before the next block.
+  CheckModes.rapid = 2;
+  CheckModes.any_pause = 1;
+  program("%\nG00 X10. Y10. Z5.\nG81 X10. Y10. Z-3. R-1. F100\nG80\n%\n");
+  run(kCmdResultMachining);
+  ASSERT_EQ(RunState.resumable, 1);
+  EXPECT_EQ(NcSourceState.file_line, 4);
+  EXPECT_EQ(height(10, 10), -3.0f);
+  EXPECT_EQ(go_until_done(), 1);
+  EXPECT_EQ(RunState.end_reason, 0);
+  EXPECT_EQ(dir->read("interference.txt"),
+            "<<< INTERFERENCE INFORMATION >>>\n--------------\nRAPID(G00)\n"
+            "3:G81 X10. Y10. Z-3. R-1. F100\n");
+}
+
+TEST_F(TurnTableTest, AParkedFastRunIsNotResumedByAClassicCommand) {
+  program("%\nG01 X10. Y10. Z-1. F100\n%\n");
+  RunState.resumable = 1;
+  RunState.fast_run = 1;
+  RunState.run_mode = 2;
+  EXPECT_EQ(run(kCmdResultMachining), 0);
+  EXPECT_EQ(RunState.resumable, 1);
+  EXPECT_EQ(RunState.run_mode, 2);
+  EXPECT_EQ(count_below_top(), 0);
+  EXPECT_TRUE(SideEffects.events.empty());
+}
+
 }  // namespace
