@@ -6,12 +6,14 @@
 #include "app/app_state.h"
 #include "config/definition_files.h"
 #include "config/settings.h"
+#include "engine/cut_workers.h"
 #include "platform/processors.h"
 
 int read_definitions_from_ini(const char* ini) {
   AppPaths.ini_name = ini;
   AppState.batch_mode = 1;  // as every start for now
   AppState.cpu_count = processor_count();
+  set_main_thread_ideal_processor(AppState.cpu_count, CommandLineRequest.ideal_processor);
   if (!read_ini_settings()) return 0;
   read_tool_table();
   read_ctl_file();

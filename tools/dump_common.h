@@ -9,10 +9,11 @@ int dump_settings(int argc, char** argv);
 int dump_defs(int argc, char** argv);
 int dump_moves(int argc, char** argv);
 int dump_profile(int argc, char** argv);
+int dump_cut(int argc, char** argv);
 
-// Reads the INI file and then the tool table, controller and machine definitions it names,
-// in start-up order (a missing definition file leaves its reset state). 0 when the INI
-// settings could not be read.
+// The processor count and the main thread's ideal processor, then the INI file and the
+// tool table, controller and machine definitions it names, in start-up order (a missing
+// definition file leaves its reset state). 0 when the INI settings could not be read.
 int read_definitions_from_ini(const char* ini);
 
 void print_text(const std::string& name, const std::string& value);

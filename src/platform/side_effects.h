@@ -67,6 +67,10 @@ struct SideEffectRecord {
   std::deque<int> scripted_box_answers;         // consumed front first; empty: defaults
   std::deque<intptr_t> scripted_dialog_results;  // consumed front first; empty: 1
   std::array<uint8_t, 256> keys_down{};          // 1 while a virtual key is held down
+  // A tap: the key reads down at exactly its n-th read (counted from 1 in key_reads since
+  // the last reset; 0 none), so a test can press a key at a chosen poll of a long loop.
+  std::array<int, 256> key_tap_at_read{};
+  std::array<int, 256> key_reads{};  // reads of each key by get_async_key_state
   bool foreground = false;                       // the main window is the foreground
   bool boxes_to_stderr = true;
 };

@@ -32,7 +32,10 @@ int message_box(const std::string& text, const std::string& caption, unsigned ty
 
 int16_t get_async_key_state(int vk) {
   if (vk < 0 || vk > 255) return 0;
-  return SideEffects.keys_down[size_t(vk)] ? int16_t(0x8000) : int16_t(0);
+  const size_t k = size_t(vk);
+  const int read = ++SideEffects.key_reads[k];
+  const bool tapped = SideEffects.key_tap_at_read[k] == read;
+  return SideEffects.keys_down[k] || tapped ? int16_t(0x8000) : int16_t(0);
 }
 
 int is_foreground_window(void*) { return SideEffects.foreground ? 1 : 0; }

@@ -13,6 +13,8 @@ intptr_t run_machining(void* window, uintptr_t command_id);
 // One turn of the run: 0 the next turn follows (or, at the end of the program, finish_run),
 // 1 the turn ended the run, 2 the run parked.
 int run_block_turn();
+// Parks the run before its pending block (resumable stays 1) and sets timer 5; returns 2.
+int pause_run();
 // The end of a run: end reason, sounds, position, message, result files; the run is idle
 // afterwards.
 void finish_run();

@@ -3,6 +3,8 @@
 #include <thread>
 
 #include "app/app_state.h"
+#include "config/settings.h"
+#include "run/run_state.h"
 
 namespace {
 // The names of the SoundTable entries, in table order.
@@ -18,3 +20,9 @@ void play_table_sound(int index, SoundMode mode) {
 }
 
 void yield_once() { std::this_thread::yield(); }
+
+void start_run_loop_sound(int index) {
+  if (!DefineSettings.sound || (RunState.run_mode != 1 && RunState.run_mode != 2)) return;
+  play_table_sound(index, SoundMode::loop);
+  yield_once();
+}

@@ -9,3 +9,6 @@ enum RunSound : int { SOUND_AIRCUT1 = 0, SOUND_CUTTING1 = 1, SOUND_POKIN = 13, S
 void play_table_sound(int index, SoundMode mode);
 // Gives the processor away once (the zero-length wait around the run's sounds).
 void yield_once();
+// Starts a looped sound of a run ("aircut1", "cutting1") and yields once; only with
+// "SOUND" on and in run modes 1 and 2.
+void start_run_loop_sound(int index);

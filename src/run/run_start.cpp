@@ -72,6 +72,7 @@ void close_leftovers_of_last_run() {
 // Head steps 5 to 15 of a fresh run. Returns 0 when no run starts (dialog 227 cancelled).
 int start_run(void* window, uintptr_t command_id) {
   close_leftovers_of_last_run();
+  RunControl.sub_steps = 0;
   RunState.hide_rapid_path = key_is_down(VK_SHIFT);
   restore_cursor(window, MainTimers.timer2);
 
@@ -178,6 +179,8 @@ void open_required_length_file() {
 intptr_t run_machining(void* window, uintptr_t command_id) {
   if (RunControl.executing) return 0;
   if (WorkModel.state == 0) return 0;
+  // A parked fast run is resumed by the fast-run commands only.
+  if (RunState.resumable == 1 && RunState.fast_run) return 0;
   ExecutingScope executing;
   RunControl.command_id = command_id;
 

@@ -157,11 +157,13 @@ extern NcOutputStateRecord NcOutputState;
 
 // The command handling of the classic run: the command that entered it last, whether a run
 // command is being carried out now (a run command that arrives through the message pump
-// meanwhile is ignored), whether the run started cutting workers and opened NC outputs.
+// meanwhile is ignored), whether the run started cutting workers and opened NC outputs, and
+// how many sub-steps it has cut since its head (for benchmarks and tests).
 struct RunControlRecord {
   uintptr_t command_id = 0;
   int executing = 0;
   int workers_running = 0;
   int nc_outputs_open = 0;
+  int64_t sub_steps = 0;
 };
 extern RunControlRecord RunControl;

@@ -1,29 +1,69 @@
-// One turn of the classic run, as far as the path displays need it: the next move from the
-// interpreter, the move as drawn, the tool position and the path drawing. The cutting modes
-// move the tool along the program without cutting. The key tests, the stop conditions, the
-// pause, tool changes, the special blocks and the sub-steps come with the run loop.
+// One turn of the classic run: the keys, the screen, the stop conditions and the block
+// boundary, the next move from the interpreter, tool changes, the special blocks, the air
+// moves and the hand-over of every other move to the sub-steps; and the pause.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
 #include "app/app_state.h"
 #include "app/message_pump.h"
 #include "app/shell_services.h"
+#include "config/definitions.h"
 #include "config/settings.h"
+#include "config/tool_table.h"
 #include "engine/cut_position.h"
+#include "engine/tool_profile.h"
+#include "engine/work_model.h"
+#include "nc/comp_lookahead.h"
+#include "nc/line_source.h"
+#include "nc/nc_lexer.h"
 #include "nc/nc_state.h"
 #include "nc/next_motion.h"
 #include "nc/path_move.h"
+#include "platform/sound.h"
+#include "platform/window.h"
 #include "plugin/plugin_tables.h"
+#include "run/interference_report.h"
 #include "run/run_commands.h"
+#include "run/run_interfaces.h"
 #include "run/run_machining.h"
+#include "run/run_sounds.h"
 #include "run/run_state.h"
+#include "run/sub_steps.h"
 #include "view/view_services.h"
 #include "view/view_state.h"
 
 namespace {
 
 constexpr int kMotionNurbs = 132;
+constexpr int kScribingTool = 99;
+constexpr uintptr_t kTimer5 = 5;
+
+bool cutting_mode() { return RunState.run_mode >= 1 && RunState.run_mode <= 3; }
+bool drawing_mode() { return RunState.run_mode == 1 || RunState.run_mode == 2; }
+bool sync_none() { return SyncSettings.sync_mode == 0; }
+bool foreground() { return is_foreground_window(AppWindows.main_window) != 0; }
+
+size_t tool_axis() {
+  const int z = AxisMapping.z_axis_index;
+  return size_t(z < 0 || z > 2 ? 2 : z);
+}
 
 void show_run_line() {
   set_run_line_display();
   draw_nc_info_cells();
+}
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The whole view projected and drawn again (the Tab key and "SYNC DISPLAY").
+void redraw_whole_view() {
+  const WorkModelRecord& w = WorkModel;
+  draw_command_panel();
+  project_work_grid();
+  draw_work_surface(w.nx, w.ny, w.node_count, w.last_col, w.last_row);
 }
 
 // The three pens of a path display: mode 4 the read plug-in's colour of the block when it
@@ -52,25 +92,247 @@ int end_on_alarm() {
   return kTurnEnded;
 }
 
-}  // namespace
+// The run mode of a resuming command: 32774 to 32778 their own, 32831 the result display
+// (its optimised-output start is not made again); any other id keeps the parked mode.
+int resume_mode(uintptr_t command_id) {
+  if (command_id >= kCmdRealMachining && command_id <= kCmdCommandPointPath)
+    return int(command_id - (kCmdRealMachining - 1));
+  if (command_id == kCmdOptimisedOutput) return 3;
+  return RunState.run_mode;
+}
 
-int run_block_turn() {
-  if (RunState.resumable == 1) {
-    // The resuming command's own mode (32831 resumes in mode 3).
-    RunState.run_mode = run_command_entry(RunControl.command_id).run_mode;
-    if (SyncSettings.sync_mode == 0)
-      enable_menus_after_run(AppWindows.main_window, AppWindows.main_menu);
-    next_motion();
-    if (RunState.run_mode == 1 || RunState.run_mode == 2) show_run_line();
-    if (SyncSettings.sync_mode == 0) update_window_title(AppWindows.main_window);
-  } else {
-    next_motion();
-    if (RunState.run_mode == 1 || RunState.run_mode == 2) show_run_line();
+// Turn steps 3 and 4: the Tab key and the periodic redraw.
+void keep_screen_current() {
+  const int mode = RunState.run_mode;
+  if (cutting_mode() && key_is_down(VK_TAB) && foreground()) {
+    redraw_whole_view();
+    RunState.stop_requested = 0;
+    if (SaveSettings.view_p) {
+      invalidate_window(AppWindows.panel_window);
+      update_window(AppWindows.panel_window);
+      pause_ms(100);
+    }
+    if (SaveSettings.view_t) {
+      repaint_tool_window();
+      pause_ms(100);
+    }
   }
-  if (NcStatus.error_code > 0) return end_on_alarm();
+  if ((mode == 1 || mode == 2) && DmfDataSettings.sync_display > 0) {
+    if (++RunState.redraw_counter >= DmfDataSettings.sync_display) {
+      RunState.redraw_counter = 0;
+      redraw_whole_view();
+    }
+  }
+}
 
+// Turn step 6.4: the block executed last has a wait M code: its wait file is created
+// (an existing file keeps its bytes) and the run is to park until it is deleted.
+bool wait_m_code_met() {
+  const int count = std::min(WaitMCodeList.count, int(WaitMCodeList.entries.size()));
+  if (count < 1 || RunState.optimise_output || RunState.logging_run) return false;
+  for (int i = 0; i < count; ++i) {
+    const WaitMCode& entry = WaitMCodeList.entries[size_t(i)];
+    if (NcBlockWords.m_code != entry.m_code) continue;
+    if (std::FILE* f = open_file(entry.file_name, "a")) std::fclose(f);
+    RunState.wait_index = i;
+    RunState.external_wait = 1;
+    RunState.pause_request = 1;
+    return true;
+  }
+  return false;
+}
+
+// Turn steps 5 and 6: the pause key, then the first stop condition that holds. A
+// radius-offset interference and a pending report do not park optimised-output and logging
+// runs; there they do not hold, so a watched node still parks a logging run.
+void test_stop_conditions() {
+  if (!cutting_mode()) return;
+  const int pause_key = key_is_down(DefineSettings.stop_key);
+  if (foreground() && pause_key && !AppState.batch_mode && !RunState.logging_run && sync_none()) {
+    RunState.pause_request = 1;
+    return;
+  }
+  const bool parks = !RunState.optimise_output && !RunState.logging_run;
+  if (parks && CutterCompState.radius_interference && ControllerDef.check_radius_offset[1]) {
+    WatchNode.hit = 0;
+    RunState.pause_request = 1;
+  } else if (parks && InterferenceLog.report_state != 0) {
+    WatchNode.hit = 0;
+    RunState.pause_request = 1;
+  } else if (WatchNode.hit) {
+    WatchNode.hit = 0;
+    RunState.pause_request = 1;
+  } else {
+    wait_m_code_met();
+  }
+}
+
+// No queued move of the last block is left to hand out.
+bool between_blocks() {
+  const MoveQueueRecord& q = MoveQueue;
+  return q.cycle_index <= 0 && q.rapid_index <= 0 && q.z_index <= 0 && !q.corner_move_pending &&
+         NcModalState.reference_return_leg != 1;
+}
+
+bool pocket_defined(int pocket) {
+  return pocket >= 0 && size_t(pocket) < ToolTable.tools.size() &&
+         ToolTable.tools[size_t(pocket)].defined == 1;
+}
+
+int limit_kind_of(int pocket) {
+  if (pocket < 0 || size_t(pocket) >= ToolTable.limits.size()) return 0;
+  return ToolTable.limits[size_t(pocket)].kind;
+}
+
+void notify_tool_window(int before, int after) {
+  RunState.tool_window_notice = before;
+  repaint_tool_window();
+  RunState.tool_window_notice = after;
+}
+
+// The change steps of a tool change to pocket p (direct: the pocket also becomes the
+// selected one; waiting changer: the tool window notices come in the other order).
+void change_tool(int p, bool direct) {
+  const int cut_data = OptimizeSettings.cut_data;
+  if (RunState.optimise_output && (cut_data == 1 || cut_data == 2)) write_cut_data_tool(p);
+  // The path displays keep no limit records.
+  if (cutting_mode() && limit_kind_of(p) > 10) {
+    if (!LimitReport.file) open_limit_file(p);
+    if (LimitReport.file) std::fprintf(LimitReport.file, "T%02d\n", p);
+  }
+  if (direct) CurrentTool.selected_number = p;
+  write_required_length_lines(0, 0);
+  if (drawing_mode()) {
+    if (DefineSettings.sound) {
+      if (SaveSettings.view_t) {
+        if (direct) notify_tool_window(2, 1);
+        else notify_tool_window(1, 2);
+      }
+      sound_stop();
+      yield_once();
+      play_table_sound(SOUND_TOOLCHG, SoundMode::wait);
+      play_table_sound(SOUND_AIRCUT1, SoundMode::loop);
+      yield_once();
+    }
+    RunState.step_state = 0;
+  }
+  CurrentTool.number = p;
+  set_current_tool(p, 1, 0.0);
+  set_current_tool(p, 0, WorkModel.pitch);
+  if (SaveSettings.view_t) repaint_tool_window();
+  if (!AppState.batch_mode) set_focus(AppWindows.main_window);
+}
+
+// Turn step 13: the T word of the block (NcModalState.tool not 0) by the tool changer type.
+void handle_tool_word() {
+  const int p = NcModalState.tool;
+  if (p == 0) return;
+  const int type = MachineDef.atc_type;
+  const bool m6 = NcBlockWords.m_code == 6;
+  if (type == 3 && m6 && NcBlockWords.t_word != 0) {
+    if (pocket_defined(p)) {
+      change_tool(CurrentTool.selected_number, false);
+      CurrentTool.selected_number = p;
+    }
+  } else if (type == 1 || m6 || NcSelection.reader_slot >= 0) {
+    if (pocket_defined(p)) change_tool(p, true);
+    NcModalState.tool = 0;
+  } else if (pocket_defined(p) && p != CurrentTool.selected_number) {
+    CurrentTool.selected_number = p;
+    if (SaveSettings.view_t) {
+      RunState.tool_window_notice = 2;
+      repaint_tool_window();
+    }
+    if (!AppState.batch_mode) set_focus(AppWindows.main_window);
+  }
+}
+
+bool plugin_start_point() {
+  const int slot = NcSelection.reader_slot;
+  return slot >= 0 && slot < kPluginSlots && ReadPluginTable.start_point[size_t(slot)];
+}
+
+// Turn steps 14 to 17: blocks that move nothing. true when the turn ends here.
+bool special_block_ends_turn() {
+  if (NcBlockWords.g_code == 92 || (RunState.optimise_start_pending && plugin_start_point())) {
+    RunState.optimise_start_pending = 0;
+    if (RunState.optimise_output) write_nc_output_headers();
+    return true;
+  }
+  if (NcBlockWords.g_code == 68) return true;
+  const int motion = NcModalState.motion;
+  if (CoordTransformState.rotation_state == 2) {
+    if ((motion == 0 || motion == 1) && NcMove.moved == 0) return true;
+    if ((motion == 2 || motion == 3) && NcMove.arc_length == 0.0) return true;
+  }
+  CutterCompStateRecord& c = CutterCompState;
+  if (c.length_cancel_pending == 1) {
+    if (c.last_length_offset == 0.0) return true;
+    NcMove.start = PathMove.start;
+    NcMove.end = PathMove.end;
+    const size_t z = tool_axis();
+    for (auto* point : {&NcMove.start, &NcMove.end, &PathMove.start, &PathMove.end})
+      (*point)[z] += c.last_length_offset;
+    c.last_length_offset = 0.0;
+    return true;
+  }
+  if (c.length_cancel_pending == 2) c.length_cancel_pending = 0;
+  return false;
+}
+
+// Turn step 20: the block's M, S and T words for the optimised NC program.
+void copy_words_to_nc_output() {
+  const NcBlockWordsRecord& b = NcBlockWords;
+  if (!RunState.optimise_output || OptimizeSettings.opt_nc <= 0) return;
+  if (b.m_code == -1 && b.s_word == 0 && b.t_word == 0) return;
+  flush_nc_output_move();
+  write_nc_output_words(b.t_word, b.m_code, b.s_word);
+}
+
+// Turn step 29: a move in the air: no cut, the step state and its sound.
+void make_air_move() {
+  if (RunState.run_mode != 3) draw_position_cells(1);
+  if (RunState.optimise_output) record_move_for_nc_output(0, 1);
+  CutStepResult.touched = 0;
+  const int state = NcModalState.motion != 0 ? 2 : 0;
+  if (RunState.step_state != state) {
+    const int was = RunState.step_state;
+    RunState.step_state = state;
+    if (was == 1) start_run_loop_sound(SOUND_AIRCUT1);
+  }
+  if (drawing_mode() && DefineSettings.tool_display)
+    redraw_tool(ViewSurface.window_dc, ViewSurface.memory_dc, PathMove.end.data());
+}
+
+bool is_air_move() {
+  const SubStepStateRecord& s = SubStepState;
+  const size_t z = tool_axis();
+  if (s.pure_z && NcMove.work_vector[z] > 0.0) return true;
+  const int motion = NcModalState.motion;
+  const bool line = motion == 0 || motion == 1;
+  const bool xy_arc = (motion == 2 || motion == 3) && NcModalState.normal_axis == 2;
+  return (line || xy_arc) && s.comp_start[z] > WorkModel.top_z &&
+         s.comp_end[z] > WorkModel.top_z && CurrentTool.tool.type != kScribingTool;
+}
+
+// Turn step 31: the block record of a pending interference. A record already written for
+// this block is written again only for kinds marked since (a queued move of the same
+// block), never as an empty record.
+void report_pending_interference() {
+  const InterferenceLogRecord& log = InterferenceLog;
+  bool marked = false;
+  for (uint8_t k : log.kind_flags) marked = marked || k != 0;
+  if (log.report_state == 1 || (log.report_state == 2 && marked)) report_interference();
+}
+
+// Turn steps 11 to 31 for the move next_motion has just given.
+int execute_move() {
   CutStepResult.cut_direction = -1;
-  if (NcStatus.record_start == 0 || NcStatus.record_mark == 1) return kTurnNext;
+  const int pending = ControllerDef.pre_read ? comp_lookahead_pending() : 0;
+  if (NcStatus.record_start == 0 || NcStatus.record_mark == 1 || pending == 1) return kTurnNext;
+
+  handle_tool_word();
+  if (special_block_ends_turn()) return kTurnNext;
 
   make_path_move();
   if (DefineSettings.progress_bar) {
@@ -78,8 +340,24 @@ int run_block_turn() {
     else if (SubprogramStack.depth == 1) noop_hook(0);
   }
   if (AppState.pump_enabled == 1) pump_messages();
-  for (int a = 0; a < 3; ++a)
-    NcMove.work_vector[size_t(a)] = PathMove.end[size_t(a)] - PathMove.start[size_t(a)];
+  std::array<double, 3>& v = NcMove.work_vector;
+  for (size_t a = 0; a < 3; ++a) v[a] = PathMove.end[a] - PathMove.start[a];
+  copy_words_to_nc_output();
+
+  const int motion = NcModalState.motion;
+  const size_t z = tool_axis();
+  SubStepState.pure_z = 0;
+  if (!NcBlockWords.machine_coordinates && NcModalState.reference_return_leg != 2 &&
+      (motion == 0 || motion == 1) && v[0] == 0.0 && v[1] == 0.0) {
+    if (v[2] == 0.0) {
+      if (drawing_mode() && DefineSettings.tool_display)
+        redraw_tool(ViewSurface.window_dc, ViewSurface.memory_dc, PathMove.end.data());
+      return kTurnNext;
+    }
+    SubStepState.pure_z = 1;
+  } else if ((motion == 2 || motion == 3) && NcMove.arc_length == 0.0) {
+    return kTurnNext;
+  }
 
   ToolPosition = PathMove.end;
   RequiredLengthFile.move_seen = 1;
@@ -87,7 +365,107 @@ int run_block_turn() {
 
   if (RunState.run_mode == 4 || RunState.run_mode == 5) {
     draw_display_path();
-    if (NcModalState.motion == kMotionNurbs) NcModalState.motion = 0;
+    if (motion == kMotionNurbs) NcModalState.motion = 0;
+    return kTurnNext;
   }
+
+  if ((drawing_mode() && DefineSettings.path_start) ||
+      (RunState.run_mode == 3 && DefineSettings.path_result)) {
+    const auto& pens = GdiResources.path_pens;
+    draw_move_path(pens[6], pens[7], pens[8]);
+  }
+  SubStepState.peak_armed = 0;
+
+  int cut = kMoveCut;
+  if (motion > 3) {
+    if (motion == kMotionNurbs) cut = cut_nurbs_in_substeps();
+  } else {
+    if (DefineSettings.ignore_g00 && motion == 0) return kTurnNext;
+    SubStepStateRecord& s = SubStepState;
+    s.comp_start = PathMove.start;
+    s.comp_end = PathMove.end;
+    s.comp_start[z] += WorkOffsets.total[z] - CurrentTool.shift;
+    s.comp_end[z] += WorkOffsets.total[z] - CurrentTool.shift;
+    if (is_air_move()) {
+      make_air_move();
+      return kTurnNext;
+    }
+    cut = cut_move_in_substeps();
+  }
+  if (cut == kMoveEndedRun) return kTurnEnded;
+  if (cut == kMoveSkipped) return kTurnNext;
+  report_pending_interference();
   return kTurnNext;
+}
+
+}  // namespace
+
+// Parks the run before the pending block: the line shown, the menus greyed, the view
+// redrawn, the looped sound back to "aircut1", and timer 5 set to poll the pause.
+int pause_run() {
+  void* const window = AppWindows.main_window;
+  const bool batch = AppState.batch_mode != 0;
+  set_run_line_display();
+  if (!batch) {
+    end_screen_dc(window);
+    begin_screen_dc(window);
+    draw_nc_info_cells();
+    end_screen_dc(window);
+  }
+  if (SyncSettings.sync_mode == 0 || SyncSettings.sync_mode == 1) {
+    disable_menus_for_run(window, AppWindows.main_menu);
+    project_work_grid();
+    ViewState.redraw_all = 1;
+    invalidate_window(window);
+    update_window(window);
+    set_mode_cursor();
+  }
+  RunState.pause_blink = 0;
+  if (RunState.step_state != 0 && DefineSettings.sound && drawing_mode()) {
+    if (RunState.step_state == 1) start_run_loop_sound(SOUND_AIRCUT1);
+    RunState.step_state = 0;
+  }
+  const unsigned elapse =
+      RunState.external_wait == 1 ? (SyncSettings.sync_mode == 2 ? 0u : 100u) : 500u;
+  MainTimers.timer5 = set_timer(window, kTimer5, elapse);
+  return kTurnParked;
+}
+
+int run_block_turn() {
+  if (RunState.resumable == 1) {
+    RunState.run_mode = resume_mode(RunControl.command_id);
+    if (sync_none()) enable_menus_after_run(AppWindows.main_window, AppWindows.main_menu);
+    next_motion();
+    if (drawing_mode()) show_run_line();
+    if (sync_none()) update_window_title(AppWindows.main_window);
+  } else {
+    if (RunState.run_mode >= 3 && escape_key_pressed()) {
+      stop_run_by_escape();
+      finish_run();
+      return kTurnEnded;
+    }
+    keep_screen_current();
+    test_stop_conditions();
+    if (synchronise_turn()) return kTurnEnded;
+
+    const bool stop_test =
+        (RunState.pause_request || RunState.stop_position_mode != 0) && between_blocks();
+    if (stop_test && !RunState.optimise_output &&
+        !(ControllerDef.pre_read && comp_lookahead_busy())) {
+      if (!fetch_nc_block()) {
+        // No line this time (a sub-program file or the input ended): nothing to execute,
+        // and the move of the last call must not be made again.
+        if (NcStatus.error_code > 0) return end_on_alarm();
+        return kTurnNext;
+      }
+      RunState.resumable = 1;
+      if (check_stop_block()) return pause_run();
+      next_motion();
+    } else {
+      next_motion();
+    }
+    if (drawing_mode()) show_run_line();
+  }
+  if (NcStatus.error_code > 0) return end_on_alarm();
+  return execute_move();
 }

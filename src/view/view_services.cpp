@@ -1,16 +1,22 @@
-// Interfaces of the view, completed when the view is built; they do nothing yet.
+// Interfaces of the view, completed when the view is built: they draw nothing yet; three
+// record their calls, and the point offset along a direction is plain geometry.
 #include "view/view_services.h"
 
+#include <cmath>
+#include <string>
+
 #include "engine/work_model.h"
+#include "platform/side_effects.h"
 #include "view/view_state.h"
 
 void project_point(double, double, double, int16_t*, int16_t*) {}
 void project_work_grid() {}
 void draw_work_surface(int, int, int, int, int) {}
-void repaint_work_region(void*, int) {}
+// Recorded (not drawn) so that the runs' repaint rhythm can be followed headless.
+void repaint_work_region(void*, int) { SideEffects.events.push_back("view:repaint"); }
 void begin_screen_dc(void*) {}
 void end_screen_dc(void*) {}
-void redraw_tool(void*, void*, const double*) {}
+void redraw_tool(void*, void*, const double*) { SideEffects.events.push_back("view:redraw_tool"); }
 void project_tool_outline(const double*) {}
 void draw_tool(void*) {}
 void build_tool_outline(ArborRecord) {}
@@ -19,13 +25,21 @@ void repaint_tool_window() {}
 void alloc_tool_outline() {}
 void tool_type_name(ToolRecord, std::string&) {}
 void draw_move_path(void*, void*, void*) {}
-void draw_position_cells(int) {}
+void draw_position_cells(int n) {
+  SideEffects.events.push_back("view:position:" + std::to_string(n));
+}
 void draw_nc_info_cells() {}
 void draw_command_panel() {}
 void draw_stop_mode_cells() {}
 void draw_axis_gizmo(void*) {}
-void offset_point_along_direction(const double*, const double*, const double*, const double*,
-                                  double, double, double, double, double*) {}
+void offset_point_along_direction(const double base[3], const double u[3], const double v[3],
+                                  const double axis[3], double m, double s, double t,
+                                  double k, double out[3]) {
+  const double d[3] = {s * u[0] + t * v[0], s * u[1] + t * v[1], s * u[2] + t * v[2]};
+  const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  if (!(length > 0.0)) return;
+  for (int i = 0; i < 3; ++i) out[i] = base[i] + k * axis[i] + m * d[i] / length;
+}
 // The centre of the work box (node counts times the pitch, relative to the grid origin).
 // The form for a TARGET AREA box comes with the view.
 void center_view_on_work() {

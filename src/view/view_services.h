@@ -1,6 +1,8 @@
 // Drawing and progress operations of the view that the engine, the interpreter and the
 // runs call. Interfaces for now: every body does nothing until the view exists (nothing
-// is drawn in batch mode anyway).
+// is drawn in batch mode anyway); repaint_work_region, redraw_tool and draw_position_cells
+// record their calls as side effects ("view:repaint", "view:redraw_tool",
+// "view:position:<n>").
 #pragma once
 #include <cstdint>
 #include <string>

@@ -61,6 +61,9 @@ inline void reset_run_records() {
   LimitReport = {};
   NcOutputState = {};
   RunControl = {};
+  MainTimers = {};
+  WaitMCodeList = {};
+  WatchNode = {};
   CutStepResult = {};
   InterferencePoint = {};
   ControllerDef = {};

@@ -130,6 +130,7 @@ TEST_F(RunStartTest, RequiredLengthFileOfARun) {
   OutputDataSettings.length_append = 1;
   RequiredLengthFile.values = {1, 2, 3, 4, 5, 6, 7};
   RequiredLengthFile.move_seen = 1;
+  ToolPosition = {0.0, 0.0, 100.0};  // the move stays in the air: no result rises
   EXPECT_EQ(run_machining(nullptr, 32774), 0);
   const std::string path = dir->file("results/height.txt");
   EXPECT_EQ(RequiredLengthFile.path, path);

@@ -1,0 +1,251 @@
+// The sub-steps of a cutting move and the checks after each of them.
+#include "run/sub_steps.h"
+
+#include <climits>
+#include <cmath>
+
+#include "app/app_state.h"
+#include "app/message_pump.h"
+#include "config/definitions.h"
+#include "config/settings.h"
+#include "config/tool_table.h"
+#include "engine/cut_position.h"
+#include "engine/work_model.h"
+#include "nc/nc_state.h"
+#include "platform/sound.h"
+#include "platform/window.h"
+#include "run/interference_report.h"
+#include "run/run_interfaces.h"
+#include "run/run_machining.h"
+#include "run/run_sounds.h"
+#include "run/run_state.h"
+#include "view/view_services.h"
+#include "view/view_state.h"
+
+namespace {
+
+constexpr int kScribingTool = 99;
+constexpr int kTaperBall = 4;
+
+bool is_arc(int motion) { return motion == 2 || motion == 3; }
+
+size_t axis(int index) { return size_t(index < 0 || index > 2 ? 0 : index); }
+
+int limit_kind_of_current_tool() {
+  const int pocket = CurrentTool.number;
+  if (pocket < 0 || size_t(pocket) >= ToolTable.limits.size()) return 0;
+  return ToolTable.limits[size_t(pocket)].kind;
+}
+
+// Division steps 4 to 7: the sub-step length, the line step or the arc angle step, and the
+// peak filter of a single short sub-step.
+void set_up_division(int n) {
+  SubStepStateRecord& s = SubStepState;
+  const std::array<double, 3>& v = NcMove.work_vector;
+  const size_t a1 = axis(NcModalState.plane_axis_1), a2 = axis(NcModalState.plane_axis_2),
+               an = axis(NcModalState.normal_axis);
+  s.step_length = s.move_length / n;
+  if (is_arc(NcModalState.motion)) {
+    s.arc_angle_step = NcMove.sweep / n;
+    if (NcModalState.motion == 2) s.arc_angle_step = -s.arc_angle_step;
+    s.step_vector[2] = double(float(v[an] / n));
+  } else {
+    s.step_vector = {v[a1] / n, v[a2] / n, v[an] / n};
+  }
+  if (n == 1 && !s.pure_z && OptimizeSettings.peak_filter &&
+      CurrentTool.tool.type != kTaperBall && s.step_length < 0.2 * WorkModel.pitch) {
+    const double planar = std::hypot(v[0], v[1]);
+    s.peak_length = 5.0 * s.step_length;
+    s.peak_armed = 1;
+    s.peak_planar_length = planar;
+    s.peak_planar_ratio = planar * planar / WorkModel.pitch_squared;
+  }
+}
+
+bool spindle_out_of_range() {
+  return CheckModes.spindle_range_set == 1 && NcModalState.spindle == 1 &&
+         (NcModalState.spindle_speed < DefineSettings.spindle_speed_min ||
+          NcModalState.spindle_speed > DefineSettings.spindle_speed_max);
+}
+
+// Sub-step step 8: an alarm step, a cutting step, or the tool in the air.
+void set_step_state() {
+  const CutStepResultRecord& r = CutStepResult;
+  RunStateRecord& run = RunState;
+  const bool rapid = NcModalState.motion == 0;
+  if (r.touched || r.contact > 0) {
+    const bool alarm =
+        (CheckModes.rapid > 0 && (rapid || NcModalState.feed >= DefineSettings.rapid_feedrate) &&
+         !(run.optimise_output && r.contact)) ||
+        (CheckModes.spindle > 0 && NcModalState.spindle == 0 && r.touched) ||
+        (CheckModes.spindle > 0 && r.touched && spindle_out_of_range()) ||
+        r.arbor_hit || r.side_hit || r.attachment_hit || r.edge_hit || r.chip_hit ||
+        run.limit_alarm == 1;
+    if (alarm) {
+      run.step_state = 4;
+    } else if (run.step_state != 1) {
+      start_run_loop_sound(SOUND_CUTTING1);
+      run.step_state = 1;
+    }
+    return;
+  }
+  const int air_state = rapid ? 0 : 2;
+  if (run.step_state != air_state) {
+    start_run_loop_sound(SOUND_AIRCUT1);
+    run.step_state = air_state;
+  }
+}
+
+void repaint_after_sub_step() {
+  repaint_work_region(ViewSurface.memory_dc, DefineSettings.tool_display);
+  if (DefineSettings.tool_display)
+    redraw_tool(ViewSurface.window_dc, ViewSurface.memory_dc, ToolPosition.data());
+}
+
+// Sub-steps 3 to 7: the cut at the tool position and what it is accounted for.
+void cut_sub_step(int i) {
+  SubStepStateRecord& s = SubStepState;
+  WorkModelRecord& w = WorkModel;
+  const int mode = RunState.run_mode;
+  s.relative_position = {ToolPosition[0] - w.origin_x, ToolPosition[1] - w.origin_y,
+                         ToolPosition[2]};
+  if (AppState.pump_enabled == 1) pump_messages();
+  if (mode == 1 || mode == 2) draw_position_cells(i);
+  cut_at_tool_position(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col, w.last_row,
+                       w.pitch, w.pitch_squared, mode, mode == 3 ? 0 : i, s.step_vector[0],
+                       s.step_vector[1], s.step_vector[2]);
+  const CutStepResultRecord& r = CutStepResult;
+  if (!RunState.optimise_output && NcModalState.motion > 0 && r.touched &&
+      limit_kind_of_current_tool() != 0)
+    check_sub_step_limit();
+  if (RunState.optimise_output) {
+    s.volume_rate = r.removed_volume / s.step_length;
+    s.moment_rate = r.volume_moment / s.step_length;
+    record_move_for_nc_output(r.touched || r.contact ? 1 : 0, i);
+  }
+}
+
+}  // namespace
+
+int sub_step_count(double move_length, double move_pitch, int tool_type, double diameter) {
+  const double pitch = move_pitch > 0.0 && std::isfinite(move_pitch) ? move_pitch : 1.0;
+  double n = std::ceil(move_length / pitch);
+  if (tool_type == kScribingTool && diameter > 0.0) {
+    const double scribe = std::trunc(2.0 * move_length / diameter + 0.99);
+    if (scribe > n) n = scribe;
+  }
+  if (!(n >= 1.0)) return 1;  // also NaN
+  return n >= double(INT_MAX) ? INT_MAX : int(n);
+}
+
+double current_move_length() {
+  const std::array<double, 3>& v = NcMove.work_vector;
+  if (!is_arc(NcModalState.motion)) return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  const double rise = CoordTransformState.rotation_state == 0
+                          ? v[axis(NcModalState.normal_axis)]
+                          : NcMove.helix_rise;
+  return std::sqrt(NcMove.arc_length * NcMove.arc_length + rise * rise);
+}
+
+int divide_current_move() {
+  SubStepStateRecord& s = SubStepState;
+  s.move_length = current_move_length();
+  if (s.move_length < ControllerDef.unit_value) return 0;
+  const int n = sub_step_count(s.move_length, DefineSettings.move_pitch, CurrentTool.tool.type,
+                               CurrentTool.tool.diameter);
+  set_up_division(n);
+  return n;
+}
+
+void place_tool_at_sub_step(int i, int n) {
+  if (i == n) {
+    ToolPosition = PathMove.end;
+    return;
+  }
+  const SubStepStateRecord& s = SubStepState;
+  const size_t a1 = axis(NcModalState.plane_axis_1), a2 = axis(NcModalState.plane_axis_2),
+               an = axis(NcModalState.normal_axis);
+  if (!is_arc(NcModalState.motion)) {
+    ToolPosition[a1] = PathMove.start[a1] + i * s.step_vector[0];
+    ToolPosition[a2] = PathMove.start[a2] + i * s.step_vector[1];
+    ToolPosition[an] = PathMove.start[an] + i * s.step_vector[2];
+    return;
+  }
+  SubStepState.arc_angle = i * s.arc_angle_step;
+  const double t = double(i) / n;
+  const double r = NcMove.start_radius * (1.0 - t) + NcMove.end_radius * t;
+  const double c = std::cos(s.arc_angle), sn = std::sin(s.arc_angle);
+  if (CoordTransformState.rotation_state == 0) {
+    const double d1 = NcMove.start_dir[a1], d2 = NcMove.start_dir[a2];
+    ToolPosition[a1] = PathMove.centre[a1] + r * (c * d1 - sn * d2);
+    ToolPosition[a2] = PathMove.centre[a2] + r * (sn * d1 + c * d2);
+    ToolPosition[an] = PathMove.start[an] + i * s.step_vector[2];
+  } else {
+    offset_point_along_direction(PathMove.centre.data(), NcMove.start_dir.data(),
+                                 NcMove.arc_binormal.data(), NcMove.plane_normal.data(), r, c,
+                                 sn, i * NcMove.helix_rise / n, ToolPosition.data());
+  }
+}
+
+int escape_key_pressed() {
+  const int down = key_is_down(DefineSettings.escape_key);
+  return down && SyncSettings.sync_mode == 0 && is_foreground_window(AppWindows.main_window);
+}
+
+void stop_run_by_escape() {
+  if (DefineSettings.sound) sound_stop();
+  RunState.stop_requested = 1;
+  if (CommandLineRequest.exit_after_run) AppState.exit_code = -1;
+}
+
+int cut_move_in_substeps() {
+  const int n = divide_current_move();
+  if (n == 0) return kMoveSkipped;
+  for (int i = 1; i <= n; ++i) {
+    SubStepState.previous_point = i == 1 ? PathMove.start : ToolPosition;
+    place_tool_at_sub_step(i, n);
+    cut_sub_step(i);
+    ++RunControl.sub_steps;
+    set_step_state();
+
+    const int mode = RunState.run_mode;
+    const bool alarm = RunState.step_state == 4;
+    if (mode == 1 || mode == 2) {
+      const bool draw = mode == 1 ? RunState.step_state == 1 || alarm : i == n || alarm;
+      if (draw) repaint_after_sub_step();
+      if (!draw && mode == 2) continue;
+    }
+    if (alarm) {
+      if (!InterferenceLog.file) open_interference2_log();
+      if (InterferenceLog.use_interference2 && InterferenceLog.file) {
+        format_interference2_line();
+        write_interference2_position(i, n);
+      }
+      if ((mode == 1 || mode == 2) && check_interference_stop()) break;
+    }
+    if (mode == 1 || mode == 2) {
+      if (escape_key_pressed()) {
+        stop_run_by_escape();
+        break;
+      }
+      RunState.stop_requested = 0;
+    }
+    if (alarm && check_interference_stop()) break;
+    if (escape_key_pressed()) {
+      stop_run_by_escape();
+      break;
+    }
+  }
+
+  if (RunState.stop_requested == 1 ||
+      (RunState.step_state == 4 && check_interference_stop())) {
+    finish_run();
+    return kMoveEndedRun;
+  }
+  return kMoveCut;
+}
+
+int cut_nurbs_in_substeps() {
+  NcModalState.motion = 0;
+  return kMoveCut;
+}

@@ -1,0 +1,45 @@
+// The sub-steps of a cutting move: the move divided into equal parts, the tool placed at
+// the end of each part and the work cut there, with the checks, sounds, drawing, detailed
+// interference records and escape-key polls after every part.
+#pragma once
+
+// How cut_move_in_substeps and cut_nurbs_in_substeps leave the turn.
+constexpr int kMoveCut = 0;      // the move was cut: the turn goes on to its report step
+constexpr int kMoveSkipped = 1;  // too short to cut: the turn ends without the report step
+constexpr int kMoveEndedRun = 2;  // the run was ended (finish_run has run)
+
+// Sub-steps of a move of the given length: ceil(length / move pitch), computed in double
+// and held within 1 .. INT_MAX; a move pitch that is not above 0 or not finite counts as
+// 1.0. A scribing tool (type 99) of a diameter above 0 takes at least
+// trunc(2 * length / diameter + 0.99) sub-steps.
+int sub_step_count(double move_length, double move_pitch, int tool_type, double diameter);
+
+// The length of the current move (NcMove, NcModalState, CoordTransformState): the line
+// length, or the arc length with the rise along the normal axis (the helix rise under a
+// rotation).
+double current_move_length();
+
+// Division steps 1 to 7 of the current move: its length, its sub-step count N (returned),
+// the sub-step length and step, the arc angle step and the peak filter of a single short
+// sub-step, in SubStepState. 0 for a move shorter than the least input increment
+// (ControllerDef.unit_value), which is not cut.
+int divide_current_move();
+// Sub-step step 2: ToolPosition at the end of part i of n (exactly PathMove.end at n): a
+// line's steps, or the arc by angle with its radius running from the start to the end
+// radius and its rise along the normal axis (about the plane normal under a rotation).
+void place_tool_at_sub_step(int i, int n);
+
+// 1 when the escape key is down, the synchronisation mode is "NO" and the main window is
+// the foreground window (the key is read first, whatever the rest).
+int escape_key_pressed();
+// A stop by the escape key: every sound stopped, the stop request set, and the exit code
+// -1 when the command line asked to end the program after the run.
+void stop_run_by_escape();
+
+// Cuts the current line, rapid or arc move (PathMove, NcMove.work_vector set, ToolPosition
+// at PathMove.end) in sub-steps; ends the run itself when an escape key, an alarm step in
+// a stop setting or a stop request asks for it.
+int cut_move_in_substeps();
+// The same for a NURBS move (motion 132). Curves are not read yet: the move cuts nothing
+// and the motion goes back to 0.
+int cut_nurbs_in_substeps();

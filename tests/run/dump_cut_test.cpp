@@ -1,0 +1,375 @@
+// Whole runs through `quarve-dump cut` on the fixtures of tests/fixtures/run/cut: the end
+// reason, the pauses and messages it prints, the report files, and the grid checked against
+// a brute-force envelope of the tool paths, coded here from the NC programs by hand. Every
+// node must lie between the envelope of the continuous path (dense samples) and the
+// envelope at the sub-step points the run divides each move into (with the sweep of
+// axis-parallel steps, which the kernel makes itself).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kMovePitch = 0.5;  // PITCH(MOVE) of the fixtures' INI files
+
+// The work of every case: 0 0 -10 30 20 0 at pitch 0.5, 61 x 41 nodes, top 0.
+const std::vector<std::string> kBox = {"0", "0", "-10", "30", "20", "0", "0.5"};
+constexpr int kNx = 61, kNy = 41;
+constexpr double kPitch = 0.5, kTop = 0.0;
+
+struct Cutter {
+  double radius;
+  bool ball;
+};
+constexpr Cutter kFlatD6{3.0, false}, kBallD8{4.0, true};
+
+// The underside above the tip at a distance from the axis; +inf beyond the radius.
+double tool_height(const Cutter& t, double rho) {
+  if (rho > t.radius) return kInf;
+  return t.ball ? t.radius - std::sqrt(t.radius * t.radius - rho * rho) : 0.0;
+}
+
+struct P3 {
+  double x, y, z;
+};
+
+// One cutting move as the program gives it: a line, or an arc in the XY plane (centre,
+// radius, start angle, signed sweep, Z from start to end).
+struct Move {
+  Cutter tool;
+  bool arc = false;
+  P3 a{}, b{};
+  double cx = 0, cy = 0, r = 0, angle0 = 0, sweep = 0;
+  bool stop_at_first_touch = false;  // the run ends at the first sub-step that cuts
+
+  P3 at(double t) const {
+    if (!arc) return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
+    const double angle = angle0 + t * sweep;
+    return {cx + r * std::cos(angle), cy + r * std::sin(angle), a.z + t * (b.z - a.z)};
+  }
+  double length() const {
+    if (!arc) return std::hypot(b.x - a.x, b.y - a.y, b.z - a.z);
+    return std::hypot(std::abs(sweep) * r, b.z - a.z);
+  }
+  // A straight step along X or Y alone: the kernel sweeps the tool along it.
+  bool axis_parallel() const { return !arc && a.z == b.z && ((a.x == b.x) != (a.y == b.y)); }
+};
+
+Move line(const Cutter& t, P3 a, P3 b) {
+  Move m;
+  m.tool = t;
+  m.a = a;
+  m.b = b;
+  return m;
+}
+
+Move arc(const Cutter& t, double cx, double cy, double r, double deg0, double sweep_deg,
+         double z0, double z1) {
+  Move m;
+  m.tool = t;
+  m.arc = true;
+  m.cx = cx, m.cy = cy, m.r = r;
+  m.angle0 = deg0 * kPi / 180.0;
+  m.sweep = sweep_deg * kPi / 180.0;
+  m.a = {0, 0, z0};
+  m.b = {0, 0, z1};
+  return m;
+}
+
+double node_x(int c) { return c * kPitch; }
+double node_y(int r) { return r * kPitch; }
+
+// The lowest tool over every node with the tool at p.
+void stamp(std::vector<double>& env, const Cutter& t, const P3& p) {
+  for (int r = 0; r < kNy; ++r)
+    for (int c = 0; c < kNx; ++c) {
+      const double h = p.z + tool_height(t, std::hypot(node_x(c) - p.x, node_y(r) - p.y));
+      double& e = env[size_t(r) * kNx + size_t(c)];
+      if (h < e) e = h;
+    }
+}
+
+// The tool swept along a straight step in the plane: the nearest point of the step.
+void sweep_step(std::vector<double>& env, const Cutter& t, const P3& p, const P3& q) {
+  const double dx = q.x - p.x, dy = q.y - p.y, len2 = dx * dx + dy * dy;
+  for (int r = 0; r < kNy; ++r)
+    for (int c = 0; c < kNx; ++c) {
+      const double X = node_x(c), Y = node_y(r);
+      const double u = std::clamp(((X - p.x) * dx + (Y - p.y) * dy) / len2, 0.0, 1.0);
+      const double h = p.z + tool_height(t, std::hypot(X - p.x - u * dx, Y - p.y - u * dy));
+      double& e = env[size_t(r) * kNx + size_t(c)];
+      if (h < e) e = h;
+    }
+}
+
+// The two envelopes of a path, and a check that no sub-step point has a node within 1e-6
+// of a flat tool's edge (where rounding could decide either way).
+struct Envelopes {
+  std::vector<double> points, continuous;
+  int nodes_near_edge = 0;
+};
+
+Envelopes envelopes(const std::vector<Move>& path) {
+  Envelopes e;
+  e.points.assign(size_t(kNx) * kNy, kInf);
+  for (const Move& m : path) {
+    const int n = int(std::ceil(m.length() / kMovePitch));
+    P3 previous = m.at(0.0);
+    for (int i = 1; i <= n; ++i) {
+      const P3 p = m.at(double(i) / n);
+      std::vector<double> before = e.points;
+      stamp(e.points, m.tool, p);
+      if (m.axis_parallel()) sweep_step(e.points, m.tool, previous, p);
+      for (int r = 0; r < kNy; ++r)
+        for (int c = 0; c < kNx; ++c) {
+          const double rho = std::hypot(node_x(c) - p.x, node_y(r) - p.y);
+          const double swept = m.axis_parallel() ? std::abs(m.a.x == m.b.x ? node_x(c) - p.x
+                                                                          : node_y(r) - p.y)
+                                                 : kInf;
+          if (!m.tool.ball && (std::abs(rho - m.tool.radius) < 1e-6 ||
+                               std::abs(swept - m.tool.radius) < 1e-6))
+            ++e.nodes_near_edge;
+        }
+      previous = p;
+      if (m.stop_at_first_touch) {
+        bool cut = false;
+        for (size_t k = 0; k < before.size(); ++k)
+          cut = cut || (std::min(e.points[k], kTop) < std::min(before[k], kTop));
+        if (cut) break;
+      }
+    }
+  }
+  // The continuous path: dense samples, and the sub-step envelope itself (the samples
+  // need not fall on the sub-step points).
+  e.continuous = e.points;
+  for (const Move& m : path) {
+    if (m.stop_at_first_touch) continue;  // only the part before the stop counts
+    const int samples = int(std::ceil(m.length() / 0.01));
+    for (int j = 0; j <= samples; ++j) stamp(e.continuous, m.tool, m.at(double(j) / samples));
+  }
+  return e;
+}
+
+struct Grid {
+  int nx = 0, ny = 0;
+  double pitch = 0, x0 = 0, y0 = 0;
+  std::vector<float> heights;
+  std::string bytes;
+};
+
+bool read_grid(const std::string& bytes, Grid& g) {
+  const size_t nl = bytes.find('\n');
+  if (nl == std::string::npos) return false;
+  std::istringstream header(bytes.substr(0, nl));
+  if (!(header >> g.nx >> g.ny >> g.pitch >> g.x0 >> g.y0)) return false;
+  const size_t count = size_t(g.nx) * size_t(g.ny);
+  if (bytes.size() != nl + 1 + 4 * count) return false;
+  g.heights.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + nl + 1 + 4 * i);
+    const uint32_t bits = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
+                          uint32_t(b[3]) << 24;
+    std::memcpy(&g.heights[i], &bits, 4);
+  }
+  g.bytes = bytes;
+  return true;
+}
+
+struct CutRun {
+  ProgramResult result;
+  std::vector<std::string> lines;
+  Grid grid;
+  bool grid_ok = false;
+};
+
+class DumpCutTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+
+  void SetUp() override {
+    const std::filesystem::path fixtures = std::string(QUARVE_FIXTURES) + "/run/cut";
+    for (const auto& entry : std::filesystem::directory_iterator(fixtures))
+      std::filesystem::copy_file(entry.path(), dir.path + entry.path().filename().string());
+  }
+
+  CutRun cut(const std::string& ini, const std::string& nc) {
+    CutRun run;
+    std::vector<std::string> args = {"cut", ini, nc};
+    args.insert(args.end(), kBox.begin(), kBox.end());
+    args.push_back("out.grid");
+    run.result = run_program(QUARVE_DUMP, args, dir.path);
+    std::istringstream out(run.result.out);
+    for (std::string l; std::getline(out, l);) run.lines.push_back(l);
+    run.grid_ok = read_grid(dir.read("out.grid"), run.grid);
+    return run;
+  }
+
+  static int count_prefix(const CutRun& run, const std::string& prefix) {
+    int n = 0;
+    for (const std::string& l : run.lines) n += l.rfind(prefix, 0) == 0;
+    return n;
+  }
+
+  // Every node between the two envelopes of the path (both capped at the top).
+  static void expect_between_envelopes(const Grid& g, const std::vector<Move>& path,
+                                       const std::string& what) {
+    ASSERT_EQ(g.nx, kNx);
+    ASSERT_EQ(g.ny, kNy);
+    EXPECT_EQ(g.pitch, kPitch);
+    EXPECT_EQ(g.x0, 0.0);
+    EXPECT_EQ(g.y0, 0.0);
+    const Envelopes e = envelopes(path);
+    ASSERT_EQ(e.nodes_near_edge, 0) << what << ": the fixture puts a node on a tool edge";
+    int bad = 0, cut = 0;
+    for (int r = 0; r < kNy; ++r)
+      for (int c = 0; c < kNx; ++c) {
+        const size_t k = size_t(r) * kNx + size_t(c);
+        const double low = std::min(e.continuous[k], kTop), high = std::min(e.points[k], kTop);
+        const double h = g.heights[k];
+        cut += h < kTop;
+        if (h < low - 1e-4 || h > high + 1e-4) {
+          if (++bad <= 5)
+            ADD_FAILURE() << what << ": node (" << c << ", " << r << ") at " << h
+                          << ", envelopes " << low << " .. " << high;
+        }
+      }
+    EXPECT_EQ(bad, 0) << what;
+    EXPECT_GT(cut, 0) << what << ": nothing was cut";
+  }
+};
+
+// The slot fixture: a plunge off the grid, +X at Z-1.2, a diagonal off the grid.
+std::vector<Move> slot_path() {
+  return {line(kFlatD6, {-4.1, 6.3, 5.0}, {-4.1, 6.3, -1.2}),
+          line(kFlatD6, {-4.1, 6.3, -1.2}, {24.2, 6.3, -1.2}),
+          line(kFlatD6, {24.2, 6.3, -1.2}, {31.6, 18.7, -1.2})};
+}
+
+TEST_F(DumpCutTest, FixturesEndWithTheirReasonsAndCutTheirEnvelopes) {
+  struct Case {
+    const char* ini;
+    const char* nc;
+    int reason;
+    int alarm_line;  // the ALARM line's NC line (reason not 0)
+    const char* message;  // caption of the end message, or ""
+    std::vector<Move> path;  // empty: no grid check
+  } cases[] = {
+      {"base.ini", "slot.nc", 0, 0, "", slot_path()},
+      {"base.ini", "pocket.nc", 0, 0, "",
+       {line(kBallD8, {15.3, 10.2, 3.0}, {15.3, 10.2, 0.4}),
+        arc(kBallD8, 10.3, 10.2, 5.0, 0.0, 360.0, 0.4, -1.6),
+        arc(kBallD8, 10.3, 10.2, 5.0, 0.0, -90.0, -1.6, -1.6),
+        arc(kBallD8, 10.3, 10.2, 5.0, -90.0, 270.0, -1.6, -1.6)}},
+      {"base.ini", "tool_change.nc", 0, 0, "",
+       {line(kFlatD6, {5.3, -4.2, 5.0}, {5.3, -4.2, -0.8}),
+        line(kFlatD6, {5.3, -4.2, -0.8}, {5.3, 24.1, -0.8}),
+        line(kBallD8, {27.7, 13.6, 5.0}, {27.7, 13.6, -2.1}),
+        line(kBallD8, {27.7, 13.6, -2.1}, {-3.4, 13.6, -2.1})}},
+      {"base.ini", "rapid.nc", 1, 5, "工具が破損しました(G00干渉)",
+       {line(kFlatD6, {-10.2, 10.1, 5.0}, {-10.2, 10.1, -2.0}), [] {
+          Move m = line(kFlatD6, {-10.2, 10.1, -2.0}, {25.0, 10.1, -2.0});
+          m.stop_at_first_touch = true;
+          return m;
+        }()}},
+      {"base.ini", "holder.nc", 2, 4, "工具保持具が干渉しました", {}},
+      {"edge.ini", "edge.nc", 3, 5, "有効刃長を越えて切削しました",
+       {line(kFlatD6, {-5.2, 10.3, 3.0}, {-5.2, 10.3, -3.0}), [] {
+          Move m = line(kFlatD6, {-5.2, 10.3, -3.0}, {10.0, 10.3, -3.0});
+          m.stop_at_first_touch = true;
+          return m;
+        }()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nc);
+    CutRun run = cut(c.ini, c.nc);
+    EXPECT_EQ(run.result.exit_code, 0) << run.result.err;
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), "end_reason=" + std::to_string(c.reason));
+    EXPECT_EQ(count_prefix(run, "PAUSE"), 0);
+    if (c.reason != 0) {
+      ASSERT_GE(run.lines.size(), 3u);
+      EXPECT_EQ(run.lines[run.lines.size() - 2],
+                "ALARM " + std::to_string(c.reason) + " " + std::to_string(c.alarm_line));
+      EXPECT_EQ(run.lines[0], std::string("message=") + c.message);
+    } else {
+      EXPECT_EQ(run.lines.size(), 1u);
+    }
+    ASSERT_TRUE(run.grid_ok);
+    if (!c.path.empty()) expect_between_envelopes(run.grid, c.path, c.nc);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("interference.txt")));
+  }
+}
+
+TEST_F(DumpCutTest, SlicedCuttingGivesTheSameGrid) {
+  for (const char* nc : {"slot.nc", "pocket.nc", "tool_change.nc"}) {
+    SCOPED_TRACE(nc);
+    CutRun one = cut("base.ini", nc);
+    ASSERT_TRUE(one.grid_ok);
+    CutRun three = cut("threads.ini", nc);
+    ASSERT_TRUE(three.grid_ok);
+    EXPECT_EQ(three.lines.back(), "end_reason=0");
+    EXPECT_TRUE(one.grid.bytes == three.grid.bytes);
+  }
+}
+
+TEST_F(DumpCutTest, RapidIntoMaterialInPauseModeParksOnceAndReports) {
+  const std::vector<Move> path = {line(kFlatD6, {-3.7, 10.1, 5.0}, {-3.7, 10.1, -1.0}),
+                                  line(kFlatD6, {-3.7, 10.1, -1.0}, {1.3, 10.1, -1.0})};
+  CutRun run = cut("pause.ini", "rapid_pause.nc");
+  EXPECT_EQ(run.result.exit_code, 0) << run.result.err;
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"PAUSE 6", "end_reason=0"}));
+  EXPECT_EQ(dir.read("interference.txt"), dir.read("rapid_pause.interference.golden"));
+  ASSERT_TRUE(run.grid_ok);
+  expect_between_envelopes(run.grid, path, "rapid_pause");
+
+  // With "interference2.txt" present the sub-steps are recorded there instead; the block
+  // report of the first run is left as it was.
+  const std::string block_report = dir.read("interference.txt");
+  dir.write("interference2.txt", "left from an earlier run\n");
+  run = cut("pause.ini", "rapid_pause.nc");
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"PAUSE 6", "end_reason=0"}));
+  EXPECT_EQ(dir.read("interference2.txt"), dir.read("rapid_pause.interference2.golden"));
+  EXPECT_EQ(dir.read("interference.txt"), block_report);
+}
+
+TEST_F(DumpCutTest, BadArgumentsAndSetUpFail) {
+  struct Case {
+    std::vector<std::string> args;
+  } cases[] = {
+      {{"cut"}},
+      {{"cut", "base.ini", "slot.nc", "0", "0", "-10", "30", "20", "0", "0.5"}},
+      {{"cut", "base.ini", "slot.nc", "0", "0", "-10", "30", "x20", "0", "0.5", "out.grid"}},
+      {{"cut", "base.ini", "slot.nc", "0", "0", "-10", "30", "20", "0", "0", "out.grid"}},
+      {{"cut", "none.ini", "slot.nc", "0", "0", "-10", "30", "20", "0", "0.5", "out.grid"}},
+      {{"cut", "base.ini", "slot.nc", "0", "0", "-10", "30", "20", "0", "0.5", "no/such/g"}},
+  };
+  for (const Case& c : cases) {
+    ProgramResult r = run_program(QUARVE_DUMP, c.args, dir.path);
+    EXPECT_EQ(r.exit_code, 1) << c.args.size();
+    EXPECT_NE(r.err.find("quarve-dump cut: "), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out.grid")));
+}
+
+TEST_F(DumpCutTest, MissingNcFileIsARunWithItsMessage) {
+  CutRun run = cut("base.ini", "gone.nc");
+  EXPECT_EQ(run.result.exit_code, 0);
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"message=NCデータが存在しません",
+                                                 "ALARM 201 0", "end_reason=201"}));
+  ASSERT_TRUE(run.grid_ok);
+  for (float h : run.grid.heights) EXPECT_EQ(h, 0.0f);
+}
+
+}  // namespace

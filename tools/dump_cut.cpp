@@ -1,0 +1,160 @@
+// quarve-dump cut INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT: the start-up of a batch
+// run (processor count, INI settings and definition files, worker arrays), an uncut work
+// over the box at PITCH, the NC file run through the built-in reader as command 32776
+// (machining with result display) and the grid written to OUT: "nx ny pitch x0 y0\n", then
+// nx * ny float32 little-endian heights row by row (x0, y0: node (0, 0)).
+//
+// Standard output: "PAUSE <line>" whenever the run parks (it is resumed at once, as the
+// "G" key resumes it, an external wait included), "message=<caption>" for every message
+// box, "ALARM <reason> <line>" when the run ends with a reason other than 0, and last
+// "end_reason=<reason>". Exit code 0 after a run, 1 with a line on standard error when the
+// arguments or the set-up fail.
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "app/app_state.h"
+#include "config/settings.h"
+#include "config/tool_table.h"
+#include "dump_common.h"
+#include "engine/cut_workers.h"
+#include "engine/tool_profile.h"
+#include "engine/work_grid.h"
+#include "engine/work_model.h"
+#include "nc/cutter_comp.h"
+#include "nc/nc_state.h"
+#include "nc/subprograms.h"
+#include "platform/files.h"
+#include "platform/side_effects.h"
+#include "platform/window.h"
+#include "probe_work.h"
+#include "run/run_commands.h"
+#include "run/run_machining.h"
+#include "run/run_state.h"
+
+namespace {
+
+void put(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+std::string number(double v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+bool parse_double(const char* text, double& value) {
+  const char* end = text + std::strlen(text);
+  auto r = std::from_chars(text, end, value);
+  return r.ec == std::errc() && r.ptr == end;
+}
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "quarve-dump cut: %s\n", message.c_str());
+  return 1;
+}
+
+// The captions of the boxes shown since the last call.
+void print_new_boxes(size_t& shown) {
+  for (; shown < SideEffects.boxes.size(); ++shown)
+    put("message=" + SideEffects.boxes[shown].caption + "\n");
+}
+
+// What the "G" key does to a parked run, here also to one that waits for the outside:
+// the pending interference and its kinds are cleared, timer 5 is killed and the run
+// command of the parked mode is given again.
+void resume_parked_run() {
+  InterferenceLog.report_state = 0;
+  InterferenceLog.kind_flags = {};
+  CutterCompState.radius_interference = 0;
+  RunState.external_wait = 0;
+  if (MainTimers.timer5) kill_timer(AppWindows.main_window, MainTimers.timer5);
+  MainTimers.timer5 = 0;
+  run_machining(AppWindows.main_window, uintptr_t(kCmdRealMachining - 1 + RunState.run_mode));
+}
+
+// The grid as "nx ny pitch x0 y0\n" and the heights, through a temporary name.
+int write_grid(const std::string& path) {
+  const WorkModelRecord& w = WorkModel;
+  TempOutput out;
+  if (!temp_output_open(out, path)) return 0;
+  const std::string header = std::to_string(w.nx) + " " + std::to_string(w.ny) + " " +
+                             number(w.pitch) + " " + number(w.origin_x) + " " +
+                             number(w.origin_y) + "\n";
+  bool ok = std::fwrite(header.data(), 1, header.size(), out.file) == header.size();
+  for (int64_t i = 0; ok && i < int64_t(w.node_count); ++i) {
+    uint32_t bits;
+    std::memcpy(&bits, &w.heights[i], sizeof bits);
+    const unsigned char bytes[4] = {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16),
+                                    uint8_t(bits >> 24)};
+    ok = std::fwrite(bytes, 1, 4, out.file) == 4;
+  }
+  if (!ok) {
+    temp_output_abandon(out);
+    return 0;
+  }
+  return temp_output_commit(out);
+}
+
+void release_everything() {
+  free_worker_arrays();
+  free_preloaded_nc();
+  free_tool_table();
+  free_work_grid();
+}
+
+}  // namespace
+
+int dump_cut(int argc, char** argv) {
+  if (argc != 10)
+    return fail("usage: quarve-dump cut INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT");
+  double box[6], pitch = 0.0;
+  for (int i = 2; i <= 8; ++i)
+    if (!parse_double(argv[i], i < 8 ? box[i - 2] : pitch))
+      return fail(std::string("not a number: ") + argv[i]);
+  const std::string ini = argv[0], out = argv[9];
+  if (!file_exists(ini)) return fail("the INI file " + ini + " does not exist");
+
+  if (!read_definitions_from_ini(ini.c_str())) return fail("the settings cannot be read");
+  if (!alloc_worker_arrays()) {
+    release_everything();
+    return fail("the cutting worker arrays cannot be had");
+  }
+  if (!define_box_work(box, pitch)) {
+    release_everything();
+    return fail("the work cannot be defined");
+  }
+  // A new pitch: the work pitch, an automatic move pitch and the tool's clearance follow.
+  DefineSettings.work_pitch = WorkModel.pitch;
+  if (DefineSettings.move_pitch_auto)
+    DefineSettings.move_pitch = WorkModel.pitch * DefineSettings.move_pitch_factor;
+  set_current_tool(CurrentTool.number, 0, WorkModel.pitch);
+
+  std::error_code ec;
+  std::filesystem::path nc = std::filesystem::absolute(argv[1], ec);
+  NcSelection.path = ec ? std::string(argv[1]) : nc.string();
+  NcSelection.reader_slot = -1;
+  NcStatus.check_run = 0;
+
+  size_t boxes = 0;
+  run_machining(AppWindows.main_window, kCmdResultMachining);
+  while (RunState.resumable == 1 && RunState.run_mode > 0) {
+    print_new_boxes(boxes);
+    put("PAUSE " + std::to_string(NcSourceState.file_line) + "\n");
+    resume_parked_run();
+  }
+  print_new_boxes(boxes);
+
+  const int written = write_grid(out);
+  const int reason = RunState.end_reason;
+  if (reason != 0)
+    put("ALARM " + std::to_string(reason) + " " + std::to_string(NcSourceState.file_line) + "\n");
+  put("end_reason=" + std::to_string(reason) + "\n");
+  std::fflush(stdout);
+  release_everything();
+  if (!written) return fail("the grid cannot be written to " + out);
+  return 0;
+}
