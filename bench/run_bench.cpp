@@ -1,8 +1,10 @@
-// A whole run of the example job (examples/): its settings and definitions, an uncut work
-// over the INI's "INITIAL SIZE" at its work pitch, and example.nc run as command 32776
-// (machining with result display, batch mode), with "threadnc" NO and 4. Reported: the
-// time of one run and sub-steps per second. The job runs in a private copy of examples/,
-// where its report files go.
+// Whole runs, as command 32776 runs them (machining with result display, batch mode): the
+// example job (examples/: its settings and definitions, an uncut work over the INI's
+// "INITIAL SIZE" at its work pitch, example.nc) and the corpus program flower_mold_mm.nc
+// (a Ø1 mm flat end mill over its stated work box at 0.3 and 0.1 mm), each with
+// "threadnc" NO and 4. Reported: the time of one run and sub-steps per second. A job runs in
+// a private copy of examples/, where its report files go. The corpus job is skipped when
+// the corpus is not beside the project.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -10,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,11 +22,10 @@
 #include "config/tool_table.h"
 #include "engine/cut_workers.h"
 #include "engine/tool_profile.h"
-#include "engine/work_grid.h"
 #include "engine/work_model.h"
-#include "engine/work_state.h"
 #include "nc/nc_state.h"
 #include "platform/processors.h"
+#include "probe_work.h"
 #include "run/run_commands.h"
 #include "run/run_machining.h"
 #include "run/run_state.h"
@@ -31,11 +33,14 @@
 
 namespace {
 
-struct ExampleJob {
+struct Job {
   bool ready = false;
   std::string folder;
+  std::string nc;
+  double box[6] = {};
+  double pitch = 0.0;
   std::array<double, 3> start{};
-  ~ExampleJob() {
+  ~Job() {
     std::error_code ec;
     if (!folder.empty()) std::filesystem::remove_all(folder, ec);
   }
@@ -48,92 +53,134 @@ struct InFolder {
   ~InFolder() { std::filesystem::current_path(previous); }
 };
 
-// The copy of examples/, the settings and definitions, the work grid; once.
-ExampleJob& example_job() {
-  static ExampleJob job;
-  if (job.ready) return job;
+// A private copy of examples/, the settings and definitions read there; tool_table, when
+// given, replaces the example's tool table and nc_source is copied in as the program.
+bool set_up_job(Job& job, const std::string& tool_table, const std::string& nc_source) {
   std::string pattern = std::filesystem::temp_directory_path().string() + "/quarve-bench-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  if (!::mkdtemp(name.data())) return job;
+  if (!::mkdtemp(name.data())) return false;
   job.folder = name.data();
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(QUARVE_SOURCE_DIR "/examples", ec))
     std::filesystem::copy_file(e.path(), job.folder + "/" + e.path().filename().string(), ec);
-  if (ec) return job;
-  InFolder in_job(job.folder);
+  if (ec) return false;
+  if (!tool_table.empty()) std::ofstream(job.folder + "/atc.ttl") << tool_table;
+  job.nc = job.folder + "/" + std::filesystem::path(nc_source).filename().string();
+  if (nc_source != job.nc) {
+    std::filesystem::copy_file(nc_source, job.nc,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) return false;
+  }
+  job.ready = true;
+  return true;
+}
 
+// The job's settings and definitions, read in its folder (the current folder) before its
+// runs, so that jobs may run in any order.
+bool load_job(Job& job) {
   AppState.batch_mode = 1;
   AppState.cpu_count = processor_count();
   AppPaths.ini_name = "quarve.ini";
-  if (!read_ini_settings()) return job;
+  if (!read_ini_settings()) return false;
   read_tool_table();
   read_ctl_file();
   read_mtl_file();
-  NcSelection.path = job.folder + "/example.nc";
-  NcSelection.reader_slot = -1;
   job.start = ToolPosition;
+  if (job.pitch <= 0.0) {  // the example: the INI's work box and pitch
+    const WorkBoxRecord& box = WorkBox;
+    job.box[0] = box.xmin, job.box[1] = box.ymin, job.box[2] = box.zmin;
+    job.box[3] = box.xmax, job.box[4] = box.ymax, job.box[5] = box.zmax;
+    job.pitch = WorkModel.pitch;
+  }
+  return job.pitch > 0.0;
+}
 
-  WorkModelRecord& w = WorkModel;
-  const WorkBoxRecord& box = WorkBox;
-  w.nx = std::max(2, int((box.xmax - box.xmin) / w.pitch + 1.5));
-  w.ny = std::max(2, int((box.ymax - box.ymin) / w.pitch + 1.5));
-  w.last_col = w.nx - 1;
-  w.last_row = w.ny - 1;
-  w.node_count = w.nx * w.ny;
-  w.pitch_squared = w.pitch * w.pitch;
-  w.origin_x = box.xmin;
-  w.origin_y = box.ymin;
-  w.max_x = box.xmin + w.last_col * w.pitch;
-  w.max_y = box.ymin + w.last_row * w.pitch;
-  w.top_z = box.zmax;
-  w.bottom_z = box.zmin;
-  if (alloc_work_grid(1) != 1) return job;
-  w.allocated = 1;
-  set_current_tool(CurrentTool.number, 0, w.pitch);
-  job.ready = true;
+Job& example_job() {
+  static Job job;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    set_up_job(job, "", QUARVE_SOURCE_DIR "/examples/example.nc");
+  }
   return job;
 }
 
-// An uncut work and the tool back at its start position before every run.
-void fresh_work(const ExampleJob& job) {
-  WorkModel.state = 0;
-  init_work_model_view();
-  fill_line_numbers();
-  fill_cell_bytes();
-  save_undo_copy();
-  ToolPosition = job.start;
+// The corpus program's tool and work box (its README).
+Job& corpus_job(double pitch) {
+  static Job coarse, fine;
+  static bool tried_coarse = false, tried_fine = false;
+  Job& job = pitch > 0.2 ? coarse : fine;
+  bool& tried = pitch > 0.2 ? tried_coarse : tried_fine;
+  if (!tried) {
+    tried = true;
+    const std::string nc = QUARVE_CORPUS "/flower_mold_mm.nc";
+    if (std::filesystem::exists(nc) &&
+        set_up_job(job, "I 1\nMAGAZINE 1 FLAT 1,10 \"FLAT D1\"\n  LENGTH 30\n", nc)) {
+      const double box[6] = {-3.93, -3.93, -9.95, 61.08, 61.05, 0.0};
+      std::copy(box, box + 6, job.box);
+      job.pitch = pitch;
+    }
+  }
+  return job;
 }
 
-void BM_ExampleJob(benchmark::State& state) {
-  ExampleJob& job = example_job();
+// An uncut work over the job's box, the tool at its start position, before every run.
+bool fresh_work(const Job& job) {
+  if (!define_box_work(job.box, job.pitch)) return false;
+  DefineSettings.work_pitch = WorkModel.pitch;
+  if (DefineSettings.move_pitch_auto)
+    DefineSettings.move_pitch = WorkModel.pitch * DefineSettings.move_pitch_factor;
+  set_current_tool(CurrentTool.number, 0, WorkModel.pitch);
+  NcSelection.path = job.nc;
+  NcSelection.reader_slot = -1;
+  ToolPosition = job.start;
+  return true;
+}
+
+void run_job(benchmark::State& state, Job& job) {
   if (!job.ready) {
-    state.SkipWithError("the example job cannot be set up");
+    state.SkipWithError("the job cannot be set up (for the corpus: ../shared/corpus)");
     return;
   }
   InFolder in_job(job.folder);
+  if (!load_job(job)) {
+    state.SkipWithError("the job's settings cannot be read");
+    return;
+  }
   const int slices = int(state.range(0));
   free_worker_arrays();
   DefineSettings.cut_thread_slices = slices;
   CutWorkerPool.cut_threads = std::max(0, slices - 1);
   alloc_worker_arrays();
-
   int64_t sub_steps = 0;
   int reason = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    fresh_work(job);
+    bool ok = fresh_work(job);
     state.ResumeTiming();
+    if (!ok) {
+      state.SkipWithError("the work cannot be defined");
+      break;
+    }
     run_machining(AppWindows.main_window, kCmdResultMachining);
     sub_steps += RunControl.sub_steps;
     reason = RunState.end_reason;
   }
-  if (reason != 0) state.SkipWithError("the example job did not end with reason 0");
+  if (reason != 0) state.SkipWithError("the run did not end with reason 0");
   state.counters["sub_steps_per_run"] = double(RunControl.sub_steps);
   state.counters["sub_steps/s"] =
       benchmark::Counter(double(sub_steps), benchmark::Counter::kIsRate);
   free_worker_arrays();
 }
+
+void BM_ExampleJob(benchmark::State& state) { run_job(state, example_job()); }
 BENCHMARK(BM_ExampleJob)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CorpusFlowerMold_0_3mm(benchmark::State& state) { run_job(state, corpus_job(0.3)); }
+BENCHMARK(BM_CorpusFlowerMold_0_3mm)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CorpusFlowerMold_0_1mm(benchmark::State& state) { run_job(state, corpus_job(0.1)); }
+BENCHMARK(BM_CorpusFlowerMold_0_1mm)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
