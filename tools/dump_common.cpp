@@ -30,11 +30,13 @@ void print_int(const std::string& name, long long value) {
   print_text(name, std::to_string(value));
 }
 
-void print_number(const std::string& name, double value) {
+std::string format_g6(double value) {
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
-  print_text(name, std::string(buf, res.ptr));
+  return std::string(buf, res.ptr);
 }
+
+void print_number(const std::string& name, double value) { print_text(name, format_g6(value)); }
 
 void print_color(const std::string& name, uint32_t c) {
   print_text(name, "(" + std::to_string(c & 0xFF) + "," + std::to_string((c >> 8) & 0xFF) +

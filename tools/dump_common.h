@@ -19,6 +19,8 @@ int read_definitions_from_ini(const char* ini);
 void print_text(const std::string& name, const std::string& value);
 void print_int(const std::string& name, long long value);
 void print_number(const std::string& name, double value);
+// A number as "%.6g" prints it, without regard to the locale.
+std::string format_g6(double value);
 void print_color(const std::string& name, uint32_t colorref);
 // "name[i]" for array elements.
 std::string indexed(const std::string& name, size_t i);
@@ -27,4 +29,14 @@ std::string indexed(const std::string& name, size_t i);
 template <class Array, class Print>
 void print_each(const std::string& name, const Array& values, Print print) {
   for (size_t i = 0; i < values.size(); ++i) print(indexed(name, i), values[i]);
+}
+
+template <class Array>
+void print_ints(const std::string& name, const Array& values) {
+  print_each(name, values, [](const std::string& n, long long v) { print_int(n, v); });
+}
+
+template <class Array>
+void print_numbers(const std::string& name, const Array& values) {
+  print_each(name, values, [](const std::string& n, double v) { print_number(n, v); });
 }

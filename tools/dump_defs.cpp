@@ -15,16 +15,6 @@
 
 namespace {
 
-template <class Array>
-void print_ints(const std::string& name, const Array& values) {
-  print_each(name, values, [](const std::string& n, long long v) { print_int(n, v); });
-}
-
-template <class Array>
-void print_numbers(const std::string& name, const Array& values) {
-  print_each(name, values, [](const std::string& n, double v) { print_number(n, v); });
-}
-
 void print_char(const std::string& name, char c) { print_text(name, std::string(1, c)); }
 
 void print_definition_files() {

@@ -40,12 +40,6 @@ std::string coordinate(double v) {
   return s == "-0.0000" ? "0.0000" : s;
 }
 
-std::string feed(double v) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
-  return std::string(buf, r.ptr);
-}
-
 void alarm(int code, int line) {
   put("ALARM " + std::to_string(code) + " " + std::to_string(line) + "\n");
 }
@@ -60,7 +54,7 @@ void print_move() {
   for (double v : PathMove.end) line += " " + coordinate(v);
   if (is_arc(motion))
     for (double v : PathMove.centre) line += " " + coordinate(v);
-  put(line + " F" + feed(NcModalState.feed) + "\n");
+  put(line + " F" + format_g6(NcModalState.feed) + "\n");
 }
 
 // The caller's protocol around next_motion; returns when the program ends or fails.

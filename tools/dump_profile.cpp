@@ -19,11 +19,6 @@
 
 namespace {
 
-template <class Array>
-void print_numbers(const std::string& name, const Array& values) {
-  print_each(name, values, [](const std::string& n, double v) { print_number(n, v); });
-}
-
 void print_profile() {
   const ToolProfileRecord& p = ToolProfile;
   const std::string r = "ToolProfile.";

@@ -20,11 +20,6 @@ void print_rect(const std::string& name, const PanelRect& r) {
 }
 
 template <class Array>
-void print_numbers(const std::string& name, const Array& values) {
-  print_each(name, values, [](const std::string& n, double v) { print_number(n, v); });
-}
-
-template <class Array>
 void print_rects(const std::string& name, const Array& rects) {
   print_each(name, rects, print_rect);
 }
