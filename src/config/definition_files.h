@@ -42,6 +42,8 @@ int read_arbor_file(std::string& name, ArborRecord& arbor);
 // finite float (bounds that are not finite leave the limit as it was).
 void tool_shape_limit(double diameter, double radius, double bottom_angle, double side_angle,
                       double edge_length, float& limit);
+// Diameter of a taper ball from its corner radius and side angle (degrees).
+double taper_ball_diameter(double radius, double side_angle);
 // Horizontal offset of a radius mill's corner-arc centre.
 double radius_mill_corner_offset(double diameter, double radius, double corner_height);
 // value := value per cent of the cross-section area pi * D^2 / 4.

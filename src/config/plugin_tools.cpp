@@ -20,15 +20,8 @@ PluginToolScratchRecord PluginToolScratch;
 
 namespace {
 
-constexpr double kDegree = 0.0174532925199433;
 constexpr size_t kNameBuffer = 260;  // the plug-ins' name buffer
 constexpr int kAnswered = 1;
-
-// Diameter of a taper ball from its corner radius and side angle.
-double taper_ball_diameter(double r, double side_angle) {
-  const double t = side_angle * kDegree;
-  return 2.0 * r * (std::cos(t) + std::sin(t) * std::tan(t) - std::tan(t));
-}
 
 // A plug-in's name answer: at most 259 bytes; empty gives no name.
 StringSlot take_name(char (&buffer)[kNameBuffer]) {

@@ -134,9 +134,7 @@ int cutter_type(const ToolRecord& t) {
   if (d > 0.0 && r > 0.0 && no_angles) return 3;
   if (r > 0.0 && t.corner_height == t.corner_radius && t.corner_offset == 0.0f &&
       t.bottom_angle == 0.0f && t.side_angle > 0.0f) {
-    double th = t.side_angle * kRadiansPerDegree;
-    double taper_ball = 2.0 * r * (std::cos(th) + std::sin(th) * std::tan(th) - std::tan(th));
-    if (std::fabs(d - taper_ball) < 0.00001) return 4;
+    if (std::fabs(d - taper_ball_diameter(r, t.side_angle)) < 0.00001) return 4;
   }
   return 0;
 }
@@ -221,8 +219,8 @@ int on_taperball(const char* line, int c, size_t p) {
   read_float_after_semicolon(c, line, t.taper_limit);
   read_float_after_comma(c, line, t.edge_length);
   drop_impossible_taper(t.side_angle, t.taper_limit);
-  double r = t.corner_radius, th = t.side_angle * kRadiansPerDegree;
-  t.diameter = finite_float(2.0 * r * (std::cos(th) + std::sin(th) * std::tan(th) - std::tan(th)));
+  double r = t.corner_radius;
+  t.diameter = finite_float(taper_ball_diameter(r, t.side_angle));
   if (t.taper_limit > 0.0f)
     tool_shape_limit(t.diameter, r, 0.0, t.side_angle, t.edge_length, t.taper_limit);
   t.type = 4;
@@ -557,6 +555,11 @@ void tool_shape_limit(double diameter, double radius, double bottom_angle, doubl
   double upper = 2.0 * (r0 + (edge_length - r0 * tan_deg(bottom_angle)) * tan_deg(side_angle));
   if (!std::isfinite(lower) || !std::isfinite(upper)) return;
   limit = finite_float(std::min(upper, std::max(double(limit), lower)));
+}
+
+double taper_ball_diameter(double radius, double side_angle) {
+  const double th = side_angle * kRadiansPerDegree;
+  return 2.0 * radius * (std::cos(th) + std::sin(th) * std::tan(th) - std::tan(th));
 }
 
 double radius_mill_corner_offset(double diameter, double radius, double corner_height) {
