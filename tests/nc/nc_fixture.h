@@ -22,6 +22,7 @@
 #include "nc/subprograms.h"
 #include "plugin/plugin_tables.h"
 #include "run/run_state.h"
+#include "support/nc_records.h"
 #include "support/temp_dir.h"
 
 using Vec = std::array<double, 3>;
@@ -45,20 +46,7 @@ inline void reset_nc_records() {
   free_tool_table();
   ToolTable = {};
   CurrentTool = {};
-  NcStatus = {};
-  NcSourceState = {};
-  NcBlockWords = {};
-  NcModalState = {};
-  NcMove = {};
-  PathMove = {};
-  CannedCycleState = {};
-  CutterCompState = {};
-  CoordTransformState = {};
-  WorkOffsets = {};
-  SubprogramIndex = {};
-  SubprogramStack = {};
-  MoveQueue = {};
-  BlockSnapshots = {};
+  reset_interpreter_records();
   CheckResults = {};
   RunState = {};
   SubStepState = {};

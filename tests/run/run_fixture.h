@@ -30,6 +30,7 @@
 #include "run/run_machining.h"
 #include "run/run_messages.h"
 #include "run/run_state.h"
+#include "support/nc_records.h"
 #include "support/temp_dir.h"
 #include "view/view_state.h"
 
@@ -82,18 +83,7 @@ inline void reset_run_records() {
   MouseState = {};
   EditorLink = {};
   CommandPanel = {};
-  NcStatus = {};
-  NcSourceState = {};
-  NcBlockWords = {};
-  NcModalState = {};
-  NcMove = {};
-  PathMove = {};
-  CannedCycleState = {};
-  CutterCompState = {};
-  CoordTransformState = {};
-  SubprogramIndex = {};
-  SubprogramStack = {};
-  MoveQueue = {};
+  reset_interpreter_records();
   ReadPluginTable = {};
   ReadPluginPath = {};
   UndoSnapshot = {};
