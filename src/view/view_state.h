@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/canvas.h"
+
 // Screen area changed since the last repaint; empty while a minimum exceeds its maximum.
 struct DirtyRectRecord {
   int32_t max_x = -999999, max_y = -999999;
@@ -40,8 +42,10 @@ struct PanelRect {
 struct ViewSurfaceRecord {
   void* window_dc = nullptr;  // the main window's context while drawing directly
   void* memory_dc = nullptr;  // the off-screen buffer
+  Surface back_buffer;        // the off-screen buffer's pixels, the size of the desktop
   PanelRect view_rect;
   PanelRect client_rect;
+  int center_x = 0, center_y = 0;  // the view centre in client pixels
 };
 extern ViewSurfaceRecord ViewSurface;
 
