@@ -4,9 +4,9 @@
 // (machining with result display) and the grid written to OUT: "nx ny pitch x0 y0\n", then
 // nx * ny float32 little-endian heights row by row (x0, y0: node (0, 0)).
 //
-// Standard output: "PAUSE <line>" whenever the run parks (it is resumed at once, as the
-// "G" key resumes it, an external wait included), "message=<caption>" for every message
-// box, "ALARM <reason> <line>" when the run ends with a reason other than 0, and last
+// Standard output: "PAUSE <line> at <x> <y> <z>" (the file line read last and the tool
+// position, "%.6g") whenever the run parks (it is resumed at once, as the "G" key resumes
+// it, an external wait included), "message=<caption>" for every message box, "ALARM <reason> <line>" when the run ends with a reason other than 0, and last
 // "end_reason=<reason>". Exit code 0 after a run, 1 with a line on standard error when the
 // arguments or the set-up fail.
 #include <charconv>
@@ -143,7 +143,9 @@ int dump_cut(int argc, char** argv) {
   run_machining(AppWindows.main_window, kCmdResultMachining);
   while (RunState.resumable == 1 && RunState.run_mode > 0) {
     print_new_boxes(boxes);
-    put("PAUSE " + std::to_string(NcSourceState.file_line) + "\n");
+    put("PAUSE " + std::to_string(NcSourceState.file_line) + " at " +
+        format_g6(ToolPosition[0]) + " " + format_g6(ToolPosition[1]) + " " +
+        format_g6(ToolPosition[2]) + "\n");
     resume_parked_run();
   }
   print_new_boxes(boxes);

@@ -3,8 +3,9 @@
 // G73 and G83, return). The points go to the cycle and connection queue, a motion type
 // each (0 rapid, 1 feed); next_motion hands them out one per call. The drilling axis is
 // the normal axis of the plane; every point of a hole has the hole's plane coordinates.
-// An incremental repeat (G91 with L above 1) is expanded one hole at a time as the queue
-// drains, so a long repeat needs no more than one hole's room.
+// An incremental repeat (G91 with L above 1) is expanded one hole at a time, each when the
+// points of the one before have been handed out, so a long repeat needs no more than one
+// hole's room; the queue stays non-empty until its last hole is out.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -45,7 +46,7 @@ void expand_canned_cycle(int cycle, std::array<double, 3>& start, std::array<dou
                          std::array<std::array<double, 3>, kCycleQueueSize>& points,
                          int& error);
 
-// The next hole of the repeat into the (drained) queue, its start the previous hole's end
+// The next hole of the repeat into the queue (count set to 0, then counted up), its start the previous hole's end
 // in the plane and its end one plane step further; the 995-point rule counts the points of
 // the earlier holes. Returns 1 when it queued points, 0 when no hole is left.
 int expand_next_cycle_hole(int& count, std::array<int, kCycleQueueSize>& types,

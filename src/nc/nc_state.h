@@ -251,7 +251,7 @@ struct MoveQueueRecord {
   std::array<int, kCycleQueueSize> cycle_types{};  // 0 rapid, 1 line, 2 and 3 arcs
   std::array<std::array<double, 3>, kCycleQueueSize> cycle_points{};
   std::array<double, 3> cycle_centre{};  // shared by the queued arcs
-  int cycle_holes_left = 0;  // holes of a canned-cycle repeat expanded as the cycle queue drains
+  int cycle_holes_left = 0;  // holes of a canned-cycle repeat still to be expanded
   std::vector<double> z_values;  // normal-axis coordinates (at least z_count entries)
   std::vector<int> z_motions;
   std::vector<int> z_lines;      // file lines, "PRE READ" only

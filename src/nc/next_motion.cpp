@@ -78,9 +78,21 @@ void hand_out_z_move() {
 }
 
 // Source 3: the next cycle or connection point. keep_start: the first point of a parsed
-// block starts at the block's start.
+// block starts at the block's start. The holes of an incremental repeat are one block: the
+// queue keeps its count and read index after a hole's last point while holes remain, so
+// the callers' block-boundary and end tests see a queue that has not drained, and the next
+// hole is expanded only when its first point is due.
 void hand_out_cycle_point(bool keep_start) {
   MoveQueueRecord& q = MoveQueue;
+  if (q.cycle_index >= q.cycle_count && q.cycle_holes_left > 0) {
+    q.cycle_index = 0;
+    if (!expand_next_cycle_hole(q.cycle_count, q.cycle_types, q.cycle_points)) {
+      q.cycle_count = 0;  // no hole had a point: the tool stays
+      NcMove.start = NcMove.end;
+      NcMove.moved = 0;
+      return;
+    }
+  }
   if (CutterCompState.state != 0) {
     NcModalState.feed = NcModalState.modal_feed;
     NcMove.comp_inserted = 1;
@@ -99,12 +111,8 @@ void hand_out_cycle_point(bool keep_start) {
     finish_arc_geometry(type, false);
     if (CutterCompState.state != 0) CoordTransformState.arc_swap_pending = 1;  // G39 arc
   }
-  if (q.cycle_index >= q.cycle_count) {
+  if (q.cycle_index >= q.cycle_count && q.cycle_holes_left <= 0)
     q.cycle_count = q.cycle_index = 0;
-    // The next hole of an incremental repeat takes the drained queue.
-    if (q.cycle_holes_left > 0)
-      expand_next_cycle_hole(q.cycle_count, q.cycle_types, q.cycle_points);
-  }
 }
 
 // The axes a reference return names: those of the G28/G30 block, or of the G29 block.

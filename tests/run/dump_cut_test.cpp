@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -28,6 +30,7 @@ constexpr double kMovePitch = 0.5;  // PITCH(MOVE) of the fixtures' INI files
 const std::vector<std::string> kBox = {"0", "0", "-10", "30", "20", "0", "0.5"};
 constexpr int kNx = 61, kNy = 41;
 constexpr double kPitch = 0.5, kTop = 0.0;
+constexpr int kTimeLimitSeconds = 30;  // a run that has not ended by then hangs
 
 struct Cutter {
   double radius;
@@ -209,7 +212,8 @@ class DumpCutTest : public ::testing::Test {
     std::vector<std::string> args = {"cut", ini, nc};
     args.insert(args.end(), kBox.begin(), kBox.end());
     args.push_back("out.grid");
-    run.result = run_program(QUARVE_DUMP, args, dir.path);
+    run.result = run_program(QUARVE_DUMP, args, dir.path, kTimeLimitSeconds);
+    EXPECT_FALSE(run.result.timed_out) << nc << " with " << ini << " did not end";
     std::istringstream out(run.result.out);
     for (std::string l; std::getline(out, l);) run.lines.push_back(l);
     run.grid_ok = read_grid(dir.read("out.grid"), run.grid);
@@ -329,7 +333,7 @@ TEST_F(DumpCutTest, RapidIntoMaterialInPauseModeParksOnceAndReports) {
                                   line(kFlatD6, {-3.7, 10.1, -1.0}, {1.3, 10.1, -1.0})};
   CutRun run = cut("pause.ini", "rapid_pause.nc");
   EXPECT_EQ(run.result.exit_code, 0) << run.result.err;
-  EXPECT_EQ(run.lines, (std::vector<std::string>{"PAUSE 6", "end_reason=0"}));
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"PAUSE 6 at 1.3 10.1 -1", "end_reason=0"}));
   EXPECT_EQ(dir.read("interference.txt"), dir.read("rapid_pause.interference.golden"));
   ASSERT_TRUE(run.grid_ok);
   expect_between_envelopes(run.grid, path, "rapid_pause");
@@ -339,9 +343,156 @@ TEST_F(DumpCutTest, RapidIntoMaterialInPauseModeParksOnceAndReports) {
   const std::string block_report = dir.read("interference.txt");
   dir.write("interference2.txt", "left from an earlier run\n");
   run = cut("pause.ini", "rapid_pause.nc");
-  EXPECT_EQ(run.lines, (std::vector<std::string>{"PAUSE 6", "end_reason=0"}));
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"PAUSE 6 at 1.3 10.1 -1", "end_reason=0"}));
   EXPECT_EQ(dir.read("interference2.txt"), dir.read("rapid_pause.interference2.golden"));
   EXPECT_EQ(dir.read("interference.txt"), block_report);
+}
+
+// One canned-cycle block with a repeat count against the same holes written absolute, one
+// block a hole. Both start at (5, 10, 5), the initial level; the holes lie at X10, X15,
+// X20 (as many as the block makes), Y10, R level r, bottom r - 3.
+struct CycleCase {
+  const char* name;
+  const char* cycle;    // "G81" or "G83 Q1."
+  int l;                // the L word
+  bool incremental;     // G91 (holes L times 5 apart) or G90 (one hole whatever L)
+  double r;             // the R level
+};
+
+std::string fixed1(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", v);
+  return buf;
+}
+
+int holes_of(const CycleCase& c) { return c.l == 0 ? 0 : c.incremental ? c.l : 1; }
+
+// The tail after the cycle: 0 "G80, M30, %", 1 "M00" before it, 2 nothing (no "%").
+std::string cycle_program(const CycleCase& c, int tail) {
+  std::string p = "%\nT1 M06\nG90 G00 X5. Y10. Z5.\n";
+  const std::string r = fixed1(c.r), depth = fixed1(c.r - 3.0);
+  if (c.incremental)
+    p += "G91 G98 " + std::string(c.cycle) + " X5. Z-3. R" + fixed1(c.r - 5.0) + " F100 L" +
+         std::to_string(c.l);
+  else
+    p += "G90 G98 " + std::string(c.cycle) + " X10. Z" + depth + " R" + r + " F100 L" +
+         std::to_string(c.l);
+  if (tail == 1) p += "\nM00";
+  if (tail != 2) p += "\nG90 G80 G00 Z5.\nM30\n%";
+  return p + "\n";
+}
+
+std::string absolute_program(const CycleCase& c, int tail) {
+  std::string p = "%\nT1 M06\nG90 G00 X5. Y10. Z5.\n";
+  const int holes = holes_of(c);
+  if (holes == 0) p += "G00 X10.";
+  for (int h = 0; h < holes; ++h)
+    p += h == 0 ? "G90 G98 " + std::string(c.cycle) + " X10. Z" + fixed1(c.r - 3.0) + " R" +
+                      fixed1(c.r) + " F100"
+                : "\nX" + std::to_string(10 + 5 * h) + ".";
+  if (tail == 1) p += "\nM00";
+  if (tail != 2) p += "\nG90 G80 G00 Z5.\nM30\n%";
+  return p + "\n";
+}
+
+// The INI files of a stop option ("" none) and an INTERFERENCE setting.
+std::string cycle_ini(const TempDir& dir, const std::string& stop, const std::string& mode) {
+  const std::string name = "cycle_" + (stop.empty() ? "none" : stop) + "_" + mode;
+  std::string ctl = dir.read("run.ctl");
+  if (!stop.empty()) ctl += "STOP OPTION= " + stop + "\n";
+  dir.write(name + ".ctl", ctl);
+  std::string ini = dir.read(mode == "STOP" ? "pause.ini" : "base.ini");
+  ini.replace(ini.find("run.ctl"), 7, name + ".ctl");
+  dir.write(name + ".ini", ini);
+  return name + ".ini";
+}
+
+// The "PAUSE" lines of a run.
+std::vector<std::string> pauses_of(const std::vector<std::string>& lines) {
+  std::vector<std::string> p;
+  for (const std::string& l : lines)
+    if (l.rfind("PAUSE", 0) == 0) p.push_back(l);
+  return p;
+}
+
+TEST_F(DumpCutTest, RepeatedCycleBlocksRunAsOneBlock) {
+  const CycleCase cases[] = {
+      {"G91 G81 L1", "G81", 1, true, 2.0},    {"G91 G81 L3", "G81", 3, true, 2.0},
+      {"G91 G81 L0", "G81", 0, true, 2.0},    {"G90 G81 L3", "G81", 3, false, 2.0},
+      {"G91 G83 L1", "G83 Q1.", 1, true, 2.0}, {"G91 G83 L3", "G83 Q1.", 3, true, 2.0},
+      {"G90 G83 L3", "G83 Q1.", 3, false, 2.0},
+      // The R level in the material: every hole's rapid down to it interferes.
+      {"G91 G81 L3 into the work", "G81", 3, true, -1.0},
+      {"G91 G83 L3 into the work", "G83 Q1.", 3, true, -1.0},
+  };
+  for (const char* stop : {"", "NORMAL", "SINGLE"})
+    for (const char* mode : {"YES", "STOP"}) {
+      const std::string ini = cycle_ini(dir, stop, mode);
+      for (const CycleCase& c : cases)
+        for (int tail = 0; tail < 3; ++tail) {
+          SCOPED_TRACE(std::string(c.name) + ", STOP OPTION " + stop + ", INTERFERENCE " +
+                       mode + ", tail " + std::to_string(tail));
+          std::filesystem::remove(dir.file("interference.txt"));
+          dir.write("block.nc", cycle_program(c, tail));
+          CutRun block = cut(ini, "block.nc");
+          const bool reported = std::filesystem::exists(dir.file("interference.txt"));
+          const std::string report = reported ? dir.read("interference.txt") : "";
+          std::filesystem::remove(dir.file("interference.txt"));
+          dir.write("holes.nc", absolute_program(c, tail));
+          CutRun holes = cut(ini, "holes.nc");
+          ASSERT_FALSE(block.result.timed_out);
+          ASSERT_FALSE(holes.lines.empty());
+          ASSERT_FALSE(block.lines.empty());
+          EXPECT_EQ(block.lines.back(), holes.lines.back());
+          ASSERT_TRUE(block.grid_ok && holes.grid_ok);
+          EXPECT_TRUE(block.grid.bytes == holes.grid.bytes) << "the grids differ";
+
+          // A park comes only after the block's last hole: never with the tool over an
+          // earlier hole, and in single-block mode once for the block where the absolute
+          // form parks once a hole.
+          const int n = holes_of(c);
+          const std::string last_hole = " at " + std::to_string(10 + 5 * (n - 1)) + " 10 ";
+          const std::vector<std::string> block_pauses = pauses_of(block.lines),
+                                         hole_pauses = pauses_of(holes.lines);
+          for (const std::string& p : block_pauses) {
+            for (int h = 0; h + 1 < n; ++h) {
+              EXPECT_EQ(p.find(" at " + std::to_string(10 + 5 * h) + " 10 "), std::string::npos)
+                  << p;
+            }
+          }
+          const bool ended_well = block.lines.back() == "end_reason=0";
+          if (n > 1 && std::string(stop) == "SINGLE" && ended_well) {
+            EXPECT_EQ(block_pauses.size() + size_t(n - 1), hole_pauses.size());
+          }
+          if (n > 0 && std::string(mode) == "STOP" && c.r < 0.0 && tail != 2) {
+            // Every hole's rapid interferes: the run parks after the block, tool over the
+            // last hole, whatever the stop option (a program that ends with the block just
+            // ends).
+            bool parked_after = false;
+            for (const std::string& p : block_pauses)
+              parked_after = parked_after || p.find(last_hole) != std::string::npos;
+            EXPECT_TRUE(parked_after);
+          }
+          // "YES" ends the run at the first rapid into the work; "STOP" reports it, naming
+          // the cycle's line (4) for every hole and no other line.
+          if (c.r < 0.0 && n > 0 && std::string(mode) == "YES") {
+            EXPECT_EQ(block.lines.back(), "end_reason=1");
+          }
+          if (c.r < 0.0 && n > 0 && std::string(mode) == "STOP") {
+            EXPECT_TRUE(reported);
+            std::istringstream lines(report);
+            int named = 0;
+            for (std::string l; std::getline(lines, l);) {
+              if (l.empty() || !std::isdigit(static_cast<unsigned char>(l[0]))) continue;
+              ++named;
+              EXPECT_EQ(l.rfind("4:G91", 0), 0u) << l;
+            }
+            EXPECT_GT(named, 0);
+          } else {
+            EXPECT_FALSE(reported) << report;
+          }
+        }
+    }
 }
 
 TEST_F(DumpCutTest, BadArgumentsAndSetUpFail) {

@@ -3,13 +3,15 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <time.h>
 
 #include "support/temp_dir.h"
 
 extern char** environ;
 
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& working_folder) {
+                          const std::string& working_folder, int time_limit_seconds) {
   ProgramResult result;
   TempDir capture;  // stdout and stderr go to files outside the working folder
   std::string out_path = capture.file("stdout"), err_path = capture.file("stderr");
@@ -32,7 +34,22 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
   if (rc != 0) return result;
 
   int status = 0;
-  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  pid_t done = 0;
+  if (time_limit_seconds > 0) {
+    const timespec pause{0, 10'000'000};
+    for (long waited = 0; (done = waitpid(pid, &status, WNOHANG)) == 0; waited += 10) {
+      if (waited >= time_limit_seconds * 1000L) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        result.timed_out = true;
+        break;
+      }
+      nanosleep(&pause, nullptr);
+    }
+  } else {
+    done = waitpid(pid, &status, 0);
+  }
+  if (done == pid && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   result.out = capture.read("stdout");
   result.err = capture.read("stderr");
   return result;
