@@ -1,4 +1,4 @@
-// The single instances of subsystem 1's records, and the tool-table arrays.
+// The single instances of the settings and definition records, and the tool-table arrays.
 #include <algorithm>
 #include <new>
 

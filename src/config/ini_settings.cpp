@@ -46,7 +46,7 @@ std::string with_trailing_slash(std::string folder) {
   return folder;
 }
 
-// Steps 1 to 5: the start folder, the INI path, the program path and folder, the help path.
+// The start folder, the INI path, the program path and folder, and the help path.
 void settle_paths() {
   AppPaths.start_folder = with_trailing_slash(current_folder());
   AppPaths.ini_path = has_separator(AppPaths.ini_name) ? AppPaths.ini_name
@@ -79,7 +79,7 @@ void read_table_folders() {
   TableSettings.mtl_folder = ini_text("Table", "Target_MTLdir", start, kIniPathSize);
 }
 
-// Step 9: the definition-file names, from the command line where it named them.
+// The definition-file names, from the command line where it named them.
 void read_table_names() {
   struct Name {
     int given;

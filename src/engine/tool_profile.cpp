@@ -56,7 +56,7 @@ bool pocket_in_table(int pocket) {
   return pocket >= 0 && size_t(pocket) < n;
 }
 
-// Steps 5 to 7: the attachment copy and the clearance growth of the holder parts. Returns
+// The attachment copy and the clearance growth of the holder parts. Returns
 // the shank diameter to use.
 double take_attachment_and_grow(double clearance_pitch) {
   CurrentToolRecord& ct = CurrentTool;
@@ -88,7 +88,7 @@ double take_attachment_and_grow(double clearance_pitch) {
   return shank_diameter;
 }
 
-// Steps 8 to 13: the cutting part (bottom, corner, side, edge).
+// The cutting part (bottom, corner, side, edge).
 void build_cutting_profile() {
   const ToolRecord& t = CurrentTool.tool;
   ToolProfileRecord& p = ToolProfile;
@@ -162,7 +162,7 @@ void build_cutting_profile() {
   p.edge_radius = edge;
 }
 
-// Step 16: neck and shank by the length kind.
+// Neck and shank by the length kind.
 void build_neck_and_shank(double shank_diameter) {
   CurrentToolRecord& ct = CurrentTool;
   ToolProfileRecord& p = ToolProfile;
@@ -211,7 +211,7 @@ void build_neck_and_shank(double shank_diameter) {
   p.shank_radius_sq = p.shank_radius * p.shank_radius;
 }
 
-// Steps 17 and 18: holder sections and attachment steps.
+// Holder sections and attachment steps.
 void build_holder_and_attachment() {
   const CurrentToolRecord& ct = CurrentTool;
   ToolProfileRecord& p = ToolProfile;
@@ -259,7 +259,7 @@ void build_holder_and_attachment() {
   }
 }
 
-// Step 19: the feed range of the OPT-F table (any direction), else 50 to the fastest axis.
+// The feed range of the OPT-F table (any direction), else 50 to the fastest axis.
 void set_opt_feed_range() {
   const ToolFeedTable& t = CurrentTool.feed_table;
   if (t.defined[0]) {
@@ -272,7 +272,7 @@ void set_opt_feed_range() {
   }
 }
 
-// Step 20: the tool-top colour in use, its pen, and the tool outline.
+// The tool-top colour in use, its pen, and the tool outline.
 void refresh_tool_display() {
   const int pen = std::clamp(CurrentTool.pen, 0, 7);
   const ColorRef colour =

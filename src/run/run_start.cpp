@@ -69,7 +69,9 @@ void close_leftovers_of_last_run() {
   close_reports_quietly();
 }
 
-// Head steps 5 to 15 of a fresh run. Returns 0 when no run starts (dialog 227 cancelled).
+// The set-up of a fresh run: leftovers closed, logging, the run flags, the optimised-output
+// dialog, progress, undo copy and the run mode. Returns 0 when no run starts (dialog 227
+// cancelled).
 int start_run(void* window, uintptr_t command_id) {
   close_leftovers_of_last_run();
   RunControl.sub_steps = 0;

@@ -101,7 +101,7 @@ int resume_mode(uintptr_t command_id) {
   return RunState.run_mode;
 }
 
-// Turn steps 3 and 4: the Tab key and the periodic redraw.
+// The Tab key and the periodic redraw.
 void keep_screen_current() {
   const int mode = RunState.run_mode;
   if (cutting_mode() && key_is_down(VK_TAB) && foreground()) {
@@ -125,7 +125,7 @@ void keep_screen_current() {
   }
 }
 
-// Turn step 6.4: the block executed last has a wait M code: its wait file is created
+// The block executed last has a wait M code: its wait file is created
 // (an existing file keeps its bytes) and the run is to park until it is deleted.
 bool wait_m_code_met() {
   const int count = std::min(WaitMCodeList.count, int(WaitMCodeList.entries.size()));
@@ -142,7 +142,7 @@ bool wait_m_code_met() {
   return false;
 }
 
-// Turn steps 5 and 6: the pause key, then the first stop condition that holds. A
+// The pause key, then the first stop condition that holds. A
 // radius-offset interference and a pending report do not park optimised-output and logging
 // runs; there they do not hold, so a watched node still parks a logging run.
 void test_stop_conditions() {
@@ -223,7 +223,7 @@ void change_tool(int p, bool direct) {
   if (!AppState.batch_mode) set_focus(AppWindows.main_window);
 }
 
-// Turn step 13: the T word of the block (NcModalState.tool not 0) by the tool changer type.
+// The T word of the block (NcModalState.tool not 0) by the tool changer type.
 void handle_tool_word() {
   const int p = NcModalState.tool;
   if (p == 0) return;
@@ -252,7 +252,7 @@ bool plugin_start_point() {
   return slot >= 0 && slot < kPluginSlots && ReadPluginTable.start_point[size_t(slot)];
 }
 
-// Turn steps 14 to 17: blocks that move nothing. true when the turn ends here.
+// Blocks that move nothing. true when the turn ends here.
 bool special_block_ends_turn() {
   if (NcBlockWords.g_code == 92 || (RunState.optimise_start_pending && plugin_start_point())) {
     RunState.optimise_start_pending = 0;
@@ -280,7 +280,7 @@ bool special_block_ends_turn() {
   return false;
 }
 
-// Turn step 20: the block's M, S and T words for the optimised NC program.
+// The block's M, S and T words for the optimised NC program.
 void copy_words_to_nc_output() {
   const NcBlockWordsRecord& b = NcBlockWords;
   if (!RunState.optimise_output || OptimizeSettings.opt_nc <= 0) return;
@@ -289,7 +289,7 @@ void copy_words_to_nc_output() {
   write_nc_output_words(b.t_word, b.m_code, b.s_word);
 }
 
-// Turn step 29: a move in the air: no cut, the step state and its sound.
+// A move in the air: no cut, the step state and its sound.
 void make_air_move() {
   if (RunState.run_mode != 3) draw_position_cells(1);
   if (RunState.optimise_output) record_move_for_nc_output(0, 1);
@@ -315,7 +315,7 @@ bool is_air_move() {
          s.comp_end[z] > WorkModel.top_z && CurrentTool.tool.type != kScribingTool;
 }
 
-// Turn step 31: the block record of a pending interference. A record already written for
+// The block record of a pending interference. A record already written for
 // this block is written again only for kinds marked since (a queued move of the same
 // block), never as an empty record.
 void report_pending_interference() {
@@ -325,7 +325,8 @@ void report_pending_interference() {
   if (log.report_state == 1 || (log.report_state == 2 && marked)) report_interference();
 }
 
-// Turn steps 11 to 31 for the move next_motion has just given.
+// The move next_motion has just given: tool words, special blocks, the path move, its
+// sub-steps or air move, drawing and the pending interference record.
 int execute_move() {
   CutStepResult.cut_direction = -1;
   const int pending = ControllerDef.pre_read ? comp_lookahead_pending() : 0;

@@ -37,8 +37,8 @@ int limit_kind_of_current_tool() {
   return ToolTable.limits[size_t(pocket)].kind;
 }
 
-// Division steps 4 to 7: the sub-step length, the line step or the arc angle step, and the
-// peak filter of a single short sub-step.
+// The sub-step length, the line step or the arc angle step, and the peak filter of a
+// single short sub-step.
 void set_up_division(int n) {
   SubStepStateRecord& s = SubStepState;
   const std::array<double, 3>& v = NcMove.work_vector;
@@ -68,7 +68,7 @@ bool spindle_out_of_range() {
           NcModalState.spindle_speed > DefineSettings.spindle_speed_max);
 }
 
-// Sub-step step 8: an alarm step, a cutting step, or the tool in the air.
+// The step state of a sub-step: an alarm step, a cutting step, or the tool in the air.
 void set_step_state() {
   const CutStepResultRecord& r = CutStepResult;
   RunStateRecord& run = RunState;
@@ -102,7 +102,7 @@ void repaint_after_sub_step() {
     redraw_tool(ViewSurface.window_dc, ViewSurface.memory_dc, ToolPosition.data());
 }
 
-// Sub-steps 3 to 7: the cut at the tool position and what it is accounted for.
+// One sub-step: the cut at the tool position and what it is accounted for.
 void cut_sub_step(int i) {
   SubStepStateRecord& s = SubStepState;
   WorkModelRecord& w = WorkModel;

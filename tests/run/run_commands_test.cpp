@@ -177,7 +177,7 @@ TEST_F(RunCommandTest, ResumeRunsOnlyTheReentrySteps) {
   EXPECT_EQ(FakeReader::modes.front(), 4);      // the resuming command's mode
   EXPECT_EQ(CommandLineRequest.run_mode, 6);    // no logging set-up
   EXPECT_EQ(RunState.logging_run, 0);
-  EXPECT_EQ(RunState.optimise_start_pending, 1);  // head step 8 not run
+  EXPECT_EQ(RunState.optimise_start_pending, 1);  // the fresh-run set-up was not made
   EXPECT_EQ(UndoSnapshot.nx, 0);
   // The interpreter was not reset: the path display ends at the old machine start.
   EXPECT_EQ(ToolPosition, (std::array<double, 3>{7.0, 8.0, 9.0}));

@@ -170,7 +170,7 @@ TEST_F(RunKeysTest, LoopedSoundsFollowTheToolInMode1Only) {
 
 TEST_F(RunKeysTest, Mode2RepaintsAtAnAlarmStepAndAtTheMoveEnd) {
   // Everything lies 5 below the top but one node: a rapid at Z-1 along Y10.3 reaches
-  // node (3, 10) with a flat D2 only at sub-step 3 of 10 (0.3 from its axis).
+  // node (3, 10) with a flat D2 only at the third of its 10 sub-steps (0.3 from its axis).
   for (int i = 0; i < kNx * kNy; ++i) WorkModel.heights[i] = -5.0f;
   WorkModel.heights[10 * kNx + 3] = 0.0f;
   set_current_tool(5, 0, WorkModel.pitch);
