@@ -116,6 +116,21 @@ TEST_F(CutRulesTest, PerNodeRules) {
          EXPECT_EQ(cell(45, 11) & 1, 0);  // beyond the holder: no neighbour marks
          EXPECT_EQ(CutStepResult.side_hit + CutStepResult.arbor_hit, 0);
        }},
+      {"switch 3: a node exactly at the shank radius is a side hit, not an arbor hit",
+       [] {
+         make_work(61, 23, 1.0, 60.0);
+         std::fill_n(WorkModel.heights, 61 * 23, 0.0f);
+         // Ball R5, shank radius 8 from 12 above the tip, holder radius 15 from 30; only
+         // node (38, 10), 8 from the axis, stands high enough to meet the tool.
+         CheckModes.arbor = 3;
+         use_tool(ball(10), length(2, {30, 12, 4, 0, 0, 16}), arbor(0, {30}, {40}));
+         ASSERT_EQ(ToolProfile.shank_radius_sq, 64.0);
+         height(38, 10) = 60.0f;
+         cut(30, 10, 5);
+         EXPECT_LT(height(38, 10), 60.0f);
+         EXPECT_EQ(CutStepResult.side_hit, 1);
+         EXPECT_EQ(CutStepResult.arbor_hit, 0);
+       }},
       {"switch 3 cuts with the square attachment and sets attachment_hit",
        [] {
          make_work(61, 43, 1.0, 100.0);
@@ -209,6 +224,10 @@ TEST_F(CutRulesTest, PerNodeRules) {
          EXPECT_DOUBLE_EQ(CutStepResult.removed_volume, 1.0);  // a row-0 node: half
          cut(5, 5, 10);
          EXPECT_DOUBLE_EQ(CutStepResult.removed_volume, 2.0);
+         cut(40, 5, 10);  // the last column: half, in any row
+         EXPECT_DOUBLE_EQ(CutStepResult.removed_volume, 1.0);
+         cut(40, 22, 10);  // the far corner: a quarter
+         EXPECT_DOUBLE_EQ(CutStepResult.removed_volume, 0.5);
          OptimizeSettings.v_value = 1;  // TORQUE
          cut(6.3, 5, 8);                // node (6, 5) at 0.3 from the axis
          EXPECT_DOUBLE_EQ(CutStepResult.removed_volume, 4.0);

@@ -404,6 +404,13 @@ TEST_F(BlockParser, CannedCycleCodes) {
          EXPECT_EQ(NcBlockWords.g_code, 83);
          EXPECT_EQ(CannedCycleState.cycle, 83);
        }},
+      {"OSP G274", kOsp, nullptr, "G274",
+       [] { EXPECT_EQ(CannedCycleState.cycle, 74); }},
+      {"OSP G284", kOsp, nullptr, "G284",
+       [] {
+         EXPECT_EQ(NcBlockWords.g_code, 84);
+         EXPECT_EQ(CannedCycleState.cycle, 84);
+       }},
       {"OSP G71 only arms the R level", kOsp, [] { CannedCycleState.cycle = 81; }, "G71",
        [] {
          EXPECT_EQ(CannedCycleState.osp_r_pending, 1);

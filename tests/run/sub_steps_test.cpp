@@ -161,6 +161,14 @@ TEST_F(SubStepTest, PeakFilterArmsForOneShortSubStep) {
       EXPECT_NEAR(SubStepState.peak_planar_ratio, 0.01, 1e-12);
     }
   }
+  // Two sub-steps, each short enough: the filter is for a move of one sub-step only.
+  const double move_pitch = DefineSettings.move_pitch;
+  DefineSettings.move_pitch = 0.05;
+  SubStepState = {};
+  line({0.0, 0.0, 0.0}, {0.06, 0.08, 0.0});
+  EXPECT_EQ(divide_current_move(), 2);
+  EXPECT_EQ(SubStepState.peak_armed, 0);
+  DefineSettings.move_pitch = move_pitch;
   OptimizeSettings.peak_filter = 0;
   SubStepState = {};
   CurrentTool.tool.type = 2;
