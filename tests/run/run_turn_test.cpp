@@ -45,6 +45,22 @@ TEST_F(TurnTableTest, SingleBlockParksBeforeEveryBlockNotBetweenCyclePoints) {
   EXPECT_EQ(height(20, 10), -2.0f);
 }
 
+TEST_F(TurnTableTest, APauseWaitsForTheHeldBackZMoves) {
+  // Compensation reads the Z-only lines 5 and 6 ahead to find the element after line 4;
+  // their moves wait in the Z queue. The rapid of line 5 enters the material (rapid check
+  // 2: pause), but the run parks only once the queue has drained, at the Z of line 6.
+  CheckModes.rapid = 2;
+  CheckModes.any_pause = 1;
+  ToolOffsetMemory.d_geometry[1] = 1.0f;
+  program("%\nG00 X5. Y5. Z5.\nG41 D1 G01 X10. F100\nY15.\nG00 Z-1.\nG01 Z-2.\nX20.\n"
+          "G40 X25.\nG00 Z5.\nM30\n%\n");
+  run(kCmdResultMachining);
+  ASSERT_EQ(RunState.resumable, 1);
+  EXPECT_EQ(ToolPosition[2], -2.0);
+  EXPECT_EQ(go_until_done(), 1);
+  EXPECT_EQ(RunState.end_reason, 0);
+}
+
 TEST_F(TurnTableTest, PauseKeyParksAResultRunButNotAnOptimisedOutputRun) {
   const std::string text = "%\nG00 X5. Y5. Z5.\nG01 Z-1. F100\nX15.\n%\n";
   for (uintptr_t id : {uintptr_t(kCmdOptimisedOutput), uintptr_t(kCmdResultMachining)}) {
