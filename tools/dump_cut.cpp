@@ -6,9 +6,10 @@
 //
 // Standard output: "PAUSE <line> at <x> <y> <z>" (the file line read last and the tool
 // position, "%.6g") whenever the run parks (it is resumed at once, as the "G" key resumes
-// it, an external wait included), "message=<caption>" for every message box, "ALARM <reason> <line>" when the run ends with a reason other than 0, and last
-// "end_reason=<reason>". Exit code 0 after a run, 1 with a line on standard error when the
-// arguments or the set-up fail.
+// it, an external wait included), "message=<caption>" for every message box, "ALARM
+// <reason> <line>" when the run ends with a reason other than 0, and last
+// "end_reason=<reason>". Exit code 0 after a run, 1 with a line on standard error when
+// the arguments or the set-up fail.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>

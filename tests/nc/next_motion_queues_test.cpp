@@ -115,6 +115,38 @@ TEST_F(NextMotionQueues, LongIncrementalRepeatThroughASmallQueue) {
   }
 }
 
+TEST_F(NextMotionQueues, AnIncrementalRepeatIsOneBlockUntilItsLastHole) {
+  // Between two holes the cycle queue is not drained: its count and read index stay above
+  // 0, as the run's block-boundary test and the end-of-input state need, with and without
+  // "PRE READ", and in a program that ends in the block without an end-of-record line.
+  for (int pre_read : {0, 1})
+    for (const char* tail : {"G90 G80 G00 X0\n%\n", ""}) {
+      SCOPED_TRACE(std::to_string(pre_read) + (*tail ? " with a line after" : " ending in it"));
+      ControllerDef.pre_read = pre_read;
+      program(std::string("%\nG91 G81 X10. R-48. Z-12. L3 F100\n") + tail);
+      std::vector<Move> holes;
+      Move m;
+      for (int call = 0; call < 40 && holes.size() < 12; ++call) {
+        if (!step(m)) continue;
+        holes.push_back(m);
+        if (holes.size() < 12) {
+          EXPECT_GT(MoveQueue.cycle_index, 0) << holes.size();
+          EXPECT_GT(MoveQueue.cycle_count, 0) << holes.size();
+        }
+      }
+      ASSERT_EQ(holes.size(), 12u);  // four points a hole
+      EXPECT_EQ(MoveQueue.cycle_count, 0);
+      EXPECT_EQ(MoveQueue.cycle_index, 0);
+      for (int h = 0; h < 3; ++h)
+        EXPECT_EQ(holes[size_t(4 * h + 2)].end, (Vec{10.0 + 10 * h, 0, -10}));
+      for (const Move& hole : holes) EXPECT_EQ(hole.line, 2);
+      const std::vector<Move> rest = run();
+      EXPECT_EQ(rest.size(), *tail ? 1u : 0u);
+      EXPECT_EQ(NcStatus.end_state, 2);
+    }
+  ControllerDef.pre_read = 0;
+}
+
 TEST_F(NextMotionQueues, ResetDropsTheHolesToCome) {
   program("%\nG91 G81 X10. R-48. Z-12. L50 F100\n%\n");
   Move m;
