@@ -17,8 +17,8 @@ namespace {
 constexpr int kRun = 1, kDone = 2, kParked = 0, kQuit = -1;
 // How a side waits for the other: a short spin, then polls that yield the processor (so
 // that other work on a busy machine is not kept from running), then a block on the state
-// word, so that an idle pool costs nothing. Waking a blocked thread
-// takes tens of microseconds, far longer than a cut, so a run must not reach the block.
+// word, so that an idle pool costs nothing. Waking a blocked thread takes tens of
+// microseconds, far longer than a cut, so a run must not reach the block.
 constexpr int kSpinPolls = 512;
 constexpr int kYieldPolls = kSpinPolls + 4096;
 

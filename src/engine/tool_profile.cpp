@@ -56,8 +56,8 @@ bool pocket_in_table(int pocket) {
   return pocket >= 0 && size_t(pocket) < n;
 }
 
-// The attachment copy and the clearance growth of the holder parts. Returns
-// the shank diameter to use.
+// The attachment copy and the clearance growth of the holder parts. Returns the shank
+// diameter to use.
 double take_attachment_and_grow(double clearance_pitch) {
   CurrentToolRecord& ct = CurrentTool;
   ToolProfileRecord& p = ToolProfile;

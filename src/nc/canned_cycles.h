@@ -46,8 +46,9 @@ void expand_canned_cycle(int cycle, std::array<double, 3>& start, std::array<dou
                          std::array<std::array<double, 3>, kCycleQueueSize>& points,
                          int& error);
 
-// The next hole of the repeat into the queue (count set to 0, then counted up), its start the previous hole's end
-// in the plane and its end one plane step further; the 995-point rule counts the points of
-// the earlier holes. Returns 1 when it queued points, 0 when no hole is left.
+// The next hole of the repeat into the queue (count set to 0, then counted up), its start
+// the previous hole's end in the plane and its end one plane step further; the 995-point
+// rule counts the points of the earlier holes. Returns 1 when it queued points, 0 when no
+// hole is left.
 int expand_next_cycle_hole(int& count, std::array<int, kCycleQueueSize>& types,
                            std::array<std::array<double, 3>, kCycleQueueSize>& points);

@@ -125,8 +125,8 @@ void keep_screen_current() {
   }
 }
 
-// The block executed last has a wait M code: its wait file is created
-// (an existing file keeps its bytes) and the run is to park until it is deleted.
+// The block executed last has a wait M code: its wait file is created (an existing file
+// keeps its bytes) and the run is to park until it is deleted.
 bool wait_m_code_met() {
   const int count = std::min(WaitMCodeList.count, int(WaitMCodeList.entries.size()));
   if (count < 1 || RunState.optimise_output || RunState.logging_run) return false;
@@ -142,9 +142,9 @@ bool wait_m_code_met() {
   return false;
 }
 
-// The pause key, then the first stop condition that holds. A
-// radius-offset interference and a pending report do not park optimised-output and logging
-// runs; there they do not hold, so a watched node still parks a logging run.
+// The pause key, then the first stop condition that holds. A radius-offset interference
+// and a pending report do not park optimised-output and logging runs; there they do not
+// hold, so a watched node still parks a logging run.
 void test_stop_conditions() {
   if (!cutting_mode()) return;
   const int pause_key = key_is_down(DefineSettings.stop_key);
@@ -315,9 +315,9 @@ bool is_air_move() {
          s.comp_end[z] > WorkModel.top_z && CurrentTool.tool.type != kScribingTool;
 }
 
-// The block record of a pending interference. A record already written for
-// this block is written again only for kinds marked since (a queued move of the same
-// block), never as an empty record.
+// The block record of a pending interference. A record already written for this block is
+// written again only for kinds marked since (a queued move of the same block), never as an
+// empty record.
 void report_pending_interference() {
   const InterferenceLogRecord& log = InterferenceLog;
   bool marked = false;

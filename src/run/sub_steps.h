@@ -19,14 +19,14 @@ int sub_step_count(double move_length, double move_pitch, int tool_type, double 
 // rotation).
 double current_move_length();
 
-// The division of the current move: its length, its sub-step count N (returned),
-// the sub-step length and step, the arc angle step and the peak filter of a single short
+// The division of the current move: its length, its sub-step count N (returned), the
+// sub-step length and step, the arc angle step and the peak filter of a single short
 // sub-step, in SubStepState. 0 for a move shorter than the least input increment
 // (ControllerDef.unit_value), which is not cut.
 int divide_current_move();
-// ToolPosition at the end of part i of n (exactly PathMove.end at n): a
-// line's steps, or the arc by angle with its radius running from the start to the end
-// radius and its rise along the normal axis (about the plane normal under a rotation).
+// ToolPosition at the end of part i of n (exactly PathMove.end at n): a line's steps, or
+// the arc by angle with its radius running from the start to the end radius and its rise
+// along the normal axis (about the plane normal under a rotation).
 void place_tool_at_sub_step(int i, int n);
 
 // 1 when the escape key is down, the synchronisation mode is "NO" and the main window is
