@@ -472,31 +472,46 @@ double tool_attachment_height(double ax, double ay) {
   return std::numeric_limits<double>::infinity();
 }
 
+namespace {
+
+// The cutting part of a profile and its tool (inlined into the height function).
+[[gnu::always_inline]] inline CuttingPart cutting_part_of(const ToolProfileRecord& p,
+                                                          const ToolRecord& t) {
+  CuttingPart cp;
+  cp.tip_sq = p.tip_radius_sq;
+  cp.corner_outer_sq = p.corner_outer_radius_sq;
+  cp.bottom_slope = p.bottom_slope;
+  cp.flat_radius = p.flat_radius;
+  cp.flat_sq = p.flat_radius_sq;
+  cp.oval_f = p.oval_half_height;
+  cp.oval_e2 = p.oval_half_width_sq;
+  cp.bottom_form = p.bottom_slope == 0.0 ? kFlatBottom
+                   : t.type == 6         ? kOvalBottom
+                   : p.flat_radius == 0.0 ? kConeBottom
+                                          : kConeWithFlat;
+  cp.xc = p.corner_center_radius;
+  cp.hc = p.corner_center_height;
+  cp.r = p.corner_radius;
+  cp.r2 = p.corner_radius_sq;
+  cp.corner_form =
+      cp.xc == 0.0 ? kBallCorner : t.corner_radius <= 0.0f ? kConcaveCorner : kConvexCorner;
+  cp.side_offset = p.side_offset;
+  cp.side_slope = p.side_slope;
+  return cp;
+}
+
+}  // namespace
+
+CuttingPart current_cutting_part() { return cutting_part_of(ToolProfile, CurrentTool.tool); }
+
 double tool_underside_height(double dx, double dy) {
   const ToolProfileRecord& p = ToolProfile;
   const CurrentToolRecord& ct = CurrentTool;
-  const double rho_sq = dx * dx + dy * dy, rho = std::sqrt(rho_sq);
-
-  if (rho_sq <= p.tip_radius_sq) {  // bottom
-    if (p.bottom_slope == 0.0) return 0.0;
-    if (ct.tool.type == 6) {
-      if (rho_sq >= p.oval_half_width_sq) return p.oval_half_height;
-      return p.oval_half_height * (1.0 - root(1.0 - rho_sq / p.oval_half_width_sq));
-    }
-    if (p.flat_radius == 0.0) return p.bottom_slope * rho;
-    return rho_sq > p.flat_radius_sq ? p.bottom_slope * (rho - p.flat_radius) : 0.0;
-  }
-  if (rho_sq <= p.corner_outer_radius_sq) {  // corner
-    const double r = p.corner_radius, hc = p.corner_center_height, xc = p.corner_center_radius;
-    if (xc == 0.0) return rho_sq < r * r ? hc - root(r * r - rho_sq) : hc;
-    if (ct.tool.corner_radius <= 0.0f) {  // concave corner
-      const double u = xc + r - rho;
-      return u >= r ? hc - r : hc - r + root(r * r - u * u);
-    }
-    const double u = rho - xc;
-    return u >= r ? hc : hc - root(r * r - u * u);
-  }
-  if (rho_sq <= p.edge_radius_sq) return p.side_offset + p.side_slope * rho;  // side
+  const double rho_sq = dx * dx + dy * dy;
+  // bottom, corner and side
+  if (rho_sq <= p.tip_radius_sq || rho_sq <= p.corner_outer_radius_sq || rho_sq <= p.edge_radius_sq)
+    return cutting_part_height(cutting_part_of(p, ct.tool), rho_sq);
+  const double rho = std::sqrt(rho_sq);
   if (rho_sq <= p.shank_radius_sq) return tool_neck_height(rho, rho_sq);  // neck and shank
   if (ct.arbor.present && rho_sq <= p.outer_radius_sq) {  // holder
     const double h = tool_holder_height(rho, rho_sq);
