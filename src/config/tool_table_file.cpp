@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
 
 #include "app/app_state.h"
@@ -23,7 +24,7 @@
 namespace {
 
 constexpr double kRadiansPerDegree = 0.0174532925199433;
-constexpr double kPi = 3.14159265358979323846;
+using std::numbers::pi;
 constexpr size_t kArborNameCapacity = 255;  // the name held in 256 bytes
 
 // Tangent of an angle in degrees; exactly 1 at 45.
@@ -571,7 +572,7 @@ double radius_mill_corner_offset(double diameter, double radius, double corner_h
 }
 
 void percent_of_tool_area(float& value, double diameter) {
-  value = finite_float(double(value) * diameter * diameter * 0.0025 * kPi);
+  value = finite_float(double(value) * diameter * diameter * 0.0025 * pi);
 }
 
 int has_percent_before_comma(const char* text) {

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "config/definitions.h"
 #include "config/settings.h"
@@ -19,8 +20,8 @@ OptFeedRangeRecord OptFeedRange;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegree = kPi / 180.0;
+using std::numbers::pi;
+constexpr double kDegree = pi / 180.0;
 constexpr int kArborKind2 = 1;  // "ARBOR2"
 constexpr int kArborKind3 = 2;  // "ARBOR3"
 
@@ -98,7 +99,7 @@ void build_cutting_profile() {
   const double side_angle = oval ? 0.0 : std::max(0.0, double(t.side_angle));
   const double bottom_angle = oval ? 0.0 : double(t.bottom_angle);
   const double a = bottom_angle * kDegree, b = side_angle * kDegree;
-  const double m = (a + b) / 2.0 + kPi / 4.0;
+  const double m = (a + b) / 2.0 + pi / 4.0;
   const double tan_a = tan_degrees(bottom_angle), tan_b = tan_degrees(side_angle);
   const double e = t.corner_offset, f = t.corner_height;
 

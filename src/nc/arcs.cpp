@@ -3,6 +3,7 @@
 #include "nc/arcs.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "config/definitions.h"
 #include "nc/block_hooks.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586476925286766559;
+using std::numbers::pi;
 
 bool same_in_plane(const std::array<double, 3>& a, const std::array<double, 3>& b) {
   size_t p1 = size_t(NcModalState.plane_axis_1), p2 = size_t(NcModalState.plane_axis_2);
@@ -76,15 +77,15 @@ void finish_arc_geometry(int motion, bool check_tolerance) {
     m.end_dir[p] /= re;
   }
   if (closed) {
-    m.sweep = kTwoPi;
+    m.sweep = 2 * pi;
   } else {
     double c = m.start_dir[p1] * m.end_dir[p1] + m.start_dir[p2] * m.end_dir[p2];
     c = c < -1.0 ? -1.0 : (c > 1.0 ? 1.0 : c);
     double sweep = std::acos(c);
     m.arc_cross = m.start_dir[p1] * m.end_dir[p2] - m.start_dir[p2] * m.end_dir[p1];
     if ((motion == 2 && m.arc_cross > 0.0) || (motion == 3 && m.arc_cross < 0.0))
-      sweep = kTwoPi - sweep;
-    m.sweep = sweep == 0.0 ? kTwoPi : sweep;
+      sweep = 2 * pi - sweep;
+    m.sweep = sweep == 0.0 ? 2 * pi : sweep;
   }
   m.arc_length = m.sweep * (rs + re) * 0.5;
 }

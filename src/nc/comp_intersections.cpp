@@ -1,10 +1,11 @@
 #include "nc/comp_intersections.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586476925286766559;
+using std::numbers::pi;
 
 using Point = std::array<double, 3>;
 
@@ -28,11 +29,11 @@ double arc_angle(const PlaneElement& arc, const Point& p, size_t a, size_t b) {
   double va = p[a] - arc.centre[a], vb = p[b] - arc.centre[b];
   double c = (ua * va + ub * vb) / r_sq;
   c = c < -1.0 ? -1.0 : (c > 1.0 ? 1.0 : c);
-  if (c == 1.0) return kTwoPi;
+  if (c == 1.0) return 2 * pi;
   double angle = std::acos(c);
   double cross = ua * vb - ub * va;
   if ((arc.motion == 2 && cross > 0.0) || (arc.motion == 3 && cross < 0.0))
-    angle = kTwoPi - angle;
+    angle = 2 * pi - angle;
   return angle;
 }
 

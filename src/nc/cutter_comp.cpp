@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
 
 #include "config/definitions.h"
@@ -20,7 +21,7 @@ namespace {
 
 using Point = std::array<double, 3>;
 
-constexpr double kTwoPi = 6.283185307179586476925286766559;
+using std::numbers::pi;
 constexpr double kHalfPi = 1.5707963267948966192313216916398;
 
 bool is_arc(int motion) { return motion == 2 || motion == 3; }
@@ -343,7 +344,7 @@ void comp_corner_points(int arc_type, const std::array<double, 3>& p,
   }
   double angle = std::acos(c < -1.0 ? -1.0 : c);
   double cross = ua * wb - ub * wa;
-  if ((arc_type == 3 && cross < 0.0) || (arc_type == 2 && cross > 0.0)) angle = kTwoPi - angle;
+  if ((arc_type == 3 && cross < 0.0) || (arc_type == 2 && cross > 0.0)) angle = 2 * pi - angle;
   double tpa, tpb, tqa, tqb;
   if (arc_type == 2) {
     tpa = ub, tpb = -ua, tqa = wb, tqb = -wa;

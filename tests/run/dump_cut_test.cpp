@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kPi = 3.14159265358979323846;
+using std::numbers::pi;
 constexpr double kMovePitch = 0.5;  // PITCH(MOVE) of the fixtures' INI files
 
 // The work of every case: 0 0 -10 30 20 0 at pitch 0.5, 61 x 41 nodes, top 0.
@@ -83,8 +84,8 @@ Move arc(const Cutter& t, double cx, double cy, double r, double deg0, double sw
   m.tool = t;
   m.arc = true;
   m.cx = cx, m.cy = cy, m.r = r;
-  m.angle0 = deg0 * kPi / 180.0;
-  m.sweep = sweep_deg * kPi / 180.0;
+  m.angle0 = deg0 * pi / 180.0;
+  m.sweep = sweep_deg * pi / 180.0;
   m.a = {0, 0, z0};
   m.b = {0, 0, z1};
   return m;
