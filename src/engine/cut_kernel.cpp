@@ -21,6 +21,7 @@
 #include "engine/tool_profile.h"
 #include "engine/work_model.h"
 #include "nc/nc_state.h"
+#include "records/engine_codes.h"
 #include "run/run_state.h"
 #include "view/view_services.h"
 #include "view/view_state.h"
@@ -330,11 +331,11 @@ float raise_required_lengths(const KernelParams& k, Band& b, int zone, double d2
 // The cut-direction class of a node at (dx, dy) from the axis, with its cell bits.
 inline int direction_class(const KernelParams& k, double dx, double dy, uint8_t& bits) {
   if (k.plunge) {
-    bits = 0x30;
+    bits = kCellVerticalCut;
     return 1;
   }
   const double side = k.move_dx * dy - k.move_dy * dx;
-  bits = side < 0.0 ? 0x10 : side > 0.0 ? 0x20 : 0;
+  bits = side < 0.0 ? kCellUpCut : side > 0.0 ? kCellDownCut : 0;
   return side < 0.0 ? 2 : side > 0.0 ? 3 : 0;
 }
 
@@ -346,7 +347,7 @@ inline void write_cut_cell(const KernelParams& k, int64_t i, double dx, double d
   }
   uint8_t bits;
   direction = combine_cut_direction(direction, direction_class(k, dx, dy, bits));
-  k.cells[i] = uint8_t((k.cells[i] & 0x80) | bits | k.pen_byte);
+  k.cells[i] = uint8_t((k.cells[i] & kCellKeptBit) | bits | k.pen_byte);
 }
 
 inline bool watch_fires(const KernelParams& k, int64_t i, float old) {
@@ -587,7 +588,8 @@ int plain_half_row(PlainRow& p, int from, int to, int step) {
     } else {
       const double side = move_dx * dy - move_dy * dx;
       const unsigned left = side < 0.0, right = side > 0.0;
-      cells[i] = uint8_t((cells[i] & 0x80) | left << 4 | right << 5 | pen);
+      static_assert(kCellUpCut == 1 << 4 && kCellDownCut == 1 << 5);
+      cells[i] = uint8_t((cells[i] & kCellKeptBit) | left << 4 | right << 5 | pen);
       classes |= 1u << (2 * left + 3 * right);
     }
     if (lines) lines[i] = line_value;
@@ -658,7 +660,7 @@ void cut_band_rows_plain(const KernelParams& k, Band& b) {
         p.row_bits = 0;
       } else {
         node_class = direction_class(k, 0.0, p.dy, bits);
-        p.row_bits = uint8_t(0x80);
+        p.row_bits = kCellKeptBit;
       }
       row_class = k.fast ? 0u : 1u << node_class;
       p.pen = uint8_t(k.pen_byte | bits);

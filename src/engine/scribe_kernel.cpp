@@ -13,6 +13,7 @@
 #include "engine/work_model.h"
 #include "engine/work_state.h"
 #include "nc/nc_state.h"
+#include "records/engine_codes.h"
 #include "run/run_state.h"
 #include "view/view_state.h"
 
@@ -76,7 +77,7 @@ void cut_scribe(float* heights, uint8_t* cells, int32_t* line_numbers, int run_m
       if (mark_only)
         cells[i] |= 1;
       else if (!RunState.fast_run)
-        cells[i] = uint8_t((cells[i] & 0xB0) | pen_byte);
+        cells[i] = uint8_t((cells[i] & (kCellVerticalCut | kCellKeptBit)) | pen_byte);
       else
         cells[i] = pen_byte;
       if (lines) tag_line_number(lines + i);

@@ -8,6 +8,7 @@
 #include "config/definitions.h"
 #include "nc/block_hooks.h"
 #include "nc/nc_state.h"
+#include "records/nc_codes.h"
 
 namespace {
 
@@ -65,13 +66,13 @@ void finish_arc_geometry(int motion, bool check_tolerance) {
   if (rs == 0.0 || re == 0.0) {
     // An end on the centre has no direction: no arc; with start and end apart the radii
     // differ by the whole chord.
-    if (check_tolerance && !closed) NcStatus.error_code = 1;
+    if (check_tolerance && !closed) NcStatus.error_code = kAlarmArcRadii;
     m.sweep = 0.0;
     m.arc_length = 0.0;
     return;
   }
   if (check_tolerance && std::abs(rs - re) >= double(ControllerDef.r_tolerance))
-    NcStatus.error_code = 1;
+    NcStatus.error_code = kAlarmArcRadii;
   for (size_t p : {p1, p2}) {
     m.start_dir[p] /= rs;
     m.end_dir[p] /= re;
@@ -137,5 +138,5 @@ void store_heidenhain_circle_centre() {
 void check_zero_feed() {
   if (ControllerDef.check_f0 && NcModalState.motion > 0 && NcModalState.feed == 0.0 &&
       NcMove.start != NcMove.end)
-    NcStatus.error_code = 2;
+    NcStatus.error_code = kAlarmZeroFeed;
 }

@@ -15,6 +15,7 @@
 #include "nc/nc_state.h"
 #include "nc/next_motion.h"
 #include "platform/files.h"
+#include "records/nc_codes.h"
 #include "run/run_state.h"
 
 namespace {
@@ -282,7 +283,7 @@ void adjust_offset_move(int mode) {
   }
   if (ControllerDef.check_reverse_arc &&
       (to_integer_units(next.start_radius) < 0 || to_integer_units(next.end_radius) < 0))
-    NcStatus.error_code = 6;
+    NcStatus.error_code = kAlarmReverseArc;
 }
 
 void save_block_states() {

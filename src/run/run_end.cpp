@@ -14,6 +14,7 @@
 #include "platform/spawn.h"
 #include "platform/window.h"
 #include "plugin/plugin_tables.h"
+#include "records/nc_codes.h"
 #include "run/interference_report.h"
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
@@ -161,7 +162,8 @@ void finish_run() {
 
   RunState.end_reason = END_NORMAL;
   // No start-of-record line: error 3, unless the NC file never opened.
-  if (NcStatus.record_start == 0 && NcStatus.error_code != 101) NcStatus.error_code = 3;
+  if (NcStatus.record_start == 0 && NcStatus.error_code != kAlarmNcFileMissing)
+    NcStatus.error_code = kAlarmNoStartCode;
 
   if (RunState.step_state != 4 && NcStatus.error_code <= 0) {
     if (RunState.stop_requested == 0 && DefineSettings.sound && RunState.run_mode < 3) {

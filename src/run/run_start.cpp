@@ -19,6 +19,7 @@
 #include "nc/subprograms.h"
 #include "platform/paths.h"
 #include "platform/window.h"
+#include "records/nc_codes.h"
 #include "run/interference_report.h"
 #include "run/run_commands.h"
 #include "run/run_interfaces.h"
@@ -136,7 +137,7 @@ int start_run(void* window, uintptr_t command_id) {
     NcSourceState.nc_file = open_file(NcSelection.path, "rb");
     SubprogramStack.folder = folder_of(NcSelection.path);
     // The selection's file has gone: the run ends at once with its message.
-    if (!NcSourceState.nc_file) NcStatus.error_code = 101;
+    if (!NcSourceState.nc_file) NcStatus.error_code = kAlarmNcFileMissing;
   }
   return 1;
 }
@@ -201,7 +202,7 @@ intptr_t run_machining(void* window, uintptr_t command_id) {
   }
   if (!AppState.batch_mode) begin_screen_dc(window);
 
-  if (NcStatus.end_state >= 2 || NcStatus.error_code == 101) {
+  if (NcStatus.end_state >= 2 || NcStatus.error_code == kAlarmNcFileMissing) {
     finish_run();
     return 0;
   }
