@@ -29,6 +29,9 @@
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
+// In the optimised-output run a node this close below the grown cutting part is a near
+// contact (contact 2).
+constexpr double kNearContact = 0.1;
 
 enum Zone { kNeckZone = 4, kHolderZone = 5, kAttachmentZone = 6 };
 
@@ -497,7 +500,7 @@ void cut_half_row(const KernelParams& k, Band& b, int r, double dy, double weigh
         else
           hg = float(k.z + cutting_part_height(k.part, reduced_sq));
         if (old > hg) b.res.contact = 1;
-        else if (k.optimise && double(old) > double(hg) - 0.1) b.res.contact = 2;
+        else if (k.optimise && double(old) > double(hg) - kNearContact) b.res.contact = 2;
         record_distance(k, b, d2, hg, true);
       }
     }

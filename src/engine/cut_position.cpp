@@ -16,6 +16,8 @@
 #include "engine/tool_profile.h"
 #include "engine/work_model.h"
 #include "nc/nc_state.h"
+#include "records/config_codes.h"
+#include "records/nc_codes.h"
 #include "run/run_state.h"
 #include "view/view_state.h"
 
@@ -183,11 +185,11 @@ void cut_at_tool_position(float* heights, uint8_t* cells, int32_t* line_numbers,
                           double step_z) {
   const int direction = step_direction_of(step_x, step_y, step_z);
   const int type = CurrentTool.tool.type;
-  if (type == 99) {  // scribing tool
-    if (NcModalState.motion != 0) cut_scribe(heights, cells, line_numbers, run_mode, sub_step_index);
+  if (type == kScribingTool) {
+    if (NcModalState.motion != kMotionRapid) cut_scribe(heights, cells, line_numbers, run_mode, sub_step_index);
     return;
   }
-  if (type == 9) {
+  if (type == kRadiusMillTool) {
     cut_radius_mill(heights, cells, line_numbers, nx, ny, last_col, last_row, pitch, cell_area,
                     run_mode, sub_step_index, step_x, step_y, direction);
     return;

@@ -11,6 +11,7 @@
 #include "config/tool_table.h"
 #include "engine/poly_roots.h"
 #include "engine/work_model.h"
+#include "records/config_codes.h"
 #include "run/run_state.h"
 #include "view/view_services.h"
 #include "view/view_state.h"
@@ -94,7 +95,7 @@ void build_cutting_profile() {
   const ToolRecord& t = CurrentTool.tool;
   ToolProfileRecord& p = ToolProfile;
   const double R = t.diameter / 2.0;
-  const bool oval = t.type == 6;
+  const bool oval = t.type == kOvalTool;
   // A negative side angle counts as 0 (no taper).
   const double side_angle = oval ? 0.0 : std::max(0.0, double(t.side_angle));
   const double bottom_angle = oval ? 0.0 : double(t.bottom_angle);
@@ -118,14 +119,14 @@ void build_cutting_profile() {
 
   p.bottom_slope = oval ? -1.0 : tan_a;
   p.flat_radius =
-      t.type == 0 && t.bottom_angle > 0.0f && t.bottom_limit > 0.0f ? t.bottom_limit / 2.0 : 0.0;
+      t.type == kOtherTool && t.bottom_angle > 0.0f && t.bottom_limit > 0.0f ? t.bottom_limit / 2.0 : 0.0;
   if (b > 0.0) {
     p.side_slope = side_angle == 45.0 ? 1.0 : 1.0 / std::tan(b);
     p.side_offset = (tan_a - p.side_slope) * R - p.flat_radius * tan_a;
   }
 
   double x1;
-  if (t.type == 1 || t.type == 4) x1 = 0.0;
+  if (t.type == kBallTool || t.type == kTaperBallTool) x1 = 0.0;
   else if (oval) x1 = r == 0.0 ? R : oval_corner_contact(e, f, r, t.diameter);
   else x1 = R - r * std::cos(a) / std::tan(m);
 
@@ -409,8 +410,8 @@ void set_current_tool(int pocket, int refresh_display, double clearance_pitch) {
   p.tip_radius_sq = p.tip_radius * p.tip_radius;
   p.corner_outer_radius_sq = p.corner_outer_radius * p.corner_outer_radius;
   p.edge_radius_sq = p.edge_radius * p.edge_radius;
-  p.mill_radius_sq = t.type == 9 ? double(t.corner_offset) * t.corner_offset : 0.0;
-  p.chip_radius_sq = t.type == 5 ? (R - t.tip_width) * (R - t.tip_width) : 0.0;
+  p.mill_radius_sq = t.type == kRadiusMillTool ? double(t.corner_offset) * t.corner_offset : 0.0;
+  p.chip_radius_sq = t.type == kVerticalTool ? (R - t.tip_width) * (R - t.tip_width) : 0.0;
 
   build_neck_and_shank(shank_diameter);
   build_holder_and_attachment();
@@ -487,7 +488,7 @@ namespace {
   cp.oval_f = p.oval_half_height;
   cp.oval_e2 = p.oval_half_width_sq;
   cp.bottom_form = p.bottom_slope == 0.0 ? kFlatBottom
-                   : t.type == 6         ? kOvalBottom
+                   : t.type == kOvalTool ? kOvalBottom
                    : p.flat_radius == 0.0 ? kConeBottom
                                           : kConeWithFlat;
   cp.xc = p.corner_center_radius;

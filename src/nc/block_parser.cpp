@@ -19,6 +19,7 @@
 #include "nc/subprograms.h"
 #include "platform/ascii.h"
 #include "plugin/plugin_tables.h"
+#include "records/nc_codes.h"
 #include "run/run_state.h"
 
 namespace {
@@ -122,13 +123,13 @@ void g_dwell(int, Scan& s) {
 void g_nurbs_k(int, Scan& s) {
   if (!word_ends_with(s, ".2")) return;  // plain G06
   parse_nurbs_block(s.pos, 'K');
-  NcModalState.motion = 132;
+  NcModalState.motion = kMotionNurbs;
   s.ended = true;
 }
 
 void g_nurbs_q(int, Scan& s) {
   parse_nurbs_block(s.pos, 'Q');
-  NcModalState.motion = 132;
+  NcModalState.motion = kMotionNurbs;
   s.ended = true;
 }
 

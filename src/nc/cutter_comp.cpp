@@ -23,7 +23,12 @@ namespace {
 using Point = std::array<double, 3>;
 
 using std::numbers::pi;
-constexpr double kHalfPi = 1.5707963267948966192313216916398;
+// An outside corner whose two points lie closer than this (the sum of the distances along
+// the plane axes) is passed by a straight move to the second point.
+constexpr double kSameCornerPoint = 0.001;
+// A straight connection of an inside corner without intersection that reaches further than
+// this along a plane axis is a radius interference.
+constexpr double kInterferenceReach = 0.01;
 
 bool is_arc(int motion) { return motion == 2 || motion == 3; }
 
@@ -332,7 +337,7 @@ void comp_corner_points(int arc_type, const std::array<double, 3>& p,
     ++moves.count;
   };
   double r_sq = radius * radius;
-  if (std::abs(q[a] - p[a]) + std::abs(q[b] - p[b]) < 0.001 || r_sq == 0.0) {
+  if (std::abs(q[a] - p[a]) + std::abs(q[b] - p[b]) < kSameCornerPoint || r_sq == 0.0) {
     append(q);
     return;
   }
@@ -353,7 +358,7 @@ void comp_corner_points(int arc_type, const std::array<double, 3>& p,
     tpa = -ub, tpb = ua, tqa = -wb, tqb = wa;
   }
   Point first = p;
-  if (angle > kHalfPi) {
+  if (angle > pi / 2) {
     first[a] = p[a] + tpa;
     first[b] = p[b] + tpb;
     append(first);
@@ -438,7 +443,8 @@ void make_comp_corner(CompCornerMoves& moves) {
   moves.count = 1;
   moves.types[0] = 1;
   moves.points[0] = q;
-  if (std::abs(p[a] - q[a]) > 0.01 || std::abs(p[b] - q[b]) > 0.01) record_radius_interference();
+  if (std::abs(p[a] - q[a]) > kInterferenceReach || std::abs(p[b] - q[b]) > kInterferenceReach)
+    record_radius_interference();
 }
 
 void hand_out_previous_element() {
