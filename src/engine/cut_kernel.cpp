@@ -22,6 +22,7 @@
 #include "engine/work_model.h"
 #include "nc/nc_state.h"
 #include "records/engine_codes.h"
+#include "records/run_codes.h"
 #include "run/run_state.h"
 #include "view/view_services.h"
 #include "view/view_state.h"
@@ -201,7 +202,7 @@ void load_params(KernelParams& k, const CutJobRecord& job, const CutGridRefRecor
   k.pick_height = WatchNode.pick_height;
   const int64_t nodes = int64_t(g.nx) * g.ny;
   auto& cache = NodeScreenCache.entries;
-  k.reproject = !k.batch && job.run_mode != 3 && int64_t(cache.size()) >= 2 * nodes;
+  k.reproject = !k.batch && job.run_mode != kRunResult && int64_t(cache.size()) >= 2 * nodes;
   k.screen_x = k.reproject ? cache.data() : nullptr;
   k.screen_y = k.reproject ? cache.data() + nodes : nullptr;
   k.mesh_step = std::max(1, GridView.mesh_step);

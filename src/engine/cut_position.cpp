@@ -18,6 +18,7 @@
 #include "nc/nc_state.h"
 #include "records/config_codes.h"
 #include "records/nc_codes.h"
+#include "records/run_codes.h"
 #include "run/run_state.h"
 #include "view/view_state.h"
 
@@ -140,7 +141,7 @@ int prepare_tool_position(int run_mode, int sub_step_index, double pitch, int nx
                           int last_col, int last_row, int step_direction, double step_x,
                           double step_y, CutJobRecord& job, int& row0, int& row1) {
   reset_cut_results();
-  if (run_mode == 1 || (run_mode == 2 && sub_step_index == 1)) DirtyRect = {};
+  if (run_mode == kRunReal || (run_mode == kRunSkip && sub_step_index == 1)) DirtyRect = {};
 
   tool_tip_position(g_tip);
   const double z = g_tip[2];
@@ -186,7 +187,8 @@ void cut_at_tool_position(float* heights, uint8_t* cells, int32_t* line_numbers,
   const int direction = step_direction_of(step_x, step_y, step_z);
   const int type = CurrentTool.tool.type;
   if (type == kScribingTool) {
-    if (NcModalState.motion != kMotionRapid) cut_scribe(heights, cells, line_numbers, run_mode, sub_step_index);
+    if (NcModalState.motion != kMotionRapid)
+      cut_scribe(heights, cells, line_numbers, run_mode, sub_step_index);
     return;
   }
   if (type == kRadiusMillTool) {

@@ -14,6 +14,7 @@
 #include "engine/work_state.h"
 #include "nc/nc_state.h"
 #include "records/engine_codes.h"
+#include "records/run_codes.h"
 #include "run/run_state.h"
 #include "view/view_state.h"
 
@@ -41,7 +42,7 @@ void cut_scribe(float* heights, uint8_t* cells, int32_t* line_numbers, int run_m
 
   CutStepResult.removed_volume = 0.0;
   CutStepResult.volume_moment = 0.0;
-  if (run_mode == 1 || (run_mode == 2 && sub_step_index == 1)) DirtyRect = {};
+  if (run_mode == kRunReal || (run_mode == kRunSkip && sub_step_index == 1)) DirtyRect = {};
 
   double tip[3];
   tool_tip_position(tip);  // its height plays no part
@@ -93,7 +94,7 @@ void cut_scribe(float* heights, uint8_t* cells, int32_t* line_numbers, int run_m
           (!MouseState.watch_first_cut_only || old == WatchNode.pick_height))
         WatchNode.hit = 1;
       heights[i] = scribed;
-      if (run_mode != 3) reproject_node(c, r, i, scribed);
+      if (run_mode != kRunResult) reproject_node(c, r, i, scribed);
     }
   }
 }

@@ -11,6 +11,7 @@
 #include "nc/cutter_comp.h"
 #include "nc/nc_state.h"
 #include "nc/next_motion.h"
+#include "records/run_codes.h"
 #include "run/run_state.h"
 
 namespace {
@@ -20,7 +21,7 @@ using Point = std::array<double, 3>;
 bool is_arc(int motion) { return motion == 2 || motion == 3; }
 
 void follow_in_editor(int line) {
-  if (RunState.run_mode > 0 && EditorLink.linked)
+  if (RunState.run_mode > kRunIdle && EditorLink.linked)
     editor_follow_line(ExecEditorSettings.editor_kind, line);
 }
 

@@ -12,6 +12,7 @@
 #include "nc/subprograms.h"
 #include "platform/files.h"
 #include "plugin/plugin_tables.h"
+#include "records/run_codes.h"
 #include "run/run_state.h"
 #include "view/view_services.h"
 
@@ -72,7 +73,7 @@ ReadResult read_top_level(char* line, int& length) {
   if (length < 0) return kInputEnded;  // a read error counts as the end of the file
   ++NcSourceState.file_line;
   if (compensation_idle()) ++NcSourceState.move_line;
-  if (RunState.run_mode > 0 && EditorLink.linked &&
+  if (RunState.run_mode > kRunIdle && EditorLink.linked &&
       (ControllerDef.pre_read <= 0 || CutterCompState.lookahead_count == 0))
     editor_follow_line(ExecEditorSettings.editor_kind, NcSourceState.file_line);
   if (DefineSettings.progress_bar) add_progress(length);
@@ -118,7 +119,7 @@ ReadResult read_memory_level(int level, char* line, int& length) {
   NcSourceState.program_line = SubprogramStack.level_line[l] + 1;
   SubprogramStack.level_line[l] = NcSourceState.program_line;
   if (compensation_idle()) ++NcSourceState.move_line;
-  if (RunState.run_mode > 0 && EditorLink.linked && EditorLink.can_jump) {
+  if (RunState.run_mode > kRunIdle && EditorLink.linked && EditorLink.can_jump) {
     if (SubprogramStack.read_offset[l] == 0)
       editor_jump_to_line(ExecEditorSettings.editor_kind, NcSourceState.program_line, 0);
     else

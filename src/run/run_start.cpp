@@ -20,6 +20,7 @@
 #include "platform/paths.h"
 #include "platform/window.h"
 #include "records/nc_codes.h"
+#include "records/run_codes.h"
 #include "run/interference_report.h"
 #include "run/run_commands.h"
 #include "run/run_interfaces.h"
@@ -77,14 +78,14 @@ int start_run(void* window, uintptr_t command_id) {
   RunState.hide_rapid_path = key_is_down(VK_SHIFT);
   restore_cursor(window, MainTimers.timer2);
 
-  if (CommandLineRequest.run_mode > 4) {
+  if (CommandLineRequest.run_mode > kLastUnloggedRunRequest) {
     open_log_file();
     write_log_line(NcSelection.path.c_str());
     RunState.logging_run = 1;
   } else {
     RunState.logging_run = 0;
   }
-  CommandLineRequest.run_mode = -1;
+  CommandLineRequest.run_mode = kNoRunRequest;
 
   RunState.optimise_output = 0;
   RunState.optimise_start_pending = 0;
@@ -111,7 +112,7 @@ int start_run(void* window, uintptr_t command_id) {
     set_tool_clearance_margins();
   }
 
-  if (length_check_computes() && RunState.run_mode < 4) open_required_length_file();
+  if (length_check_computes() && RunState.run_mode < kRunToolTipPath) open_required_length_file();
   if (SubprogramIndex.enabled) preload_nc_file();
   reset_interpreter_state();
   if (DefineSettings.cut_thread_slices > 0) {
@@ -130,7 +131,7 @@ int start_run(void* window, uintptr_t command_id) {
   LimitReport.file = nullptr;
   LimitReport.record_count = 0;
   LimitReport.which = 0;
-  if (RunState.run_mode <= 3) open_limit_file(CurrentTool.number);
+  if (RunState.run_mode <= kRunResult) open_limit_file(CurrentTool.number);
   if (NcSelection.reader_slot >= 0) {
     open_with_read_plugin();
   } else {
