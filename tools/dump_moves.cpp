@@ -45,7 +45,7 @@ void alarm(int code, int line) {
   put("ALARM " + std::to_string(code) + " " + std::to_string(line) + "\n");
 }
 
-bool is_arc(int motion) { return motion == 2 || motion == 3; }
+bool is_arc(int motion) { return motion == kMotionClockwise || motion == kMotionCounterClockwise; }
 
 void print_move() {
   int motion = NcModalState.motion;

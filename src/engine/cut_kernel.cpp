@@ -22,6 +22,7 @@
 #include "engine/work_model.h"
 #include "nc/nc_state.h"
 #include "records/engine_codes.h"
+#include "records/nc_codes.h"
 #include "records/run_codes.h"
 #include "run/run_state.h"
 #include "view/view_services.h"
@@ -180,7 +181,8 @@ void load_params(KernelParams& k, const CutJobRecord& job, const CutGridRefRecor
   k.batch = AppState.batch_mode;
   k.penki = ControllerDef.check_radius_offset[3] && CutterCompState.radius_interference == 1;
   k.rapid_into = CheckModes.rapid > 0 &&
-                 (NcModalState.motion == 0 || NcModalState.feed >= DefineSettings.rapid_feedrate);
+                 (NcModalState.motion == kMotionRapid ||
+                  NcModalState.feed >= DefineSettings.rapid_feedrate);
   k.tip_switch = CheckModes.tip;
   k.edge_switch = CheckModes.edge_length;
   k.optimise = RunState.optimise_output;

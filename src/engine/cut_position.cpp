@@ -36,7 +36,8 @@ double g_tip[3] = {0.0, 0.0, 0.0};
 
 // The step direction of a pure horizontal step in the G17 plane (0 for any other step).
 int step_direction_of(double step_x, double step_y, double step_z) {
-  if (NcModalState.motion >= 2 || step_z != 0.0 || std::abs(NcModalState.plane) != 17) return 0;
+  if (NcModalState.motion >= kMotionClockwise || step_z != 0.0 || std::abs(NcModalState.plane) != 17)
+    return 0;
   if (step_x == 0.0) return step_y > 0.0 ? 2 : step_y < 0.0 ? -2 : 0;
   if (step_y != 0.0) return 0;
   return step_x > 0.0 ? 1 : -1;
@@ -151,7 +152,8 @@ int prepare_tool_position(int run_mode, int sub_step_index, double pitch, int nx
   if (z > WorkModel.top_z) return 0;  // wholly above the work
   const int clearance_mode =
       RunState.optimise_output ||
-              (NcModalState.motion == 0 && !RunState.fast_run && DefineSettings.tool_clearance_mode != 0)
+              (NcModalState.motion == kMotionRapid && !RunState.fast_run &&
+               DefineSettings.tool_clearance_mode != 0)
           ? 1
           : 0;
   const double radius = reach_radius(z, clearance_mode);

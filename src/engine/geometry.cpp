@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "records/nc_codes.h"
 #include "workfile/work_records.h"
 
 namespace {
@@ -28,7 +29,7 @@ struct AngleSpan {
 };
 
 AngleSpan swept_span(int motion, double a0, double sweep) {
-  if (motion == 2) return {a0 - sweep, a0};
+  if (motion == kMotionClockwise) return {a0 - sweep, a0};
   if (a0 + sweep < 2 * pi) return {a0, a0 + sweep};
   return {a0 - 2 * pi, a0 + sweep - 2 * pi};
 }
@@ -100,7 +101,7 @@ void arc_swept_box(int motion, const double start[3], const double end[3],
       {{+1, -1}, {-1, +1}}, {{+1, +1}, {-1, -1}},        // quadrants 1 and 2
       {{-1, +1}, {+1, -1}}, {{-1, -1}, {+1, +1}}};       // quadrants 3 and 4
   const int q = arc_quadrant(end, centre);
-  const int sense = motion == 2 ? 0 : 1;
+  const int sense = motion == kMotionClockwise ? 0 : 1;
   for (int axis = 0; axis < 2; ++axis) {
     const int lead = kLead[q][sense][axis];
     if (lead > 0) max[axis] = std::max(max[axis], end[axis] + t);

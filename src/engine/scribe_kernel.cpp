@@ -14,6 +14,7 @@
 #include "engine/work_state.h"
 #include "nc/nc_state.h"
 #include "records/engine_codes.h"
+#include "records/nc_codes.h"
 #include "records/run_codes.h"
 #include "run/run_state.h"
 #include "view/view_state.h"
@@ -35,7 +36,8 @@ const float* reference_heights(const float* heights) {
 
 void cut_scribe(float* heights, uint8_t* cells, int32_t* line_numbers, int run_mode,
                 int sub_step_index) {
-  if (NcModalState.motion == 0 || !(NcModalState.feed < DefineSettings.rapid_feedrate)) return;
+  if (NcModalState.motion == kMotionRapid || !(NcModalState.feed < DefineSettings.rapid_feedrate))
+    return;
   const WorkModelRecord& w = WorkModel;
   const float* reference = reference_heights(heights);
   if (!reference || !heights || !cells || reference == heights) return;

@@ -42,7 +42,8 @@ void centre_from_radius(int motion) {
   double h = h_sq > 0.0 ? std::sqrt(h_sq) : 0.0;
   double w = std::sqrt(w_sq);
   double u1 = w2 / w, u2 = -w1 / w;
-  if ((motion == 2 && r < 0.0) || (motion == 3 && r > 0.0)) u1 = -u1, u2 = -u2;
+  if ((motion == kMotionClockwise && r < 0.0) || (motion == kMotionCounterClockwise && r > 0.0))
+    u1 = -u1, u2 = -u2;
   NcMove.centre[p1] = NcMove.start[p1] + w1 + h * u1;
   NcMove.centre[p2] = NcMove.start[p2] + w2 + h * u2;
 }
@@ -84,7 +85,8 @@ void finish_arc_geometry(int motion, bool check_tolerance) {
     c = c < -1.0 ? -1.0 : (c > 1.0 ? 1.0 : c);
     double sweep = std::acos(c);
     m.arc_cross = m.start_dir[p1] * m.end_dir[p2] - m.start_dir[p2] * m.end_dir[p1];
-    if ((motion == 2 && m.arc_cross > 0.0) || (motion == 3 && m.arc_cross < 0.0))
+    if ((motion == kMotionClockwise && m.arc_cross > 0.0) ||
+        (motion == kMotionCounterClockwise && m.arc_cross < 0.0))
       sweep = 2 * pi - sweep;
     m.sweep = sweep == 0.0 ? 2 * pi : sweep;
   }
@@ -136,7 +138,7 @@ void store_heidenhain_circle_centre() {
 }
 
 void check_zero_feed() {
-  if (ControllerDef.check_f0 && NcModalState.motion > 0 && NcModalState.feed == 0.0 &&
+  if (ControllerDef.check_f0 && NcModalState.motion > kMotionRapid && NcModalState.feed == 0.0 &&
       NcMove.start != NcMove.end)
     NcStatus.error_code = kAlarmZeroFeed;
 }

@@ -536,7 +536,8 @@ void word_q(Scan& s) {
 
 void word_l(Scan& s) {
   int l = read_int_word(s.pos, s.line);
-  bool arc = NcModalState.motion == 2 || NcModalState.motion == 3;
+  bool arc =
+      NcModalState.motion == kMotionClockwise || NcModalState.motion == kMotionCounterClockwise;
   if (s.dialect == kDefault && NcBlockWords.g_code == 10 && (l == 2 || l == 20)) {
     NcBlockWords.g10_l = l;
     // "G10 P2 L20": the table number read before the L20 still names a G54.1 entry.
@@ -679,7 +680,7 @@ void parse_plugin_block() {
   NcModalState.feed = ReadPluginPath.feed;
   NcModalState.motion = motion;
   NcModalState.plane = ReadPluginPath.plane;
-  if (motion == 2 || motion == 3) {
+  if (motion == kMotionClockwise || motion == kMotionCounterClockwise) {
     set_plane_axes();
     compute_plugin_arc_geometry();
   }
@@ -706,8 +707,9 @@ void begin_text_block() {
 void complete_text_block(int dialect) {
   if (CoordTransformState.rotation_state == 1) complete_rotation_block();
   if (dialect == kHeidenhain) store_heidenhain_circle_centre();
-  if (NcModalState.motion == 2 || NcModalState.motion == 3) compute_arc_geometry();
-  if (dialect == kHeidenhain && NcBlockWords.ijk_seen > 0 && NcModalState.motion < 2)
+  if (NcModalState.motion == kMotionClockwise || NcModalState.motion == kMotionCounterClockwise)
+    compute_arc_geometry();
+  if (dialect == kHeidenhain && NcBlockWords.ijk_seen > 0 && NcModalState.motion < kMotionClockwise)
     NcMove.arc_length = 0.0;
   NcBlockWords.g10_l = 0;
   NcBlockWords.g10_active = 0;
@@ -758,6 +760,6 @@ void parse_until_motion() {
     if (!fetch_nc_block()) return;
     parse_nc_block(NcSourceState.line_buffer.data());
     if (NcMove.start != NcMove.end) return;
-    if (NcModalState.motion != 0 && NcModalState.motion != 1) return;
+    if (NcModalState.motion != kMotionRapid && NcModalState.motion != kMotionLine) return;
   }
 }

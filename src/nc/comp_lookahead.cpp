@@ -11,6 +11,7 @@
 #include "nc/cutter_comp.h"
 #include "nc/nc_state.h"
 #include "nc/next_motion.h"
+#include "records/nc_codes.h"
 #include "records/run_codes.h"
 #include "run/run_state.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 using Point = std::array<double, 3>;
 
-bool is_arc(int motion) { return motion == 2 || motion == 3; }
+bool is_arc(int motion) { return motion == kMotionClockwise || motion == kMotionCounterClockwise; }
 
 void follow_in_editor(int line) {
   if (RunState.run_mode > kRunIdle && EditorLink.linked)

@@ -30,7 +30,7 @@ constexpr double kSameCornerPoint = 0.001;
 // this along a plane axis is a radius interference.
 constexpr double kInterferenceReach = 0.01;
 
-bool is_arc(int motion) { return motion == 2 || motion == 3; }
+bool is_arc(int motion) { return motion == kMotionClockwise || motion == kMotionCounterClockwise; }
 
 size_t axis_1() { return size_t(NcModalState.plane_axis_1); }
 size_t axis_2() { return size_t(NcModalState.plane_axis_2); }
@@ -122,7 +122,7 @@ void block_direction(const BlockSnapshot& s, bool at_end, double& ta, double& tb
     return;
   }
   const Point& r = at_end ? s.end_dir : s.start_dir;
-  if (s.motion == 2) {  // clockwise: the radius vector turned by -90 degrees
+  if (s.motion == kMotionClockwise) {  // clockwise: the radius vector turned by -90 degrees
     ta = r[b];
     tb = -r[a];
   } else {
@@ -189,7 +189,8 @@ int parse_comp_block_until_motion() {
     if (!fetch_comp_line()) return 0;
     parse_nc_block(NcSourceState.line_buffer.data());
     if (note_comp_error(current_level_line()) || NcStatus.end_state > 0) return 0;
-    if (NcMove.start != NcMove.end || (NcModalState.motion != 0 && NcModalState.motion != 1))
+    if (NcMove.start != NcMove.end ||
+        (NcModalState.motion != kMotionRapid && NcModalState.motion != kMotionLine))
       return 1;
   }
 }
@@ -266,7 +267,7 @@ void adjust_offset_move(int mode) {
     return;
   }
   double d = double(float(offset));
-  if (NcModalState.motion == 3) d = -d;
+  if (NcModalState.motion == kMotionCounterClockwise) d = -d;
   if (mode != 0) {
     next.start_radius = m.start_radius + d;
     next.start[a] = m.start[a] + d * m.start_dir[a];

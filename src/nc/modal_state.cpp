@@ -9,6 +9,7 @@
 #include "config/plugin_tools.h"
 #include "config/tool_table.h"
 #include "nc/nc_state.h"
+#include "records/nc_codes.h"
 #include "run/run_state.h"
 
 namespace {
@@ -76,7 +77,7 @@ void reset_interpreter_state() {
   NcModalState.reference_point = 0;
   NcModalState.reference_return_leg = 0;
   NcMove.moved = 0;
-  NcModalState.motion = 0;
+  NcModalState.motion = kMotionRapid;
   NcBlockWords.dwell = 0;
   NcBlockWords.axis_word_seen = 0;
   CutterCompState.state = 0;

@@ -63,7 +63,7 @@ int alarm_end_reason() {
   if (NcStatus.error_code > 0) return END_ALARM_BASE + NcStatus.error_code;
   if (sound) play_table_sound(SOUND_POKIN, SoundMode::once);
   yield_once();
-  if (NcModalState.motion == 0) return END_G00;
+  if (NcModalState.motion == kMotionRapid) return END_G00;
   if (RunState.limit_alarm == 1) return END_LIMIT;
   return END_RAPID_FEED;
 }
