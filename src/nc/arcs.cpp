@@ -8,6 +8,7 @@
 #include "config/definitions.h"
 #include "nc/block_hooks.h"
 #include "nc/nc_state.h"
+#include "records/config_codes.h"
 #include "records/nc_codes.h"
 
 namespace {
@@ -101,7 +102,7 @@ void compute_arc_geometry() {
   bool with_ijk = BlockParseScratch.ijk_in_block != 0;
   bool closed = same_in_plane(NcMove.start, NcMove.end);
   if (NcModalState.centre_mode == 1) {
-    if (ControllerDef.controller_type == 11) {
+    if (ControllerDef.controller_type == kHeidenhainController) {
       NcMove.centre[p1] = NcModalState.circle_centre[p1];
       NcMove.centre[p2] = NcModalState.circle_centre[p2];
     } else if (with_ijk) {

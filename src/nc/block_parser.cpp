@@ -19,6 +19,7 @@
 #include "nc/subprograms.h"
 #include "platform/ascii.h"
 #include "plugin/plugin_tables.h"
+#include "records/config_codes.h"
 #include "records/nc_codes.h"
 #include "run/run_state.h"
 
@@ -29,8 +30,8 @@ enum Dialect { kDefault = 1, kOsp = 2, kHeidenhain = 4, kAll = 7 };
 
 int current_dialect() {
   switch (ControllerDef.controller_type) {
-    case 1: return kOsp;
-    case 11: return kHeidenhain;
+    case kOspController: return kOsp;
+    case kHeidenhainController: return kHeidenhain;
     default: return kDefault;
   }
 }
@@ -690,7 +691,7 @@ void begin_text_block() {
   NcMove.start = NcMove.end;
   NcMove.moved = 0;
   begin_block_hooks();
-  if (ControllerDef.controller_type != 11) {
+  if (ControllerDef.controller_type != kHeidenhainController) {
     NcBlockWords.ijk = {};
     NcBlockWords.ijk_seen = 0;
   }

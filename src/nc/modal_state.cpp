@@ -9,6 +9,7 @@
 #include "config/plugin_tools.h"
 #include "config/tool_table.h"
 #include "nc/nc_state.h"
+#include "records/config_codes.h"
 #include "records/nc_codes.h"
 #include "run/run_state.h"
 
@@ -148,7 +149,7 @@ void set_plane_axes() {
 
 void select_initial_work_offset() {
   const auto& external = WorkOffsets.table[0];
-  if (ControllerDef.controller_type == 0) {
+  if (ControllerDef.controller_type == kStandardController) {
     WorkOffsets.index = 1;
     for (int k = 0; k < 3; ++k) WorkOffsets.total[k] = external[k] + WorkOffsets.table[1][k];
   } else {
