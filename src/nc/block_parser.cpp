@@ -163,11 +163,11 @@ void g_comp_cancel(int, Scan&) {
   CutterCompState.side = 0;
   int& state = CutterCompState.state;
   if (ControllerDef.pre_read <= 0) {
-    if (state == 1) state = 2;
-  } else if (state == 3) {
-    state = 4;
-  } else if (state <= 2) {
-    state = 0;
+    if (state == kCompOn) state = kCompCancel;
+  } else if (state == kCompActive) {
+    state = kCompCancelRead;
+  } else if (state <= kCompStartUpRead) {
+    state = kCompOff;
   }
 }
 
@@ -187,7 +187,8 @@ void g_comp_on(int g, Scan& s) {
     offset = float(side) * d_offset_sum(NcBlockWords.d_word);
   }
   CutterCompState.radius_offset = offset;
-  if (CutterCompState.state == 0) CutterCompState.state = 1;
+  // On, or under "PRE READ" the start-up pending (the same number).
+  if (CutterCompState.state == kCompOff) CutterCompState.state = kCompOn;
 }
 
 void g_length_plus(int, Scan&) { set_length_offset(1, h_offset_sum(NcBlockWords.h_word)); }

@@ -227,7 +227,7 @@ int start_up_from_parsed_block(const Point& tool) {
     append_z_move(0);
   }
   // A G40 read meanwhile makes the next element the cancel move.
-  adjust_offset_move(c.state == 2 ? 2 : 1);
+  adjust_offset_move(c.state == kCompCancel ? 2 : 1);
   save_block_states();
   if (note_comp_error(BlockSnapshots.current_block.line)) return 1;
   hand_out_start_up_move();
@@ -517,7 +517,7 @@ int comp_active_move() {
     if (!fetch_comp_line()) return hold_position(tool);
     const char* line = NcSourceState.line_buffer.data();
     if (is_record_line(line)) {
-      if (c.state == 2 && ControllerDef.only_g40 == 1) {
+      if (c.state == kCompCancel && ControllerDef.only_g40 == 1) {
         // The cancel element of the block read last, then the record's end.
         adjust_offset_move(2);
         save_block_states();
@@ -536,13 +536,13 @@ int comp_active_move() {
     if (moves_in_plane()) break;
     if (NcBlockWords.local_offset_block) {
       // The elements so far run in the old coordinates; the new total offset waits.
-      adjust_offset_move(c.state == 2 ? 2 : 1);
+      adjust_offset_move(c.state == kCompCancel ? 2 : 1);
       save_block_states();
       hand_out_previous_element();
       hold_g52_for_queue();
       return 1;
     }
-    if (c.state == 2 && ControllerDef.only_g40 == 2) {
+    if (c.state == kCompCancel && ControllerDef.only_g40 == 2) {
       adjust_offset_move(2);
       save_block_states();
       hand_out_previous_element();
@@ -550,10 +550,10 @@ int comp_active_move() {
     }
     append_z_move(0);
   }
-  adjust_offset_move(c.state == 2 ? 2 : 1);
+  adjust_offset_move(c.state == kCompCancel ? 2 : 1);
   save_block_states();
   if (note_comp_error(BlockSnapshots.current_block.line)) return 1;
-  if (c.state == 2) {
+  if (c.state == kCompCancel) {
     hand_out_previous_element();  // the cancel makes no corner
     return 1;
   }
@@ -566,7 +566,7 @@ int comp_active_move() {
 
 int comp_cancel_move() {
   CutterCompStateRecord& c = CutterCompState;
-  c.state = 0;
+  c.state = kCompOff;
   if (!c.elements_ready) return 0;
   c.elements_ready = 0;
   restore_current_element();

@@ -12,6 +12,7 @@
 #include "nc/subprograms.h"
 #include "platform/files.h"
 #include "plugin/plugin_tables.h"
+#include "records/nc_codes.h"
 #include "records/run_codes.h"
 #include "run/run_state.h"
 #include "view/view_services.h"
@@ -46,7 +47,7 @@ void end_of_input() {
       (MoveQueue.cycle_count > 0 || CutterCompState.lookahead_count > 0) ? 1 : 2;
 }
 
-bool compensation_idle() { return CutterCompState.state == 0; }
+bool compensation_idle() { return CutterCompState.state == kCompOff; }
 
 // A CR LF end becomes one LF; a line without an LF at its end gets one.
 void normalise_line_end(char* line) {
@@ -168,12 +169,12 @@ int fetch_nc_block() {
   if (NcSelection.reader_slot >= 0) return fetch_from_plugin();
 
   if (ControllerDef.pre_read > 0) {
-    if (CutterCompState.state == 3 && CutterCompState.lookahead_active) {
+    if (CutterCompState.state == kCompActive && CutterCompState.lookahead_active) {
       int count = CutterCompState.lookahead_count, index = CutterCompState.lookahead_index;
       if (count > 1 && index < count - 1) return 1;
       if (index == count - 1) advance_lookahead_line();
     }
-    if (CutterCompState.state >= 4) return 1;
+    if (CutterCompState.state >= kCompCancelRead) return 1;
   }
 
   char* line = NcSourceState.line_buffer.data();

@@ -81,7 +81,7 @@ void reset_interpreter_state() {
   NcModalState.motion = kMotionRapid;
   NcBlockWords.dwell = 0;
   NcBlockWords.axis_word_seen = 0;
-  CutterCompState.state = 0;
+  CutterCompState.state = kCompOff;
   NcBlockWords.osp_offset_select = 0;
   NcBlockWords.g10_active = 0;
   CannedCycleState.osp_r_pending = 0;
