@@ -153,7 +153,7 @@ int dump_cut(int argc, char** argv) {
 
   const int written = write_grid(out);
   const int reason = RunState.end_reason;
-  if (reason != 0)
+  if (reason != END_NORMAL)
     put("ALARM " + std::to_string(reason) + " " + std::to_string(NcSourceState.file_line) + "\n");
   put("end_reason=" + std::to_string(reason) + "\n");
   std::fflush(stdout);

@@ -27,6 +27,7 @@
 #include "nc/path_move.h"
 #include "nc/subprograms.h"
 #include "probe_work.h"
+#include "records/nc_codes.h"
 #include "run/run_state.h"
 
 namespace {
@@ -44,7 +45,7 @@ void alarm(int code, int line) {
   put("ALARM " + std::to_string(code) + " " + std::to_string(line) + "\n");
 }
 
-bool is_arc(int motion) { return motion == 2 || motion == 3; }
+bool is_arc(int motion) { return motion == kMotionClockwise || motion == kMotionCounterClockwise; }
 
 void print_move() {
   int motion = NcModalState.motion;
@@ -64,7 +65,9 @@ void run_moves() {
     int code = NcStatus.error_code;
     if (code > 0) {
       // The syntax check fails a line before it is parsed.
-      alarm(code, (code == 4 || code == 5) ? current_level_line() : NcSourceState.move_line);
+      alarm(code, (code == kAlarmBadCharacter || code == kAlarmDoubleDecimalPoint)
+                      ? current_level_line()
+                      : NcSourceState.move_line);
       return;
     }
     // Under "PRE READ" the look-ahead says after every call whether it yielded a move.
@@ -79,7 +82,7 @@ void run_moves() {
     ToolPosition = PathMove.end;
     print_move();
   }
-  if (!NcStatus.record_start) alarm(3, NcSourceState.file_line);
+  if (!NcStatus.record_start) alarm(kAlarmNoStartCode, NcSourceState.file_line);
 }
 
 struct MovesArgs {
@@ -146,7 +149,7 @@ int dump_moves(int argc, char** argv) {
   reset_interpreter_state();
   NcSourceState.nc_file = open_file(NcSelection.path, "rb");
   if (!NcSourceState.nc_file) {
-    alarm(101, 0);
+    alarm(kAlarmNcFileMissing, 0);
     return 1;
   }
   SubprogramStack.folder = folder_of(NcSelection.path);

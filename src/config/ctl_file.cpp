@@ -16,6 +16,7 @@
 #include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/window.h"
+#include "records/config_codes.h"
 #include "run/run_state.h"
 
 namespace {
@@ -146,7 +147,7 @@ void on_product(const char* line, int c) {
   c = skipped(line, c);
   ControllerDefRecord& d = ControllerDef;
   if (word_at(line, c, "OSP")) {
-    d.controller_type = 1;
+    d.controller_type = kOspController;
     d.dialect_osp = 1;
     WorkOffsets.index = 0;
   } else if (word_at(line, c, "MAZAK")) {
@@ -154,7 +155,7 @@ void on_product(const char* line, int c) {
   } else if (word_at(line, c, "SIEMENS")) {
     d.dialect_siemens = 1;
   } else if (word_at(line, c, "HEIDENHAIN")) {
-    d.controller_type = 11;
+    d.controller_type = kHeidenhainController;
     d.dialect_heidenhain = 1;
   } else {
     return;

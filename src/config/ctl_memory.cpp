@@ -18,6 +18,7 @@
 #include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/window.h"
+#include "records/config_codes.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ int write_work_offset_memory() {
       [&](Rewrite& out) {
         for (int n = 1; n < kEntries; ++n) {
           if (written[size_t(n)]) continue;
-          if (ControllerDef.controller_type == 0 && n <= 6)
+          if (ControllerDef.controller_type == kStandardController && n <= 6)
             out.append(work_offset_line(n, "G5", n + 3));
           else
             out.append(work_offset_line(n, "WK", n));

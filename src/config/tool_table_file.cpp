@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
 
 #include "app/app_state.h"
@@ -17,13 +18,16 @@
 #include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "records/config_codes.h"
 #include "view/view_services.h"
 #include "view/view_state.h"
 
 namespace {
 
 constexpr double kRadiansPerDegree = 0.0174532925199433;
-constexpr double kPi = 3.14159265358979323846;
+using std::numbers::pi;
+// A "CUTTER" of the taper-ball form whose diameter is within this of the taper ball's.
+constexpr double kTaperBallDiameterTolerance = 0.00001;
 constexpr size_t kArborNameCapacity = 255;  // the name held in 256 bytes
 
 // Tangent of an angle in degrees; exactly 1 at 45.
@@ -129,14 +133,15 @@ int values_and_name(const char* line, int c, float* v, int n, ToolRecord& t) {
 int cutter_type(const ToolRecord& t) {
   double d = t.diameter, r = t.corner_radius;
   bool no_angles = t.bottom_angle == 0.0f && t.side_angle == 0.0f;
-  if (d == 2.0 * r && no_angles) return 1;
-  if (d > 0.0 && r == 0.0 && no_angles) return 2;
-  if (d > 0.0 && r > 0.0 && no_angles) return 3;
+  if (d == 2.0 * r && no_angles) return kBallTool;
+  if (d > 0.0 && r == 0.0 && no_angles) return kFlatTool;
+  if (d > 0.0 && r > 0.0 && no_angles) return kBullNoseTool;
   if (r > 0.0 && t.corner_height == t.corner_radius && t.corner_offset == 0.0f &&
       t.bottom_angle == 0.0f && t.side_angle > 0.0f) {
-    if (std::fabs(d - taper_ball_diameter(r, t.side_angle)) < 0.00001) return 4;
+    if (std::fabs(d - taper_ball_diameter(r, t.side_angle)) < kTaperBallDiameterTolerance)
+      return kTaperBallTool;
   }
-  return 0;
+  return kOtherTool;
 }
 
 int on_cutter(const char* line, int c, size_t p) {
@@ -168,7 +173,7 @@ int on_ball(const char* line, int c, size_t p) {
   t.diameter = v[0];
   t.edge_length = v[1];
   t.corner_radius = t.corner_height = v[0] / 2.0f;
-  t.type = 1;
+  t.type = kBallTool;
   return c;
 }
 
@@ -178,7 +183,7 @@ int on_flat(const char* line, int c, size_t p) {
   c = values_and_name(line, c, v, 2, t);
   t.diameter = v[0];
   t.edge_length = v[1];
-  t.type = (t.name && begins_with_nocase(t.name->c_str(), "KEGAKI")) ? 99 : 2;
+  t.type = (t.name && begins_with_nocase(t.name->c_str(), "KEGAKI")) ? kScribingTool : kFlatTool;
   return c;
 }
 
@@ -192,12 +197,12 @@ int on_bull(const char* line, int c, size_t p) {
   if (v[1] > 0.0f) {
     t.corner_height = v[1];
     t.corner_offset = v[0] / 2.0f - v[1];
-    t.type = 3;
+    t.type = kBullNoseTool;
   } else if (v[1] == 0.0f) {
-    t.type = 2;
+    t.type = kFlatTool;
   } else {
     t.corner_height = -v[1];
-    t.type = 0;
+    t.type = kOtherTool;
   }
   return c;
 }
@@ -208,7 +213,7 @@ int on_kegaki(const char* line, int c, size_t p) {
   c = values_and_name(line, c, v, 2, t);
   t.diameter = v[0];
   t.edge_length = v[1];
-  t.type = 99;
+  t.type = kScribingTool;
   return c;
 }
 
@@ -223,7 +228,7 @@ int on_taperball(const char* line, int c, size_t p) {
   t.diameter = finite_float(taper_ball_diameter(r, t.side_angle));
   if (t.taper_limit > 0.0f)
     tool_shape_limit(t.diameter, r, 0.0, t.side_angle, t.edge_length, t.taper_limit);
-  t.type = 4;
+  t.type = kTaperBallTool;
   read_quoted_string(c, line, t.name);
   return t.name ? c + 1 : c;
 }
@@ -235,7 +240,7 @@ int on_vertical(const char* line, int c, size_t p) {
   t.diameter = v[0];
   t.tip_width = v[1];
   t.edge_length = v[2];
-  t.type = 5;
+  t.type = kVerticalTool;
   return c;
 }
 
@@ -248,7 +253,7 @@ int on_oval(const char* line, int c, size_t p, bool with_radius) {
   t.corner_offset = v[2];
   t.corner_radius = with_radius ? v[3] : 0.0f;
   t.edge_length = with_radius ? v[4] : v[3];
-  t.type = 6;
+  t.type = kOvalTool;
   return c;
 }
 
@@ -261,7 +266,7 @@ int on_t_throw(const char* line, int c, size_t p) {
   t.edge_length = std::max(v[1], v[2]);
   t.corner_height = v[2];
   t.corner_offset = v[0] / 2.0f - v[2];
-  t.type = v[2] == 0.0f ? 2 : (double(v[0]) == 2.0 * v[2] ? 1 : 3);
+  t.type = v[2] == 0.0f ? kFlatTool : (double(v[0]) == 2.0 * v[2] ? kBallTool : kBullNoseTool);
   return c;
 }
 
@@ -274,7 +279,7 @@ int on_radius(const char* line, int c, size_t p) {
   t.corner_height = v[2];
   t.corner_offset = finite_float(radius_mill_corner_offset(v[0], v[1], v[2]));
   t.edge_length = v[1];
-  t.type = 9;
+  t.type = kRadiusMillTool;
   return c;
 }
 
@@ -288,7 +293,8 @@ int on_length(const char* line, int c, size_t p, std::initializer_list<size_t> s
   size_t i = 0;
   for (size_t slot : slots) l.values[slot] = v[i++];
   int type = ToolTable.tools[p].type;
-  if (type != 99) l.kind = (type == 5 || type == 9) ? kind_for_5_and_9 : kind;
+  if (type != kScribingTool)
+    l.kind = (type == kVerticalTool || type == kRadiusMillTool) ? kind_for_5_and_9 : kind;
   return c;
 }
 
@@ -510,7 +516,7 @@ void adjust_shift(size_t p) {
   float& shift = ToolTable.shifts[p];
   switch (DefineSettings.tool_base_point) {
     case 1:  // BALL-CENTER
-      if (t.type == 1 || t.type == 4) shift += t.corner_radius;
+      if (t.type == kBallTool || t.type == kTaperBallTool) shift += t.corner_radius;
       break;
     case 2:  // F-CENTER
       set_current_tool(int(p), 1, 0.0);
@@ -531,7 +537,7 @@ void adjust_shift(size_t p) {
 void finish_tool_table(const TableReading& r) {
   for (int n = 0; n <= r.max_pocket; ++n) {
     size_t p = size_t(n);
-    if (ToolTable.tools[p].type == 99) ToolTable.lengths[p].kind = 0;
+    if (ToolTable.tools[p].type == kScribingTool) ToolTable.lengths[p].kind = 0;
     if (ToolTable.lengths[p].kind == 0) ToolTable.arbors[p].present = 0;
   }
   if (!AppState.batch_mode) alloc_tool_outline();
@@ -571,7 +577,7 @@ double radius_mill_corner_offset(double diameter, double radius, double corner_h
 }
 
 void percent_of_tool_area(float& value, double diameter) {
-  value = finite_float(double(value) * diameter * diameter * 0.0025 * kPi);
+  value = finite_float(double(value) * diameter * diameter * 0.0025 * pi);
 }
 
 int has_percent_before_comma(const char* text) {

@@ -21,6 +21,9 @@
 #include "engine/tool_profile.h"
 #include "engine/work_model.h"
 #include "nc/nc_state.h"
+#include "records/engine_codes.h"
+#include "records/nc_codes.h"
+#include "records/run_codes.h"
 #include "run/run_state.h"
 #include "view/view_services.h"
 #include "view/view_state.h"
@@ -28,19 +31,11 @@
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
+// In the optimised-output run a node this close below the grown cutting part is a near
+// contact (contact 2).
+constexpr double kNearContact = 0.1;
 
-enum BottomForm { kFlatBottom, kOvalBottom, kConeBottom, kConeWithFlat };
-enum CornerForm { kBallCorner, kConcaveCorner, kConvexCorner };
 enum Zone { kNeckZone = 4, kHolderZone = 5, kAttachmentZone = 6 };
-
-// The cutting part of the profile (zones 1 to 3), as the node loops hold it in registers.
-struct CuttingPart {
-  double tip_sq, corner_outer_sq;
-  int bottom_form, corner_form;
-  double bottom_slope, flat_radius, flat_sq, oval_f, oval_e2;
-  double xc, hc, r, r2;
-  double side_offset, side_slope;
-};
 
 // Everything a band reads, copied from the records when it starts (nothing writes them
 // while bands run). Locals keep the node loop free of reloads after byte stores.
@@ -146,26 +141,9 @@ void load_params(KernelParams& k, const CutJobRecord& job, const CutGridRefRecor
   k.shank_sq = p.shank_radius_sq;
   k.outer_sq = p.outer_radius_sq;
   k.edge_radius = p.edge_radius;
-  CuttingPart& cp = k.part;
-  cp.tip_sq = p.tip_radius_sq;
-  cp.corner_outer_sq = p.corner_outer_radius_sq;
-  cp.bottom_slope = p.bottom_slope;
-  cp.flat_radius = p.flat_radius;
-  cp.flat_sq = p.flat_radius_sq;
-  cp.oval_f = p.oval_half_height;
-  cp.oval_e2 = p.oval_half_width_sq;
-  cp.bottom_form = p.bottom_slope == 0.0 ? kFlatBottom
-                   : t.type == 6         ? kOvalBottom
-                   : p.flat_radius == 0.0 ? kConeBottom
-                                          : kConeWithFlat;
-  cp.xc = k.xc = p.corner_center_radius;
-  cp.hc = p.corner_center_height;
-  cp.r = p.corner_radius;
-  cp.r2 = k.r2 = p.corner_radius_sq;
-  cp.corner_form =
-      cp.xc == 0.0 ? kBallCorner : t.corner_radius <= 0.0f ? kConcaveCorner : kConvexCorner;
-  cp.side_offset = p.side_offset;
-  cp.side_slope = p.side_slope;
+  k.part = current_cutting_part();
+  k.xc = k.part.xc;
+  k.r2 = k.part.r2;
   k.margin = p.tool_clearance_margin;
   k.half_diameter = t.diameter / 2.0;
   k.chip_sq = p.chip_radius_sq;
@@ -203,7 +181,8 @@ void load_params(KernelParams& k, const CutJobRecord& job, const CutGridRefRecor
   k.batch = AppState.batch_mode;
   k.penki = ControllerDef.check_radius_offset[3] && CutterCompState.radius_interference == 1;
   k.rapid_into = CheckModes.rapid > 0 &&
-                 (NcModalState.motion == 0 || NcModalState.feed >= DefineSettings.rapid_feedrate);
+                 (NcModalState.motion == kMotionRapid ||
+                  NcModalState.feed >= DefineSettings.rapid_feedrate);
   k.tip_switch = CheckModes.tip;
   k.edge_switch = CheckModes.edge_length;
   k.optimise = RunState.optimise_output;
@@ -225,40 +204,12 @@ void load_params(KernelParams& k, const CutJobRecord& job, const CutGridRefRecor
   k.pick_height = WatchNode.pick_height;
   const int64_t nodes = int64_t(g.nx) * g.ny;
   auto& cache = NodeScreenCache.entries;
-  k.reproject = !k.batch && job.run_mode != 3 && int64_t(cache.size()) >= 2 * nodes;
+  k.reproject = !k.batch && job.run_mode != kRunResult && int64_t(cache.size()) >= 2 * nodes;
   k.screen_x = k.reproject ? cache.data() : nullptr;
   k.screen_y = k.reproject ? cache.data() + nodes : nullptr;
   k.mesh_step = std::max(1, GridView.mesh_step);
   k.plain_cuts = !k.rapid_into && !(k.chip_sq > 0.0 && k.tip_switch > 0) && k.edge_switch != 1 &&
                  !k.penki && !k.volume && !k.reproject;
-}
-
-// Height above the tip of the cutting part (zones 1 to 3) at d2 <= edge_radius_sq.
-[[gnu::always_inline]] inline double cutting_part_height(const CuttingPart& k, double d2) {
-  if (d2 <= k.tip_sq) {
-    switch (k.bottom_form) {
-      case kFlatBottom:
-        return 0.0;
-      case kOvalBottom:
-        return d2 >= k.oval_e2 ? k.oval_f
-                               : k.oval_f * (1.0 - std::sqrt(std::max(0.0, 1.0 - d2 / k.oval_e2)));
-      case kConeBottom:
-        return k.bottom_slope * std::sqrt(d2);
-      default:
-        return d2 > k.flat_sq ? k.bottom_slope * (std::sqrt(d2) - k.flat_radius) : 0.0;
-    }
-  }
-  if (d2 <= k.corner_outer_sq) {
-    if (k.corner_form == kBallCorner) return d2 < k.r2 ? k.hc - std::sqrt(k.r2 - d2) : k.hc;
-    const double rho = std::sqrt(d2);
-    if (k.corner_form == kConcaveCorner) {
-      const double u = k.xc + k.r - rho;
-      return u >= k.r ? k.hc - k.r : k.hc - k.r + std::sqrt(std::max(0.0, k.r2 - u * u));
-    }
-    const double u = rho - k.xc;
-    return u >= k.r ? k.hc : k.hc - std::sqrt(std::max(0.0, k.r2 - u * u));
-  }
-  return k.side_offset + k.side_slope * std::sqrt(d2);
 }
 
 // The tool height (absolute, single precision) of the cutting part at d2.
@@ -386,11 +337,11 @@ float raise_required_lengths(const KernelParams& k, Band& b, int zone, double d2
 // The cut-direction class of a node at (dx, dy) from the axis, with its cell bits.
 inline int direction_class(const KernelParams& k, double dx, double dy, uint8_t& bits) {
   if (k.plunge) {
-    bits = 0x30;
+    bits = kCellVerticalCut;
     return 1;
   }
   const double side = k.move_dx * dy - k.move_dy * dx;
-  bits = side < 0.0 ? 0x10 : side > 0.0 ? 0x20 : 0;
+  bits = side < 0.0 ? kCellUpCut : side > 0.0 ? kCellDownCut : 0;
   return side < 0.0 ? 2 : side > 0.0 ? 3 : 0;
 }
 
@@ -402,7 +353,7 @@ inline void write_cut_cell(const KernelParams& k, int64_t i, double dx, double d
   }
   uint8_t bits;
   direction = combine_cut_direction(direction, direction_class(k, dx, dy, bits));
-  k.cells[i] = uint8_t((k.cells[i] & 0x80) | bits | k.pen_byte);
+  k.cells[i] = uint8_t((k.cells[i] & kCellKeptBit) | bits | k.pen_byte);
 }
 
 inline bool watch_fires(const KernelParams& k, int64_t i, float old) {
@@ -552,7 +503,7 @@ void cut_half_row(const KernelParams& k, Band& b, int r, double dy, double weigh
         else
           hg = float(k.z + cutting_part_height(k.part, reduced_sq));
         if (old > hg) b.res.contact = 1;
-        else if (k.optimise && double(old) > double(hg) - 0.1) b.res.contact = 2;
+        else if (k.optimise && double(old) > double(hg) - kNearContact) b.res.contact = 2;
         record_distance(k, b, d2, hg, true);
       }
     }
@@ -599,9 +550,6 @@ struct PlainRow {
 // Direction bits: per node (general), or one value for the row (a fast run, a plunge, or a
 // step along X, where the side of the motion depends on dy alone).
 enum PlainBits { kNodeBits, kRowBits };
-// Underside: any cutting part, a ball (the corner arc from the axis to the edge), or a
-// flat bottom to the edge.
-enum PlainForm { kAnyForm, kBallForm, kFlatForm };
 
 // The common node of the common case: a plain cut of the cutting part. Walks the half-row
 // until a node needs more than that and returns its column (past `to` when none did); the
@@ -615,7 +563,6 @@ int plain_half_row(PlainRow& p, int from, int to, int step) {
   const double x = p.x, z = p.z, pitch = p.pitch, dy = p.dy, dy2 = p.dy2;
   const double edge_sq = p.edge_sq, outer_sq = p.outer_sq, move_dx = p.move_dx, move_dy = p.move_dy;
   const CuttingPart part = p.part;
-  const double hc = part.hc, r2 = part.r2;
   const float edge_limit = p.edge_limit;
   const int32_t line_value = p.line_value;
   const uint8_t pen = p.pen, row_bits = p.row_bits;
@@ -635,13 +582,7 @@ int plain_half_row(PlainRow& p, int from, int to, int step) {
       c = step > 0 ? to + 1 : to - 1;
       break;
     }
-    float h;
-    if constexpr (Form == kBallForm)
-      h = float(z + (d2 < r2 ? hc - std::sqrt(r2 - d2) : hc));
-    else if constexpr (Form == kFlatForm)
-      h = float(z + 0.0);
-    else
-      h = float(z + cutting_part_height(part, d2));
+    const float h = float(z + cutting_part_height<Form>(part, d2));
     if (!(h < old)) {
       hr = h;
       continue;
@@ -653,7 +594,8 @@ int plain_half_row(PlainRow& p, int from, int to, int step) {
     } else {
       const double side = move_dx * dy - move_dy * dx;
       const unsigned left = side < 0.0, right = side > 0.0;
-      cells[i] = uint8_t((cells[i] & 0x80) | left << 4 | right << 5 | pen);
+      static_assert(kCellUpCut == 1 << 4 && kCellDownCut == 1 << 5);
+      cells[i] = uint8_t((cells[i] & kCellKeptBit) | left << 4 | right << 5 | pen);
       classes |= 1u << (2 * left + 3 * right);
     }
     if (lines) lines[i] = line_value;
@@ -724,7 +666,7 @@ void cut_band_rows_plain(const KernelParams& k, Band& b) {
         p.row_bits = 0;
       } else {
         node_class = direction_class(k, 0.0, p.dy, bits);
-        p.row_bits = uint8_t(0x80);
+        p.row_bits = kCellKeptBit;
       }
       row_class = k.fast ? 0u : 1u << node_class;
       p.pen = uint8_t(k.pen_byte | bits);

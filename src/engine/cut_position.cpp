@@ -16,6 +16,9 @@
 #include "engine/tool_profile.h"
 #include "engine/work_model.h"
 #include "nc/nc_state.h"
+#include "records/config_codes.h"
+#include "records/nc_codes.h"
+#include "records/run_codes.h"
 #include "run/run_state.h"
 #include "view/view_state.h"
 
@@ -33,7 +36,8 @@ double g_tip[3] = {0.0, 0.0, 0.0};
 
 // The step direction of a pure horizontal step in the G17 plane (0 for any other step).
 int step_direction_of(double step_x, double step_y, double step_z) {
-  if (NcModalState.motion >= 2 || step_z != 0.0 || std::abs(NcModalState.plane) != 17) return 0;
+  if (NcModalState.motion >= kMotionClockwise || step_z != 0.0 || std::abs(NcModalState.plane) != 17)
+    return 0;
   if (step_x == 0.0) return step_y > 0.0 ? 2 : step_y < 0.0 ? -2 : 0;
   if (step_y != 0.0) return 0;
   return step_x > 0.0 ? 1 : -1;
@@ -138,7 +142,7 @@ int prepare_tool_position(int run_mode, int sub_step_index, double pitch, int nx
                           int last_col, int last_row, int step_direction, double step_x,
                           double step_y, CutJobRecord& job, int& row0, int& row1) {
   reset_cut_results();
-  if (run_mode == 1 || (run_mode == 2 && sub_step_index == 1)) DirtyRect = {};
+  if (run_mode == kRunReal || (run_mode == kRunSkip && sub_step_index == 1)) DirtyRect = {};
 
   tool_tip_position(g_tip);
   const double z = g_tip[2];
@@ -148,7 +152,8 @@ int prepare_tool_position(int run_mode, int sub_step_index, double pitch, int nx
   if (z > WorkModel.top_z) return 0;  // wholly above the work
   const int clearance_mode =
       RunState.optimise_output ||
-              (NcModalState.motion == 0 && !RunState.fast_run && DefineSettings.tool_clearance_mode != 0)
+              (NcModalState.motion == kMotionRapid && !RunState.fast_run &&
+               DefineSettings.tool_clearance_mode != 0)
           ? 1
           : 0;
   const double radius = reach_radius(z, clearance_mode);
@@ -183,11 +188,12 @@ void cut_at_tool_position(float* heights, uint8_t* cells, int32_t* line_numbers,
                           double step_z) {
   const int direction = step_direction_of(step_x, step_y, step_z);
   const int type = CurrentTool.tool.type;
-  if (type == 99) {  // scribing tool
-    if (NcModalState.motion != 0) cut_scribe(heights, cells, line_numbers, run_mode, sub_step_index);
+  if (type == kScribingTool) {
+    if (NcModalState.motion != kMotionRapid)
+      cut_scribe(heights, cells, line_numbers, run_mode, sub_step_index);
     return;
   }
-  if (type == 9) {
+  if (type == kRadiusMillTool) {
     cut_radius_mill(heights, cells, line_numbers, nx, ny, last_col, last_row, pitch, cell_area,
                     run_mode, sub_step_index, step_x, step_y, direction);
     return;

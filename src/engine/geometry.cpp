@@ -3,22 +3,23 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
+#include "records/nc_codes.h"
 #include "workfile/work_records.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
+using std::numbers::pi;
 constexpr double kCrossTolerance = 1e-5;
 constexpr double kNoDirection = 0.001;
 
-bool full_circle(double sweep) { return std::fabs(kTwoPi - sweep) < 0.01; }
+bool full_circle(double sweep) { return std::fabs(2 * pi - sweep) < 0.01; }
 
 // Angle of (u, v) in [0, 2 pi) from the first axis towards the second.
 double direction_angle(double u, double v) {
   const double a = std::acos(std::clamp(u / std::sqrt(u * u + v * v), -1.0, 1.0));
-  return v >= 0.0 ? a : kTwoPi - a;
+  return v >= 0.0 ? a : 2 * pi - a;
 }
 
 // The swept angle interval [lo, hi] of an arc starting at angle a0; within (-2 pi, 2 pi).
@@ -28,9 +29,9 @@ struct AngleSpan {
 };
 
 AngleSpan swept_span(int motion, double a0, double sweep) {
-  if (motion == 2) return {a0 - sweep, a0};
-  if (a0 + sweep < kTwoPi) return {a0, a0 + sweep};
-  return {a0 - kTwoPi, a0 + sweep - kTwoPi};
+  if (motion == kMotionClockwise) return {a0 - sweep, a0};
+  if (a0 + sweep < 2 * pi) return {a0, a0 + sweep};
+  return {a0 - 2 * pi, a0 + sweep - 2 * pi};
 }
 
 }  // namespace
@@ -55,10 +56,10 @@ void arc_extents(int a1, int a2, int n, int motion, const double start[3],
   if (std::sqrt(u * u + v * v) < kNoDirection) return;
   const AngleSpan span = swept_span(motion, direction_angle(u, v), sweep);
   if (span.crosses(0.0)) max[a1] = std::max(max[a1], centre[a1] + r);
-  if (span.crosses(kPi / 2) || span.crosses(-3 * kPi / 2))
+  if (span.crosses(pi / 2) || span.crosses(-3 * pi / 2))
     max[a2] = std::max(max[a2], centre[a2] + r);
-  if (span.crosses(kPi) || span.crosses(-kPi)) min[a1] = std::min(min[a1], centre[a1] - r);
-  if (span.crosses(3 * kPi / 2) || span.crosses(-kPi / 2))
+  if (span.crosses(pi) || span.crosses(-pi)) min[a1] = std::min(min[a1], centre[a1] - r);
+  if (span.crosses(3 * pi / 2) || span.crosses(-pi / 2))
     min[a2] = std::min(min[a2], centre[a2] - r);
 }
 
@@ -66,9 +67,9 @@ int arc_quadrant(const double p[3], const double c[3]) {
   const double dx = p[0] - c[0], dy = p[1] - c[1];
   if (std::sqrt(dx * dx + dy * dy) < kNoDirection) return 0;
   const double a = direction_angle(dx, dy);
-  if (a < kPi / 2) return 1;
-  if (a < kPi) return 2;
-  if (a >= 3 * kPi / 2) return 4;
+  if (a < pi / 2) return 1;
+  if (a < pi) return 2;
+  if (a >= 3 * pi / 2) return 4;
   return 3;
 }
 
@@ -100,7 +101,7 @@ void arc_swept_box(int motion, const double start[3], const double end[3],
       {{+1, -1}, {-1, +1}}, {{+1, +1}, {-1, -1}},        // quadrants 1 and 2
       {{-1, +1}, {+1, -1}}, {{-1, -1}, {+1, +1}}};       // quadrants 3 and 4
   const int q = arc_quadrant(end, centre);
-  const int sense = motion == 2 ? 0 : 1;
+  const int sense = motion == kMotionClockwise ? 0 : 1;
   for (int axis = 0; axis < 2; ++axis) {
     const int lead = kLead[q][sense][axis];
     if (lead > 0) max[axis] = std::max(max[axis], end[axis] + t);
@@ -108,10 +109,10 @@ void arc_swept_box(int motion, const double start[3], const double end[3],
   }
 
   const AngleSpan span = swept_span(motion, direction_angle(nx, ny), sweep);
-  if (span.crosses(0.0) || span.crosses(kTwoPi)) max[0] = centre[0] + reach;
-  if (span.crosses(kPi / 2) || span.crosses(-3 * kPi / 2)) max[1] = centre[1] + reach;
-  if (span.crosses(kPi) || span.crosses(-kPi)) min[0] = centre[0] - reach;
-  if (span.crosses(3 * kPi / 2) || span.crosses(-kPi / 2)) min[1] = centre[1] - reach;
+  if (span.crosses(0.0) || span.crosses(2 * pi)) max[0] = centre[0] + reach;
+  if (span.crosses(pi / 2) || span.crosses(-3 * pi / 2)) max[1] = centre[1] + reach;
+  if (span.crosses(pi) || span.crosses(-pi)) min[0] = centre[0] - reach;
+  if (span.crosses(3 * pi / 2) || span.crosses(-pi / 2)) min[1] = centre[1] - reach;
 }
 
 void vec3_add(const double a[3], const double b[3], double out[3]) {

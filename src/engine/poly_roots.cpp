@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
 constexpr double kEpsilon = 2.220446049250313e-16;
-constexpr double kPi = 3.14159265358979323846;
+using std::numbers::pi;
 constexpr double kHalfSqrt3 = 0.8660254037844386;
 
 Complex scale(Complex z, double k) { return {z.re * k, z.im * k}; }
@@ -125,8 +126,8 @@ void solve_cubic(double a, double b, double c, double d, Complex roots[3]) {
     const double cosine = std::clamp(-q / std::sqrt(-p * p * p), -1.0, 1.0);
     const double theta = std::acos(cosine) / 3.0, k = 2.0 * std::sqrt(-p);
     roots[0] = {k * std::cos(theta), 0.0};
-    roots[1] = {-k * std::cos(theta + kPi / 3.0), 0.0};
-    roots[2] = {-k * std::cos(theta - kPi / 3.0), 0.0};
+    roots[1] = {-k * std::cos(theta + pi / 3.0), 0.0};
+    roots[2] = {-k * std::cos(theta - pi / 3.0), 0.0};
   }
   for (int i = 0; i < 3; ++i) roots[i].re -= B / 3.0;
 }

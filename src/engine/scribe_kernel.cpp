@@ -13,6 +13,9 @@
 #include "engine/work_model.h"
 #include "engine/work_state.h"
 #include "nc/nc_state.h"
+#include "records/engine_codes.h"
+#include "records/nc_codes.h"
+#include "records/run_codes.h"
 #include "run/run_state.h"
 #include "view/view_state.h"
 
@@ -33,14 +36,15 @@ const float* reference_heights(const float* heights) {
 
 void cut_scribe(float* heights, uint8_t* cells, int32_t* line_numbers, int run_mode,
                 int sub_step_index) {
-  if (NcModalState.motion == 0 || !(NcModalState.feed < DefineSettings.rapid_feedrate)) return;
+  if (NcModalState.motion == kMotionRapid || !(NcModalState.feed < DefineSettings.rapid_feedrate))
+    return;
   const WorkModelRecord& w = WorkModel;
   const float* reference = reference_heights(heights);
   if (!reference || !heights || !cells || reference == heights) return;
 
   CutStepResult.removed_volume = 0.0;
   CutStepResult.volume_moment = 0.0;
-  if (run_mode == 1 || (run_mode == 2 && sub_step_index == 1)) DirtyRect = {};
+  if (run_mode == kRunReal || (run_mode == kRunSkip && sub_step_index == 1)) DirtyRect = {};
 
   double tip[3];
   tool_tip_position(tip);  // its height plays no part
@@ -76,7 +80,7 @@ void cut_scribe(float* heights, uint8_t* cells, int32_t* line_numbers, int run_m
       if (mark_only)
         cells[i] |= 1;
       else if (!RunState.fast_run)
-        cells[i] = uint8_t((cells[i] & 0xB0) | pen_byte);
+        cells[i] = uint8_t((cells[i] & (kCellVerticalCut | kCellKeptBit)) | pen_byte);
       else
         cells[i] = pen_byte;
       if (lines) tag_line_number(lines + i);
@@ -92,7 +96,7 @@ void cut_scribe(float* heights, uint8_t* cells, int32_t* line_numbers, int run_m
           (!MouseState.watch_first_cut_only || old == WatchNode.pick_height))
         WatchNode.hit = 1;
       heights[i] = scribed;
-      if (run_mode != 3) reproject_node(c, r, i, scribed);
+      if (run_mode != kRunResult) reproject_node(c, r, i, scribed);
     }
   }
 }

@@ -11,6 +11,7 @@
 #include "engine/tool_profile.h"
 #include "engine/work_model.h"
 #include "nc/nc_state.h"
+#include "records/run_codes.h"
 #include "run/run_state.h"
 
 namespace {
@@ -165,7 +166,7 @@ float tool_clearance_height_at(const double point[3]) {
 
 int find_node_above_level(const double a[2], const double b[2], double z, double out[2]) {
   const WorkModelRecord& w = WorkModel;
-  if (w.state == 0 || RunState.run_mode >= 4 || !grid_present()) return 0;
+  if (w.state == 0 || RunState.run_mode >= kRunToolTipPath || !grid_present()) return 0;
   const float level = to_float(WorkOffsets.total[size_t(AxisMapping.z_axis_index)] -
                                double(CurrentTool.shift) + z);
   double ax, ay, bx, by;

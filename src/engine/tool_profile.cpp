@@ -4,12 +4,14 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "config/definitions.h"
 #include "config/settings.h"
 #include "config/tool_table.h"
 #include "engine/poly_roots.h"
 #include "engine/work_model.h"
+#include "records/config_codes.h"
 #include "run/run_state.h"
 #include "view/view_services.h"
 #include "view/view_state.h"
@@ -19,8 +21,8 @@ OptFeedRangeRecord OptFeedRange;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegree = kPi / 180.0;
+using std::numbers::pi;
+constexpr double kDegree = pi / 180.0;
 constexpr int kArborKind2 = 1;  // "ARBOR2"
 constexpr int kArborKind3 = 2;  // "ARBOR3"
 
@@ -93,12 +95,12 @@ void build_cutting_profile() {
   const ToolRecord& t = CurrentTool.tool;
   ToolProfileRecord& p = ToolProfile;
   const double R = t.diameter / 2.0;
-  const bool oval = t.type == 6;
+  const bool oval = t.type == kOvalTool;
   // A negative side angle counts as 0 (no taper).
   const double side_angle = oval ? 0.0 : std::max(0.0, double(t.side_angle));
   const double bottom_angle = oval ? 0.0 : double(t.bottom_angle);
   const double a = bottom_angle * kDegree, b = side_angle * kDegree;
-  const double m = (a + b) / 2.0 + kPi / 4.0;
+  const double m = (a + b) / 2.0 + pi / 4.0;
   const double tan_a = tan_degrees(bottom_angle), tan_b = tan_degrees(side_angle);
   const double e = t.corner_offset, f = t.corner_height;
 
@@ -117,14 +119,14 @@ void build_cutting_profile() {
 
   p.bottom_slope = oval ? -1.0 : tan_a;
   p.flat_radius =
-      t.type == 0 && t.bottom_angle > 0.0f && t.bottom_limit > 0.0f ? t.bottom_limit / 2.0 : 0.0;
+      t.type == kOtherTool && t.bottom_angle > 0.0f && t.bottom_limit > 0.0f ? t.bottom_limit / 2.0 : 0.0;
   if (b > 0.0) {
     p.side_slope = side_angle == 45.0 ? 1.0 : 1.0 / std::tan(b);
     p.side_offset = (tan_a - p.side_slope) * R - p.flat_radius * tan_a;
   }
 
   double x1;
-  if (t.type == 1 || t.type == 4) x1 = 0.0;
+  if (t.type == kBallTool || t.type == kTaperBallTool) x1 = 0.0;
   else if (oval) x1 = r == 0.0 ? R : oval_corner_contact(e, f, r, t.diameter);
   else x1 = R - r * std::cos(a) / std::tan(m);
 
@@ -408,8 +410,8 @@ void set_current_tool(int pocket, int refresh_display, double clearance_pitch) {
   p.tip_radius_sq = p.tip_radius * p.tip_radius;
   p.corner_outer_radius_sq = p.corner_outer_radius * p.corner_outer_radius;
   p.edge_radius_sq = p.edge_radius * p.edge_radius;
-  p.mill_radius_sq = t.type == 9 ? double(t.corner_offset) * t.corner_offset : 0.0;
-  p.chip_radius_sq = t.type == 5 ? (R - t.tip_width) * (R - t.tip_width) : 0.0;
+  p.mill_radius_sq = t.type == kRadiusMillTool ? double(t.corner_offset) * t.corner_offset : 0.0;
+  p.chip_radius_sq = t.type == kVerticalTool ? (R - t.tip_width) * (R - t.tip_width) : 0.0;
 
   build_neck_and_shank(shank_diameter);
   build_holder_and_attachment();
@@ -472,31 +474,46 @@ double tool_attachment_height(double ax, double ay) {
   return std::numeric_limits<double>::infinity();
 }
 
+namespace {
+
+// The cutting part of a profile and its tool (inlined into the height function).
+[[gnu::always_inline]] inline CuttingPart cutting_part_of(const ToolProfileRecord& p,
+                                                          const ToolRecord& t) {
+  CuttingPart cp;
+  cp.tip_sq = p.tip_radius_sq;
+  cp.corner_outer_sq = p.corner_outer_radius_sq;
+  cp.bottom_slope = p.bottom_slope;
+  cp.flat_radius = p.flat_radius;
+  cp.flat_sq = p.flat_radius_sq;
+  cp.oval_f = p.oval_half_height;
+  cp.oval_e2 = p.oval_half_width_sq;
+  cp.bottom_form = p.bottom_slope == 0.0 ? kFlatBottom
+                   : t.type == kOvalTool ? kOvalBottom
+                   : p.flat_radius == 0.0 ? kConeBottom
+                                          : kConeWithFlat;
+  cp.xc = p.corner_center_radius;
+  cp.hc = p.corner_center_height;
+  cp.r = p.corner_radius;
+  cp.r2 = p.corner_radius_sq;
+  cp.corner_form =
+      cp.xc == 0.0 ? kBallCorner : t.corner_radius <= 0.0f ? kConcaveCorner : kConvexCorner;
+  cp.side_offset = p.side_offset;
+  cp.side_slope = p.side_slope;
+  return cp;
+}
+
+}  // namespace
+
+CuttingPart current_cutting_part() { return cutting_part_of(ToolProfile, CurrentTool.tool); }
+
 double tool_underside_height(double dx, double dy) {
   const ToolProfileRecord& p = ToolProfile;
   const CurrentToolRecord& ct = CurrentTool;
-  const double rho_sq = dx * dx + dy * dy, rho = std::sqrt(rho_sq);
-
-  if (rho_sq <= p.tip_radius_sq) {  // bottom
-    if (p.bottom_slope == 0.0) return 0.0;
-    if (ct.tool.type == 6) {
-      if (rho_sq >= p.oval_half_width_sq) return p.oval_half_height;
-      return p.oval_half_height * (1.0 - root(1.0 - rho_sq / p.oval_half_width_sq));
-    }
-    if (p.flat_radius == 0.0) return p.bottom_slope * rho;
-    return rho_sq > p.flat_radius_sq ? p.bottom_slope * (rho - p.flat_radius) : 0.0;
-  }
-  if (rho_sq <= p.corner_outer_radius_sq) {  // corner
-    const double r = p.corner_radius, hc = p.corner_center_height, xc = p.corner_center_radius;
-    if (xc == 0.0) return rho_sq < r * r ? hc - root(r * r - rho_sq) : hc;
-    if (ct.tool.corner_radius <= 0.0f) {  // concave corner
-      const double u = xc + r - rho;
-      return u >= r ? hc - r : hc - r + root(r * r - u * u);
-    }
-    const double u = rho - xc;
-    return u >= r ? hc : hc - root(r * r - u * u);
-  }
-  if (rho_sq <= p.edge_radius_sq) return p.side_offset + p.side_slope * rho;  // side
+  const double rho_sq = dx * dx + dy * dy;
+  // bottom, corner and side
+  if (rho_sq <= p.tip_radius_sq || rho_sq <= p.corner_outer_radius_sq || rho_sq <= p.edge_radius_sq)
+    return cutting_part_height(cutting_part_of(p, ct.tool), rho_sq);
+  const double rho = std::sqrt(rho_sq);
   if (rho_sq <= p.shank_radius_sq) return tool_neck_height(rho, rho_sq);  // neck and shank
   if (ct.arbor.present && rho_sq <= p.outer_radius_sq) {  // holder
     const double h = tool_holder_height(rho, rho_sq);

@@ -3,14 +3,17 @@
 #include "nc/arcs.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "config/definitions.h"
 #include "nc/block_hooks.h"
 #include "nc/nc_state.h"
+#include "records/config_codes.h"
+#include "records/nc_codes.h"
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586476925286766559;
+using std::numbers::pi;
 
 bool same_in_plane(const std::array<double, 3>& a, const std::array<double, 3>& b) {
   size_t p1 = size_t(NcModalState.plane_axis_1), p2 = size_t(NcModalState.plane_axis_2);
@@ -40,7 +43,8 @@ void centre_from_radius(int motion) {
   double h = h_sq > 0.0 ? std::sqrt(h_sq) : 0.0;
   double w = std::sqrt(w_sq);
   double u1 = w2 / w, u2 = -w1 / w;
-  if ((motion == 2 && r < 0.0) || (motion == 3 && r > 0.0)) u1 = -u1, u2 = -u2;
+  if ((motion == kMotionClockwise && r < 0.0) || (motion == kMotionCounterClockwise && r > 0.0))
+    u1 = -u1, u2 = -u2;
   NcMove.centre[p1] = NcMove.start[p1] + w1 + h * u1;
   NcMove.centre[p2] = NcMove.start[p2] + w2 + h * u2;
 }
@@ -64,27 +68,28 @@ void finish_arc_geometry(int motion, bool check_tolerance) {
   if (rs == 0.0 || re == 0.0) {
     // An end on the centre has no direction: no arc; with start and end apart the radii
     // differ by the whole chord.
-    if (check_tolerance && !closed) NcStatus.error_code = 1;
+    if (check_tolerance && !closed) NcStatus.error_code = kAlarmArcRadii;
     m.sweep = 0.0;
     m.arc_length = 0.0;
     return;
   }
   if (check_tolerance && std::abs(rs - re) >= double(ControllerDef.r_tolerance))
-    NcStatus.error_code = 1;
+    NcStatus.error_code = kAlarmArcRadii;
   for (size_t p : {p1, p2}) {
     m.start_dir[p] /= rs;
     m.end_dir[p] /= re;
   }
   if (closed) {
-    m.sweep = kTwoPi;
+    m.sweep = 2 * pi;
   } else {
     double c = m.start_dir[p1] * m.end_dir[p1] + m.start_dir[p2] * m.end_dir[p2];
     c = c < -1.0 ? -1.0 : (c > 1.0 ? 1.0 : c);
     double sweep = std::acos(c);
     m.arc_cross = m.start_dir[p1] * m.end_dir[p2] - m.start_dir[p2] * m.end_dir[p1];
-    if ((motion == 2 && m.arc_cross > 0.0) || (motion == 3 && m.arc_cross < 0.0))
-      sweep = kTwoPi - sweep;
-    m.sweep = sweep == 0.0 ? kTwoPi : sweep;
+    if ((motion == kMotionClockwise && m.arc_cross > 0.0) ||
+        (motion == kMotionCounterClockwise && m.arc_cross < 0.0))
+      sweep = 2 * pi - sweep;
+    m.sweep = sweep == 0.0 ? 2 * pi : sweep;
   }
   m.arc_length = m.sweep * (rs + re) * 0.5;
 }
@@ -97,7 +102,7 @@ void compute_arc_geometry() {
   bool with_ijk = BlockParseScratch.ijk_in_block != 0;
   bool closed = same_in_plane(NcMove.start, NcMove.end);
   if (NcModalState.centre_mode == 1) {
-    if (ControllerDef.controller_type == 11) {
+    if (ControllerDef.controller_type == kHeidenhainController) {
       NcMove.centre[p1] = NcModalState.circle_centre[p1];
       NcMove.centre[p2] = NcModalState.circle_centre[p2];
     } else if (with_ijk) {
@@ -134,7 +139,7 @@ void store_heidenhain_circle_centre() {
 }
 
 void check_zero_feed() {
-  if (ControllerDef.check_f0 && NcModalState.motion > 0 && NcModalState.feed == 0.0 &&
+  if (ControllerDef.check_f0 && NcModalState.motion > kMotionRapid && NcModalState.feed == 0.0 &&
       NcMove.start != NcMove.end)
-    NcStatus.error_code = 2;
+    NcStatus.error_code = kAlarmZeroFeed;
 }

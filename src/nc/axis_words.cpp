@@ -8,6 +8,7 @@
 #include "nc/modal_state.h"
 #include "nc/nc_lexer.h"
 #include "nc/nc_state.h"
+#include "records/config_codes.h"
 #include "run/run_state.h"
 
 BlockParseScratchRecord BlockParseScratch;
@@ -63,7 +64,7 @@ void read_position(int k, int& pos, const char* line) {
   NcMove.end[a] = v;
   int g = NcBlockWords.g_code;
   bool scaling = CoordTransformState.scaling_on && g != 92;
-  if (dialect_type() == 1 && k == 2 && CannedCycleState.osp_r_pending) {
+  if (dialect_type() == kOspController && k == 2 && CannedCycleState.osp_r_pending) {
     // "OSP" after G71: the R level of the following cycles.
     if (scaling) scale_axis_value(k, NcMove.end[a]);
     CannedCycleState.osp_r_level = NcMove.end[a];
@@ -93,7 +94,7 @@ void parse_axis_word(int k, int& pos, const char* line) {
   }
   bool incremental = NcModalState.incremental != 0;
   CoordTransformStateRecord& t = CoordTransformState;
-  if (g == 52 && dialect_type() == 0) {
+  if (g == 52 && dialect_type() == kStandardController) {
     double v = read_address_value(pos, line);
     int index = WorkOffsets.index;
     if (!valid_work_entry(index)) return;
@@ -147,16 +148,16 @@ void parse_centre_word(int k, int& pos, const char* line) {
   CoordTransformStateRecord& t = CoordTransformState;
   int g = NcBlockWords.g_code;
   if (g == 51) {
-    if (dialect_type() == 0)
+    if (dialect_type() == kStandardController)
       t.axis_factors[a] = read_value_divided(pos, line, ControllerDef.scale_divisor);
-    else if (dialect_type() == 1)
+    else if (dialect_type() == kOspController)
       t.axis_factors[a] = read_value_divided(pos, line, 1);
     return;
   }
   double v = read_address_value(pos, line);
   if (AxisMapping.axis_reversed[a]) v = -v;
   NcBlockWords.ijk[a] = v;
-  if (dialect_type() == 0 && t.rotation_state == 1) {
+  if (dialect_type() == kStandardController && t.rotation_state == 1) {
     if (v != 0.0 && t.rotation_count < 2) t.rotation_axis_word[size_t(t.rotation_count)] = k + 1;
     return;
   }
@@ -241,10 +242,10 @@ void parse_g10_offset_value(int& pos, const char* line) {
 
 void parse_g51_scaling_factor(int& pos, const char* line) {
   CoordTransformStateRecord& t = CoordTransformState;
-  if (dialect_type() == 0) {
+  if (dialect_type() == kStandardController) {
     t.scaling_factor = read_value_divided(pos, line, ControllerDef.scale_divisor);
     t.common_factor_mode = 1;
-  } else if (dialect_type() == 1) {
+  } else if (dialect_type() == kOspController) {
     t.scaling_factor = read_value_divided(pos, line, 1);
   }
 }
@@ -253,7 +254,7 @@ void complete_g92_block() {
   if (ControllerDef.g92_mode == 0 || WorkOffsets.first_g92_done) {
     for (size_t k = 0; k < 3; ++k) {
       double d = ToolPosition[k] - NcMove.end[k];
-      if (dialect_type() == 0) WorkOffsets.g92_shift[k] += d;
+      if (dialect_type() == kStandardController) WorkOffsets.g92_shift[k] += d;
       WorkOffsets.total[k] += d;
     }
   }

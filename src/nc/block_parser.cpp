@@ -19,6 +19,8 @@
 #include "nc/subprograms.h"
 #include "platform/ascii.h"
 #include "plugin/plugin_tables.h"
+#include "records/config_codes.h"
+#include "records/nc_codes.h"
 #include "run/run_state.h"
 
 namespace {
@@ -28,8 +30,8 @@ enum Dialect { kDefault = 1, kOsp = 2, kHeidenhain = 4, kAll = 7 };
 
 int current_dialect() {
   switch (ControllerDef.controller_type) {
-    case 1: return kOsp;
-    case 11: return kHeidenhain;
+    case kOspController: return kOsp;
+    case kHeidenhainController: return kHeidenhain;
     default: return kDefault;
   }
 }
@@ -122,13 +124,13 @@ void g_dwell(int, Scan& s) {
 void g_nurbs_k(int, Scan& s) {
   if (!word_ends_with(s, ".2")) return;  // plain G06
   parse_nurbs_block(s.pos, 'K');
-  NcModalState.motion = 132;
+  NcModalState.motion = kMotionNurbs;
   s.ended = true;
 }
 
 void g_nurbs_q(int, Scan& s) {
   parse_nurbs_block(s.pos, 'Q');
-  NcModalState.motion = 132;
+  NcModalState.motion = kMotionNurbs;
   s.ended = true;
 }
 
@@ -161,11 +163,11 @@ void g_comp_cancel(int, Scan&) {
   CutterCompState.side = 0;
   int& state = CutterCompState.state;
   if (ControllerDef.pre_read <= 0) {
-    if (state == 1) state = 2;
-  } else if (state == 3) {
-    state = 4;
-  } else if (state <= 2) {
-    state = 0;
+    if (state == kCompOn) state = kCompCancel;
+  } else if (state == kCompActive) {
+    state = kCompCancelRead;
+  } else if (state <= kCompStartUpRead) {
+    state = kCompOff;
   }
 }
 
@@ -185,7 +187,8 @@ void g_comp_on(int g, Scan& s) {
     offset = float(side) * d_offset_sum(NcBlockWords.d_word);
   }
   CutterCompState.radius_offset = offset;
-  if (CutterCompState.state == 0) CutterCompState.state = 1;
+  // On, or under "PRE READ" the start-up pending (the same number).
+  if (CutterCompState.state == kCompOff) CutterCompState.state = kCompOn;
 }
 
 void g_length_plus(int, Scan&) { set_length_offset(1, h_offset_sum(NcBlockWords.h_word)); }
@@ -535,7 +538,8 @@ void word_q(Scan& s) {
 
 void word_l(Scan& s) {
   int l = read_int_word(s.pos, s.line);
-  bool arc = NcModalState.motion == 2 || NcModalState.motion == 3;
+  bool arc =
+      NcModalState.motion == kMotionClockwise || NcModalState.motion == kMotionCounterClockwise;
   if (s.dialect == kDefault && NcBlockWords.g_code == 10 && (l == 2 || l == 20)) {
     NcBlockWords.g10_l = l;
     // "G10 P2 L20": the table number read before the L20 still names a G54.1 entry.
@@ -678,7 +682,7 @@ void parse_plugin_block() {
   NcModalState.feed = ReadPluginPath.feed;
   NcModalState.motion = motion;
   NcModalState.plane = ReadPluginPath.plane;
-  if (motion == 2 || motion == 3) {
+  if (motion == kMotionClockwise || motion == kMotionCounterClockwise) {
     set_plane_axes();
     compute_plugin_arc_geometry();
   }
@@ -688,7 +692,7 @@ void begin_text_block() {
   NcMove.start = NcMove.end;
   NcMove.moved = 0;
   begin_block_hooks();
-  if (ControllerDef.controller_type != 11) {
+  if (ControllerDef.controller_type != kHeidenhainController) {
     NcBlockWords.ijk = {};
     NcBlockWords.ijk_seen = 0;
   }
@@ -705,8 +709,9 @@ void begin_text_block() {
 void complete_text_block(int dialect) {
   if (CoordTransformState.rotation_state == 1) complete_rotation_block();
   if (dialect == kHeidenhain) store_heidenhain_circle_centre();
-  if (NcModalState.motion == 2 || NcModalState.motion == 3) compute_arc_geometry();
-  if (dialect == kHeidenhain && NcBlockWords.ijk_seen > 0 && NcModalState.motion < 2)
+  if (NcModalState.motion == kMotionClockwise || NcModalState.motion == kMotionCounterClockwise)
+    compute_arc_geometry();
+  if (dialect == kHeidenhain && NcBlockWords.ijk_seen > 0 && NcModalState.motion < kMotionClockwise)
     NcMove.arc_length = 0.0;
   NcBlockWords.g10_l = 0;
   NcBlockWords.g10_active = 0;
@@ -757,6 +762,6 @@ void parse_until_motion() {
     if (!fetch_nc_block()) return;
     parse_nc_block(NcSourceState.line_buffer.data());
     if (NcMove.start != NcMove.end) return;
-    if (NcModalState.motion != 0 && NcModalState.motion != 1) return;
+    if (NcModalState.motion != kMotionRapid && NcModalState.motion != kMotionLine) return;
   }
 }

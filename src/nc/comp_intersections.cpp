@@ -1,14 +1,16 @@
 #include "nc/comp_intersections.h"
+#include "records/nc_codes.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586476925286766559;
+using std::numbers::pi;
 
 using Point = std::array<double, 3>;
 
-bool is_arc(int motion) { return motion == 2 || motion == 3; }
+bool is_arc(int motion) { return motion == kMotionClockwise || motion == kMotionCounterClockwise; }
 
 bool within_unit(double t) { return t >= 0.0 && t <= 1.0; }
 
@@ -28,11 +30,12 @@ double arc_angle(const PlaneElement& arc, const Point& p, size_t a, size_t b) {
   double va = p[a] - arc.centre[a], vb = p[b] - arc.centre[b];
   double c = (ua * va + ub * vb) / r_sq;
   c = c < -1.0 ? -1.0 : (c > 1.0 ? 1.0 : c);
-  if (c == 1.0) return kTwoPi;
+  if (c == 1.0) return 2 * pi;
   double angle = std::acos(c);
   double cross = ua * vb - ub * va;
-  if ((arc.motion == 2 && cross > 0.0) || (arc.motion == 3 && cross < 0.0))
-    angle = kTwoPi - angle;
+  if ((arc.motion == kMotionClockwise && cross > 0.0) ||
+      (arc.motion == kMotionCounterClockwise && cross < 0.0))
+    angle = 2 * pi - angle;
   return angle;
 }
 

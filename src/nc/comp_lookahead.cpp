@@ -11,16 +11,18 @@
 #include "nc/cutter_comp.h"
 #include "nc/nc_state.h"
 #include "nc/next_motion.h"
+#include "records/nc_codes.h"
+#include "records/run_codes.h"
 #include "run/run_state.h"
 
 namespace {
 
 using Point = std::array<double, 3>;
 
-bool is_arc(int motion) { return motion == 2 || motion == 3; }
+bool is_arc(int motion) { return motion == kMotionClockwise || motion == kMotionCounterClockwise; }
 
 void follow_in_editor(int line) {
-  if (RunState.run_mode > 0 && EditorLink.linked)
+  if (RunState.run_mode > kRunIdle && EditorLink.linked)
     editor_follow_line(ExecEditorSettings.editor_kind, line);
 }
 
@@ -43,7 +45,7 @@ void empty_buffer() {
 void end_compensation() {
   CutterCompStateRecord& c = CutterCompState;
   empty_buffer();
-  c.state = 0;
+  c.state = kCompOff;
   c.elements_ready = 0;
   c.plane_move_seen = 0;
   c.restore_before_parse = 0;
@@ -73,7 +75,7 @@ void hand_out_z_move() {
   size_t i = size_t(q.z_index++);
   NcModalState.motion = q.z_motions[i];
   NcMove.start = NcMove.end;
-  if (c.state == 2) {
+  if (c.state == kCompStartUpRead) {
     const Point& origin = BlockSnapshots.current_element.start;
     for (int axis : {NcModalState.plane_axis_1, NcModalState.plane_axis_2})
       NcMove.start[size_t(axis)] = origin[size_t(axis)];
@@ -135,7 +137,7 @@ void begin_start_up() {
   adjust_offset_move(0);
   save_block_states();
   c.elements_ready = 1;
-  c.state = 2;
+  c.state = kCompStartUpRead;
   c.plane_move_seen = 1;
   c.z_before_start_up = MoveQueue.z_count;
 }
@@ -148,7 +150,7 @@ void abandon_start_up(int state_before, const Point& tool) {
     adjust_offset_move(2);
     save_block_states();
     hand_out_start_up_move();
-    c.state = 5;
+    c.state = kCompFinalCancel;
     push_lookahead_line();
     return;
   }
@@ -163,7 +165,7 @@ void abandon_start_up(int state_before, const Point& tool) {
 void parse_active(const Point& tool) {
   CutterCompStateRecord& c = CutterCompState;
   int line = NcSourceState.file_line;
-  bool cancel = c.state == 4;
+  bool cancel = c.state == kCompCancelRead;
   bool plane = moves_in_plane() != 0;
   if (!plane && NcBlockWords.local_offset_block) {
     // The elements so far run in the old coordinates; the new total offset waits.
@@ -203,7 +205,7 @@ void parse_active(const Point& tool) {
     copy_comp_queue();
     restore_previous_element();
     hand_out_element_or_corner(tool);
-    c.state = 5;
+    c.state = kCompFinalCancel;
     return;  // the line is not buffered
   }
   adjust_offset_move(cancel ? 2 : 1);
@@ -212,7 +214,7 @@ void parse_active(const Point& tool) {
   copy_comp_queue();
   if (cancel) {
     restore_previous_element();
-    c.state = 5;
+    c.state = kCompFinalCancel;
   } else {
     CompCornerMoves moves;
     make_comp_corner(moves);
@@ -287,9 +289,9 @@ void pop_comp_submove() {
 int comp_lookahead_busy() {
   const CutterCompStateRecord& c = CutterCompState;
   const MoveQueueRecord& q = MoveQueue;
-  if (c.state == 0) return 0;
-  if (c.state == 1 || c.state == 2) return 1;
-  if (c.state == 3 && !c.lookahead_active) return 1;
+  if (c.state == kCompOff) return 0;
+  if (c.state == kCompStartUpPending || c.state == kCompStartUpRead) return 1;
+  if (c.state == kCompActive && !c.lookahead_active) return 1;
   bool output_left = q.corner_output_count > 0 && q.corner_output_index >= 0 &&
                      q.corner_output_index < q.corner_output_count;
   // A pending corner move means busy; the line-number comparison that could clear it is
@@ -302,9 +304,9 @@ int comp_lookahead_pending() {
   const CutterCompStateRecord& c = CutterCompState;
   if (q.z_count > 0 && q.z_index >= q.z_count) q.z_count = q.z_index = 0;
   switch (c.state) {
-    case 1: return 1;
-    case 2: return c.z_move_handed_out ? 0 : 1;
-    case 3:
+    case kCompStartUpPending: return 1;
+    case kCompStartUpRead: return c.z_move_handed_out ? 0 : 1;
+    case kCompActive:
       if (c.z_move_handed_out) return 0;
       return (!c.plane_move_seen || (c.lookahead_active && c.lookahead_index > 1)) ? 1 : 0;
     default: return 0;
@@ -325,7 +327,7 @@ int comp_lookahead_queued_move() {
     // element.
     RunState.resumable = 0;
     q.corner_output_count = q.corner_output_index = 0;
-    if (c.state == 4) restore_current_element();
+    if (c.state == kCompCancelRead) restore_current_element();
     else restore_previous_element();
     mark_arc_swap();
     return 1;
@@ -337,7 +339,7 @@ int comp_lookahead_queued_move() {
     return 1;
   }
   // Z moves read after the start-up element wait for the start-up move.
-  bool held = c.state == 2 && q.z_index >= c.z_before_start_up;
+  bool held = c.state == kCompStartUpRead && q.z_index >= c.z_before_start_up;
   if (z_queue_has_entries() && c.plane_move_seen && !held) {
     RunState.resumable = 0;
     if (q.z_lines[size_t(q.z_index)] <= shown_line()) hand_out_z_move();
@@ -350,7 +352,7 @@ int comp_lookahead_queued_move() {
 
 int comp_lookahead_before_fetch() {
   CutterCompStateRecord& c = CutterCompState;
-  if (c.state == 5) {
+  if (c.state == kCompFinalCancel) {
     restore_current_element();
     mark_arc_swap();
     end_compensation();
@@ -361,7 +363,7 @@ int comp_lookahead_before_fetch() {
     advance_lookahead_line();
     return 1;
   }
-  if (c.state == 4) {
+  if (c.state == kCompCancelRead) {
     NcMove.start = NcMove.end;
     end_compensation();
     return 1;
@@ -392,19 +394,19 @@ void comp_lookahead_parse(const char* line) {
   parse_nc_block(line);
   int line_number = NcSourceState.file_line;
   if (note_comp_error(line_number)) return;
-  if (c.state == 0) {
+  if (c.state == kCompOff) {
     abandon_start_up(state, tool);
     return;
   }
-  if (state == 3) {
+  if (state == kCompActive) {
     parse_active(tool);
     return;
   }
   bool plane = moves_in_plane() != 0;
   if (!plane) {
     append_z_move(line_number);
-    if (state == 1) c.plane_move_seen = 0;
-  } else if (state == 1) {
+    if (state == kCompStartUpPending) c.plane_move_seen = 0;
+  } else if (state == kCompStartUpPending) {
     begin_start_up();
     if (note_comp_error(line_number)) return;
   } else {
@@ -412,7 +414,7 @@ void comp_lookahead_parse(const char* line) {
     save_block_states();
     if (note_comp_error(line_number)) return;
     hand_out_start_up_move();
-    c.state = 3;
+    c.state = kCompActive;
     c.restore_before_parse = 1;
     activate_buffer();
     if (c.lookahead_count > 0) follow_in_editor(c.lookahead_line_numbers[0]);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
 
 #include "config/definitions.h"
@@ -14,16 +15,22 @@
 #include "nc/nc_state.h"
 #include "nc/next_motion.h"
 #include "platform/files.h"
+#include "records/nc_codes.h"
 #include "run/run_state.h"
 
 namespace {
 
 using Point = std::array<double, 3>;
 
-constexpr double kTwoPi = 6.283185307179586476925286766559;
-constexpr double kHalfPi = 1.5707963267948966192313216916398;
+using std::numbers::pi;
+// An outside corner whose two points lie closer than this (the sum of the distances along
+// the plane axes) is passed by a straight move to the second point.
+constexpr double kSameCornerPoint = 0.001;
+// A straight connection of an inside corner without intersection that reaches further than
+// this along a plane axis is a radius interference.
+constexpr double kInterferenceReach = 0.01;
 
-bool is_arc(int motion) { return motion == 2 || motion == 3; }
+bool is_arc(int motion) { return motion == kMotionClockwise || motion == kMotionCounterClockwise; }
 
 size_t axis_1() { return size_t(NcModalState.plane_axis_1); }
 size_t axis_2() { return size_t(NcModalState.plane_axis_2); }
@@ -115,7 +122,7 @@ void block_direction(const BlockSnapshot& s, bool at_end, double& ta, double& tb
     return;
   }
   const Point& r = at_end ? s.end_dir : s.start_dir;
-  if (s.motion == 2) {  // clockwise: the radius vector turned by -90 degrees
+  if (s.motion == kMotionClockwise) {  // clockwise: the radius vector turned by -90 degrees
     ta = r[b];
     tb = -r[a];
   } else {
@@ -182,7 +189,8 @@ int parse_comp_block_until_motion() {
     if (!fetch_comp_line()) return 0;
     parse_nc_block(NcSourceState.line_buffer.data());
     if (note_comp_error(current_level_line()) || NcStatus.end_state > 0) return 0;
-    if (NcMove.start != NcMove.end || (NcModalState.motion != 0 && NcModalState.motion != 1))
+    if (NcMove.start != NcMove.end ||
+        (NcModalState.motion != kMotionRapid && NcModalState.motion != kMotionLine))
       return 1;
   }
 }
@@ -219,7 +227,7 @@ int start_up_from_parsed_block(const Point& tool) {
     append_z_move(0);
   }
   // A G40 read meanwhile makes the next element the cancel move.
-  adjust_offset_move(c.state == 2 ? 2 : 1);
+  adjust_offset_move(c.state == kCompCancel ? 2 : 1);
   save_block_states();
   if (note_comp_error(BlockSnapshots.current_block.line)) return 1;
   hand_out_start_up_move();
@@ -259,7 +267,7 @@ void adjust_offset_move(int mode) {
     return;
   }
   double d = double(float(offset));
-  if (NcModalState.motion == 3) d = -d;
+  if (NcModalState.motion == kMotionCounterClockwise) d = -d;
   if (mode != 0) {
     next.start_radius = m.start_radius + d;
     next.start[a] = m.start[a] + d * m.start_dir[a];
@@ -281,7 +289,7 @@ void adjust_offset_move(int mode) {
   }
   if (ControllerDef.check_reverse_arc &&
       (to_integer_units(next.start_radius) < 0 || to_integer_units(next.end_radius) < 0))
-    NcStatus.error_code = 6;
+    NcStatus.error_code = kAlarmReverseArc;
 }
 
 void save_block_states() {
@@ -330,7 +338,7 @@ void comp_corner_points(int arc_type, const std::array<double, 3>& p,
     ++moves.count;
   };
   double r_sq = radius * radius;
-  if (std::abs(q[a] - p[a]) + std::abs(q[b] - p[b]) < 0.001 || r_sq == 0.0) {
+  if (std::abs(q[a] - p[a]) + std::abs(q[b] - p[b]) < kSameCornerPoint || r_sq == 0.0) {
     append(q);
     return;
   }
@@ -343,7 +351,7 @@ void comp_corner_points(int arc_type, const std::array<double, 3>& p,
   }
   double angle = std::acos(c < -1.0 ? -1.0 : c);
   double cross = ua * wb - ub * wa;
-  if ((arc_type == 3 && cross < 0.0) || (arc_type == 2 && cross > 0.0)) angle = kTwoPi - angle;
+  if ((arc_type == 3 && cross < 0.0) || (arc_type == 2 && cross > 0.0)) angle = 2 * pi - angle;
   double tpa, tpb, tqa, tqb;
   if (arc_type == 2) {
     tpa = ub, tpb = -ua, tqa = wb, tqb = -wa;
@@ -351,7 +359,7 @@ void comp_corner_points(int arc_type, const std::array<double, 3>& p,
     tpa = -ub, tpb = ua, tqa = -wb, tqb = wa;
   }
   Point first = p;
-  if (angle > kHalfPi) {
+  if (angle > pi / 2) {
     first[a] = p[a] + tpa;
     first[b] = p[b] + tpb;
     append(first);
@@ -436,7 +444,8 @@ void make_comp_corner(CompCornerMoves& moves) {
   moves.count = 1;
   moves.types[0] = 1;
   moves.points[0] = q;
-  if (std::abs(p[a] - q[a]) > 0.01 || std::abs(p[b] - q[b]) > 0.01) record_radius_interference();
+  if (std::abs(p[a] - q[a]) > kInterferenceReach || std::abs(p[b] - q[b]) > kInterferenceReach)
+    record_radius_interference();
 }
 
 void hand_out_previous_element() {
@@ -508,7 +517,7 @@ int comp_active_move() {
     if (!fetch_comp_line()) return hold_position(tool);
     const char* line = NcSourceState.line_buffer.data();
     if (is_record_line(line)) {
-      if (c.state == 2 && ControllerDef.only_g40 == 1) {
+      if (c.state == kCompCancel && ControllerDef.only_g40 == 1) {
         // The cancel element of the block read last, then the record's end.
         adjust_offset_move(2);
         save_block_states();
@@ -527,13 +536,13 @@ int comp_active_move() {
     if (moves_in_plane()) break;
     if (NcBlockWords.local_offset_block) {
       // The elements so far run in the old coordinates; the new total offset waits.
-      adjust_offset_move(c.state == 2 ? 2 : 1);
+      adjust_offset_move(c.state == kCompCancel ? 2 : 1);
       save_block_states();
       hand_out_previous_element();
       hold_g52_for_queue();
       return 1;
     }
-    if (c.state == 2 && ControllerDef.only_g40 == 2) {
+    if (c.state == kCompCancel && ControllerDef.only_g40 == 2) {
       adjust_offset_move(2);
       save_block_states();
       hand_out_previous_element();
@@ -541,10 +550,10 @@ int comp_active_move() {
     }
     append_z_move(0);
   }
-  adjust_offset_move(c.state == 2 ? 2 : 1);
+  adjust_offset_move(c.state == kCompCancel ? 2 : 1);
   save_block_states();
   if (note_comp_error(BlockSnapshots.current_block.line)) return 1;
-  if (c.state == 2) {
+  if (c.state == kCompCancel) {
     hand_out_previous_element();  // the cancel makes no corner
     return 1;
   }
@@ -557,7 +566,7 @@ int comp_active_move() {
 
 int comp_cancel_move() {
   CutterCompStateRecord& c = CutterCompState;
-  c.state = 0;
+  c.state = kCompOff;
   if (!c.elements_ready) return 0;
   c.elements_ready = 0;
   restore_current_element();

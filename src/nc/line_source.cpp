@@ -12,6 +12,8 @@
 #include "nc/subprograms.h"
 #include "platform/files.h"
 #include "plugin/plugin_tables.h"
+#include "records/nc_codes.h"
+#include "records/run_codes.h"
 #include "run/run_state.h"
 #include "view/view_services.h"
 
@@ -45,7 +47,7 @@ void end_of_input() {
       (MoveQueue.cycle_count > 0 || CutterCompState.lookahead_count > 0) ? 1 : 2;
 }
 
-bool compensation_idle() { return CutterCompState.state == 0; }
+bool compensation_idle() { return CutterCompState.state == kCompOff; }
 
 // A CR LF end becomes one LF; a line without an LF at its end gets one.
 void normalise_line_end(char* line) {
@@ -72,7 +74,7 @@ ReadResult read_top_level(char* line, int& length) {
   if (length < 0) return kInputEnded;  // a read error counts as the end of the file
   ++NcSourceState.file_line;
   if (compensation_idle()) ++NcSourceState.move_line;
-  if (RunState.run_mode > 0 && EditorLink.linked &&
+  if (RunState.run_mode > kRunIdle && EditorLink.linked &&
       (ControllerDef.pre_read <= 0 || CutterCompState.lookahead_count == 0))
     editor_follow_line(ExecEditorSettings.editor_kind, NcSourceState.file_line);
   if (DefineSettings.progress_bar) add_progress(length);
@@ -118,7 +120,7 @@ ReadResult read_memory_level(int level, char* line, int& length) {
   NcSourceState.program_line = SubprogramStack.level_line[l] + 1;
   SubprogramStack.level_line[l] = NcSourceState.program_line;
   if (compensation_idle()) ++NcSourceState.move_line;
-  if (RunState.run_mode > 0 && EditorLink.linked && EditorLink.can_jump) {
+  if (RunState.run_mode > kRunIdle && EditorLink.linked && EditorLink.can_jump) {
     if (SubprogramStack.read_offset[l] == 0)
       editor_jump_to_line(ExecEditorSettings.editor_kind, NcSourceState.program_line, 0);
     else
@@ -167,12 +169,12 @@ int fetch_nc_block() {
   if (NcSelection.reader_slot >= 0) return fetch_from_plugin();
 
   if (ControllerDef.pre_read > 0) {
-    if (CutterCompState.state == 3 && CutterCompState.lookahead_active) {
+    if (CutterCompState.state == kCompActive && CutterCompState.lookahead_active) {
       int count = CutterCompState.lookahead_count, index = CutterCompState.lookahead_index;
       if (count > 1 && index < count - 1) return 1;
       if (index == count - 1) advance_lookahead_line();
     }
-    if (CutterCompState.state >= 4) return 1;
+    if (CutterCompState.state >= kCompCancelRead) return 1;
   }
 
   char* line = NcSourceState.line_buffer.data();

@@ -9,6 +9,8 @@
 #include "config/plugin_tools.h"
 #include "config/tool_table.h"
 #include "nc/nc_state.h"
+#include "records/config_codes.h"
+#include "records/nc_codes.h"
 #include "run/run_state.h"
 
 namespace {
@@ -76,10 +78,10 @@ void reset_interpreter_state() {
   NcModalState.reference_point = 0;
   NcModalState.reference_return_leg = 0;
   NcMove.moved = 0;
-  NcModalState.motion = 0;
+  NcModalState.motion = kMotionRapid;
   NcBlockWords.dwell = 0;
   NcBlockWords.axis_word_seen = 0;
-  CutterCompState.state = 0;
+  CutterCompState.state = kCompOff;
   NcBlockWords.osp_offset_select = 0;
   NcBlockWords.g10_active = 0;
   CannedCycleState.osp_r_pending = 0;
@@ -147,7 +149,7 @@ void set_plane_axes() {
 
 void select_initial_work_offset() {
   const auto& external = WorkOffsets.table[0];
-  if (ControllerDef.controller_type == 0) {
+  if (ControllerDef.controller_type == kStandardController) {
     WorkOffsets.index = 1;
     for (int k = 0; k < 3; ++k) WorkOffsets.total[k] = external[k] + WorkOffsets.table[1][k];
   } else {

@@ -13,6 +13,7 @@
 #include "config/tool_table.h"
 #include "nc/nc_state.h"
 #include "platform/ascii.h"
+#include "records/nc_codes.h"
 #include "run/run_state.h"
 
 namespace {
@@ -219,7 +220,7 @@ int check_nc_syntax(const char* line, int& column) {
     }
     bool accepted = is_digit(c) || list.empty() || list.find(c) != std::string_view::npos;
     if (!accepted) {
-      NcStatus.error_code = 4;
+      NcStatus.error_code = kAlarmBadCharacter;
       NcStatus.bad_char = c;
       column = i + 1;
       return 1;
@@ -228,7 +229,7 @@ int check_nc_syntax(const char* line, int& column) {
       in_comment = true;
     } else if (c == '.') {
       if (++points >= 2) {
-        NcStatus.error_code = 5;
+        NcStatus.error_code = kAlarmDoubleDecimalPoint;
         column = i + 1;
         return 1;
       }

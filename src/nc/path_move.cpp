@@ -6,10 +6,11 @@
 #include "engine/geometry.h"
 #include "nc/modal_state.h"
 #include "nc/nc_state.h"
+#include "records/nc_codes.h"
 
 namespace {
 
-bool is_arc(int motion) { return motion == 2 || motion == 3; }
+bool is_arc(int motion) { return motion == kMotionClockwise || motion == kMotionCounterClockwise; }
 
 // G69: the position actually reached becomes the program position, and the rotation ends.
 void end_rotation() {
@@ -71,7 +72,8 @@ void apply_mirror(bool arc) {
     NcBlockWords.ijk[k] = -NcBlockWords.ijk[k];
   }
   if (arc && t.arc_swap_pending && mirror_reverses_arc()) {
-    NcModalState.motion = NcModalState.motion == 2 ? 3 : 2;
+    NcModalState.motion = NcModalState.motion == kMotionClockwise ? kMotionCounterClockwise
+                                                                : kMotionClockwise;
     t.arc_swap_pending = 0;
     CutterCompState.side = -CutterCompState.side;
   }

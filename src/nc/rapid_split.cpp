@@ -5,6 +5,7 @@
 
 #include "config/definitions.h"
 #include "engine/surface_queries.h"
+#include "records/run_codes.h"
 #include "run/run_state.h"
 
 RapidProfileRecord RapidProfile;
@@ -177,7 +178,7 @@ double covered(const RapidAxisProfile& p, double t) {
 void split_rapid_move(int mode, const Point& start, const Point& end, int& count,
                       std::array<Point, kRapidQueueSize>& points) {
   if (mode == 0) return;
-  if (ControllerDef.g00_path == 1 && RunState.run_mode >= 4) return;
+  if (ControllerDef.g00_path == 1 && RunState.run_mode >= kRunToolTipPath) return;
   if (CoordTransformState.rotation_state > 0) return;
   const Point d = {std::fabs(end[0] - start[0]), std::fabs(end[1] - start[1]),
                    std::fabs(end[2] - start[2])};

@@ -13,6 +13,7 @@
 #include "nc/nc_state.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "records/run_codes.h"
 #include "run/run_state.h"
 
 namespace {
@@ -218,7 +219,7 @@ int return_from_subprogram() {
   int depth = --SubprogramStack.depth;
   NcSourceState.program_line = depth == 0 ? NcSourceState.file_line
                                           : SubprogramStack.level_line[size_t(depth)];
-  if (RunState.run_mode > 0 && EditorLink.linked && EditorLink.can_jump &&
+  if (RunState.run_mode > kRunIdle && EditorLink.linked && EditorLink.can_jump &&
       (depth == 0 || SubprogramStack.in_memory[size_t(depth)]))
     editor_jump_to_line(ExecEditorSettings.editor_kind, NcSourceState.program_line, 0);
   clear_level(leaving);

@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/sound.h"
 #include "platform/spawn.h"
+#include "records/nc_codes.h"
 #include "run/run_state.h"
 #include "view/view_services.h"
 
@@ -29,7 +30,7 @@ constexpr const char* kKindWords[10] = {"RAPID(G00)", "ARBOR",  "OVER LENGTH", "
                                         "TAPER",      "TOO FAST", "ATTATCHMENT", "SPINDLE",
                                         "LOW SPINDLE", "OVER SPINDLE"};
 
-bool rapid_motion() { return NcModalState.motion == 0; }
+bool rapid_motion() { return NcModalState.motion == kMotionRapid; }
 bool rapid_feed() { return NcModalState.feed >= DefineSettings.rapid_feedrate; }
 
 // Spindle outside the range: turning forward with the range given, below or above it.

@@ -14,6 +14,8 @@
 #include "platform/spawn.h"
 #include "platform/window.h"
 #include "plugin/plugin_tables.h"
+#include "records/nc_codes.h"
+#include "records/run_codes.h"
 #include "run/interference_report.h"
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
@@ -61,7 +63,7 @@ int alarm_end_reason() {
   if (NcStatus.error_code > 0) return END_ALARM_BASE + NcStatus.error_code;
   if (sound) play_table_sound(SOUND_POKIN, SoundMode::once);
   yield_once();
-  if (NcModalState.motion == 0) return END_G00;
+  if (NcModalState.motion == kMotionRapid) return END_G00;
   if (RunState.limit_alarm == 1) return END_LIMIT;
   return END_RAPID_FEED;
 }
@@ -127,7 +129,7 @@ void finish_run() {
 
   const bool alarm_or_stop =
       RunState.step_state == 4 || RunState.stop_requested != 0 || NcStatus.error_code > 0;
-  if (!alarm_or_stop && RunState.run_mode <= 3) {
+  if (!alarm_or_stop && RunState.run_mode <= kRunResult) {
     if (InterferencePoint.tool >= 0) {
       if (RunState.optimise_output) {
         ToolPosition = WorkOffsets.machine_start;
@@ -161,10 +163,11 @@ void finish_run() {
 
   RunState.end_reason = END_NORMAL;
   // No start-of-record line: error 3, unless the NC file never opened.
-  if (NcStatus.record_start == 0 && NcStatus.error_code != 101) NcStatus.error_code = 3;
+  if (NcStatus.record_start == 0 && NcStatus.error_code != kAlarmNcFileMissing)
+    NcStatus.error_code = kAlarmNoStartCode;
 
   if (RunState.step_state != 4 && NcStatus.error_code <= 0) {
-    if (RunState.stop_requested == 0 && DefineSettings.sound && RunState.run_mode < 3) {
+    if (RunState.stop_requested == 0 && DefineSettings.sound && RunState.run_mode < kRunResult) {
       sound_stop();
       yield_once();
       play_table_sound(SOUND_TOOLCHG, SoundMode::wait);
@@ -180,8 +183,9 @@ void finish_run() {
     // An unattended run that was to end the program fails its exit code on an alarm.
     if (CommandLineRequest.exit_after_run && RunState.end_reason != END_NORMAL)
       AppState.exit_code = -1;
-    if (RunState.run_mode < 3) show_end_message();
-    if ((RunState.run_mode == 4 || RunState.run_mode == 5) && NcStatus.error_code > 0)
+    if (RunState.run_mode < kRunResult) show_end_message();
+    if ((RunState.run_mode == kRunToolTipPath || RunState.run_mode == kRunCommandPointPath) &&
+        NcStatus.error_code > 0)
       show_end_message();
   }
 
@@ -193,11 +197,11 @@ void finish_run() {
   close_subprogram_levels();
   RunState.step_state = 0;
 
-  if (RunState.run_mode == 3) {
+  if (RunState.run_mode == kRunResult) {
     if (!batch) {
       project_work_grid();
       ViewState.redraw_all = 1;
-      RunState.run_mode = 0;
+      RunState.run_mode = kRunIdle;
       invalidate_window(window);
       update_window(window);
       if (DefineSettings.tool_display && InterferencePoint.tool >= 0) {
@@ -214,7 +218,7 @@ void finish_run() {
   if (RequiredLengthFile.file) {
     std::fclose(RequiredLengthFile.file);
     RequiredLengthFile.file = nullptr;
-    if (length_check_computes() && RunState.run_mode < 4 && !RunState.logging_run &&
+    if (length_check_computes() && RunState.run_mode < kRunToolTipPath && !RunState.logging_run &&
         !CommandLineRequest.no_open_results)
       open_document(RequiredLengthFile.path);
   }
@@ -243,6 +247,6 @@ void finish_run() {
   if (SyncSettings.sync_mode == 2 && !RunState.optimise_output) signal_exchange_run_end();
 
   set_mode_cursor();
-  RunState.run_mode = 0;
+  RunState.run_mode = kRunIdle;
   RunState.stop_requested = 0;
 }

@@ -11,11 +11,16 @@
 #include "engine/cut_position.h"
 #include "nc/nc_state.h"
 #include "platform/window.h"
+#include "records/nc_codes.h"
+#include "records/run_codes.h"
 #include "run/run_state.h"
 
 namespace {
 
 constexpr int kG00ModeUnknown = 9;
+
+// The run-end code of an interpreter alarm.
+constexpr int alarm_end(int alarm) { return END_ALARM_BASE + alarm; }
 
 struct MessagePair {
   const char* english;
@@ -26,20 +31,33 @@ void write_log_prefix() {
   std::fprintf(LogFile.stream, "(%d) - ", NcSourceState.file_line);
 }
 
+// The entry of kNcAlarmTexts of a run-end code 100 + alarm; the code is one of them.
+const NcAlarmText& alarm_text(int code) {
+  for (const NcAlarmText& t : kNcAlarmTexts)
+    if (alarm_end(t.code) == code) return t;
+  return kNcAlarmTexts[0];
+}
+
+// The message format of a run-end code 100 + alarm in the language shown.
+const char* format_of(int code, bool english) {
+  const NcAlarmText& t = alarm_text(code);
+  return english ? t.english : t.japanese;
+}
+
 // The fixed pair of a code, or {nullptr, nullptr} when the code has none of its own.
 MessagePair fixed_pair(int code) {
   switch (code) {
-    case 1:
+    case END_G00:
       if (ControllerDef.g00_mode != kG00ModeUnknown || SubStepState.pure_z)
         return {"The tool was dameged. (G00 interference)", "工具が破損しました(G00干渉)"};
       return {"G00 interference or it's possible", "G00干渉、もしくはその可能性があります"};
-    case 2: return {"Arbor interfered.", "工具保持具が干渉しました"};
-    case 3: return {"Cut in an invalid part of tool length.", "有効刃長を越えて切削しました"};
-    case 4: return {"Cut in an invalid part of bottom.", "内径の無効部分で切削しました"};
-    case 5: return {"Tool side (*tapa*) interfered.", "工具側テーパ部が干渉しました"};
-    case 6:
+    case END_ARBOR: return {"Arbor interfered.", "工具保持具が干渉しました"};
+    case END_EDGE_LENGTH: return {"Cut in an invalid part of tool length.", "有効刃長を越えて切削しました"};
+    case END_TIP_WIDTH: return {"Cut in an invalid part of bottom.", "内径の無効部分で切削しました"};
+    case END_TOOL_SIDE: return {"Tool side (*tapa*) interfered.", "工具側テーパ部が干渉しました"};
+    case END_RAPID_FEED:
       return {"RAPID Interference(Too fast Feedrate).", "早送り干渉(送り速度が速すぎます)"};
-    case 7:
+    case END_LIMIT:
       switch (InterferencePoint.limit_direction) {
         case 1:
           return {"Too heavy Cutting. Tool was dameged.(Vertical-Cut)",
@@ -54,22 +72,23 @@ MessagePair fixed_pair(int code) {
           return {"Too heavy Cutting. Tool was dameged.(General-Cut)",
                   "工具が過負荷で破損しました(全面加工部)"};
       }
-    case 8: return {"Attachment interfered", "アタッチメントが干渉しました"};
-    case 9: return {"Spindle Stop", "主軸回転停止中に干渉しました"};
-    case 10:
+    case END_ATTACHMENT: return {"Attachment interfered", "アタッチメントが干渉しました"};
+    case END_SPINDLE_STOP: return {"Spindle Stop", "主軸回転停止中に干渉しました"};
+    case END_SPINDLE_SPEED:
       if (DefineSettings.spindle_speed_min > NcModalState.spindle_speed)
         return {"Low Spindle Speed", "主軸回転数が指定範囲より少ないです"};
       return {"Over Spindle Speed", "主軸回転数が指定範囲を超えています"};
-    case 101:
-      return {"G02/G03 IJK Error - Invalid IJK Value.",
-              "G02/G03 IJK Error - 始点の半径と終点の半径が大きく異なる"};
-    case 102: return {"Zero Feedrate!", "送り速度が0です!"};
-    case 201: return {"The NC data does not exist.", "NCデータが存在しません"};
+    case alarm_end(kAlarmArcRadii):
+    case alarm_end(kAlarmZeroFeed):
+    case alarm_end(kAlarmNcFileMissing): {
+      const NcAlarmText& t = alarm_text(code);
+      return {t.english, t.japanese};
+    }
     default: return {nullptr, nullptr};
   }
 }
 
-// Code 103: the box and the log differ in their words.
+// Code 103 (no start code): the box and the log differ in their words.
 void show_start_code_missing(int log, const char* text) {
   std::string eor(1, ControllerDef.eor_char);
   if (!log) {
@@ -111,31 +130,23 @@ void show_run_end_message(void* window, int log, const char* text, int code) {
   const bool en = AppState.english_ui != 0;
   char filled[256];
   switch (code) {
-    case 103: show_start_code_missing(log, text); return;
-    case 104:
-      std::snprintf(filled, sizeof filled,
-                    en ? "%d\"%c\" - Invalid Character!" : "%d文字目\"%c\" - 不正文字検出!",
-                    NcStatus.bad_char_position, NcStatus.bad_char);
+    case alarm_end(kAlarmNoStartCode): show_start_code_missing(log, text); return;
+    case alarm_end(kAlarmBadCharacter):
+      std::snprintf(filled, sizeof filled, format_of(code, en), NcStatus.bad_char_position,
+                    NcStatus.bad_char);
       break;
-    case 105:
-      std::snprintf(filled, sizeof filled,
-                    en ? "%dth - Double decimal points!" : "%d文字目 - 小数点重複!",
-                    NcStatus.bad_char_position);
+    case alarm_end(kAlarmDoubleDecimalPoint):
+      std::snprintf(filled, sizeof filled, format_of(code, en), NcStatus.bad_char_position);
       break;
-    case 106:
+    case alarm_end(kAlarmReverseArc):
       if (log)
         std::snprintf(filled, sizeof filled, "%s",
                       en ? "Over Offset - Reverse Arc!" : "過剰オフセット - 円弧が反転!");
       else
-        std::snprintf(filled, sizeof filled,
-                      en ? "Over Offset - Reverse Arc!(%dLine)"
-                         : "過剰オフセット - 円弧が反転!(%d行目)",
-                      NcSourceState.file_line);
+        std::snprintf(filled, sizeof filled, format_of(code, en), NcSourceState.file_line);
       break;
-    case 107:
-      std::snprintf(filled, sizeof filled,
-                    en ? "Over Offset - Alarm(%dLine)" : "過剰オフセット - アラーム(%d行目)",
-                    NcSourceState.file_line);
+    case alarm_end(kAlarmOverOffset):
+      std::snprintf(filled, sizeof filled, format_of(code, en), NcSourceState.file_line);
       break;
     default: return;
   }

@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "config/settings.h"
+#include "records/run_codes.h"
 #include "run/run_state.h"
 
 namespace {
@@ -22,7 +23,8 @@ void play_table_sound(int index, SoundMode mode) {
 void yield_once() { std::this_thread::yield(); }
 
 void start_run_loop_sound(int index) {
-  if (!DefineSettings.sound || (RunState.run_mode != 1 && RunState.run_mode != 2)) return;
+  if (!DefineSettings.sound || (RunState.run_mode != kRunReal && RunState.run_mode != kRunSkip))
+    return;
   play_table_sound(index, SoundMode::loop);
   yield_once();
 }

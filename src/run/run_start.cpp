@@ -19,6 +19,8 @@
 #include "nc/subprograms.h"
 #include "platform/paths.h"
 #include "platform/window.h"
+#include "records/nc_codes.h"
+#include "records/run_codes.h"
 #include "run/interference_report.h"
 #include "run/run_commands.h"
 #include "run/run_interfaces.h"
@@ -78,14 +80,14 @@ int start_run(void* window, uintptr_t command_id) {
   RunState.hide_rapid_path = key_is_down(VK_SHIFT);
   restore_cursor(window, MainTimers.timer2);
 
-  if (CommandLineRequest.run_mode > 4) {
+  if (CommandLineRequest.run_mode > kLastUnloggedRunRequest) {
     open_log_file();
     write_log_line(NcSelection.path.c_str());
     RunState.logging_run = 1;
   } else {
     RunState.logging_run = 0;
   }
-  CommandLineRequest.run_mode = -1;
+  CommandLineRequest.run_mode = kNoRunRequest;
 
   RunState.optimise_output = 0;
   RunState.optimise_start_pending = 0;
@@ -112,7 +114,7 @@ int start_run(void* window, uintptr_t command_id) {
     set_tool_clearance_margins();
   }
 
-  if (length_check_computes() && RunState.run_mode < 4) open_required_length_file();
+  if (length_check_computes() && RunState.run_mode < kRunToolTipPath) open_required_length_file();
   if (SubprogramIndex.enabled) preload_nc_file();
   reset_interpreter_state();
   if (DefineSettings.cut_thread_slices > 0) {
@@ -131,14 +133,14 @@ int start_run(void* window, uintptr_t command_id) {
   LimitReport.file = nullptr;
   LimitReport.record_count = 0;
   LimitReport.which = 0;
-  if (RunState.run_mode <= 3) open_limit_file(CurrentTool.number);
+  if (RunState.run_mode <= kRunResult) open_limit_file(CurrentTool.number);
   if (NcSelection.reader_slot >= 0) {
     open_with_read_plugin();
   } else {
     NcSourceState.nc_file = open_file(NcSelection.path, "rb");
     SubprogramStack.folder = folder_of(NcSelection.path);
     // The selection's file has gone: the run ends at once with its message.
-    if (!NcSourceState.nc_file) NcStatus.error_code = 101;
+    if (!NcSourceState.nc_file) NcStatus.error_code = kAlarmNcFileMissing;
   }
   return 1;
 }
@@ -203,7 +205,7 @@ intptr_t run_machining(void* window, uintptr_t command_id) {
   }
   if (!AppState.batch_mode) begin_screen_dc(window);
 
-  if (NcStatus.end_state >= 2 || NcStatus.error_code == 101) {
+  if (NcStatus.end_state >= 2 || NcStatus.error_code == kAlarmNcFileMissing) {
     finish_run();
     return 0;
   }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "records/run_codes.h"
+
 struct RunStateRecord {
   int run_mode = 0;  // 0 idle, 1 real, 2 skip, 3 with result display, 4 and 5 path display
   int stop_requested = 0;
@@ -28,22 +30,6 @@ struct RunStateRecord {
   std::array<double, 3> stop_position{};  // tool position of the last stop by request
 };
 extern RunStateRecord RunState;
-
-// Why a run ended (RunState.end_reason); 100 + n is interpreter alarm n.
-enum EndReason : int {
-  END_NORMAL = 0,
-  END_G00 = 1,
-  END_ARBOR = 2,
-  END_EDGE_LENGTH = 3,
-  END_TIP_WIDTH = 4,
-  END_TOOL_SIDE = 5,
-  END_RAPID_FEED = 6,
-  END_LIMIT = 7,
-  END_ATTACHMENT = 8,
-  END_SPINDLE_STOP = 9,
-  END_SPINDLE_SPEED = 10,
-  END_ALARM_BASE = 100
-};
 
 // The check switches consulted during a run.
 struct CheckModesRecord {

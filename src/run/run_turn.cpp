@@ -25,6 +25,8 @@
 #include "platform/sound.h"
 #include "platform/window.h"
 #include "plugin/plugin_tables.h"
+#include "records/config_codes.h"
+#include "records/nc_codes.h"
 #include "run/interference_report.h"
 #include "run/run_commands.h"
 #include "run/run_interfaces.h"
@@ -37,8 +39,6 @@
 
 namespace {
 
-constexpr int kMotionNurbs = 132;
-constexpr int kScribingTool = 99;
 constexpr uintptr_t kTimer5 = 5;
 
 bool cutting_mode() { return RunState.run_mode >= 1 && RunState.run_mode <= 3; }

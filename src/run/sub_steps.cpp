@@ -14,6 +14,9 @@
 #include "nc/nc_state.h"
 #include "platform/sound.h"
 #include "platform/window.h"
+#include "records/config_codes.h"
+#include "records/nc_codes.h"
+#include "records/run_codes.h"
 #include "run/interference_report.h"
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
@@ -24,10 +27,12 @@
 
 namespace {
 
-constexpr int kScribingTool = 99;
-constexpr int kTaperBall = 4;
+// The peak filter of a move made in one sub-step: armed when the sub-step is shorter than
+// this fraction of the work pitch, with a peak length of this factor times the sub-step.
+constexpr double kPeakStepPitchFraction = 0.2;
+constexpr double kPeakLengthFactor = 5.0;
 
-bool is_arc(int motion) { return motion == 2 || motion == 3; }
+bool is_arc(int motion) { return motion == kMotionClockwise || motion == kMotionCounterClockwise; }
 
 size_t axis(int index) { return size_t(index < 0 || index > 2 ? 0 : index); }
 
@@ -47,15 +52,16 @@ void set_up_division(int n) {
   s.step_length = s.move_length / n;
   if (is_arc(NcModalState.motion)) {
     s.arc_angle_step = NcMove.sweep / n;
-    if (NcModalState.motion == 2) s.arc_angle_step = -s.arc_angle_step;
+    if (NcModalState.motion == kMotionClockwise) s.arc_angle_step = -s.arc_angle_step;
     s.step_vector[2] = double(float(v[an] / n));
   } else {
     s.step_vector = {v[a1] / n, v[a2] / n, v[an] / n};
   }
   if (n == 1 && !s.pure_z && OptimizeSettings.peak_filter &&
-      CurrentTool.tool.type != kTaperBall && s.step_length < 0.2 * WorkModel.pitch) {
+      CurrentTool.tool.type != kTaperBallTool &&
+      s.step_length < kPeakStepPitchFraction * WorkModel.pitch) {
     const double planar = std::hypot(v[0], v[1]);
-    s.peak_length = 5.0 * s.step_length;
+    s.peak_length = kPeakLengthFactor * s.step_length;
     s.peak_armed = 1;
     s.peak_planar_length = planar;
     s.peak_planar_ratio = planar * planar / WorkModel.pitch_squared;
@@ -72,7 +78,7 @@ bool spindle_out_of_range() {
 void set_step_state() {
   const CutStepResultRecord& r = CutStepResult;
   RunStateRecord& run = RunState;
-  const bool rapid = NcModalState.motion == 0;
+  const bool rapid = NcModalState.motion == kMotionRapid;
   if (r.touched || r.contact > 0) {
     const bool alarm =
         (CheckModes.rapid > 0 && (rapid || NcModalState.feed >= DefineSettings.rapid_feedrate) &&
@@ -110,12 +116,12 @@ void cut_sub_step(int i) {
   s.relative_position = {ToolPosition[0] - w.origin_x, ToolPosition[1] - w.origin_y,
                          ToolPosition[2]};
   if (AppState.pump_enabled == 1) pump_messages();
-  if (mode == 1 || mode == 2) draw_position_cells(i);
+  if (mode == kRunReal || mode == kRunSkip) draw_position_cells(i);
   cut_at_tool_position(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col, w.last_row,
-                       w.pitch, w.pitch_squared, mode, mode == 3 ? 0 : i, s.step_vector[0],
-                       s.step_vector[1], s.step_vector[2]);
+                       w.pitch, w.pitch_squared, mode, mode == kRunResult ? 0 : i,
+                       s.step_vector[0], s.step_vector[1], s.step_vector[2]);
   const CutStepResultRecord& r = CutStepResult;
-  if (!RunState.optimise_output && NcModalState.motion > 0 && r.touched &&
+  if (!RunState.optimise_output && NcModalState.motion > kMotionRapid && r.touched &&
       limit_kind_of_current_tool() != 0)
     check_sub_step_limit();
   if (RunState.optimise_output) {
@@ -210,10 +216,10 @@ int cut_move_in_substeps() {
 
     const int mode = RunState.run_mode;
     const bool alarm = RunState.step_state == 4;
-    if (mode == 1 || mode == 2) {
-      const bool draw = mode == 1 ? RunState.step_state == 1 || alarm : i == n || alarm;
+    if (mode == kRunReal || mode == kRunSkip) {
+      const bool draw = mode == kRunReal ? RunState.step_state == 1 || alarm : i == n || alarm;
       if (draw) repaint_after_sub_step();
-      if (!draw && mode == 2) continue;
+      if (!draw && mode == kRunSkip) continue;
     }
     if (alarm) {
       if (!InterferenceLog.file) open_interference2_log();
@@ -221,9 +227,9 @@ int cut_move_in_substeps() {
         format_interference2_line();
         write_interference2_position(i, n);
       }
-      if ((mode == 1 || mode == 2) && check_interference_stop()) break;
+      if ((mode == kRunReal || mode == kRunSkip) && check_interference_stop()) break;
     }
-    if (mode == 1 || mode == 2) {
+    if (mode == kRunReal || mode == kRunSkip) {
       if (escape_key_pressed()) {
         stop_run_by_escape();
         break;
@@ -246,6 +252,6 @@ int cut_move_in_substeps() {
 }
 
 int cut_nurbs_in_substeps() {
-  NcModalState.motion = 0;
+  NcModalState.motion = kMotionRapid;
   return kMoveCut;
 }

@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "workfile/work_records.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using std::numbers::pi;
 
 struct Box {
   double min_x, min_y, max_x, max_y;
@@ -23,11 +24,11 @@ TEST(Geometry, ArcExtents) {
     double sx, sy, ex, ey, cx, cy, r, sweep;
     Box box;
   } cases[] = {
-      {"ccw quarter crosses 0 and pi/2", 3, 10, 0, 0, 10, 0, 0, 10, kPi / 2, {0, 0, 10, 10}},
-      {"cw half crosses 0", 2, 0, 10, 0, -10, 0, 0, 10, kPi, {0, -10, 10, 10}},
-      {"ccw half from the top crosses pi", 3, 0, 10, 0, -10, 0, 0, 10, kPi, {-10, -10, 0, 10}},
+      {"ccw quarter crosses 0 and pi/2", 3, 10, 0, 0, 10, 0, 0, 10, pi / 2, {0, 0, 10, 10}},
+      {"cw half crosses 0", 2, 0, 10, 0, -10, 0, 0, 10, pi, {0, -10, 10, 10}},
+      {"ccw half from the top crosses pi", 3, 0, 10, 0, -10, 0, 0, 10, pi, {-10, -10, 0, 10}},
       {"sweep 6.28 is a full circle", 3, 3, 4, 3, 4, 1, 1, 5, 6.28, {-4, -4, 6, 6}},
-      {"ccw past 2 pi wraps", 3, 0, -10, -10, 0, 0, 0, 10, 3 * kPi / 2, {-10, -10, 10, 10}},
+      {"ccw past 2 pi wraps", 3, 0, -10, -10, 0, 0, 0, 10, 3 * pi / 2, {-10, -10, 10, 10}},
       {"start at the centre keeps the end-point box", 3, 0, 0, 5, 2, 0, 0, 5, 1.0, {0, 0, 5, 2}},
       {"short arc crosses nothing", 3, 10, 1, 9, 3, 0, 0, 10, 0.2, {9, 1, 10, 3}},
   };
@@ -46,7 +47,7 @@ TEST(Geometry, ArcExtents) {
   // Another plane: XZ with Y normal.
   const double s[3] = {10, 5, 0}, e[3] = {0, 7, 10}, ctr[3] = {0, 0, 0};
   double mn[3], mx[3];
-  arc_extents(2, 0, 1, 3, s, e, ctr, 10, kPi / 2, mn, mx);  // from +X (axis 2 = Z first)
+  arc_extents(2, 0, 1, 3, s, e, ctr, 10, pi / 2, mn, mx);  // from +X (axis 2 = Z first)
   EXPECT_EQ(mn[1], 5.0);
   EXPECT_EQ(mx[1], 7.0);
 }
@@ -73,11 +74,11 @@ TEST(Geometry, ArcSweptBox) {
       // Start (10,0) ccw to (0,10): start edge x 8..12, y 0; the end (angle pi/2, quadrant
       // 2) ccw lowers min x to -2 (min y to 8 leaves 0); crossing 0 and pi/2 sets max x
       // and max y to 12.
-      {"ccw quarter", 3, 10, 0, 0, 10, 10, kPi / 2, 2, {-2, 0, 12, 12}},
+      {"ccw quarter", 3, 10, 0, 0, 10, 10, pi / 2, 2, {-2, 0, 12, 12}},
       // Start (0,10) cw to (10,0): start edge y 8..12; end in quadrant 1 cw: max x 12,
       // min y -2; crossing pi/2 sets max y 12.
-      {"cw quarter", 2, 0, 10, 10, 0, 10, kPi / 2, 2, {0, -2, 12, 12}},
-      {"full circle", 3, 10, 0, 10, 0, 10, 2 * kPi, 2, {-12, -12, 12, 12}},
+      {"cw quarter", 2, 0, 10, 10, 0, 10, pi / 2, 2, {0, -2, 12, 12}},
+      {"full circle", 3, 10, 0, 10, 0, 10, 2 * pi, 2, {-12, -12, 12, 12}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

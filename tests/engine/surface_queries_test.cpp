@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <optional>
 #include <random>
 #include <string>
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using std::numbers::pi;
 constexpr double kNone = -9999999.0;
 
 // The columns (or rows) of [lo, hi]: ceil(lo / p) to trunc(hi / p), clamped.
@@ -162,8 +163,8 @@ ToolCase holder_case(double pitch, bool attachment) {
 // without an arbor: the neck variant of both cones.
 ToolCase neck_case(double pitch) {
   const double R = 3.0, L1 = 10, L2 = 4;
-  const double neck_slope = 1.0 / std::tan(10.0 * kPi / 180);
-  const double shank_slope = 1.0 / std::tan(30.0 * kPi / 180);
+  const double neck_slope = 1.0 / std::tan(10.0 * pi / 180);
+  const double shank_slope = 1.0 / std::tan(30.0 * pi / 180);
   const double neck_r = R + L2 / neck_slope, S = 6.0;
   auto g = [pitch](double rho) {
     return std::sqrt((rho + pitch) * (rho + pitch) + pitch * pitch / 4);

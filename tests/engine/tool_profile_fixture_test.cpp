@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <numbers>
 #include <sstream>
 
 #include "config/definition_files.h"
@@ -16,10 +17,10 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using std::numbers::pi;
 const char* const kFixture = QUARVE_FIXTURES "/engine/tools.ttl";
 
-double tan_deg(double a) { return std::tan(a * kPi / 180.0); }
+double tan_deg(double a) { return std::tan(a * pi / 180.0); }
 double h(double rho) { return tool_underside_height(rho, 0.0); }
 
 class ToolTableProfileTest : public ::testing::Test {
@@ -135,8 +136,8 @@ TEST_F(ToolTableProfileTest, ShiftPostPassAddsProfileHeights) {
     for (auto [pocket, shift] : c.shifts) EXPECT_FLOAT_EQ(ToolTable.shifts[size_t(pocket)], shift) << pocket;
     // The general tool: hc = (x1 - flat radius) tan 20 + r cos 20.
     if (c.tool_base_point == 2) {
-      const double x1 = 5 - std::cos(20 * kPi / 180) / tan_deg(60);
-      EXPECT_FLOAT_EQ(ToolTable.shifts[6], float((x1 - 2) * tan_deg(20) + std::cos(20 * kPi / 180)));
+      const double x1 = 5 - std::cos(20 * pi / 180) / tan_deg(60);
+      EXPECT_FLOAT_EQ(ToolTable.shifts[6], float((x1 - 2) * tan_deg(20) + std::cos(20 * pi / 180)));
     }
     // The initial tool is current with its adjusted shift.
     EXPECT_EQ(CurrentTool.number, 1);

@@ -5,15 +5,16 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "engine/engine_records.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using std::numbers::pi;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-double tan_deg(double a) { return std::tan(a * kPi / 180.0); }
+double tan_deg(double a) { return std::tan(a * pi / 180.0); }
 
 class ToolProfileTest : public ::testing::Test {
  protected:
@@ -82,7 +83,7 @@ TEST_F(ToolProfileTest, GeneralToolWithFlatTipIsContinuous) {
   EXPECT_NEAR(p.side_offset + p.side_slope * 5.0, 3.0 * tan_deg(20), 1e-12);
   EXPECT_NEAR(p.side_slope, 1.0 / tan_deg(10), 1e-12);
   // x1 = R - r cos a / tan m with m = (20 + 10) / 2 + 45 degrees.
-  EXPECT_NEAR(p.tip_radius, 5.0 - std::cos(20 * kPi / 180) / tan_deg(60), 1e-12);
+  EXPECT_NEAR(p.tip_radius, 5.0 - std::cos(20 * pi / 180) / tan_deg(60), 1e-12);
   EXPECT_EQ(h(1.5), 0.0);
   EXPECT_NEAR(h(3), tan_deg(20), 1e-12);
   // The corner arc meets the bottom cone and the side line without a step.

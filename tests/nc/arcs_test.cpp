@@ -3,13 +3,14 @@
 // "TOOL CALL", "SIEMENS" tool names. Values by hand: an R arc's centre is
 // start + w + h u with w the half chord, h = sqrt(R^2 - |w|^2), u the chord's normal.
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "nc/nc_fixture.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using std::numbers::pi;
 const double kSqrt11 = std::sqrt(11.0);  // h of R 6 over a chord of 10
 
 struct Arcs : NcTest {
@@ -30,15 +31,15 @@ TEST_F(Arcs, CentreAndSweepInG17) {
   // From (0, 0) to (10, 0) unless the block says otherwise.
   const double short_r6 = std::acos(-14.0 / 36.0);  // the unit radius vectors' dot product
   const ArcCase cases[] = {
-      {"G02 X10. Y0 I5. J0", 5, 0, kPi},
-      {"G02 X10. Y0 R5.", 5, 0, kPi},
-      {"G02 X10. Y0 R-5.", 5, 0, kPi},
+      {"G02 X10. Y0 I5. J0", 5, 0, pi},
+      {"G02 X10. Y0 R5.", 5, 0, pi},
+      {"G02 X10. Y0 R-5.", 5, 0, pi},
       {"G02 X10. Y0 R6.", 5, -kSqrt11, short_r6},
       {"G03 X10. Y0 R6.", 5, kSqrt11, short_r6},
-      {"G02 X10. Y0 R-6.", 5, kSqrt11, 2 * kPi - short_r6},
-      {"G03 X10. Y0 R-6.", 5, -kSqrt11, 2 * kPi - short_r6},
-      {"G02 X10. Y0 R4.", 5, 0, kPi},  // chord above 2R: the middle of the chord
-      {"G03 X0 Y0 I5. J0", 5, 0, 2 * kPi},
+      {"G02 X10. Y0 R-6.", 5, kSqrt11, 2 * pi - short_r6},
+      {"G03 X10. Y0 R-6.", 5, -kSqrt11, 2 * pi - short_r6},
+      {"G02 X10. Y0 R4.", 5, 0, pi},  // chord above 2R: the middle of the chord
+      {"G03 X0 Y0 I5. J0", 5, 0, 2 * pi},
   };
   for (const ArcCase& c : cases) {
     SCOPED_TRACE(c.block);
@@ -64,7 +65,7 @@ TEST_F(Arcs, UnitVectorsAndHelixOfAnIjArc) {
   EXPECT_EQ(NcMove.centre, (std::array<double, 3>{5, 0, 1}));  // at the start's height
   EXPECT_DOUBLE_EQ(NcMove.helix_rise, -3.0);
   EXPECT_EQ(NcMove.plane_normal, (std::array<double, 3>{0, 0, 1}));
-  EXPECT_DOUBLE_EQ(NcMove.arc_length, 5 * kPi);
+  EXPECT_DOUBLE_EQ(NcMove.arc_length, 5 * pi);
 }
 
 TEST_F(Arcs, OtherPlanesAndTheReversedPlane) {
@@ -79,7 +80,7 @@ TEST_F(Arcs, OtherPlanesAndTheReversedPlane) {
   at(3, 0, 0);
   parse("G19 G03 Y10. Z0 J5. K0");
   EXPECT_EQ(NcMove.centre, (std::array<double, 3>{3, 5, 0}));
-  EXPECT_NEAR(NcMove.sweep, kPi, 1e-12);
+  EXPECT_NEAR(NcMove.sweep, pi, 1e-12);
 
   // With the XY plane reversed by the axis mapping, G17 is a negative plane and G02 runs
   // counter-clockwise in program coordinates: from (0,0) to (5,-5) about (5,0) a quarter
@@ -91,7 +92,7 @@ TEST_F(Arcs, OtherPlanesAndTheReversedPlane) {
   parse("G02 X5. Y-5. I5. J0");
   EXPECT_EQ(NcModalState.motion, 3);
   EXPECT_EQ(NcModalState.plane, -17);
-  EXPECT_NEAR(NcMove.sweep, kPi / 2, 1e-12);
+  EXPECT_NEAR(NcMove.sweep, pi / 2, 1e-12);
 }
 
 TEST_F(Arcs, FullCircleOnlyByCentreWords) {
@@ -102,10 +103,10 @@ TEST_F(Arcs, FullCircleOnlyByCentreWords) {
   EXPECT_EQ(NcStatus.error_code, 0);
   // Without I, J, K the previous centre is kept; a closed arc then has no length either.
   parse("G02 X0 Y0 I5. J0");
-  EXPECT_DOUBLE_EQ(NcMove.sweep, 2 * kPi);
+  EXPECT_DOUBLE_EQ(NcMove.sweep, 2 * pi);
   parse("G02 X10. Y0");
   EXPECT_EQ(NcMove.centre, (std::array<double, 3>{5, 0, 0}));
-  EXPECT_DOUBLE_EQ(NcMove.sweep, kPi);
+  EXPECT_DOUBLE_EQ(NcMove.sweep, pi);
   EXPECT_DOUBLE_EQ(NcMove.start_radius, 5.0);
   parse("G02 X10. Y0");
   EXPECT_EQ(NcMove.sweep, 0.0);
@@ -172,7 +173,7 @@ TEST_F(Arcs, PluginArcs) {
   std::copy(end, end + 3, ReadPluginPath.end);
   std::copy(centre, centre + 3, ReadPluginPath.centre);
   parse_nc_block("");
-  EXPECT_DOUBLE_EQ(NcMove.sweep, 2 * kPi);  // start = end: a full circle
+  EXPECT_DOUBLE_EQ(NcMove.sweep, 2 * pi);  // start = end: a full circle
   ControllerDef.r_tolerance = 0.01f;
   ReadPluginPath.end[0] = 10.5;
   parse_nc_block("");

@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
 using P3 = std::array<double, 3>;
-constexpr double kPi = 3.14159265358979323846;
+using std::numbers::pi;
 
 PlaneElement line(P3 s, P3 e) { return {1, s, e, {}, 0.0}; }
 PlaneElement arc(int motion, P3 s, P3 e, P3 c) {
@@ -73,8 +74,8 @@ TEST(IntersectLineArc, TwoCrossingsNearerTheLineStartFirst) {
   EXPECT_DOUBLE_EQ(x.param_1[0], 0.3);
   EXPECT_DOUBLE_EQ(x.param_1[1], 0.7);
   // The arc parameter is the angle from (5,0): atan2(3,-4) and atan2(3,4), over pi.
-  EXPECT_NEAR(x.param_2[0], std::atan2(3.0, -4.0) / kPi, 1e-12);
-  EXPECT_NEAR(x.param_2[1], std::atan2(3.0, 4.0) / kPi, 1e-12);
+  EXPECT_NEAR(x.param_2[0], std::atan2(3.0, -4.0) / pi, 1e-12);
+  EXPECT_NEAR(x.param_2[1], std::atan2(3.0, 4.0) / pi, 1e-12);
 }
 
 TEST(IntersectLineArc, TangentMissAndOneCrossingOnTheArc) {
@@ -112,7 +113,7 @@ TEST(IntersectLineArc, ArcFirstWritesTheResultsBack) {
                      1, x);
   ASSERT_EQ(x.count, 1);  // x = 4 meets the upper arc at (4, 3) only
   expect_point(x.point_1[0], 4, 3);
-  EXPECT_NEAR(x.param_1[0], std::atan2(3.0, 4.0) / kPi, 1e-12);  // on the arc
+  EXPECT_NEAR(x.param_1[0], std::atan2(3.0, 4.0) / pi, 1e-12);  // on the arc
   EXPECT_DOUBLE_EQ(x.param_2[0], 13.0 / 20.0);                      // on the line
 }
 
@@ -141,9 +142,9 @@ TEST(IntersectArcs, CrossingTwiceTouchingAndDegenerate) {
   ASSERT_EQ(x.count, 2);
   expect_point(x.point_1[0], 3, -4);  // M + h w, w the centre line turned by -90 degrees
   expect_point(x.point_1[1], 3, 4);
-  EXPECT_NEAR(x.param_1[1], std::atan2(4.0, 3.0) / (2 * kPi), 1e-12);
+  EXPECT_NEAR(x.param_1[1], std::atan2(4.0, 3.0) / (2 * pi), 1e-12);
   // On the second circle, counter-clockwise from (1,0): from 180 degrees round to 126.87.
-  EXPECT_NEAR(x.param_2[1], (2 * kPi - std::atan2(4.0, 3.0)) / (2 * kPi), 1e-12);
+  EXPECT_NEAR(x.param_2[1], (2 * pi - std::atan2(4.0, 3.0)) / (2 * pi), 1e-12);
   // Touching from outside at (5, 0).
   PlaneElement c = arc(3, {5, 0, 0}, {5, 0, 0}, {10, 0, 0});
   intersect_elements(a, c, 0, 1, x);
@@ -172,7 +173,7 @@ TEST(IntersectArcs, NormalAxisOnAHelix) {
   ElementIntersections x;
   intersect_elements(helix, flat, 0, 1, x);
   ASSERT_EQ(x.count, 1);
-  double t = std::atan2(4.0, 3.0) / kPi;
+  double t = std::atan2(4.0, 3.0) / pi;
   EXPECT_NEAR(x.point_1[0][2], 10.0 * t, 1e-12);
   EXPECT_NEAR(x.point_2[0][2], 2.0, 1e-12);
   // In G18 (plane axes Z, X: 2 and 0) the normal axis is Y. The half turn runs from Z5 to
@@ -181,8 +182,8 @@ TEST(IntersectArcs, NormalAxisOnAHelix) {
   ElementIntersections y;
   intersect_elements(helix_18, line({-10, 0, 3}, {10, 0, 3}), 2, 0, y);
   ASSERT_EQ(y.count, 1);
-  EXPECT_NEAR(y.param_1[0], std::atan2(4.0, 3.0) / kPi, 1e-12);
-  expect_point(y.point_1[0], 4, 10.0 * std::atan2(4.0, 3.0) / kPi, 3);
+  EXPECT_NEAR(y.param_1[0], std::atan2(4.0, 3.0) / pi, 1e-12);
+  expect_point(y.point_1[0], 4, 10.0 * std::atan2(4.0, 3.0) / pi, 3);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 
 #include "nc/arcs.h"
 #include "nc/comp_fixture.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using std::numbers::pi;
 
 bool is_single(double v) { return double(float(v)) == v; }
 
@@ -212,7 +213,7 @@ TEST_F(Corners, CornerPointsTable) {
       {"135 degrees, G42", 3, {5, 50, 0}, {-r, 50 + r, 0}, {0, 50, 0}, 5,
        {{5, 55, 0}, {0, 50 + 2 * r, 0}, {-r, 50 + r, 0}}},
       {"45 degrees: tan 22.5", 2, {-5, 0, 0}, {-h, h, 0}, {0, 0, 0}, 5,
-       {{-5, 5 * std::tan(kPi / 8), 0}, {-h, h, 0}}},
+       {{-5, 5 * std::tan(pi / 8), 0}, {-h, h, 0}}},
       {"a reflex turn counts the long way", 2, {-5, 0, 0}, {0, -5, 0}, {0, 0, 0}, 5,
        {{-5, 5, 0}, {5, -5, 0}, {0, -5, 0}}},
       {"P next to Q", 2, {1, 1, 0}, {1.0004, 1.0005, 0}, {0, 0, 0}, 5, {{1.0004, 1.0005, 0}}},

@@ -1,85 +1,119 @@
-// quarve-dump moves on the interpreter fixtures: each program's output equals its golden
-// file byte for byte. The golden files were worked out by hand from the comments in the
-// programs; the probe never wrote them.
+// quarve-dump moves on the interpreter fixtures, found in the folders of tests/fixtures/nc
+// (README.txt there gives the names): each golden file equals the probe's output byte for
+// byte, and each alarm program of bad/ ends with the alarm its first comment names. The
+// golden files were worked out by hand from the comments in the programs; the probe never
+// wrote them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-struct Golden {
-  const char* dialect;
-  const char* program;
-};
+namespace fs = std::filesystem;
 
-const Golden kGolden[] = {
-    {"default", "modes"},      {"default", "offsets"},      {"default", "g92"},
-    {"default", "length"},     {"default", "arcs"},         {"default", "subprog"},
-    {"default", "skip"},       {"default", "transforms"},   {"default", "alarm_radius"},
-    {"default", "alarm_feed"}, {"osp", "osp"},              {"heidenhain", "heidenhain"},
-};
+const fs::path kNcFixtures = fs::path(QUARVE_FIXTURES) / "nc";
 
-// A private copy of a dialect's fixture folder.
-void copy_fixtures(const std::string& dialect, const TempDir& dir) {
-  std::filesystem::copy(std::string(QUARVE_FIXTURES) + "/nc/" + dialect, dir.path,
-                        std::filesystem::copy_options::recursive);
+// A private copy of a fixture folder.
+void copy_fixtures(const std::string& folder, const TempDir& dir) {
+  fs::copy(kNcFixtures / folder, dir.path, fs::copy_options::recursive);
 }
 
-TEST(DumpMoves, GoldenFiles) {
-  for (const Golden& g : kGolden) {
-    SCOPED_TRACE(std::string(g.dialect) + "/" + g.program);
-    TempDir dir;
-    copy_fixtures(g.dialect, dir);
-    std::string nc = std::string(g.program) + ".nc";
+// The names in a folder with an extension, sorted (the order of a failure report).
+std::vector<std::string> files_with(const fs::path& folder, const std::string& extension) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.is_regular_file() && entry.path().extension() == extension)
+      names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+// The probe's arguments after "moves" for a golden file (README.txt of the fixtures).
+std::vector<std::string> golden_arguments(const TempDir& dir, const std::string& golden) {
+  const std::string stem = golden.substr(0, golden.size() - std::string(".moves").size());
+  if (fs::exists(dir.file(stem + ".args"))) return words(dir.read(stem + ".args"));
+  const size_t dot = stem.find('.');
+  const std::string program = stem.substr(0, dot);
+  const std::string ini = dot == std::string::npos ? "quarve" : stem.substr(dot + 1);
+  return {ini + ".ini", program + ".nc"};
+}
+
+TEST(DumpMoves, GoldenFilesOfEveryFolder) {
+  int folders = 0;
+  for (const auto& entry : fs::directory_iterator(kNcFixtures)) {
+    if (!entry.is_directory()) continue;
+    const std::string folder = entry.path().filename().string();
+    const std::vector<std::string> goldens = files_with(entry.path(), ".moves");
+    folders += !goldens.empty();
+    for (const std::string& golden : goldens) {
+      SCOPED_TRACE(folder + "/" + golden);
+      TempDir dir;
+      copy_fixtures(folder, dir);
+      std::vector<std::string> args = golden_arguments(dir, golden);
+      args.insert(args.begin(), "moves");
+      ProgramResult r = run_program(QUARVE_DUMP, args, dir.path);
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_EQ(r.out, dir.read(golden));
+    }
+  }
+  EXPECT_GT(folders, 0);  // the fixtures were found
+}
+
+// "(ALARM <code> LINE <line>:" at the first comment of a program, as "ALARM <code> <line>";
+// "" when the comment does not begin so.
+std::string expected_alarm(const std::string& program) {
+  const size_t open = program.find('(');
+  if (open == std::string::npos) return "";
+  std::istringstream in(program.substr(open + 1, program.find(')', open) - open - 1));
+  std::string alarm, line_word, line;
+  int code = 0;
+  if (!(in >> alarm >> code >> line_word >> line) || alarm != "ALARM" || line_word != "LINE" ||
+      line.empty() || line.back() != ':')
+    return "";
+  line.pop_back();
+  return "ALARM " + std::to_string(code) + " " + line;
+}
+
+// Every alarm program of bad/ ends with its alarm, the line being the file line or, in a
+// sub-program, the sub-program's own line.
+TEST(DumpMoves, AlarmPrograms) {
+  TempDir dir;
+  copy_fixtures("bad", dir);
+  const std::vector<std::string> programs = files_with(kNcFixtures / "bad", ".nc");
+  EXPECT_FALSE(programs.empty());  // the folder was found
+  for (const std::string& nc : programs) {
+    SCOPED_TRACE(nc);
+    const std::string alarm = expected_alarm(dir.read(nc));
+    ASSERT_NE(alarm, "") << "the first comment names no alarm";
     ProgramResult r = run_program(QUARVE_DUMP, {"moves", "quarve.ini", nc}, dir.path);
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out, dir.read(std::string(g.program) + ".moves"));
+    std::vector<std::string> lines;
+    std::istringstream out(r.out);
+    for (std::string l; std::getline(out, l);) lines.push_back(l);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), alarm);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("ALARM", 0) == 0; }),
+              1);
   }
-}
-
-TEST(DumpMoves, AlarmsOfTheRun) {
-  TempDir dir;
-  copy_fixtures("default", dir);
-  // The NC file does not open.
+  // The NC file does not open (no program can stand for it).
   ProgramResult r = run_program(QUARVE_DUMP, {"moves", "quarve.ini", "missing.nc"}, dir.path);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "ALARM 101 0\n");
-  // No start of record by the end: the last file line.
-  dir.write("open.nc", "G00 X1.\nG01 X2. F100\nM30\n");
-  r = run_program(QUARVE_DUMP, {"moves", "quarve.ini", "open.nc"}, dir.path);
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "ALARM 3 3\n");
-  // An error in a sub-program names its own line.
-  dir.write("O0021", "G01 X1. F100\nG02 X3.5 Y0 I1. J0\nM99\n");
-  dir.write("sub.nc", "%\nM198 P21\nM30\n");
-  r = run_program(QUARVE_DUMP, {"moves", "quarve.ini", "sub.nc"}, dir.path);
-  EXPECT_EQ(r.out, "1 G1 0.0000 0.0000 50.0000 1.0000 0.0000 50.0000 F100\nALARM 1 2\n");
-}
-
-// Radius compensation: every golden file of the folder, "<program>.moves" run with quarve.ini
-// and "<program>.<ini>.moves" with <ini>.ini. The working of each is in <program>.txt.
-TEST(DumpMoves, CompensationGoldenFiles) {
-  TempDir dir;
-  copy_fixtures("comp", dir);
-  int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
-    std::string name = entry.path().filename().string();
-    if (entry.path().extension() != ".moves") continue;
-    std::string stem = name.substr(0, name.size() - 6);
-    size_t dot = stem.find('.');
-    std::string program = stem.substr(0, dot);
-    std::string ini = dot == std::string::npos ? "quarve" : stem.substr(dot + 1);
-    SCOPED_TRACE(name);
-    ProgramResult r = run_program(QUARVE_DUMP, {"moves", ini + ".ini", program + ".nc"}, dir.path);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out, dir.read(name));
-    ++count;
-  }
-  EXPECT_GT(count, 0);  // the folder was found
 }
 
 // The slot's two straight connections are listed in "alarm.txt" byte for byte; the mirrored
@@ -99,7 +133,7 @@ TEST(DumpMoves, InterferenceRecordsInAlarmFile) {
             "5:Y-3.\n\nINTERFERENCE IN RADIUS(-5.000) OFFSET\n6:X0\n");
   // Only the file itself is left behind: the temporary name was renamed.
   int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+  for (const auto& entry : fs::directory_iterator(dir.path))
     if (entry.path().filename().string().rfind("alarm.txt", 0) == 0) ++files;
   EXPECT_EQ(files, 1);
 
@@ -107,7 +141,7 @@ TEST(DumpMoves, InterferenceRecordsInAlarmFile) {
   copy_fixtures("comp", plain);
   r = run_program(QUARVE_DUMP, {"moves", "quarve.ini", "slot.nc"}, plain.path);
   EXPECT_EQ(r.out, plain.read("slot.list.moves"));
-  EXPECT_FALSE(std::filesystem::exists(plain.file("alarm.txt")));
+  EXPECT_FALSE(fs::exists(plain.file("alarm.txt")));
 }
 
 }  // namespace

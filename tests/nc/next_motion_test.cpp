@@ -3,13 +3,14 @@
 #include "nc/next_motion.h"
 
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "nc/nc_fixture.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using std::numbers::pi;
 
 struct NextMotion : NcTest {
   TempDir dir;
@@ -152,10 +153,10 @@ TEST_F(NextMotion, QueuesInSourceOrder) {
   EXPECT_EQ(NcModalState.motion, 2);
   EXPECT_EQ(NcMove.centre, (Vec{2, 0, 5}));
   EXPECT_DOUBLE_EQ(NcMove.start_radius, 3.0);
-  EXPECT_NEAR(NcMove.sweep, kPi / 2, 1e-12);
-  EXPECT_NEAR(NcMove.arc_length, 3 * kPi / 2, 1e-12);
+  EXPECT_NEAR(NcMove.sweep, pi / 2, 1e-12);
+  EXPECT_NEAR(NcMove.arc_length, 3 * pi / 2, 1e-12);
   next_motion();
-  EXPECT_NEAR(NcMove.sweep, 3 * kPi / 2, 1e-12);
+  EXPECT_NEAR(NcMove.sweep, 3 * pi / 2, 1e-12);
   EXPECT_NEAR(NcMove.arc_cross, 1.0, 1e-12);  // (1, 0) x (0, 1)
   EXPECT_EQ(q.cycle_count, 0);
 

@@ -6,6 +6,7 @@
 // axis-parallel steps, which the kernel makes itself).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cctype>
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,7 +26,7 @@
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kPi = 3.14159265358979323846;
+using std::numbers::pi;
 constexpr double kMovePitch = 0.5;  // PITCH(MOVE) of the fixtures' INI files
 
 // The work of every case: 0 0 -10 30 20 0 at pitch 0.5, 61 x 41 nodes, top 0.
@@ -84,8 +87,8 @@ Move arc(const Cutter& t, double cx, double cy, double r, double deg0, double sw
   m.tool = t;
   m.arc = true;
   m.cx = cx, m.cy = cy, m.r = r;
-  m.angle0 = deg0 * kPi / 180.0;
-  m.sweep = sweep_deg * kPi / 180.0;
+  m.angle0 = deg0 * pi / 180.0;
+  m.sweep = sweep_deg * pi / 180.0;
   m.a = {0, 0, z0};
   m.b = {0, 0, z1};
   return m;
@@ -261,58 +264,71 @@ std::vector<Move> slot_path() {
           line(kFlatD6, {24.2, 6.3, -1.2}, {31.6, 18.7, -1.2})};
 }
 
-TEST_F(DumpCutTest, FixturesEndWithTheirReasonsAndCutTheirEnvelopes) {
-  struct Case {
-    const char* ini;
-    const char* nc;
-    int reason;
-    int alarm_line;  // the ALARM line's NC line (reason not 0)
-    const char* message;  // caption of the end message, or ""
-    std::vector<Move> path;  // empty: no grid check
-  } cases[] = {
-      {"base.ini", "slot.nc", 0, 0, "", slot_path()},
-      {"base.ini", "pocket.nc", 0, 0, "",
+// The path of each fixture program, coded by hand from the program; empty where the grid
+// is not checked (holder.nc ends at the holder's first contact).
+std::map<std::string, std::vector<Move>> fixture_paths() {
+  return {
+      {"slot", slot_path()},
+      {"pocket",
        {line(kBallD8, {15.3, 10.2, 3.0}, {15.3, 10.2, 0.4}),
         arc(kBallD8, 10.3, 10.2, 5.0, 0.0, 360.0, 0.4, -1.6),
         arc(kBallD8, 10.3, 10.2, 5.0, 0.0, -90.0, -1.6, -1.6),
         arc(kBallD8, 10.3, 10.2, 5.0, -90.0, 270.0, -1.6, -1.6)}},
-      {"base.ini", "tool_change.nc", 0, 0, "",
+      {"tool_change",
        {line(kFlatD6, {5.3, -4.2, 5.0}, {5.3, -4.2, -0.8}),
         line(kFlatD6, {5.3, -4.2, -0.8}, {5.3, 24.1, -0.8}),
         line(kBallD8, {27.7, 13.6, 5.0}, {27.7, 13.6, -2.1}),
         line(kBallD8, {27.7, 13.6, -2.1}, {-3.4, 13.6, -2.1})}},
-      {"base.ini", "rapid.nc", 1, 5, "工具が破損しました(G00干渉)",
+      {"rapid",
        {line(kFlatD6, {-10.2, 10.1, 5.0}, {-10.2, 10.1, -2.0}), [] {
           Move m = line(kFlatD6, {-10.2, 10.1, -2.0}, {25.0, 10.1, -2.0});
           m.stop_at_first_touch = true;
           return m;
         }()}},
-      {"base.ini", "holder.nc", 2, 4, "工具保持具が干渉しました", {}},
-      {"edge.ini", "edge.nc", 3, 5, "有効刃長を越えて切削しました",
+      {"holder", {}},
+      {"edge",
        {line(kFlatD6, {-5.2, 10.3, 3.0}, {-5.2, 10.3, -3.0}), [] {
           Move m = line(kFlatD6, {-5.2, 10.3, -3.0}, {10.0, 10.3, -3.0});
           m.stop_at_first_touch = true;
           return m;
         }()}},
+      {"rapid_pause",
+       {line(kFlatD6, {-3.7, 10.1, 5.0}, {-3.7, 10.1, -1.0}),
+        line(kFlatD6, {-3.7, 10.1, -1.0}, {1.3, 10.1, -1.0})}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.nc);
-    CutRun run = cut(c.ini, c.nc);
-    EXPECT_EQ(run.result.exit_code, 0) << run.result.err;
-    ASSERT_FALSE(run.lines.empty());
-    EXPECT_EQ(run.lines.back(), "end_reason=" + std::to_string(c.reason));
-    EXPECT_EQ(count_prefix(run, "PAUSE"), 0);
-    if (c.reason != 0) {
-      ASSERT_GE(run.lines.size(), 3u);
-      EXPECT_EQ(run.lines[run.lines.size() - 2],
-                "ALARM " + std::to_string(c.reason) + " " + std::to_string(c.alarm_line));
-      EXPECT_EQ(run.lines[0], std::string("message=") + c.message);
-    } else {
-      EXPECT_EQ(run.lines.size(), 1u);
+}
+
+// Every program of the folder (README.txt there): its INI and NC from <program>.args, else
+// base.ini; what the probe prints equals <program>.out (pauses, the end message, the alarm
+// line and the end reason); "interference.txt" equals <program>.interference.golden where
+// that exists and is not written otherwise; the grid lies between the envelopes.
+TEST_F(DumpCutTest, FixturesEndAsTheirOutputSaysAndCutTheirEnvelopes) {
+  const std::map<std::string, std::vector<Move>> paths = fixture_paths();
+  std::vector<std::string> programs;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+    if (entry.path().extension() == ".nc") programs.push_back(entry.path().stem().string());
+  std::sort(programs.begin(), programs.end());
+  EXPECT_FALSE(programs.empty());  // the folder was found
+  for (const std::string& program : programs) {
+    SCOPED_TRACE(program);
+    std::string ini = "base.ini", nc = program + ".nc";
+    if (std::filesystem::exists(dir.file(program + ".args"))) {
+      std::istringstream args(dir.read(program + ".args"));
+      args >> ini >> nc;
     }
+    CutRun run = cut(ini, nc);
+    EXPECT_EQ(run.result.exit_code, 0) << run.result.err;
+    EXPECT_EQ(run.result.out, dir.read(program + ".out"));
+    const std::string report = program + ".interference.golden";
+    if (std::filesystem::exists(dir.file(report)))
+      EXPECT_EQ(dir.read("interference.txt"), dir.read(report));
+    else
+      EXPECT_FALSE(std::filesystem::exists(dir.file("interference.txt")));
+    std::filesystem::remove(dir.file("interference.txt"));
     ASSERT_TRUE(run.grid_ok);
-    if (!c.path.empty()) expect_between_envelopes(run.grid, c.path, c.nc);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("interference.txt")));
+    const auto path = paths.find(program);
+    ASSERT_NE(path, paths.end()) << "no path coded for the program";
+    if (!path->second.empty()) expect_between_envelopes(run.grid, path->second, program);
   }
 }
 
@@ -328,18 +344,11 @@ TEST_F(DumpCutTest, SlicedCuttingGivesTheSameGrid) {
   }
 }
 
-TEST_F(DumpCutTest, RapidIntoMaterialInPauseModeParksOnceAndReports) {
-  const std::vector<Move> path = {line(kFlatD6, {-3.7, 10.1, 5.0}, {-3.7, 10.1, -1.0}),
-                                  line(kFlatD6, {-3.7, 10.1, -1.0}, {1.3, 10.1, -1.0})};
+// The block report of rapid_pause.nc (checked with the fixtures above) stays as it was when
+// "interference2.txt" is present: the sub-steps are recorded there instead.
+TEST_F(DumpCutTest, RapidIntoMaterialInPauseModeReportsSubStepsWhenAsked) {
   CutRun run = cut("pause.ini", "rapid_pause.nc");
-  EXPECT_EQ(run.result.exit_code, 0) << run.result.err;
-  EXPECT_EQ(run.lines, (std::vector<std::string>{"PAUSE 6 at 1.3 10.1 -1", "end_reason=0"}));
   EXPECT_EQ(dir.read("interference.txt"), dir.read("rapid_pause.interference.golden"));
-  ASSERT_TRUE(run.grid_ok);
-  expect_between_envelopes(run.grid, path, "rapid_pause");
-
-  // With "interference2.txt" present the sub-steps are recorded there instead; the block
-  // report of the first run is left as it was.
   const std::string block_report = dir.read("interference.txt");
   dir.write("interference2.txt", "left from an earlier run\n");
   run = cut("pause.ini", "rapid_pause.nc");

@@ -2,13 +2,14 @@
 // the exact end), the peak filter, and the shortest move that is cut.
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "run/sub_steps.h"
 #include "run/turn_fixture.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using std::numbers::pi;
 
 TEST(SubStepCount, FromLengthPitchAndTool) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -50,9 +51,9 @@ struct SubStepTest : TurnTest {
   // start and r1 at the end, Z from z0 to z1, in G17.
   static void arc(double cx, double cy, double r0, double r1, double a0, double sweep,
                   double z0, double z1) {
-    const double s = a0 * kPi / 180.0, e = (a0 + sweep) * kPi / 180.0;
+    const double s = a0 * pi / 180.0, e = (a0 + sweep) * pi / 180.0;
     NcModalState.motion = sweep < 0 ? 2 : 3;
-    NcMove.sweep = std::abs(sweep) * kPi / 180.0;
+    NcMove.sweep = std::abs(sweep) * pi / 180.0;
     NcMove.start_radius = r0;
     NcMove.end_radius = r1;
     NcMove.arc_length = NcMove.sweep * (r0 + r1) / 2.0;
@@ -96,12 +97,12 @@ TEST_F(SubStepTest, ArcsTurnByEqualAnglesWithTheRadiusRunningToTheEndRadius) {
     SCOPED_TRACE(c.what);
     arc(2.0, 3.0, c.r0, c.r1, 30.0, c.sweep, 1.0, 1.0 + c.z1);
     const int n = divide_current_move();
-    const double arc_length = std::abs(c.sweep) * kPi / 180.0 * (c.r0 + c.r1) / 2.0;
+    const double arc_length = std::abs(c.sweep) * pi / 180.0 * (c.r0 + c.r1) / 2.0;
     EXPECT_EQ(n, int(std::ceil(std::hypot(arc_length, c.z1))));
     for (int i = 1; i < n; ++i) {
       place_tool_at_sub_step(i, n);
       const double t = double(i) / n;
-      const double angle = (30.0 + t * c.sweep) * kPi / 180.0;
+      const double angle = (30.0 + t * c.sweep) * pi / 180.0;
       const double r = c.r0 + (c.r1 - c.r0) * t;
       EXPECT_NEAR(ToolPosition[0], 2.0 + r * std::cos(angle), 1e-9) << i;
       EXPECT_NEAR(ToolPosition[1], 3.0 + r * std::sin(angle), 1e-9) << i;
@@ -122,10 +123,10 @@ TEST_F(SubStepTest, RotatedArcsTurnInTheirOwnPlane) {
   NcMove.helix_rise = 2.0;
   PathMove.end = {1.0 - 3.0, 2.0 - 0.6 * 2.0, 0.8 * 2.0};
   const int n = divide_current_move();
-  EXPECT_EQ(n, int(std::ceil(std::hypot(3.0 * kPi, 2.0))));
+  EXPECT_EQ(n, int(std::ceil(std::hypot(3.0 * pi, 2.0))));
   for (int i = 1; i < n; ++i) {
     place_tool_at_sub_step(i, n);
-    const double a = kPi * i / n, k = 2.0 * i / n;
+    const double a = pi * i / n, k = 2.0 * i / n;
     EXPECT_NEAR(ToolPosition[0], 1.0 + 3.0 * std::cos(a), 1e-12) << i;
     EXPECT_NEAR(ToolPosition[1], 2.0 - 0.6 * k + 3.0 * 0.8 * std::sin(a), 1e-12) << i;
     EXPECT_NEAR(ToolPosition[2], 0.8 * k + 3.0 * 0.6 * std::sin(a), 1e-12) << i;

@@ -1,0 +1,61 @@
+// Protocol numbers of the interpreter's records. Data only.
+#pragma once
+#include <cstdint>
+
+// NcModalState.motion (and NcMove's motion): the G code of the move.
+enum Motion : int32_t {
+  kMotionRapid = 0,             // G00
+  kMotionLine = 1,              // G01
+  kMotionClockwise = 2,         // G02
+  kMotionCounterClockwise = 3,  // G03
+  kMotionNurbs = 132,           // the NURBS block and the lines that continue it
+};
+
+// CutterCompState.state. Without "PRE READ": off, on, cancel (the G40 block read).
+// Under "PRE READ" the look-ahead runs through the states 0 to 5: start-up pending after
+// G41/G42, its element read, active, the cancel block read, the final cancel move pending.
+enum CompState : int32_t {
+  kCompOff = 0,
+  kCompOn = 1,
+  kCompCancel = 2,
+  kCompStartUpPending = 1,
+  kCompStartUpRead = 2,
+  kCompActive = 3,
+  kCompCancelRead = 4,
+  kCompFinalCancel = 5,
+};
+
+// NcStatus.error_code: the interpreter's alarms. A run that one ends has the end reason
+// 100 + code.
+enum NcAlarm : int32_t {
+  kNoAlarm = 0,
+  kAlarmArcRadii = 1,            // start and end radius of an arc differ (R-TOLERANCE)
+  kAlarmZeroFeed = 2,            // a cutting move at F0 under "CHECK F0"
+  kAlarmNoStartCode = 3,         // no start-of-record line by the end of the program
+  kAlarmBadCharacter = 4,        // "CODE CHECK": a character outside "CHECK CHAR"
+  kAlarmDoubleDecimalPoint = 5,  // "CODE CHECK": a second decimal point in one line
+  kAlarmReverseArc = 6,          // "CHECK REVERSE ARC": the compensated arc reverses
+  kAlarmOverOffset = 7,          // has a message; nothing raises it
+  kAlarmNcFileMissing = 101,     // the NC file did not open
+};
+
+// The messages of the alarms, English and Japanese, as a message box shows them. A format
+// takes the character position and the character (bad character, decimal point) or the
+// file line (over offset). The start code's message and the log form of the reverse arc
+// are composed where they are shown.
+struct NcAlarmText {
+  int32_t code;
+  const char* english;
+  const char* japanese;
+};
+inline constexpr NcAlarmText kNcAlarmTexts[] = {
+    {kAlarmArcRadii, "G02/G03 IJK Error - Invalid IJK Value.",
+     "G02/G03 IJK Error - 始点の半径と終点の半径が大きく異なる"},
+    {kAlarmZeroFeed, "Zero Feedrate!", "送り速度が0です!"},
+    {kAlarmNoStartCode, nullptr, nullptr},
+    {kAlarmBadCharacter, "%d\"%c\" - Invalid Character!", "%d文字目\"%c\" - 不正文字検出!"},
+    {kAlarmDoubleDecimalPoint, "%dth - Double decimal points!", "%d文字目 - 小数点重複!"},
+    {kAlarmReverseArc, "Over Offset - Reverse Arc!(%dLine)", "過剰オフセット - 円弧が反転!(%d行目)"},
+    {kAlarmOverOffset, "Over Offset - Alarm(%dLine)", "過剰オフセット - アラーム(%d行目)"},
+    {kAlarmNcFileMissing, "The NC data does not exist.", "NCデータが存在しません"},
+};
