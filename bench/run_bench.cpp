@@ -16,20 +16,21 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "config/definition_files.h"
 #include "config/settings.h"
-#include "config/tool_table.h"
 #include "engine/cut_workers.h"
 #include "engine/tool_profile.h"
-#include "engine/work_model.h"
-#include "nc/nc_state.h"
 #include "platform/processors.h"
-#include "probe_work.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/run.h"
+#include "records/workfile.h"
 #include "run/run_commands.h"
 #include "run/run_machining.h"
-#include "run/run_state.h"
-#include "workfile/work_records.h"
+#include "probe_work.h"
 
 namespace {
 

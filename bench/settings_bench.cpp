@@ -1,10 +1,11 @@
 // Start-up's INI read of the bundled example, as the program does it once per start.
 #include <benchmark/benchmark.h>
 
-#include "app/app_state.h"
 #include "config/settings.h"
 #include "config/tool_table.h"
-#include "engine/work_model.h"
+#include "records/app.h"
+#include "records/config_settings.h"
+#include "records/engine.h"
 
 namespace {
 

@@ -3,11 +3,13 @@
 #include <charconv>
 #include <cstdio>
 
-#include "app/app_state.h"
 #include "config/definition_files.h"
 #include "config/settings.h"
 #include "engine/cut_workers.h"
 #include "platform/processors.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_settings.h"
 
 int read_definitions_from_ini(const char* ini) {
   AppPaths.ini_name = ini;

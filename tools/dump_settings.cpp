@@ -2,15 +2,18 @@
 // and prints every record field the INI reader fills.
 #include <cstdio>
 
-#include "app/app_state.h"
-#include "config/definitions.h"
 #include "config/settings.h"
-#include "dump_common.h"
-#include "engine/work_model.h"
+#include "platform/paths.h"
 #include "platform/processors.h"
-#include "run/run_state.h"
-#include "view/view_state.h"
-#include "workfile/work_records.h"
+#include "records/app.h"
+#include "records/app_hand_tool.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/engine.h"
+#include "records/run.h"
+#include "records/view.h"
+#include "records/workfile.h"
+#include "dump_common.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "app/app_state.h"
 #include "app/shell_services.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/window.h"
+#include "records/app.h"
 
 std::FILE* open_file(const std::string& path, const char* mode) {
   if (path.empty()) return nullptr;

@@ -3,11 +3,10 @@
 #include <string>
 
 #include "app/shell_services.h"
-#include "config/settings.h"
 #include "platform/local_time.h"
 #include "platform/paths.h"
-
-LogFileRecord LogFile;
+#include "records/app.h"
+#include "records/config_settings.h"
 
 int open_log_file() {
   if (LogFile.stream) return 1;

@@ -1,7 +1,6 @@
 // Interfaces of the shell that arrive with the main window, the dialogs and the editor
 // link; they do nothing yet.
 #include "app/shell_services.h"
-
 #include "platform/side_effects.h"
 
 void shell_open_with_args(void*, const std::string&, const std::string&) {}

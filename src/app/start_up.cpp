@@ -2,15 +2,16 @@
 
 #include <string>
 
-#include "app/app_state.h"
 #include "app/log_file.h"
 #include "config/definition_files.h"
 #include "config/settings.h"
 #include "config/tokens.h"
 #include "config/tool_table.h"
-#include "nc/modal_state.h"
 #include "nc/subprograms.h"
 #include "platform/processors.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_settings.h"
 
 int win_main(int argc, char** argv) {
   // No window yet: every start is a batch start.

@@ -5,18 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "config/definition_files.h"
 #include "config/definition_lines.h"
-#include "config/definitions.h"
 #include "config/tokens.h"
 #include "nc/modal_state.h"
 #include "nc/subprograms.h"
-#include "nc/nc_state.h"
 #include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/window.h"
-#include "run/run_state.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
+#include "records/run.h"
 
 namespace {
 

@@ -7,13 +7,16 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_state.h"
 #include "config/ini_values.h"
 #include "config/settings.h"
 #include "config/tokens.h"
-#include "engine/work_model.h"
-#include "run/run_state.h"
-#include "view/view_state.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/app_hand_tool.h"
+#include "records/config_settings.h"
+#include "records/engine.h"
+#include "records/run.h"
+#include "records/view.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-#include "config/tool_table.h"
+#include "records/config_tools.h"
 
 // Controller file (DefinitionFiles.ctl_path): resets every controller setting, reads the
 // file, deletes stale wait files, derives the axis mapping, maps the modal plane and

@@ -4,20 +4,23 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_state.h"
 #include "app/shell_services.h"
-#include "config/definitions.h"
 #include "config/define_settings.h"
 #include "config/ini_values.h"
 #include "config/settings.h"
 #include "config/tokens.h"
 #include "config/tool_table.h"
-#include "plugin/plugin_tables.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/window.h"
-#include "view/view_state.h"
-#include "workfile/work_records.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/plugin.h"
+#include "records/view.h"
+#include "records/workfile.h"
+#include "view/command_panel.h"
 
 namespace {
 

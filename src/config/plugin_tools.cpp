@@ -5,18 +5,16 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_state.h"
 #include "config/definition_files.h"
-#include "config/settings.h"
 #include "engine/tool_profile.h"
-#include "engine/work_model.h"
-#include "nc/nc_state.h"
-#include "plugin/plugin_tables.h"
-#include "run/run_state.h"
+#include "records/app_command_line.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/nc.h"
+#include "records/plugin.h"
+#include "records/run.h"
 #include "view/view_services.h"
-
-PluginToolExchangeRecord PluginToolExchange;
-PluginToolScratchRecord PluginToolScratch;
 
 namespace {
 

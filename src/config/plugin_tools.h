@@ -4,35 +4,9 @@
 // pocket 0: the name is cut at 259 bytes, a pen above 7 becomes 7 (a negative pen keeps
 // the current one), the arbor count is held to 0..10.
 #pragma once
-#include <array>
 #include <cstdint>
 
-#include "config/tool_table.h"
-
-// The values that pass between a tool record and a plug-in entry.
-struct PluginToolExchangeRecord {
-  std::array<float, 2> radius_pair{};  // corner radius, second radius (T-slot)
-  std::array<float, 2> bottom_pair{};  // bottom angle, bottom limit
-  std::array<float, 2> side_pair{};    // side angle, taper limit
-  std::array<float, 2> tip_pair{};     // tip width or the two T-slot values
-  std::array<float, 3> extra{};        // extra length values
-};
-extern PluginToolExchangeRecord PluginToolExchange;
-
-// The NC-comment answers before they are accepted, and the per-line answer states
-// (2: the plug-in defines no such item; it is not asked again until the interpreter reset
-// sets the states back to 0).
-struct PluginToolScratchRecord {
-  ToolRecord tool;
-  ToolLength length;
-  ArborRecord arbor;
-  float shift = 0.0f;
-  int32_t pen = 0;
-  int32_t tool_state = 0;
-  int32_t length_state = 0;
-  int32_t arbor_state = 0;
-};
-extern PluginToolScratchRecord PluginToolScratch;
+#include "records/config_tools.h"
 
 // Completes a record whose type code, diameter, corner offset and height and edge length a
 // plug-in wrote (code 1000 or 1100: general tool with a bottom limit, 1100 and 100 + t:

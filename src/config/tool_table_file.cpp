@@ -6,19 +6,22 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_state.h"
 #include "config/definition_files.h"
 #include "config/definition_lines.h"
-#include "config/definitions.h"
-#include "config/settings.h"
 #include "config/tokens.h"
 #include "engine/tool_profile.h"
-#include "engine/work_model.h"
 #include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/view.h"
 #include "view/view_services.h"
-#include "view/view_state.h"
 
 namespace {
 

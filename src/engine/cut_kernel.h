@@ -6,8 +6,8 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/cut_position.h"
-#include "engine/cut_workers.h"
+#include "records/engine_cut.h"
+#include "records/engine_workers.h"
 
 // Cuts the slot's rows once (threaded 0), or runs the worker protocol around that cut until
 // the slot is told to quit (threaded 1). Returns 0.

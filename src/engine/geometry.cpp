@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "workfile/work_records.h"
+#include "records/workfile.h"
 
 namespace {
 

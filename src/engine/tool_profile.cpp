@@ -5,17 +5,15 @@
 #include <cmath>
 #include <limits>
 
-#include "config/definitions.h"
-#include "config/settings.h"
-#include "config/tool_table.h"
 #include "engine/poly_roots.h"
-#include "engine/work_model.h"
-#include "run/run_state.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/run.h"
+#include "records/view.h"
 #include "view/view_services.h"
-#include "view/view_state.h"
-
-ToolProfileRecord ToolProfile;
-OptFeedRangeRecord OptFeedRange;
 
 namespace {
 

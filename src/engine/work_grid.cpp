@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "app/log_file.h"
-#include "config/settings.h"
-#include "engine/work_model.h"
 #include "platform/processors.h"
 #include "platform/shared_memory.h"
-#include "view/view_state.h"
-#include "workfile/work_records.h"
-
-WorkGridAllocCountsRecord WorkGridAllocCounts;
+#include "records/config_settings.h"
+#include "records/engine.h"
+#include "records/view.h"
+#include "records/workfile.h"
 
 namespace {
 

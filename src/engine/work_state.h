@@ -2,21 +2,6 @@
 // and line-number layers are cleared, one undo copy is kept and swapped back and forth,
 // and the grid is thinned to every k-th node.
 #pragma once
-#include <array>
-#include <cstdint>
-
-// The scalars that belong to the undo copy; undo exchanges them with the live values.
-struct UndoSnapshotRecord {
-  double max_x = 0.0, max_y = 0.0, top_z = 0.0;
-  double origin_x = 0.0, origin_y = 0.0, bottom_z = 0.0;
-  std::array<double, 3> tool_position{};  // ToolPosition
-  std::array<double, 3> total_offset{};   // WorkOffsets.total
-  double pitch = 0.0;
-  int32_t nx = 0, ny = 0;
-  int32_t paint_state = 0;
-  int32_t state = 0;
-};
-extern UndoSnapshotRecord UndoSnapshot;
 
 // A grid of state 0 becomes an uncut block at top_z (state 1, or 2 in share mode); any
 // other keeps its heights. Then clears the watch node, centres the view, sets the eye

@@ -4,9 +4,10 @@
 
 #include <cmath>
 
-#include "config/definitions.h"
 #include "nc/block_hooks.h"
-#include "nc/nc_state.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
+#include "records/nc_motion.h"
 
 namespace {
 

@@ -3,14 +3,13 @@
 // mirror G51.1/G50.1 and scaling G51.
 #include <cmath>
 
-#include "config/definitions.h"
 #include "nc/block_hooks.h"
 #include "nc/modal_state.h"
 #include "nc/nc_lexer.h"
-#include "nc/nc_state.h"
-#include "run/run_state.h"
-
-BlockParseScratchRecord BlockParseScratch;
+#include "records/config_defs.h"
+#include "records/nc.h"
+#include "records/nc_motion.h"
+#include "records/run.h"
 
 namespace {
 

@@ -7,15 +7,6 @@
 // the value.
 #pragma once
 
-// What the hooks keep about the block being parsed; begin_block_hooks clears it.
-struct BlockParseScratchRecord {
-  int g10_table = -1;     // P of a G10 block (L20 already added); -1 none
-  int g10_l20_applied = 0;
-  int ijk_in_block = 0;   // an I, J or K centre word was read in this block
-  int osp_entry = -1;     // "OSP" G16: the entry the H word selected, applied at the end
-};
-extern BlockParseScratchRecord BlockParseScratch;
-
 // The start of every text block.
 void begin_block_hooks();
 // L20 read in a G10 block after its P word: the table number becomes that of G54.1.

@@ -5,21 +5,22 @@
 #include <iterator>
 #include <string>
 
-#include "app/app_state.h"
-#include "config/definitions.h"
 #include "config/plugin_tools.h"
-#include "config/tool_table.h"
-#include "engine/tool_profile.h"
 #include "nc/block_hooks.h"
 #include "nc/interpreter_stubs.h"
 #include "nc/line_source.h"
 #include "nc/modal_state.h"
 #include "nc/nc_lexer.h"
-#include "nc/nc_state.h"
 #include "nc/subprograms.h"
 #include "platform/ascii.h"
-#include "plugin/plugin_tables.h"
-#include "run/run_state.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_tools.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
+#include "records/nc_motion.h"
+#include "records/plugin.h"
+#include "records/run_reports.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "config/definitions.h"
-#include "run/run_state.h"
-
-CannedCycleRepeatRecord CannedCycleRepeat;
+#include "records/config_defs.h"
+#include "records/nc.h"
+#include "records/nc_motion.h"
+#include "records/run.h"
 
 namespace {
 

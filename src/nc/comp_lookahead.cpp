@@ -2,16 +2,16 @@
 
 #include <climits>
 
-#include "app/app_state.h"
 #include "app/shell_services.h"
-#include "config/definitions.h"
-#include "config/settings.h"
 #include "nc/arcs.h"
 #include "nc/block_parser.h"
 #include "nc/cutter_comp.h"
-#include "nc/nc_state.h"
 #include "nc/next_motion.h"
-#include "run/run_state.h"
+#include "records/app.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/nc.h"
+#include "records/run.h"
 
 namespace {
 

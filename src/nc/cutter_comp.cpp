@@ -5,16 +5,15 @@
 #include <cstring>
 #include <string>
 
-#include "config/definitions.h"
-#include "nc/arcs.h"
 #include "nc/block_parser.h"
 #include "nc/comp_intersections.h"
 #include "nc/line_source.h"
 #include "nc/nc_lexer.h"
-#include "nc/nc_state.h"
 #include "nc/next_motion.h"
 #include "platform/files.h"
-#include "run/run_state.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
+#include "records/run_reports.h"
 
 namespace {
 

@@ -2,17 +2,18 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
 #include "app/shell_services.h"
-#include "config/definitions.h"
-#include "config/settings.h"
 #include "nc/comp_lookahead.h"
 #include "nc/nc_lexer.h"
-#include "nc/nc_state.h"
 #include "nc/subprograms.h"
 #include "platform/files.h"
-#include "plugin/plugin_tables.h"
-#include "run/run_state.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/nc.h"
+#include "records/plugin.h"
+#include "records/run.h"
 #include "view/view_services.h"
 
 namespace {

@@ -1,15 +1,14 @@
 #include "nc/modal_state.h"
 
 #include "nc/cutter_comp.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_tools.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "records/run_reports.h"
 
 #include <cstdlib>
-
-#include "app/app_state.h"
-#include "config/definitions.h"
-#include "config/plugin_tools.h"
-#include "config/tool_table.h"
-#include "nc/nc_state.h"
-#include "run/run_state.h"
 
 namespace {
 

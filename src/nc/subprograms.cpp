@@ -5,15 +5,17 @@
 #include <cstring>
 #include <new>
 
-#include "app/app_state.h"
 #include "app/shell_services.h"
-#include "config/definitions.h"
-#include "config/settings.h"
 #include "nc/nc_lexer.h"
-#include "nc/nc_state.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "run/run_state.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "records/run_reports.h"
 
 namespace {
 

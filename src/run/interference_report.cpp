@@ -2,23 +2,25 @@
 #include "run/interference_report.h"
 
 #include "nc/cutter_comp.h"
+#include "platform/files.h"
+#include "platform/sound.h"
+#include "platform/spawn.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "records/run_reports.h"
+#include "run/sub_steps.h"
+#include "view/view_services.h"
 
 #include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include "app/app_state.h"
-#include "config/definitions.h"
-#include "config/settings.h"
-#include "engine/cut_position.h"
-#include "nc/nc_state.h"
-#include "platform/files.h"
-#include "platform/sound.h"
-#include "platform/spawn.h"
-#include "run/run_state.h"
-#include "view/view_services.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // reports and of "alarm.txt" at the end of a run. All three files live in the current
 // folder.
 #pragma once
+#include "run/sub_steps.h"
 
 // 1 when a check in its stop setting fires for the current step (CutStepResult, the modal
 // motion, feed and spindle), else 0.

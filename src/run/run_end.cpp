@@ -3,25 +3,28 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_state.h"
 #include "app/shell_services.h"
-#include "config/settings.h"
-#include "config/tool_table.h"
-#include "engine/cut_position.h"
 #include "engine/cut_workers.h"
-#include "nc/nc_state.h"
 #include "nc/next_motion.h"
+#include "platform/sound.h"
 #include "platform/spawn.h"
 #include "platform/window.h"
-#include "plugin/plugin_tables.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
+#include "records/plugin.h"
+#include "records/run.h"
+#include "records/run_reports.h"
+#include "records/view.h"
 #include "run/interference_report.h"
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
 #include "run/run_messages.h"
 #include "run/run_sounds.h"
-#include "run/run_state.h"
 #include "view/view_services.h"
-#include "view/view_state.h"
 
 namespace {
 

@@ -5,9 +5,10 @@
 #include <cmath>
 #include <string>
 
-#include "engine/work_model.h"
 #include "platform/side_effects.h"
-#include "view/view_state.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/view.h"
 
 void project_point(double, double, double, int16_t*, int16_t*) {}
 void project_work_grid() {}

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "config/tool_table.h"
+#include "records/config_tools.h"
 
 // Screen position of a point (grid coordinates relative to the grid origin, z). The
 // cutting workers call it at the same time for their own nodes: it must write nothing but

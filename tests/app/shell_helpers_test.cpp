@@ -1,16 +1,16 @@
 // Output files, the log and the message pump of the shell.
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
 #include "app/log_file.h"
 #include "app/message_pump.h"
 #include "app/shell_services.h"
-#include "config/settings.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"
+#include "records/app.h"
+#include "records/config_settings.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -5,6 +5,14 @@
 
 #include "config/defs_fixture.h"
 
+#include "config/definition_files.h"
+#include "platform/files.h"
+#include "platform/side_effects.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
+#include "records/run.h"
+
 namespace {
 
 struct CtlCase {

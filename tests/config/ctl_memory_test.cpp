@@ -6,6 +6,13 @@
 
 #include "config/defs_fixture.h"
 
+#include "config/definition_files.h"
+#include "platform/files.h"
+#include "platform/side_effects.h"
+#include "records/app.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
+
 namespace {
 
 class CtlMemory : public DefinitionsTest {

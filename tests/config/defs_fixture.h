@@ -6,20 +6,22 @@
 #include <clocale>
 #include <string>
 
-#include "app/app_state.h"
 #include "config/definition_files.h"
-#include "config/definitions.h"
-#include "config/settings.h"
 #include "config/tool_table.h"
-#include "engine/tool_profile.h"
-#include "engine/work_model.h"
-#include "nc/nc_state.h"
 #include "platform/files.h"
 #include "platform/side_effects.h"
-#include "plugin/plugin_tables.h"
-#include "run/run_state.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
+#include "records/plugin.h"
+#include "records/run.h"
+#include "records/view.h"
 #include "support/temp_dir.h"
-#include "view/view_state.h"
 
 inline void reset_definition_records() {
   DefinitionFiles = {};

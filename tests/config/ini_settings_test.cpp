@@ -6,8 +6,20 @@
 #include <vector>
 
 #include "config/settings_fixture.h"
+#include "config/settings.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/side_effects.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/plugin.h"
+#include "records/run.h"
+#include "records/view.h"
+#include "records/workfile.h"
 
 namespace {
 

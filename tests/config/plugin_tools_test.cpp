@@ -2,6 +2,15 @@
 // derived dimensions, the answer states, the whole-file tool, the read plug-in's tool and
 // start point, and answers that overrun their fields.
 #include "config/plugin_tools.h"
+#include "config/tool_table.h"
+#include "engine/tool_profile.h"
+#include "records/app_command_line.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
+#include "records/plugin.h"
+#include "records/run.h"
 
 #include <gtest/gtest.h>
 

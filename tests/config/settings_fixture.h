@@ -5,17 +5,22 @@
 
 #include <string>
 
-#include "app/app_state.h"
-#include "config/definitions.h"
+#include "config/ini_values.h"
 #include "config/settings.h"
 #include "config/tool_table.h"
-#include "engine/work_model.h"
 #include "platform/side_effects.h"
-#include "plugin/plugin_tables.h"
-#include "run/run_state.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/app_hand_tool.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/plugin.h"
+#include "records/run.h"
+#include "records/view.h"
+#include "records/workfile.h"
 #include "support/temp_dir.h"
-#include "view/view_state.h"
-#include "workfile/work_records.h"
 
 inline void reset_settings_records() {
   AppPaths = {};

@@ -8,6 +8,16 @@
 
 #include "config/defs_fixture.h"
 
+#include "config/definition_files.h"
+#include "config/tool_table.h"
+#include "platform/files.h"
+#include "platform/side_effects.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/view.h"
+
 namespace {
 
 const ToolRecord& tool(size_t p) { return ToolTable.tools[p]; }

@@ -8,22 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/log_file.h"
-#include "config/definitions.h"
-#include "config/plugin_tools.h"
-#include "config/settings.h"
 #include "config/tool_table.h"
-#include "engine/tool_profile.h"
 #include "engine/work_grid.h"
-#include "engine/work_model.h"
-#include "engine/work_state.h"
-#include "nc/nc_state.h"
-#include "plugin/plugin_tables.h"
 #include "platform/shared_memory.h"
-#include "run/run_state.h"
-#include "view/view_state.h"
-#include "workfile/work_records.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
+#include "records/plugin.h"
+#include "records/run.h"
+#include "records/view.h"
+#include "records/workfile.h"
 
 inline void reset_engine_records() {
   free_work_grid();

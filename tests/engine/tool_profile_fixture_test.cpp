@@ -10,6 +10,14 @@
 #include <sstream>
 
 #include "config/definition_files.h"
+#include "config/tool_table.h"
+#include "engine/tool_profile.h"
+#include "records/app.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
 #include "engine/engine_records.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"

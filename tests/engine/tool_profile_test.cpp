@@ -8,6 +8,15 @@
 
 #include "engine/engine_records.h"
 
+#include "config/tool_table.h"
+#include "engine/tool_profile.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/run.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;

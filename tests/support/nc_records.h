@@ -1,6 +1,6 @@
 // Resets every record of the NC interpreter to its start state, for test fixtures.
 #pragma once
-#include "nc/nc_state.h"
+#include "records/nc.h"
 
 inline void reset_interpreter_records() {
   NcStatus = {};

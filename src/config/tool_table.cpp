@@ -1,36 +1,10 @@
-// The single instances of subsystem 1's records, and the tool-table arrays.
+// The tool-table arrays: allocation by MAX MAGAZINE and release.
 #include <algorithm>
 #include <new>
 
-#include "config/definitions.h"
-#include "config/settings.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
 #include "config/tool_table.h"
-
-AppPathsRecord AppPaths;
-TableSettingsRecord TableSettings;
-DmfDataSettingsRecord DmfDataSettings;
-NcDataSettingsRecord NcDataSettings;
-OutputDataSettingsRecord OutputDataSettings;
-OptimizeSettingsRecord OptimizeSettings;
-ExecEditorSettingsRecord ExecEditorSettings;
-ExecSelfSettingsRecord ExecSelfSettings;
-MouseSettingsRecord MouseSettings;
-SaveSettingsRecord SaveSettings;
-SyncSettingsRecord SyncSettings;
-DefineSettingsRecord DefineSettings;
-HandToolParamsRecord HandToolParams;
-ColorTableRecord ColorTable{};
-
-DefinitionFilesRecord DefinitionFiles;
-ControllerDefRecord ControllerDef;
-AxisMappingRecord AxisMapping;
-WaitMCodeListRecord WaitMCodeList;
-ToolOffsetMemoryRecord ToolOffsetMemory;
-ReferencePointsRecord ReferencePoints;
-MachineDefRecord MachineDef;
-
-ToolTableRecord ToolTable;
-CurrentToolRecord CurrentTool;
 
 int alloc_tool_table() {
   int n = DefineSettings.max_magazine;

@@ -89,6 +89,3 @@ struct ToolDisplayRecord {
   int state = 0;
 };
 extern ToolDisplayRecord ToolDisplay;
-
-// Sets every fixed cell rectangle of CommandPanel; called while the settings are read.
-void set_command_panel_layout();

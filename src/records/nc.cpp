@@ -1,4 +1,5 @@
-#include "nc/nc_state.h"
+// The single instances of the records in nc.h.
+#include "records/nc.h"
 
 NcStatusRecord NcStatus;
 NcSourceStateRecord NcSourceState;

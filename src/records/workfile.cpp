@@ -1,4 +1,5 @@
-#include "workfile/work_records.h"
+// The single instances of the records in workfile.h.
+#include "records/workfile.h"
 
 WorkBoxRecord WorkBox;
 BasicModelRecord BasicModel;

@@ -1,13 +1,6 @@
-#include "view/view_state.h"
+#include "view/command_panel.h"
 
-DirtyRectRecord DirtyRect;
-NodeScreenCacheRecord NodeScreenCache;
-GridViewRecord GridView;
-ViewStateRecord ViewState;
-ViewSurfaceRecord ViewSurface;
-CommandPanelRecord CommandPanel;
-GdiResourcesRecord GdiResources;
-ToolDisplayRecord ToolDisplay;
+#include "records/view.h"
 
 namespace {
 PanelRect rect(int left, int top, int right, int bottom) { return {left, top, right, bottom}; }

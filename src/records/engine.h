@@ -1,13 +1,14 @@
-// The work model (height grid) with its layers and side buffers, the watched node, and the
-// worker-thread counts of the cutting engine. work_grid.h allocates the buffers.
+// The work model (height grid) with its layers and side buffers, the watched node, the
+// worker-thread counts of the cutting engine, the undo scalars and the allocation counts.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
 
-#include "engine/cut_workers.h"
 #include "platform/shared_memory.h"
+#include "records/engine_workers.h"
 
 // A point of the grid drawing: two 32-bit integers.
 struct ScreenPoint {
@@ -79,3 +80,28 @@ struct WatchNodeRecord {
   int hit = 0;
 };
 extern WatchNodeRecord WatchNode;
+
+// The scalars that belong to the undo copy; undo exchanges them with the live values.
+struct UndoSnapshotRecord {
+  double max_x = 0.0, max_y = 0.0, top_z = 0.0;
+  double origin_x = 0.0, origin_y = 0.0, bottom_z = 0.0;
+  std::array<double, 3> tool_position{};  // ToolPosition
+  std::array<double, 3> total_offset{};   // WorkOffsets.total
+  double pitch = 0.0;
+  int32_t nx = 0, ny = 0;
+  int32_t paint_state = 0;
+  int32_t state = 0;
+};
+extern UndoSnapshotRecord UndoSnapshot;
+
+// How often each buffer was allocated since the program started (for tests).
+struct WorkGridAllocCountsRecord {
+  int draw_points = 0;
+  int coord_table = 0;
+  int layers = 0;  // the layer group: screen cache, heights, cells, spares, line numbers
+  int row_buffer = 0;
+  int side_points_x = 0;
+  int side_points_y = 0;
+  int basic_model = 0;
+};
+extern WorkGridAllocCountsRecord WorkGridAllocCounts;
