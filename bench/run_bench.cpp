@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "app/definition_loads.h"
 #include "config/definition_files.h"
-#include "config/settings.h"
 #include "engine/cut_workers.h"
 #include "engine/tool_profile.h"
 #include "platform/processors.h"
@@ -83,9 +83,9 @@ bool load_job(Job& job) {
   AppState.batch_mode = 1;
   AppState.cpu_count = processor_count();
   AppPaths.ini_name = "quarve.ini";
-  if (!read_ini_settings()) return false;
-  read_tool_table();
-  read_ctl_file();
+  if (!load_ini_settings()) return false;
+  load_tool_table();
+  load_ctl_file();
   read_mtl_file();
   job.start = ToolPosition;
   if (job.pitch <= 0.0) {  // the example: the INI's work box and pitch

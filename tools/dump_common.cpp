@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "app/definition_loads.h"
 #include "config/definition_files.h"
-#include "config/settings.h"
 #include "engine/cut_workers.h"
 #include "platform/processors.h"
 #include "records/app.h"
@@ -16,9 +16,9 @@ int read_definitions_from_ini(const char* ini) {
   AppState.batch_mode = 1;  // as every start for now
   AppState.cpu_count = processor_count();
   set_main_thread_ideal_processor(AppState.cpu_count, CommandLineRequest.ideal_processor);
-  if (!read_ini_settings()) return 0;
-  read_tool_table();
-  read_ctl_file();
+  if (!load_ini_settings()) return 0;
+  load_tool_table();
+  load_ctl_file();
   read_mtl_file();
   return 1;
 }

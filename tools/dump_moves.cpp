@@ -12,7 +12,6 @@
 #include <string>
 #include <system_error>
 
-#include "app/shell_services.h"
 #include "config/tool_table.h"
 #include "engine/work_grid.h"
 #include "nc/comp_lookahead.h"
@@ -25,6 +24,7 @@
 #include "records/config_defs.h"
 #include "records/nc.h"
 #include "records/run.h"
+#include "run/output_files.h"
 #include "dump_common.h"
 #include "probe_work.h"
 

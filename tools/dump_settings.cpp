@@ -2,7 +2,7 @@
 // and prints every record field the INI reader fills.
 #include <cstdio>
 
-#include "config/settings.h"
+#include "app/definition_loads.h"
 #include "platform/paths.h"
 #include "platform/processors.h"
 #include "records/app.h"
@@ -288,7 +288,7 @@ int dump_settings(int argc, char** argv) {
   }
   AppPaths.ini_name = argv[0];
   AppState.cpu_count = processor_count();
-  if (!read_ini_settings()) return 1;
+  if (!load_ini_settings()) return 1;
   print_paths();
   print_command_panel();
   print_dmfdata();

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "records/app.h"
+#include "run/outbound.h"
 
 int pump_messages() {
   if (AppState.pump_enabled != 1) return 0;

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell_services.h"
 #include "config/define_settings.h"
 #include "config/ini_values.h"
+#include "config/outbound.h"
 #include "config/settings.h"
 #include "config/tokens.h"
 #include "config/tool_table.h"
@@ -18,9 +18,7 @@
 #include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/plugin.h"
-#include "records/view.h"
 #include "records/workfile.h"
-#include "view/command_panel.h"
 
 namespace {
 
@@ -334,8 +332,6 @@ int read_ini_settings() {
   DefineSettings.perspective = 1;
   ExecEditorSettings.select_open = 0;
   ExecEditorSettings.close_end = 0;
-  CommandPanel.nc_strip_mode = 0;
-  set_command_panel_layout();
 
   read_table_folders();
   read_dmfdata();

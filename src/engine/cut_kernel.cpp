@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "engine/cut_workers.h"
+#include "engine/outbound.h"
 #include "engine/radius_mill_kernel.h"
 #include "engine/tool_profile.h"
 #include "records/app.h"
@@ -27,7 +28,6 @@
 #include "records/run.h"
 #include "records/run_reports.h"
 #include "records/view.h"
-#include "view/view_services.h"
 
 namespace {
 

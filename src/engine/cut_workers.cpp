@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <new>
 
-#include "app/log_file.h"
 #include "engine/cut_kernel.h"
+#include "engine/outbound.h"
 #include "platform/processors.h"
 #include "platform/threads.h"
 #include "records/config_settings.h"

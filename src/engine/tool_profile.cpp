@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/outbound.h"
 #include "engine/poly_roots.h"
 #include "records/config_defs.h"
 #include "records/config_settings.h"
@@ -13,7 +14,6 @@
 #include "records/engine_cut.h"
 #include "records/run.h"
 #include "records/view.h"
-#include "view/view_services.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log_file.h"
+#include "engine/outbound.h"
 #include "platform/processors.h"
 #include "platform/shared_memory.h"
 #include "records/config_settings.h"

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/outbound.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
 #include "records/nc.h"
 #include "records/run.h"
 #include "records/view.h"
-#include "view/view_services.h"
 
 namespace {
 

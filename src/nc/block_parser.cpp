@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "config/plugin_tools.h"
+#include "nc/plugin_tools.h"
 #include "nc/block_hooks.h"
 #include "nc/interpreter_stubs.h"
 #include "nc/line_source.h"

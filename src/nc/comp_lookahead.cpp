@@ -2,11 +2,11 @@
 
 #include <climits>
 
-#include "app/shell_services.h"
 #include "nc/arcs.h"
 #include "nc/block_parser.h"
 #include "nc/cutter_comp.h"
 #include "nc/next_motion.h"
+#include "nc/outbound.h"
 #include "records/app.h"
 #include "records/config_defs.h"
 #include "records/config_settings.h"

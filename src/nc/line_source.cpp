@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "app/shell_services.h"
 #include "nc/comp_lookahead.h"
 #include "nc/nc_lexer.h"
+#include "nc/outbound.h"
 #include "nc/subprograms.h"
 #include "platform/files.h"
 #include "records/app.h"
@@ -14,7 +14,6 @@
 #include "records/nc.h"
 #include "records/plugin.h"
 #include "records/run.h"
-#include "view/view_services.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "config/plugin_tools.h"
+#include "nc/plugin_tools.h"
 #include "platform/ascii.h"
 #include "records/app_command_line.h"
 #include "records/config_defs.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "app/shell_services.h"
 #include "nc/nc_lexer.h"
+#include "nc/outbound.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "records/app.h"

@@ -40,6 +40,7 @@ struct ControllerDefRecord {
   int pre_read = 0;
   int only_g40 = 1;
   int initial_plane = 17;
+  int initial_plane_read = 0;  // "INITIAL PLANE" was read: it becomes the modal plane
   int return_level = 1;
   int check_f0 = 0;
   float r_tolerance = 1000000.0f;
@@ -64,6 +65,12 @@ struct ControllerDefRecord {
   char eor_char = ' ';  // a blank: no end-of-record character
   int d_code_auto = 0, h_code_auto = 0;
   int rigid_tap = 0;
+  // What the controller file sets in the interpreter and the run; apply_controller_settings
+  // hands them over after the read.
+  int stop_option = 0;      // "STOP OPTION": RunState.stop_position_mode
+  int run_type_memory = 0;  // "RUN TYPE" "MEMORY": SubprogramIndex.enabled
+  std::array<int, 3> axis_scaling_enabled{1, 1, 1};  // "SCALE EFFECT"
+  std::array<double, 3> axis_factors{1.0, 1.0, 1.0};  // the scaling factors
 };
 extern ControllerDefRecord ControllerDef;
 

@@ -2,6 +2,7 @@
 #include "run/interference_report.h"
 
 #include "nc/cutter_comp.h"
+#include "nc/outbound.h"
 #include "platform/files.h"
 #include "platform/sound.h"
 #include "platform/spawn.h"
@@ -14,7 +15,6 @@
 #include "records/run.h"
 #include "records/run_reports.h"
 #include "run/sub_steps.h"
-#include "view/view_services.h"
 
 #include <array>
 #include <charconv>

@@ -1,14 +1,14 @@
 // The run-option commands of the Machining and Option menus.
 #include "run/run_commands.h"
 
-#include "app/shell_services.h"
+#include "engine/outbound.h"
 #include "platform/window.h"
 #include "records/app.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
 #include "records/run.h"
 #include "records/view.h"
-#include "view/view_services.h"
+#include "run/outbound.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/shell_services.h"
 #include "engine/cut_workers.h"
 #include "nc/next_motion.h"
+#include "nc/outbound.h"
 #include "platform/sound.h"
 #include "platform/spawn.h"
 #include "platform/window.h"
@@ -20,11 +20,11 @@
 #include "records/run_reports.h"
 #include "records/view.h"
 #include "run/interference_report.h"
+#include "run/outbound.h"
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
 #include "run/run_messages.h"
 #include "run/run_sounds.h"
-#include "view/view_services.h"
 
 namespace {
 

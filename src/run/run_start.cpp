@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <string>
 
-#include "app/log_file.h"
-#include "app/shell_services.h"
-#include "config/plugin_tools.h"
 #include "engine/cut_position.h"
 #include "engine/cut_workers.h"
+#include "engine/outbound.h"
 #include "engine/tool_profile.h"
 #include "engine/work_state.h"
 #include "nc/modal_state.h"
+#include "nc/outbound.h"
+#include "nc/plugin_tools.h"
 #include "nc/subprograms.h"
 #include "platform/paths.h"
 #include "platform/window.h"
@@ -25,10 +25,11 @@
 #include "records/run_reports.h"
 #include "records/view.h"
 #include "run/interference_report.h"
+#include "run/outbound.h"
+#include "run/output_files.h"
 #include "run/run_commands.h"
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
-#include "view/view_services.h"
 
 namespace {
 

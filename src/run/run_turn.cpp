@@ -7,13 +7,12 @@
 #include <string>
 #include <thread>
 
-#include "app/message_pump.h"
-#include "app/shell_services.h"
 #include "engine/tool_profile.h"
 #include "nc/comp_lookahead.h"
 #include "nc/line_source.h"
 #include "nc/nc_lexer.h"
 #include "nc/next_motion.h"
+#include "nc/outbound.h"
 #include "nc/path_move.h"
 #include "platform/sound.h"
 #include "platform/window.h"
@@ -30,12 +29,13 @@
 #include "records/run_reports.h"
 #include "records/view.h"
 #include "run/interference_report.h"
+#include "run/outbound.h"
+#include "run/output_files.h"
 #include "run/run_commands.h"
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
 #include "run/run_sounds.h"
 #include "run/sub_steps.h"
-#include "view/view_services.h"
 
 namespace {
 

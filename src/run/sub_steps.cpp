@@ -4,8 +4,8 @@
 #include <climits>
 #include <cmath>
 
-#include "app/message_pump.h"
 #include "engine/cut_position.h"
+#include "engine/geometry.h"
 #include "platform/sound.h"
 #include "platform/window.h"
 #include "records/app.h"
@@ -20,10 +20,10 @@
 #include "records/run_reports.h"
 #include "records/view.h"
 #include "run/interference_report.h"
+#include "run/outbound.h"
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
 #include "run/run_sounds.h"
-#include "view/view_services.h"
 
 namespace {
 

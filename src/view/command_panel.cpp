@@ -45,3 +45,8 @@ void set_command_panel_layout() {
     p.work_values[k] = rect(65, top, 135, top + 15);
   }
 }
+
+void apply_ini_settings() {
+  CommandPanel.nc_strip_mode = 0;
+  set_command_panel_layout();
+}

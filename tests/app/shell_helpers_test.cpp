@@ -2,8 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/log_file.h"
-#include "app/message_pump.h"
-#include "app/shell_services.h"
+#include "engine/outbound.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
@@ -11,6 +10,8 @@
 #include "platform/window.h"
 #include "records/app.h"
 #include "records/config_settings.h"
+#include "run/outbound.h"
+#include "run/output_files.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <clocale>
 #include <string>
 
+#include "app/definition_loads.h"
 #include "config/definition_files.h"
 #include "config/tool_table.h"
 #include "platform/files.h"
@@ -72,7 +73,7 @@ class DefinitionsTest : public ::testing::Test {
   }
   int read_ctl(const std::string& text) {
     DefinitionFiles.ctl_path = write("test.ctl", text);
-    return read_ctl_file();
+    return load_ctl_file();
   }
   int read_mtl(const std::string& text) {
     DefinitionFiles.mtl_path = write("test.mtl", text);
@@ -83,7 +84,7 @@ class DefinitionsTest : public ::testing::Test {
     DefineSettings.max_magazine = magazine;
     if (!alloc_tool_table()) return 0;
     DefinitionFiles.ttl_path = write("test.ttl", text);
-    return read_tool_table();
+    return load_tool_table();
   }
 
   TempDir dir;

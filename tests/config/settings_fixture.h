@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "app/definition_loads.h"
 #include "config/ini_values.h"
-#include "config/settings.h"
 #include "config/tool_table.h"
 #include "platform/side_effects.h"
 #include "records/app.h"
@@ -65,7 +65,7 @@ class SettingsTest : public ::testing::Test {
   int read(const std::string& ini_text) {
     dir.write("quarve.ini", ini_text);
     AppPaths.ini_name = "quarve.ini";
-    return read_ini_settings();
+    return load_ini_settings();
   }
 
   TempDir dir;

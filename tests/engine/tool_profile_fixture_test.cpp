@@ -9,7 +9,7 @@
 #include <map>
 #include <sstream>
 
-#include "config/definition_files.h"
+#include "app/definition_loads.h"
 #include "config/tool_table.h"
 #include "engine/tool_profile.h"
 #include "records/app.h"
@@ -46,7 +46,7 @@ class ToolTableProfileTest : public ::testing::Test {
     DefineSettings.tool_base_point = tool_base_point;
     ASSERT_EQ(alloc_tool_table(), 1);
     DefinitionFiles.ttl_path = kFixture;
-    ASSERT_EQ(read_tool_table(), 1);
+    ASSERT_EQ(load_tool_table(), 1);
   }
 };
 

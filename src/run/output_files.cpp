@@ -1,4 +1,3 @@
-#include "app/shell_services.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/window.h"

@@ -1,7 +1,7 @@
 // Tools from plug-ins, through in-process fake entry tables: the type-code conversion, the
 // derived dimensions, the answer states, the whole-file tool, the read plug-in's tool and
 // start point, and answers that overrun their fields.
-#include "config/plugin_tools.h"
+#include "nc/plugin_tools.h"
 #include "config/tool_table.h"
 #include "engine/tool_profile.h"
 #include "records/app_command_line.h"

@@ -1,4 +1,4 @@
-#include "config/plugin_tools.h"
+#include "nc/plugin_tools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +7,7 @@
 
 #include "config/definition_files.h"
 #include "engine/tool_profile.h"
+#include "nc/outbound.h"
 #include "records/app_command_line.h"
 #include "records/config_settings.h"
 #include "records/config_tools.h"
@@ -14,7 +15,6 @@
 #include "records/nc.h"
 #include "records/plugin.h"
 #include "records/run.h"
-#include "view/view_services.h"
 
 namespace {
 
