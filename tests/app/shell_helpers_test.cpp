@@ -10,6 +10,7 @@
 #include "platform/window.h"
 #include "records/app.h"
 #include "records/config_settings.h"
+#include "records/reset.h"
 #include "run/outbound.h"
 #include "run/output_files.h"
 #include "support/temp_dir.h"
@@ -21,17 +22,14 @@ class ShellTest : public ::testing::Test {
   void SetUp() override {
     side_effects_reset();
     SideEffects.boxes_to_stderr = false;
-    AppState = {};
-    OutputDataSettings = {};
+    reset_all_records();
   }
   void TearDown() override {
     close_log_file();
     local_time_unfix();
     clock_use_virtual(false);
     side_effects_reset();
-    AppState = {};
-    OutputDataSettings = {};
-    PumpState = {};
+    reset_all_records();
   }
   TempDir dir;
 };

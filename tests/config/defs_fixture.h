@@ -12,44 +12,15 @@
 #include "platform/files.h"
 #include "platform/side_effects.h"
 #include "records/app.h"
-#include "records/app_command_line.h"
 #include "records/config_defs.h"
 #include "records/config_settings.h"
-#include "records/config_tools.h"
-#include "records/engine.h"
-#include "records/engine_cut.h"
-#include "records/nc.h"
-#include "records/plugin.h"
-#include "records/run.h"
-#include "records/view.h"
+#include "records/reset.h"
 #include "support/temp_dir.h"
 
 inline void reset_definition_records() {
-  DefinitionFiles = {};
-  ControllerDef = {};
-  AxisMapping = {};
-  WaitMCodeList = {};
-  ToolOffsetMemory = {};
-  ReferencePoints = {};
-  MachineDef = {};
   free_tool_table();
-  ToolTable = {};
-  CurrentTool = {};
-  DefineSettings = {};
-  BlockSkipSwitches = {};
-  RunState = {};
-  CoordTransformState = {};
-  SubprogramIndex = {};
-  WorkOffsets = {};
-  CutterCompState = {};
-  NcModalState = {};
-  SyncPlugin = {};
-  AppState = {};
+  reset_all_records();
   AppState.batch_mode = 1;
-  CommandLineRequest = {};
-  ToolProfile = {};
-  ToolDisplay = {};
-  WorkModel = {};
   files_inject_commit_failures(0);
   side_effects_reset();
   SideEffects.boxes_to_stderr = false;

@@ -9,49 +9,13 @@
 #include "config/ini_values.h"
 #include "config/tool_table.h"
 #include "platform/side_effects.h"
-#include "records/app.h"
-#include "records/app_command_line.h"
-#include "records/app_hand_tool.h"
-#include "records/config_defs.h"
 #include "records/config_settings.h"
-#include "records/config_tools.h"
-#include "records/engine.h"
-#include "records/plugin.h"
-#include "records/run.h"
-#include "records/view.h"
-#include "records/workfile.h"
+#include "records/reset.h"
 #include "support/temp_dir.h"
 
 inline void reset_settings_records() {
-  AppPaths = {};
-  TableSettings = {};
-  DmfDataSettings = {};
-  NcDataSettings = {};
-  OutputDataSettings = {};
-  OptimizeSettings = {};
-  ExecEditorSettings = {};
-  ExecSelfSettings = {};
-  MouseSettings = {};
-  SaveSettings = {};
-  SyncSettings = {};
-  DefineSettings = {};
-  HandToolParams = {};
-  ColorTable = {};
-  DefinitionFiles = {};
   free_tool_table();
-  ToolTable = {};
-  AppState = {};
-  CommandLineRequest = {};
-  SpecifiedPoint = {};
-  EditorHooks = {};
-  WorkModel = {};
-  CutWorkerPool = {};
-  CheckModes = {};
-  ToolPosition = {};
-  ViewState = {};
-  CommandPanel = {};
-  WorkBox = {};
-  BasicModel = {};
+  reset_all_records();
   side_effects_reset();
   SideEffects.boxes_to_stderr = false;
 }

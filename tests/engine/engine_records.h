@@ -1,5 +1,5 @@
-// Shared set-up of the engine tests: every record the grid, the work state and the tool
-// profile touch, back at its reset state (the grid released first).
+// Shared set-up of the engine tests: every record back at its reset state, the grid, the
+// basic model and the tool table released first.
 #pragma once
 #include <unistd.h>
 
@@ -11,48 +11,15 @@
 #include "config/tool_table.h"
 #include "engine/work_grid.h"
 #include "platform/shared_memory.h"
-#include "records/app_command_line.h"
-#include "records/config_defs.h"
-#include "records/config_settings.h"
 #include "records/config_tools.h"
 #include "records/engine.h"
-#include "records/engine_cut.h"
-#include "records/nc.h"
-#include "records/plugin.h"
-#include "records/run.h"
-#include "records/view.h"
-#include "records/workfile.h"
+#include "records/reset.h"
 
 inline void reset_engine_records() {
   free_work_grid();
   free_basic_model_heights();
   free_tool_table();
-  WorkModel = {};
-  BasicModel = {};
-  DmfDataSettings = {};
-  DefineSettings = {};
-  ColorTable = {};
-  MachineDef = {};
-  ToolTable = {};
-  CurrentTool = {};
-  ToolProfile = {};
-  OptFeedRange = {};
-  CheckModes = {};
-  RunState = {};
-  ToolPosition = {};
-  WorkOffsets = {};
-  NcSourceState = {};
-  NcMove = {};
-  PathMove = {};
-  NcSelection = {};
-  ViewState = {};
-  WatchNode = {};
-  UndoSnapshot = {};
-  SaveSettings = {};
-  NccomPlugin = {};
-  ReadPluginTable = {};
-  PluginToolScratch = {};
-  PluginToolExchange = {};
+  reset_all_records();
   set_work_grid_memory_ceiling(0);
   shared_memory_inject_failure("");
 }

@@ -11,17 +11,9 @@
 #include "nc/block_parser.h"
 #include "nc/line_source.h"
 #include "nc/subprograms.h"
-#include "records/app.h"
 #include "records/app_command_line.h"
-#include "records/config_defs.h"
-#include "records/config_settings.h"
-#include "records/config_tools.h"
 #include "records/nc.h"
-#include "records/nc_motion.h"
-#include "records/plugin.h"
-#include "records/run.h"
-#include "records/run_reports.h"
-#include "support/nc_records.h"
+#include "records/reset.h"
 #include "support/temp_dir.h"
 
 using Vec = std::array<double, 3>;
@@ -35,29 +27,8 @@ inline void expect_vec(const Vec& v, double x, double y, double z) {
 inline void reset_nc_records() {
   free_preloaded_nc();
   if (NcSourceState.nc_file) std::fclose(NcSourceState.nc_file);
-  ControllerDef = {};
-  AxisMapping = {};
-  MachineDef = {};
-  ToolOffsetMemory = {};
-  ReferencePoints = {};
-  DefineSettings = {};
-  ExecEditorSettings = {};
   free_tool_table();
-  ToolTable = {};
-  CurrentTool = {};
-  reset_interpreter_records();
-  CheckResults = {};
-  RunState = {};
-  SubStepState = {};
-  ToolPosition = {};
-  InterferenceLog = {};
-  BlockSkipSwitches = {};
-  EditorLink = {};
-  NcSelection = {};
-  PluginToolScratch = {};
-  ReadPluginTable = {};
-  ReadPluginPath = {};
-  BlockParseScratch = {};
+  reset_all_records();
 }
 
 struct NcTest : ::testing::Test {

@@ -1,5 +1,6 @@
-// Shared set-up of the run tests: every record a run reads or writes back at its reset
-// state, a private current folder for the report files, and a small work.
+// Shared set-up of the run tests: every record back at its reset state (after the files,
+// workers and buffers a run holds are released), a private current folder for the report
+// files, and a small work.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -16,17 +17,11 @@
 #include "platform/side_effects.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
-#include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
-#include "records/engine_cut.h"
 #include "records/nc.h"
-#include "records/plugin.h"
-#include "records/run.h"
 #include "records/run_reports.h"
-#include "records/view.h"
 #include "engine/engine_records.h"
-#include "support/nc_records.h"
 #include "support/temp_dir.h"
 
 inline void close_if_open(std::FILE*& f) {
@@ -48,40 +43,6 @@ inline void reset_run_records() {
   free_worker_arrays();  // stops any worker first
   free_preloaded_nc();
   reset_engine_records();
-  RunState = {};
-  CheckModes = {};
-  ToolPosition = {};
-  InterferenceLog = {};
-  SubStepState = {};
-  RequiredLengthFile = {};
-  LimitReport = {};
-  NcOutputState = {};
-  RunControl = {};
-  MainTimers = {};
-  WaitMCodeList = {};
-  WatchNode = {};
-  CutStepResult = {};
-  InterferencePoint = {};
-  ControllerDef = {};
-  AxisMapping = {};
-  MachineDef = {};
-  DefineSettings = {};
-  SaveSettings = {};
-  OptimizeSettings = {};
-  OutputDataSettings = {};
-  SyncSettings = {};
-  ExecEditorSettings = {};
-  AppState = {};
-  AppWindows = {};
-  CommandLineRequest = {};
-  NcSelection = {};
-  MouseState = {};
-  EditorLink = {};
-  CommandPanel = {};
-  reset_interpreter_records();
-  ReadPluginTable = {};
-  ReadPluginPath = {};
-  UndoSnapshot = {};
   local_time_unfix();
   side_effects_reset();
   SideEffects.boxes_to_stderr = false;
