@@ -82,7 +82,7 @@ struct KernelParams {
   double neck_radius, neck_sq, neck_slope, shank_radius, shank_slope;
   double check_edge_sq, check_neck_sq, check_margin_edge, check_margin_neck, holder_bottom0;
 
-  int fast, batch, penki, rapid_into, tip_switch, edge_switch, optimise;
+  int fast, batch, paint_radius_interference, rapid_into, tip_switch, edge_switch, optimise;
   int plain_cuts;  // a cut node needs no test, volume or re-projection (edge overruns aside)
   int volume, torque, peak_armed;
   double peak_length, peak_planar_length, peak_planar_ratio;
@@ -205,7 +205,10 @@ void load_params(KernelParams& k, const CutJobRecord& job, const CutGridRefRecor
 
   k.fast = RunState.fast_run;
   k.batch = AppState.batch_mode;
-  k.penki = ControllerDef.check_radius_offset[3] && CutterCompState.radius_interference == 1;
+  // "PENKI": the nodes cut while the radius offset interferes are painted with their
+  // neighbours.
+  k.paint_radius_interference =
+      ControllerDef.check_radius_offset[3] && CutterCompState.radius_interference == 1;
   k.rapid_into = CheckModes.rapid > 0 &&
                  (NcModalState.motion == 0 || NcModalState.feed >= DefineSettings.rapid_feedrate);
   k.tip_switch = CheckModes.tip;
@@ -234,7 +237,7 @@ void load_params(KernelParams& k, const CutJobRecord& job, const CutGridRefRecor
   k.screen_y = k.reproject ? cache.data() + nodes : nullptr;
   k.mesh_step = std::max(1, GridView.mesh_step);
   k.plain_cuts = !k.rapid_into && !(k.chip_sq > 0.0 && k.tip_switch > 0) && k.edge_switch != 1 &&
-                 !k.penki && !k.volume && !k.reproject;
+                 !k.paint_radius_interference && !k.volume && !k.reproject;
 }
 
 // Height above the tip of the cutting part (zones 1 to 3) at d2 <= edge_radius_sq.
@@ -421,7 +424,7 @@ void cut_node(const KernelParams& k, Band& b, int64_t i, int c, int r, double dx
   write_cut_cell(k, i, dx, dy, res.cut_direction);
   if (k.lines) k.lines[i] = k.line_value;
   res.touched = 1;
-  if (k.penki) mark_neighbours(k, b, c, r);
+  if (k.paint_radius_interference) mark_neighbours(k, b, c, r);
 
   double rho = -1.0;  // taken only where a rule needs it
   auto distance = [&] { return rho >= 0.0 ? rho : (rho = std::sqrt(d2)); };

@@ -311,5 +311,3 @@ int current_level_line() {
   if (depth > 0 && depth <= kSubprogramDepthMax) return SubprogramStack.level_line[size_t(depth)];
   return NcSourceState.file_line;
 }
-
-void noop_hook(int, int) {}

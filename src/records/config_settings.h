@@ -229,7 +229,7 @@ enum ColorIndex {
   COLOR_VERTICAL_CUT = 8,
   COLOR_UP_CUT = 9,
   COLOR_DOWN_CUT = 10,
-  COLOR_PENKI = 11,
+  COLOR_RADIUS_INTERFERENCE = 11,  // "PENKI COLOR": the paint of a radius interference
   COLOR_WORK2 = 12,
   COLOR_TOOL_TOP = 13,
   COLOR_TOOL_TOP_IN_USE = 14,  // not read from the INI; set when a tool becomes current

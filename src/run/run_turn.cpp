@@ -339,7 +339,6 @@ int execute_move() {
   make_path_move();
   if (DefineSettings.progress_bar) {
     if (SubprogramStack.depth == 0) update_progress_for_run(0);
-    else if (SubprogramStack.depth == 1) noop_hook(0);
   }
   if (AppState.pump_enabled == 1) pump_messages();
   std::array<double, 3>& v = NcMove.work_vector;
