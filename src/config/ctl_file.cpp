@@ -28,6 +28,7 @@ int g_last_wait_entry = -1;
 
 // Every controller setting back to its reset value; the fields the table marks "unchanged"
 // keep what the previous file gave them.
+// Writes: BlockSkipSwitches, WorkOffsets.
 void reset_controller_settings() {
   ControllerDefRecord& c = ControllerDef;
   std::string name = std::move(c.name);
@@ -133,6 +134,7 @@ void on_unit(const char* line, int c) {
   }
 }
 
+// Writes: WorkOffsets.
 void on_product(const char* line, int c) {
   c = skipped(line, c);
   ControllerDefRecord& d = ControllerDef;
@@ -212,6 +214,7 @@ void on_tool_offset_memory(const char* line, int c) {
 }
 
 // Switch numbers 0 to 9 separated by commas; a place without a number sets nothing.
+// Writes: BlockSkipSwitches.
 void on_optional_block_skip(const char* line, int c) {
   BlockSkipSwitchesRecord& b = BlockSkipSwitches;
   for (int at = find_number_char(line, c); at >= 0;) {
@@ -362,6 +365,7 @@ void read_tool_offset(const char* line, int c, std::array<float, 1000>& geometry
   wear[size_t(n)] = w;
 }
 
+// Writes: WorkOffsets.
 void read_work_offset(const char* line, int c, int entry) {
   if (entry < 0 || entry >= int(WorkOffsets.table.size())) return;
   double v[3];
@@ -535,6 +539,7 @@ void handle_ctl_line(const char* line) {
 
 // After the reset or the read: stale wait files, the panel labels, the axis mapping and the
 // total work offset (apply_controller_settings sets the modal plane).
+// Writes: WorkOffsets.
 void finish_controller_settings() {
   for (int i = 0; i < WaitMCodeList.count; ++i) {
     const std::string& name = WaitMCodeList.entries[size_t(i)].file_name;

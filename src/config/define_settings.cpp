@@ -69,6 +69,7 @@ const ColorKey kColorKeys[] = {
 };
 
 // The light vector is normalised; its direction gives the light azimuth and elevation.
+// Writes: ViewState.
 void read_light_vector() {
   std::array<double, 3>& v = DefineSettings.light_vector;
   read_three("LIGHT VECTOR", "(0.0,0.0,1.0)", v);
@@ -107,6 +108,7 @@ void read_target_area() {
 
 // PITCH(WORK) and PITCH(MOVE), each only while the command line left its pitch at 0.
 // A pitch (or AUTO factor) that is not above 0 would divide by zero later: it gives 1.0.
+// Writes: WorkModel.
 void read_pitches() {
   DefineSettingsRecord& d = DefineSettings;
   if (WorkModel.pitch == 0.0) {
@@ -155,6 +157,7 @@ void read_hand_tools() {
 // SPINDLE CHECK limits: the first number character from the fourth character of the value
 // on (never beyond its end) starts the minimum, the first number behind the next comma is
 // the maximum; both must be found, else both are 0.
+// Writes: CheckModes.
 void read_spindle_limits(const std::string& v) {
   const char* text = v.c_str();
   auto find_number = [text](size_t from) -> const char* {
@@ -174,6 +177,7 @@ void read_spindle_limits(const std::string& v) {
   CheckModes.spindle_range_set = 1;
 }
 
+// Writes: CheckModes.
 void read_checks() {
   CheckModesRecord& c = CheckModes;
   std::string v = define_text("INTERFERENCE", "YES");

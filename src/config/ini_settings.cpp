@@ -103,6 +103,7 @@ void read_table_names() {
   }
 }
 
+// Writes: BasicModel.
 void read_dmfdata() {
   const char* s = "DMFdata";
   DmfDataSettingsRecord& d = DmfDataSettings;

@@ -6,6 +6,7 @@
 // definition-file names into DefinitionFiles and allocates the tool table. Honours the
 // command-line request flags. Returns 1, or 0 when MAX MAGAZINE cannot be allocated (a
 // message has been shown; start-up must not go on).
+// Writes: CommandLineRequest.
 int read_ini_settings();
 
 // Resolves a definition-file name against a folder; the result is always absolute:

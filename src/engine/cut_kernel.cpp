@@ -115,6 +115,7 @@ int current_limit_kind() {
   return n >= 0 && size_t(n) < limits.size() ? limits[size_t(n)].kind : 0;
 }
 
+// Writes: NodeScreenCache.
 void load_params(KernelParams& k, const CutJobRecord& job, const CutGridRefRecord& g, int mill,
                  double mill_step_x, double mill_step_y) {
   const ToolProfileRecord& p = ToolProfile;

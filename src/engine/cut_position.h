@@ -37,6 +37,7 @@ int grid_index(double v);
 // rectangle, the tip position, the edge limit, the clearance mode, the reach and the node
 // rectangle, clipped). Returns 1 with `job` filled (not stored) and the rows to cut, or 0
 // when nothing can be cut.
+// Writes: DirtyRect.
 int prepare_tool_position(int run_mode, int sub_step_index, double pitch, int nx, int ny,
                           int last_col, int last_row, int step_direction, double step_x,
                           double step_y, CutJobRecord& job, int& row0, int& row1);

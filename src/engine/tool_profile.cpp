@@ -56,6 +56,7 @@ bool pocket_in_table(int pocket) {
 
 // Steps 5 to 7: the attachment copy and the clearance growth of the holder parts. Returns
 // the shank diameter to use.
+// Writes: CurrentTool.
 double take_attachment_and_grow(double clearance_pitch) {
   CurrentToolRecord& ct = CurrentTool;
   ToolProfileRecord& p = ToolProfile;
@@ -161,6 +162,7 @@ void build_cutting_profile() {
 }
 
 // Step 16: neck and shank by the length kind.
+// Writes: CurrentTool.
 void build_neck_and_shank(double shank_diameter) {
   CurrentToolRecord& ct = CurrentTool;
   ToolProfileRecord& p = ToolProfile;
@@ -271,6 +273,7 @@ void set_opt_feed_range() {
 }
 
 // Step 20: the tool-top colour in use, its pen, and the tool outline.
+// Writes: ColorTable.
 void refresh_tool_display() {
   const int pen = std::clamp(CurrentTool.pen, 0, 7);
   const ColorRef colour =

@@ -140,6 +140,7 @@ void release_layer_group() {
   release_vector(NodeScreenCache.entries);
 }
 
+// Writes: NodeScreenCache.
 bool alloc_layer_group(uint64_t n) {
   WorkModelRecord& w = WorkModel;
   WorkLayerStore& s = w.layer_store;

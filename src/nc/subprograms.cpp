@@ -64,6 +64,7 @@ void clear_level(int level) {
   SubprogramStack.read_offset[l] = 0;
 }
 
+// Writes: InterferenceLog.
 int push_file_level(const std::string& name) {
   if (SubprogramStack.depth >= kSubprogramDepthMax) return 0;
   std::string folder = subprogram_folder();
@@ -79,6 +80,7 @@ int push_file_level(const std::string& name) {
   return 1;
 }
 
+// Writes: InterferenceLog.
 int push_memory_level(int index, int o_number) {
   if (SubprogramStack.depth >= kSubprogramDepthMax) return 0;
   int level = ++SubprogramStack.depth;

@@ -28,6 +28,7 @@
 
 namespace {
 
+// Writes: NcSourceState.
 void close_nc_data() {
   int slot = NcSelection.reader_slot;
   if (slot >= 0 && slot < kPluginSlots) {
@@ -108,6 +109,7 @@ namespace {
 
 // The run's hold on the machine state: the synchronisation slot, the resume state, the NC
 // data, the cutting workers and the NURBS arrays.
+// Writes: NcBlockWords, NcModalState.
 void release_run() {
   if (SyncSettings.sync_mode == 1) signal_sync_run_end();
   RunState.resumable = 0;

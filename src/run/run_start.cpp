@@ -48,6 +48,7 @@ bool length_check_computes() {
 // An abandoned parked run leaves its workers, limit file and NC outputs as they were; a
 // fresh run stops and closes them (and anything else of a run still open: the NC data,
 // sub-program files, result and report files) first, without showing anything.
+// Writes: NcSourceState.
 void close_leftovers_of_last_run() {
   if (RunControl.workers_running) {
     stop_cut_workers();
@@ -74,6 +75,7 @@ void close_leftovers_of_last_run() {
 }
 
 // Head steps 5 to 15 of a fresh run. Returns 0 when no run starts (dialog 227 cancelled).
+// Writes: CommandLineRequest, CutStepResult, NcSourceState, NcStatus, SubprogramStack.
 int start_run(void* window, uintptr_t command_id) {
   close_leftovers_of_last_run();
   RunControl.sub_steps = 0;

@@ -106,6 +106,7 @@ void repaint_after_sub_step() {
 }
 
 // Sub-steps 3 to 7: the cut at the tool position and what it is accounted for.
+// Writes: WorkModel.
 void cut_sub_step(int i) {
   SubStepStateRecord& s = SubStepState;
   WorkModelRecord& w = WorkModel;
