@@ -61,7 +61,7 @@ struct WorkModelRecord {
 extern WorkModelRecord WorkModel;
 
 // Thread counts from [Define] "threadnc" (cutting) and "threadno" (grid offset), and the
-// cutting workers of a classic run (cut_workers.h).
+// cutting workers of a classic run (engine/cut_workers.h).
 struct CutWorkerPoolRecord {
   int cut_threads = 0;       // worker threads besides the GUI thread
   int dilation_bands = 0;    // row bands of the grid offset
