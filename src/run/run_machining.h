@@ -17,7 +17,10 @@ int run_block_turn();
 // Writes: MainTimers, ViewState.
 int pause_run();
 // The end of a run: end reason, sounds, position, message, result files; the run is idle
-// afterwards.
+// afterwards. Its parts (run_end.cpp): release_run, restore_run_position, settle_end_reason,
+// close_run_files.
+// Writes: NcBlockWords, NcModalState, NcSourceState, NcStatus, WorkOffsets, SubprogramStack,
+// InterferencePoint, ViewState, AppState.
 void finish_run();
 
 // The required-length result file's path for the checks in their compute setting, by
