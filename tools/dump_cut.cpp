@@ -18,24 +18,26 @@
 #include <string>
 #include <system_error>
 
-#include "app/app_state.h"
-#include "config/settings.h"
 #include "config/tool_table.h"
-#include "dump_common.h"
 #include "engine/cut_workers.h"
 #include "engine/tool_profile.h"
 #include "engine/work_grid.h"
-#include "engine/work_model.h"
-#include "nc/cutter_comp.h"
-#include "nc/nc_state.h"
 #include "nc/subprograms.h"
 #include "platform/files.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"
-#include "probe_work.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "records/run_reports.h"
 #include "run/run_commands.h"
 #include "run/run_machining.h"
-#include "run/run_state.h"
+#include "dump_common.h"
+#include "probe_work.h"
 
 namespace {
 

@@ -12,23 +12,22 @@
 #include <string>
 #include <system_error>
 
-#include "app/app_state.h"
-#include "app/shell_services.h"
-#include "config/definition_files.h"
-#include "config/definitions.h"
-#include "config/settings.h"
+#include "config/tool_table.h"
 #include "engine/work_grid.h"
-#include "dump_common.h"
 #include "nc/comp_lookahead.h"
 #include "nc/cutter_comp.h"
 #include "nc/modal_state.h"
-#include "nc/nc_state.h"
 #include "nc/next_motion.h"
 #include "nc/path_move.h"
 #include "nc/subprograms.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "run/output_files.h"
+#include "dump_common.h"
 #include "probe_work.h"
 #include "records/nc_codes.h"
-#include "run/run_state.h"
 
 namespace {
 

@@ -1,9 +1,6 @@
 // Interpreter operations that the block parser and next_motion call and that are completed
 // together with NURBS curves. Until then each has the least effect its callers need.
 #pragma once
-#include <array>
-
-#include "nc/nc_state.h"
 
 // Reads a NURBS block from pos of the current line on (knot letter "K" for G6.2, "Q" for
 // G132) and the lines that continue it. No effect for now: the parser sets motion 132 and

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "config/definitions.h"
 #include "engine/geometry.h"
 #include "nc/modal_state.h"
-#include "nc/nc_state.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
 #include "records/nc_codes.h"
 
 namespace {

@@ -3,6 +3,7 @@
 // reports and of "alarm.txt" at the end of a run. All three files live in the current
 // folder.
 #pragma once
+#include "run/sub_steps.h"
 
 // 1 when a check in its stop setting fires for the current step (CutStepResult, the modal
 // motion, feed and spindle), else 0.
@@ -23,6 +24,7 @@ void write_interference2_position(int sub_step, int sub_step_count);
 // report is in use), clears the block's kinds, step state 0, report state 2.
 void report_interference();
 // At the end of every run (in this order) and when a parked run is abandoned.
+// Writes: CutterCompState.
 void close_alarm_log();
 void close_interference_log();
 // Closes a report and "alarm.txt" still open from an earlier run, showing nothing.

@@ -3,31 +3,35 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/log_file.h"
-#include "app/shell_services.h"
-#include "config/plugin_tools.h"
-#include "config/settings.h"
-#include "config/tool_table.h"
 #include "engine/cut_position.h"
 #include "engine/cut_workers.h"
+#include "engine/outbound.h"
 #include "engine/tool_profile.h"
-#include "engine/work_model.h"
 #include "engine/work_state.h"
 #include "nc/modal_state.h"
-#include "nc/nc_state.h"
+#include "nc/outbound.h"
+#include "nc/plugin_tools.h"
 #include "nc/subprograms.h"
 #include "platform/paths.h"
 #include "platform/window.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
 #include "records/nc_codes.h"
+#include "records/run.h"
 #include "records/run_codes.h"
+#include "records/run_reports.h"
+#include "records/view.h"
 #include "run/interference_report.h"
+#include "run/outbound.h"
+#include "run/output_files.h"
 #include "run/run_commands.h"
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
-#include "run/run_state.h"
-#include "view/view_services.h"
-#include "view/view_state.h"
 
 namespace {
 
@@ -46,6 +50,7 @@ bool length_check_computes() {
 // An abandoned parked run leaves its workers, limit file and NC outputs as they were; a
 // fresh run stops and closes them (and anything else of a run still open: the NC data,
 // sub-program files, result and report files) first, without showing anything.
+// Writes: NcSourceState.
 void close_leftovers_of_last_run() {
   if (RunControl.workers_running) {
     stop_cut_workers();
@@ -74,6 +79,7 @@ void close_leftovers_of_last_run() {
 // The set-up of a fresh run: leftovers closed, logging, the run flags, the optimised-output
 // dialog, progress, undo copy and the run mode. Returns 0 when no run starts (dialog 227
 // cancelled).
+// Writes: CommandLineRequest, CutStepResult, NcSourceState, NcStatus, SubprogramStack.
 int start_run(void* window, uintptr_t command_id) {
   close_leftovers_of_last_run();
   RunControl.sub_steps = 0;

@@ -4,26 +4,29 @@
 #include <climits>
 #include <cmath>
 
-#include "app/app_state.h"
-#include "app/message_pump.h"
-#include "config/definitions.h"
-#include "config/settings.h"
-#include "config/tool_table.h"
 #include "engine/cut_position.h"
-#include "engine/work_model.h"
-#include "nc/nc_state.h"
+#include "engine/geometry.h"
 #include "platform/sound.h"
 #include "platform/window.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
 #include "records/config_codes.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
 #include "records/nc_codes.h"
+#include "records/run.h"
 #include "records/run_codes.h"
+#include "records/run_reports.h"
+#include "records/view.h"
 #include "run/interference_report.h"
+#include "run/outbound.h"
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
 #include "run/run_sounds.h"
-#include "run/run_state.h"
-#include "view/view_services.h"
-#include "view/view_state.h"
 
 namespace {
 
@@ -109,6 +112,7 @@ void repaint_after_sub_step() {
 }
 
 // One sub-step: the cut at the tool position and what it is accounted for.
+// Writes: WorkModel.
 void cut_sub_step(int i) {
   SubStepStateRecord& s = SubStepState;
   WorkModelRecord& w = WorkModel;

@@ -34,6 +34,7 @@ void place_tool_at_sub_step(int i, int n);
 int escape_key_pressed();
 // A stop by the escape key: every sound stopped, the stop request set, and the exit code
 // -1 when the command line asked to end the program after the run.
+// Writes: AppState.
 void stop_run_by_escape();
 
 // Cuts the current line, rapid or arc move (PathMove, NcMove.work_vector set, ToolPosition
@@ -42,4 +43,5 @@ void stop_run_by_escape();
 int cut_move_in_substeps();
 // The same for a NURBS move (motion 132). Curves are not read yet: the move cuts nothing
 // and the motion goes back to 0.
+// Writes: NcModalState.
 int cut_nurbs_in_substeps();

@@ -5,9 +5,13 @@
 #include <cmath>
 #include <string>
 
-#include "engine/work_model.h"
+#include "engine/outbound.h"
+#include "nc/outbound.h"
 #include "platform/side_effects.h"
-#include "view/view_state.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/view.h"
+#include "run/outbound.h"
 
 void project_point(double, double, double, int16_t*, int16_t*) {}
 void project_work_grid() {}
@@ -32,14 +36,6 @@ void draw_nc_info_cells() {}
 void draw_command_panel() {}
 void draw_stop_mode_cells() {}
 void draw_axis_gizmo(void*) {}
-void offset_point_along_direction(const double base[3], const double u[3], const double v[3],
-                                  const double axis[3], double m, double s, double t,
-                                  double k, double out[3]) {
-  const double d[3] = {s * u[0] + t * v[0], s * u[1] + t * v[1], s * u[2] + t * v[2]};
-  const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-  if (!(length > 0.0)) return;
-  for (int i = 0; i < 3; ++i) out[i] = base[i] + k * axis[i] + m * d[i] / length;
-}
 // The centre of the work box (node counts times the pitch, relative to the grid origin).
 // The form for a TARGET AREA box comes with the view.
 void center_view_on_work() {

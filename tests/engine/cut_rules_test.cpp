@@ -6,6 +6,21 @@
 
 #include "engine/cut_fixture.h"
 
+#include "config/tool_table.h"
+#include "engine/cut_position.h"
+#include "engine/tool_profile.h"
+#include "engine/work_grid.h"
+#include "records/app.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "records/run_reports.h"
+#include "records/view.h"
+
 namespace {
 
 struct RuleCase {

@@ -4,9 +4,23 @@
 #include <random>
 #include <string>
 
-#include "app/log_file.h"
-#include "engine/cut_fixture.h"
+#include "config/tool_table.h"
+#include "engine/cut_kernel.h"
+#include "engine/cut_position.h"
+#include "engine/cut_workers.h"
 #include "platform/threads.h"
+#include "records/app.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/engine_workers.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "records/run_reports.h"
+#include "records/view.h"
+#include "engine/cut_fixture.h"
 
 namespace {
 

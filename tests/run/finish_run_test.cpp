@@ -2,6 +2,20 @@
 
 #include "run/run_fixture.h"
 
+#include "platform/side_effects.h"
+#include "platform/sound.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "records/run_reports.h"
+#include "records/view.h"
+#include "run/run_machining.h"
+
 namespace {
 
 struct FinishRunTest : RunTest {

@@ -1,5 +1,19 @@
 #include "run/run_fixture.h"
 
+#include "app/log_file.h"
+#include "engine/cut_workers.h"
+#include "platform/files.h"
+#include "platform/side_effects.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/engine.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "records/run_reports.h"
+#include "run/run_machining.h"
+
 namespace {
 
 struct RunStartTest : RunTest {

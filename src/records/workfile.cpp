@@ -1,0 +1,7 @@
+// The single instances of the records in workfile.h.
+#include "records/workfile.h"
+
+WorkBoxRecord WorkBox;
+BasicModelRecord BasicModel;
+WorkEditSettingsRecord WorkEditSettings;
+RotarySettingsRecord RotarySettings;
