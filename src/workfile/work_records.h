@@ -16,6 +16,7 @@ struct BasicModelRecord {
   std::vector<float> heights;  // node_count values, -100000 where there is no data
   int node_count = 0;
   int display_state = 0;  // 0 off, 1 to 3 the comparison display
+  int was_compressed = 0;  // the work or model file just read was compressed
 };
 extern BasicModelRecord BasicModel;
 

@@ -1,0 +1,6 @@
+#include "records/workfile.h"
+
+DmfStreamRecord DmfStream;
+WorkFileNamesRecord WorkFileNames;
+OpenDialogModeRecord OpenDialogMode;
+WorkSaveRecord WorkSave;
