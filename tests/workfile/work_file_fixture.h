@@ -194,3 +194,55 @@ inline std::vector<std::string> box_captions() {
   for (const BoxRecord& b : SideEffects.boxes) c.push_back(b.caption);
   return c;
 }
+
+// Re-seals a changed header with its check byte.
+inline void reseal(std::string& b) {
+  uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(b.data()), 6);
+  crc = crc32(crc, reinterpret_cast<const Bytef*>(b.data()) + 7, 17);
+  b[6] = char(crc & 0xFF);
+}
+
+// Broken containers, each refused before the output is sized.
+inline std::vector<std::pair<std::string, std::string>> broken_containers(const std::string& good) {
+  std::vector<std::pair<std::string, std::string>> cases;
+  std::string b = good;
+  b[6] = char(b[6] ^ 0x5A);
+  cases.push_back({"bad check byte", b});
+  b = good;
+  b[7] = 4;
+  reseal(b);
+  cases.push_back({"algorithm 4", b});
+  b = good;
+  b[1] = 0x52;
+  reseal(b);
+  cases.push_back({"other header bytes", b});
+  b = good;
+  put_field<uint64_t>(b, 8, uint64_t(1) << 40);
+  reseal(b);
+  cases.push_back({"total above the ceiling", b});
+  b = good;
+  put_field<uint64_t>(b, 16, 0);
+  reseal(b);
+  cases.push_back({"chunk size 0", b});
+  b = good;
+  put_field<uint64_t>(b, 16, (uint64_t(1) << 30) + 1);
+  reseal(b);
+  cases.push_back({"chunk size above 2^30", b});
+  b = good;
+  put_field<uint32_t>(b, 24, uint32_t(b.size()));
+  cases.push_back({"chunk past the end", b});
+  b = good;
+  put_field<uint32_t>(b, 24, 0);
+  cases.push_back({"empty chunk", b});
+  b = good + "x";
+  cases.push_back({"bytes after the last chunk", b});
+  b = good;
+  for (size_t i = 28; i < b.size(); ++i) b[i] = char(i * 37 + 11);
+  cases.push_back({"LZMS garbage", b});
+  b = good;
+  put_field<uint64_t>(b, 8, field<uint64_t>(good, 8) + 4096);
+  reseal(b);
+  cases.push_back({"one chunk missing", b});
+  return cases;
+}
+
