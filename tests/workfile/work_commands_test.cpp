@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "fuzz/load_entry.h"
 #include "workfile/work_file_fixture.h"
 
 namespace {
@@ -117,8 +118,13 @@ TEST_F(WorkFileTest, BrokenFilesAreRefusedBeforeAnythingChanges) {
       expect_refused("Warning");
       EXPECT_EQ(SideEffects.boxes[0].text, "Broken Data?");
       expect_same(before);
+      // The fuzz entry refuses the same bytes.
+      EXPECT_EQ(fuzz_load_work_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0);
     }
   }
+  const std::string packed_good = read_file_bytes(dir.file("cut.dmfz"));
+  EXPECT_EQ(fuzz_load_work_bytes(reinterpret_cast<const uint8_t*>(good.data()), good.size()), 1);
+  EXPECT_EQ(fuzz_load_work_bytes(reinterpret_cast<const uint8_t*>(packed_good.data()), packed_good.size()), 1);
 }
 
 TEST_F(WorkFileTest, WriteSeams) {
