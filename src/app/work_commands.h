@@ -4,8 +4,8 @@
 //
 // What the main window calls:
 // - WM_COMMAND 32784 / 32850 / 32785: return load_work_command(window, id).
-// - WM_COMMAND 32786: save_work_command(window, int(wparam >> 16 ? 0 : lparam)) with the
-//   message's second parameter (0 interactive, 1 to 9 the output type); returns 0.
+// - WM_COMMAND 32786: save_work_command(window, int(lparam)), the message's second
+//   parameter (0 interactive, 1 to 9 the output type); the handler returns 0.
 // - a dropped work file: CommandLineRequest.work_file := path, AppState.dropped_file := 1,
 //   then command 32784; the batch driver sets CommandLineRequest.work_given instead and
 //   reads WorkFileNames.test_opened afterwards, and WorkSave.result after a save.
