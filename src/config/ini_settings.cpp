@@ -10,6 +10,7 @@
 #include "config/settings.h"
 #include "config/tokens.h"
 #include "config/tool_table.h"
+#include "records/workfile.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/window.h"
@@ -108,6 +109,7 @@ void read_dmfdata() {
   const char* s = "DMFdata";
   DmfDataSettingsRecord& d = DmfDataSettings;
   d.work_folder = ini_text(s, "Target_DMFdir", AppPaths.start_folder, kIniPathSize);
+  WorkFileNames.start_work_folder = d.work_folder;
 
   std::string v = ini_text(s, "SAVE_LEVEL", "1");
   d.save_level = v[0] == '2' ? 2 : v[0] == '3' ? 3 : 1;

@@ -11,6 +11,7 @@ struct AppStateRecord {
   int exit_code = 0;     // -1 when a run that was to end the program was stopped
   int cpu_count = 0;     // processors found at start-up
   int os_code = 0;       // never 1 here (1 changes the default of "MOVE SWITCH")
+  int dropped_file = 0;  // 1: the work load serves a dropped file (no dialog)
 };
 extern AppStateRecord AppState;
 

@@ -117,4 +117,8 @@ void reset_all_records() {
   BasicModel = {};
   WorkEditSettings = {};
   RotarySettings = {};
+  DmfStream = {};
+  WorkFileNames = {};
+  OpenDialogMode = {};
+  WorkSave = {};
 }

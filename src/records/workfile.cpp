@@ -5,3 +5,7 @@ WorkBoxRecord WorkBox;
 BasicModelRecord BasicModel;
 WorkEditSettingsRecord WorkEditSettings;
 RotarySettingsRecord RotarySettings;
+DmfStreamRecord DmfStream;
+WorkFileNamesRecord WorkFileNames;
+OpenDialogModeRecord OpenDialogMode;
+WorkSaveRecord WorkSave;
