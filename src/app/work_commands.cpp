@@ -39,7 +39,6 @@
 #include "workfile/dmfz_file.h"
 #include "workfile/work_standins.h"
 
-WorkFileDialogHooksRecord WorkFileDialogHooks;
 
 namespace {
 

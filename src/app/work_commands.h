@@ -15,21 +15,14 @@
 #include <cstdint>
 #include <string>
 
+#include "records/app.h"
+
 constexpr unsigned kCmdLoadWork = 32784;
 constexpr unsigned kCmdLoadReverse = 32785;
 constexpr unsigned kCmdSaveWork = 32786;
 constexpr unsigned kCmdLoadSwing = 32850;
 constexpr unsigned kCmdDifferencePaint = 32893;
 
-struct WorkFileDialogHooksRecord {
-  // Opens in folder; on OK fills path (full path) and returns 1; 0 on Cancel.
-  int (*open)(void* owner, const std::string& folder, std::string& path) = nullptr;
-  // Opens in folder proposing name; on OK fills name (full path) and output_type (1 to 9
-  // by the chosen filter) and returns 1; 0 on Cancel.
-  int (*save)(void* owner, const std::string& folder, std::string& name,
-              int& output_type) = nullptr;
-};
-extern WorkFileDialogHooksRecord WorkFileDialogHooks;
 
 // The load command. Work-file kinds by the name: 1 ".DMF"/".DMFZ" (compressed by the first
 // byte), 6 to 8 loader plug-in slots, 101 ".DME", else 2 (STL). An empty name defines a

@@ -8,3 +8,4 @@ MouseStateRecord MouseState;
 EditorLinkRecord EditorLink;
 PumpStateRecord PumpState;
 LogFileRecord LogFile;
+WorkFileDialogHooksRecord WorkFileDialogHooks;

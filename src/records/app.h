@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 struct AppStateRecord {
   int batch_mode = 0;    // 1: no drawing, questions, sounds, re-projection or Esc polling
@@ -53,3 +54,14 @@ struct LogFileRecord {
   std::FILE* stream = nullptr;  // the open log, or none
 };
 extern LogFileRecord LogFile;
+
+// The work-file dialogs the load and save commands open (unset: they answer Cancel).
+struct WorkFileDialogHooksRecord {
+  // Opens in folder; on OK fills path (full path) and returns 1; 0 on Cancel.
+  int (*open)(void* owner, const std::string& folder, std::string& path) = nullptr;
+  // Opens in folder proposing name; on OK fills name (full path) and output_type (1 to 9
+  // by the chosen filter) and returns 1; 0 on Cancel.
+  int (*save)(void* owner, const std::string& folder, std::string& name,
+              int& output_type) = nullptr;
+};
+extern WorkFileDialogHooksRecord WorkFileDialogHooks;

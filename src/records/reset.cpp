@@ -21,6 +21,7 @@
 void reset_all_records() {
   AppState = {};
   AppWindows = {};
+  WorkFileDialogHooks = {};
   MainTimers = {};
   MouseState = {};
   EditorLink = {};

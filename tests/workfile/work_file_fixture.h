@@ -33,20 +33,8 @@
 inline void reset_work_file_records() {
   close_dmf();
   reset_engine_records();
-  WorkBox = {};
-  DmfStream = {};
-  WorkFileNames = {};
-  OpenDialogMode = {};
-  WorkSave = {};
-  AppState = {};
   AppState.batch_mode = 1;
-  AppWindows = {};
-  CommandLineRequest = {};
-  OutputDataSettings = {};
-  StrokeBuffer = {};
-  WorkGridAllocCounts = {};
   CompressionApiState = {};
-  WorkFileDialogHooks = {};
   files_reset_write_seam();
   files_inject_commit_failures(0);
   side_effects_reset();
