@@ -1,17 +1,18 @@
 // Drawing and progress operations of the view that the engine, the interpreter and the
-// runs call. Interfaces for now: every body does nothing until the view exists (nothing
-// is drawn in batch mode anyway); repaint_work_region, redraw_tool and draw_position_cells
-// record their calls as side effects ("view:repaint", "view:redraw_tool",
-// "view:position:<n>").
+// runs call. The projection, the mesh, the full redraw and the resources are real; the
+// others are interfaces whose bodies do nothing yet (nothing is drawn in batch mode
+// anyway); repaint_work_region, redraw_tool and draw_position_cells record their calls as
+// side effects ("view:repaint", "view:redraw_tool", "view:position:<n>").
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "config/tool_table.h"
 
-// Screen position of a point (grid coordinates relative to the grid origin, z). The
-// cutting workers call it at the same time for their own nodes: it must write nothing but
-// its two targets (reentrant).
+// Screen position of a point (grid coordinates relative to the grid origin, z), saturated
+// to the int16 range. The cutting workers call it at the same time for their own nodes: it
+// reads ViewState, ViewSurface.center and DefineSettings.perspective and writes nothing but
+// its two targets (reentrant). Runs in batch mode too.
 void project_point(double x, double y, double z, int16_t* screen_x, int16_t* screen_y);
 void project_work_grid();
 void draw_work_surface(int nx, int ny, int node_count, int last_col, int last_row);
@@ -41,8 +42,10 @@ void draw_axis_gizmo(void* dc);
 void offset_point_along_direction(const double base[3], const double u[3], const double v[3],
                                   const double axis[3], double m, double s, double t,
                                   double k, double out[3]);
+// The rotation centre := the middle of the work (node counts x pitch) or the target box.
 void center_view_on_work();
-void compute_mesh_step(int full);
+// Mesh step and counts (use_rule 1: by OPTIMIZE DOTS and the scale; 0: every node).
+void compute_mesh_step(int use_rule);
 void update_view_rotation();
 void fit_view_to_work();
 void update_visible_mesh_range();

@@ -28,6 +28,7 @@ inline void reset_cut_records() {
   AppState = {};
   MouseState = {};
   GridView = {};
+  ViewSurface = {};
   DirtyRect = {};
   NcModalState = {};
   NcModalState.motion = 1;
