@@ -19,6 +19,9 @@ const Subcommand kSubcommands[] = {
      dump_moves},
     {"profile", "profile INI POCKET", dump_profile},
     {"cut", "cut INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT", dump_cut},
+    {"view",
+     "view INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT [--size W H] [--angles A B]",
+     dump_view},
 };
 
 int usage() {
