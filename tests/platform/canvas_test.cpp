@@ -2,7 +2,6 @@
 // pen styles, arcs, clipping, copies, text placement, status cells and PNG output read
 // back by libpng's own reader.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "support/png_reader.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -340,32 +340,6 @@ TEST(CanvasStatusCell, BordersAndTabSplitText) {
   EXPECT_NEAR((work.first + work.second) / 2.0, 45.0, 2.0);
 }
 
-// Reads a PNG back with libpng's reader as 8-bit RGB rows.
-bool read_png(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgb) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  w = int(png_get_image_width(png, info));
-  h = int(png_get_image_height(png, info));
-  const bool rgb8 = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB &&
-                    png_get_bit_depth(png, info) == 8 &&
-                    png_get_interlace_type(png, info) == PNG_INTERLACE_NONE;
-  rgb.assign(size_t(w) * size_t(h) * 3, 0);
-  for (int y = 0; y < h; ++y) png_read_row(png, rgb.data() + size_t(y) * size_t(w) * 3, nullptr);
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
-  return rgb8;
-}
-
 TEST(CanvasPng, RectanglesReadBackUnchangedAndFailuresReturnZero) {
   TempDir dir;
   Surface s = blank(5, 4);
@@ -376,7 +350,7 @@ TEST(CanvasPng, RectanglesReadBackUnchangedAndFailuresReturnZero) {
   ASSERT_EQ(save_surface_png(s, 1, 1, 4, 3, dir.file("a.png")), 1);
   int w = 0, h = 0;
   std::vector<uint8_t> rgb;
-  ASSERT_TRUE(read_png(dir.file("a.png"), w, h, rgb));
+  ASSERT_TRUE(read_png_rgb(dir.file("a.png"), w, h, rgb));
   ASSERT_EQ(w, 3);
   ASSERT_EQ(h, 2);
   for (int i = 0; i < 6; ++i) {
@@ -385,7 +359,7 @@ TEST(CanvasPng, RectanglesReadBackUnchangedAndFailuresReturnZero) {
     EXPECT_EQ(rgb[size_t(3 * i + 2)], colours[i] & 0xFF);
   }
   ASSERT_EQ(save_surface_png(s, 1, 1, 2, 2, dir.file("b.png")), 1);
-  ASSERT_TRUE(read_png(dir.file("b.png"), w, h, rgb));
+  ASSERT_TRUE(read_png_rgb(dir.file("b.png"), w, h, rgb));
   EXPECT_EQ(w * h, 1);
   EXPECT_EQ(rgb, (std::vector<uint8_t>{1, 2, 3}));
   // An empty rectangle (also one wholly outside) and a folder that does not exist.

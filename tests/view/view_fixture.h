@@ -39,7 +39,7 @@ inline void reset_view_records() {
 inline uint32_t rgb(int r, int g, int b) { return make_pixel(r, g, b); }
 
 class ViewTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     reset_view_records();
     dir.write("quarve.ini", ini_text());
