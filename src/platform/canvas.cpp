@@ -134,7 +134,8 @@ void draw_line(Surface& s, CanvasPoint a, CanvasPoint b) {
   const int half = width / 2;
   for (int64_t i = i0; i < i1; ++i) {
     const int64_t m = start_major + dir * i;
-    const int64_t off = (2 * i * minor + steps) / (2 * steps);
+    // 128 bits: with end points far outside the surface the product passes 64 bits.
+    const int64_t off = int64_t((__int128(2) * i * minor + steps) / (__int128(2) * steps));
     const int64_t x = x_major ? m : a.x + sx * off;
     const int64_t y = x_major ? a.y + sy * off : m;
     uint32_t pixel = pen.pixel;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -182,7 +184,7 @@ TEST(CanvasArc, FullCircleIsClosedAndRound) {
 TEST(CanvasClip, EveryPrimitiveStaysInsideTheClipRectangle) {
   Font font;
   ASSERT_EQ(create_font(font, 13), 1);
-  const std::vector<std::pair<const char*, void (*)(Surface&, const Font&)>> draws = {
+  std::vector<std::pair<const char*, void (*)(Surface&, const Font&)>> draws = {
       {"fill_rect", [](Surface& s, const Font&) { fill_rect(s, -5, -5, 50, 50, kRed); }},
       {"polygon",
        [](Surface& s, const Font&) {
@@ -218,6 +220,11 @@ TEST(CanvasClip, EveryPrimitiveStaysInsideTheClipRectangle) {
          arc(s, 8, 8, 30, 30, 8, 8, 8, 8);
        }},
   };
+  draws.push_back({"line between the ends of the int32 range", [](Surface& s, const Font&) {
+                     s.pen = {PS_SOLID, 1, kRed};
+                     move_to(s, INT32_MIN, INT32_MIN + 7);
+                     line_to(s, INT32_MAX, INT32_MAX - 5);
+                   }});
   for (const auto& [name, draw] : draws) {
     Surface s = blank(20, 20);
     set_clip_rect(s, 5, 6, 12, 14);
