@@ -147,6 +147,12 @@ void set_rotation_center_at_node(int col, int row) {
   ViewState.center = {col * w.pitch, row * w.pitch, double(node_height(c, r))};
 }
 
+void update_light_direction(int mode) {
+  if (AppState.batch_mode || mode != 1) return;
+  const double a = ViewState.light_angles[0] * kRadians, e = ViewState.light_angles[1] * kRadians;
+  DefineSettings.light_vector = {std::cos(a) * std::sin(e), std::sin(a) * std::sin(e), std::cos(e)};
+}
+
 void fit_view_to_work() {
   if (AppState.batch_mode) return;
   const WorkModelRecord& w = WorkModel;

@@ -14,6 +14,9 @@ int view_octant(double turn);
 // A length as a count of the controller's least input increment, half away from zero.
 int round_to_units(double length);
 void set_rotation_center_at_node(int col, int row);
+// Mode 1: DefineSettings.light_vector from the light's azimuth and its angle from +Z
+// (ViewState.light_angles). The light drag's mode comes with the mouse drags.
+void update_light_direction(int mode);
 // Painter's order fields of GridView from ViewState.turn.
 void set_draw_order();
 // Sets ViewSurface's client and view rectangles (the panel's left column and NC strip

@@ -64,6 +64,22 @@ TEST_F(ProjectionTest, PerspectiveSpreadsNearPointsFromTheCentre) {
   }
 }
 
+TEST_F(ProjectionTest, ScreenPointsBackOntoTheViewPlane) {
+  for (float turn : {0.0f, 30.0f, 200.0f}) {
+    set_camera(turn, 45.0f, 4.0, 300.0);
+    DefineSettings.perspective = 0;
+    for (const auto& px : {std::array<int, 2>{470, 307}, std::array<int, 2>{200, 100},
+                           std::array<int, 2>{700, 550}}) {
+      double p[3];
+      screen_to_view_plane(px[0], px[1], p);
+      int16_t x, y;
+      project_point(p[0], p[1], p[2], &x, &y);
+      EXPECT_NEAR(x, px[0], 1) << turn;
+      EXPECT_NEAR(y, px[1], 1) << turn;
+    }
+  }
+}
+
 TEST_F(ProjectionTest, OctantsOfTheTurn) {
   make_work(5, 4, 1.0, 10.0, 0.0);
   const struct {
@@ -118,6 +134,23 @@ TEST_F(ProjectionTest, TargetAreaReplacesTheWorkInCentringAndFit) {
   EXPECT_EQ(ViewState.center, (std::array<double, 3>{15.0, 35.0, 5.0}));
   fit_view_to_work();
   EXPECT_DOUBLE_EQ(ViewState.scale, 0.9 * 585 / 40);  // 40 mm of Y, not the work's 100
+}
+
+TEST_F(ProjectionTest, LightVectorFromItsTwoAngles) {
+  const struct {
+    double azimuth, polar;
+    std::array<double, 3> vector;
+  } cases[] = {{0, 0, {0, 0, 1}}, {0, 90, {1, 0, 0}}, {90, 45, {0, M_SQRT1_2, M_SQRT1_2}},
+               {225, 90, {-M_SQRT1_2, -M_SQRT1_2, 0}}};
+  for (const auto& c : cases) {
+    ViewState.light_angles = {c.azimuth, c.polar};
+    update_light_direction(1);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(DefineSettings.light_vector[size_t(k)], c.vector[size_t(k)], 1e-12) << c.azimuth;
+  }
+  DefineSettings.light_vector = {0, 0, 1};
+  update_light_direction(2);  // the drag's mode: not here
+  EXPECT_EQ(DefineSettings.light_vector, (std::array<double, 3>{0, 0, 1}));
 }
 
 TEST_F(ProjectionTest, RoundToUnitsHalfAwayFromZeroAndSaturated) {
