@@ -111,30 +111,38 @@ void release_everything() {
 
 }  // namespace
 
-int dump_cut(int argc, char** argv) {
-  if (argc != 10)
-    return fail("usage: quarve-dump cut INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT");
+int run_cut_job(const char*, char** argv, std::string& error) {
   double box[6], pitch = 0.0;
   for (int i = 2; i <= 8; ++i)
-    if (!parse_double(argv[i], i < 8 ? box[i - 2] : pitch))
-      return fail(std::string("not a number: ") + argv[i]);
-  const std::string ini = argv[0], out = argv[9];
-  if (!file_exists(ini)) return fail("the INI file " + ini + " does not exist");
-
-  if (!read_definitions_from_ini(ini.c_str())) return fail("the settings cannot be read");
+    if (!parse_double(argv[i], i < 8 ? box[i - 2] : pitch)) {
+      error = std::string("not a number: ") + argv[i];
+      return 0;
+    }
+  const std::string ini = argv[0];
+  if (!file_exists(ini)) {
+    error = "the INI file " + ini + " does not exist";
+    return 0;
+  }
+  if (!read_definitions_from_ini(ini.c_str())) {
+    error = "the settings cannot be read";
+    return 0;
+  }
   if (!alloc_worker_arrays()) {
-    release_everything();
-    return fail("the cutting worker arrays cannot be had");
+    release_cut_job();
+    error = "the cutting worker arrays cannot be had";
+    return 0;
   }
   if (!define_box_work(box, pitch)) {
-    release_everything();
-    return fail("the work cannot be defined");
+    release_cut_job();
+    error = "the work cannot be defined";
+    return 0;
   }
   // A new pitch: the work pitch, an automatic move pitch and the tool's clearance follow.
   DefineSettings.work_pitch = WorkModel.pitch;
   if (DefineSettings.move_pitch_auto)
     DefineSettings.move_pitch = WorkModel.pitch * DefineSettings.move_pitch_factor;
   set_current_tool(CurrentTool.number, 0, WorkModel.pitch);
+  if (std::strcmp(argv[1], "-") == 0) return 1;  // the work stays uncut
 
   std::error_code ec;
   std::filesystem::path nc = std::filesystem::absolute(argv[1], ec);
@@ -152,6 +160,17 @@ int dump_cut(int argc, char** argv) {
     resume_parked_run();
   }
   print_new_boxes(boxes);
+  return 1;
+}
+
+void release_cut_job() { release_everything(); }
+
+int dump_cut(int argc, char** argv) {
+  if (argc != 10)
+    return fail("usage: quarve-dump cut INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT");
+  const std::string out = argv[9];
+  std::string error;
+  if (!run_cut_job("cut", argv, error)) return fail(error);
 
   const int written = write_grid(out);
   const int reason = RunState.end_reason;

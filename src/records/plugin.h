@@ -96,6 +96,7 @@ struct ReadPluginTableRecord {
   PluginSlots<QvReadCloseFn> close{};
   PluginSlots<QvReadTotalBlockFn> total_block{};
   PluginSlots<int32_t> color_counts{};  // path colours given (0 none, at most 10)
+  PluginSlots<std::array<uint32_t, 10>> path_colors{};  // COLORREF
 };
 extern ReadPluginTableRecord ReadPluginTable;
 

@@ -1,5 +1,6 @@
 // Records of the view that the cutting engine, the runs and the settings share with it.
-// Drawing handles are opaque until the canvas layer exists.
+// Drawing handles are addresses: a device context is a Surface, a pen a Pen, a brush a
+// Brush (records/view_draw.h holds the objects).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -23,15 +24,36 @@ extern NodeScreenCacheRecord NodeScreenCache;
 
 struct GridViewRecord {
   int mesh_step = 1;  // nodes per drawn cell, at least 1
+  // Mesh node counts and derived indices; plain ints (a mesh at step 1 can pass 65535).
+  int mesh_cols = 0, mesh_rows = 0;
+  int mesh_last_col = 0, mesh_last_row = 0;
+  int mesh_last_cell_col = 0, mesh_last_cell_row = 0;
+  int row_side_points = 0, col_side_points = 0;
+  int last_cell_cols = 1, last_cell_rows = 1;  // nodes spanned by the last cell
+  // Painter's order: the far end first.
+  int col_first_node = 0, col_last_node = 0, row_first_node = 0, row_last_node = 0;
+  int col_first_cell = 0, col_last_cell = 0, row_first_cell = 0, row_last_cell = 0;
+  int col_dir = 1, row_dir = 1, col_node_step = 1, row_node_step = 1;
+  int visible_col_first = 0, visible_col_last = 0, visible_row_first = 0, visible_row_last = 0;
+  std::array<int, 4> visible_nodes{};  // max col, max row, min col, min row in view
+  int flat_shade = 24;
+  int drawn_mesh_step = 0, drawn_mesh_mode = 0;
+  std::array<int16_t, 8> bottom_corners{};  // x of (0,0), (0,last), (last,0), (last,last), then y
 };
 extern GridViewRecord GridView;
 
 struct ViewStateRecord {
-  std::array<double, 3> center{};        // rotation centre in grid coordinates
+  double turn = 0.0, tilt = 0.0;  // degrees, copies of the view angles
+  double cos_turn = 1.0, sin_turn = 0.0, cos_tilt = 1.0, neg_sin_tilt = 0.0;
+  std::array<double, 3> view_direction{0.0, 0.0, 1.0};  // unit vector toward the eye
+  int octant = 0;                                      // 0 to 11, from turn
+  double scale = 1.0;                                  // pixels per millimetre
+  std::array<double, 3> center{100.0, 100.0, 100.0};   // rotation centre in grid coordinates
   double eye_distance = 0.0;             // perspective eye distance
   std::array<double, 2> light_angles{};  // azimuth and elevation, degrees
   int redraw_all = 0;
   int view_changed = 0;
+  int rotated = 0, zoomed_out = 0, zoomed_in = 0;
 };
 extern ViewStateRecord ViewState;
 
@@ -46,6 +68,10 @@ struct ViewSurfaceRecord {
   PanelRect view_rect;
   PanelRect client_rect;
   int center_x = 0, center_y = 0;  // the view centre in client pixels
+  std::array<double, 2> center{};  // the same plus 0.5: the projection's screen centre
+  int view_width = 0, view_height = 0;
+  std::array<int, 2> minimised_size{};  // view size kept while minimised; 0, 0 otherwise
+  int panel_redraw = 0;
 };
 extern ViewSurfaceRecord ViewSurface;
 
@@ -81,6 +107,8 @@ struct GdiResourcesRecord {
   // Read plug-in path pens: three tables; pens of slot s and colour c at s * 10 + c.
   std::array<std::array<void*, 30>, 3> plugin_path_pens{};
   void* tool_top_pen = nullptr;
+  void* arrow_cursor = nullptr;
+  std::array<void*, 24> cursors{};  // the program's cursors, as ViewCursors.program lists them
 };
 extern GdiResourcesRecord GdiResources;
 

@@ -1,8 +1,10 @@
 // Drawing and progress operations of the view. Those the engine, the interpreter and the
 // runs call are declared in engine/outbound.h, nc/outbound.h and run/outbound.h and defined
-// here with the rest: every body does nothing until the view exists (nothing is drawn in
-// batch mode anyway); repaint_work_region, redraw_tool and draw_position_cells record their
-// calls as side effects ("view:repaint", "view:redraw_tool", "view:position:<n>").
+// here or in the view's own files. The projection, the mesh, the full redraw and the
+// resources are real; the others are interfaces whose bodies do nothing yet (nothing is
+// drawn in batch mode anyway); repaint_work_region, redraw_tool and draw_position_cells
+// record their calls as side effects ("view:repaint", "view:redraw_tool",
+// "view:position:<n>").
 #pragma once
 #include <cstdint>
 #include <string>
