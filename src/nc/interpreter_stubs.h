@@ -13,3 +13,8 @@ void parse_nurbs_block(int pos, char knot_letter);
 // No effect for now (there are no curves yet).
 void transform_point_list();
 
+// Length of the current NURBS curve along its spans; 0 while there are no curves.
+double nurbs_total_length();
+// Control points of the current NURBS curve (program coordinates); none for now.
+int nurbs_control_point_count();
+std::array<double, 3> nurbs_control_point(int index);
