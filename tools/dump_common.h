@@ -10,6 +10,7 @@ int dump_defs(int argc, char** argv);
 int dump_moves(int argc, char** argv);
 int dump_profile(int argc, char** argv);
 int dump_cut(int argc, char** argv);
+int dump_check(int argc, char** argv);
 
 // The processor count and the main thread's ideal processor, then the INI file and the
 // tool table, controller and machine definitions it names, in start-up order (a missing

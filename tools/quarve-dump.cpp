@@ -19,6 +19,7 @@ const Subcommand kSubcommands[] = {
      dump_moves},
     {"profile", "profile INI POCKET", dump_profile},
     {"cut", "cut INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT", dump_cut},
+    {"check", "check INI NC", dump_check},
 };
 
 int usage() {
