@@ -74,7 +74,6 @@ TEST_F(RemovedVolume, FlatMillSlotWithinTwoPercent) {
   const double expected = (L * D + kPi * D * D / 4.0) * depth;
   const double removed = -volume();
   EXPECT_NEAR(removed, expected, 0.02 * expected) << removed;
-  EXPECT_GT(removed, 0.9 * expected);  // the cut really happened
 }
 
 }  // namespace
