@@ -17,4 +17,6 @@ inline void reset_interpreter_records() {
   SubprogramStack = {};
   MoveQueue = {};
   BlockSnapshots = {};
+  CheckResults = {};
+  PendingFeedMove = {};
 }
