@@ -251,3 +251,18 @@ TEST_F(VerifyReportTest, TemplateFromTheCurrentFolderBeforeTheProgramFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VerifyReportTest, ExampleTemplateExpandsEveryKeywordItUses) {
+  std::FILE* f = std::fopen((std::string(QUARVE_SOURCE_DIR) + "/examples/verify_form.def").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  const std::string form = RunTest::read_all(f);
+  std::fclose(f);
+  for (unsigned char c : form) EXPECT_TRUE(c < 0x80 && c != '\r');  // ASCII with LF
+  const std::string report = report_of(form);
+  EXPECT_EQ(report.find('$'), std::string::npos) << report;
+  EXPECT_NE(report.find("  2 | T123 |     1001 |     1100 | 100:00:00\n"), std::string::npos);
+}
+
+}  // namespace
