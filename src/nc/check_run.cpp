@@ -34,7 +34,7 @@ using Vec3 = std::array<double, 3>;
 
 // Direction handed to add_move_time by the last G01 (zero after a longer arc or a curve):
 // a very short arc continues the chain it belongs to.
-Vec3 LastDirection{};
+Vec3 handed_direction{};
 
 void merge(const Vec3& p, std::array<double, 3>& max, std::array<double, 3>& min) {
   for (size_t k = 0; k < 3; ++k) {
@@ -60,16 +60,12 @@ bool pocket_defined(int pocket) {
   return ToolTable.tools[size_t(pocket)].defined == 1;
 }
 
-size_t current_slot() {
-  return size_t(std::clamp(CheckResults.tool_count - 1, 0, kCheckSlotMax - 1));
-}
-
 // A tool change: its time, and a new slot when the current one has time (at most 200
 // slots; the changes beyond book to the last one).
 void count_tool_change() {
   add_tool_change_time();
   CheckResultsRecord& r = CheckResults;
-  if (r.tool_time[current_slot()] > 0.0 && r.tool_count < kCheckSlotMax) r.tool_count += 1;
+  if (r.tool_time[current_check_slot()] > 0.0 && r.tool_count < kCheckSlotMax) r.tool_count += 1;
 }
 
 void make_current(int pocket) { set_current_tool(pocket, 0, WorkModel.pitch); }
@@ -96,7 +92,7 @@ void select_tool() {
   } else if (pocket_defined(tool) && tool != CurrentTool.selected_number) {
     CurrentTool.selected_number = tool;
   }
-  CheckResults.tools[current_slot()] = CurrentTool.number;
+  CheckResults.tools[current_check_slot()] = CurrentTool.number;
 }
 
 void mark_words() {
@@ -132,7 +128,7 @@ void measure_line() {
   const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
   if (!(length > 0.0)) return;
   add_move_time(length, d, d);
-  LastDirection = d;
+  handed_direction = d;
   merge_feed();
   add_cycle_bottom_dwell();
   merge_point(tool_tip(PathMove.end.data()));
@@ -144,9 +140,9 @@ void measure_arc() {
   const double length = std::sqrt(NcMove.arc_length * NcMove.arc_length + h * h);
   if (length > 0.0001) {
     add_move_time(length, {}, {});
-    LastDirection = {};
+    handed_direction = {};
   } else if (length > 0.0) {
-    add_move_time(length, LastDirection, LastDirection);
+    add_move_time(length, handed_direction, handed_direction);
   }
   merge_feed();
   if (!(NcMove.arc_length > 0.0)) return;
@@ -162,7 +158,7 @@ void measure_curve() {
   const double length = nurbs_total_length();
   if (length > 0.0) {
     add_move_time(length, {}, {});
-    LastDirection = {};
+    handed_direction = {};
   }
   merge_feed();
   double lowered = double(CurrentTool.shift);
@@ -264,7 +260,7 @@ void reset_results() {
   r.tool_length = {};
   r.tool_time = {};
   r.tools[0] = CurrentTool.number;
-  LastDirection = {};
+  handed_direction = {};
 }
 
 void open_input() {
@@ -285,7 +281,7 @@ void close_input() {
       if (QvReadCloseFn close = ReadPluginTable.close[size_t(slot)]) close();
     return;
   }
-  for (int level = 1; level <= std::min(SubprogramStack.depth, kSubprogramDepthMax); ++level) {
+  for (int level = 1; level <= kSubprogramDepthMax; ++level) {
     std::FILE*& f = SubprogramStack.files[size_t(level)];
     if (f) std::fclose(f);
     f = nullptr;

@@ -15,11 +15,6 @@ constexpr double kSpeedFloor = 10.0;  // mm/s in place of an exact 0
 constexpr double kGravity = 9800.0;   // mm/s^2 per g
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-// The slot the time is booked to: the last one in use.
-size_t current_slot() {
-  return size_t(std::clamp(CheckResults.tool_count - 1, 0, kCheckSlotMax - 1));
-}
-
 double length_of(const std::array<double, 3>& v) {
   return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
 }
@@ -43,7 +38,7 @@ void close_chain(double f1) {
   PendingFeedMoveRecord& p = PendingFeedMove;
   CheckResultsRecord& r = CheckResults;
   move_time_with_accel(p.motion, p.length, p.entry_feed, p.feed, f1);
-  const size_t slot = current_slot();
+  const size_t slot = current_check_slot();
   r.feed_length += p.length;
   if (p.feed < DefineSettings.rapid_feedrate) {
     r.cut_length += p.length;
@@ -66,6 +61,10 @@ void start_chain(double length, double feed, const std::array<double, 3>& e) {
 }
 
 }  // namespace
+
+size_t current_check_slot() {
+  return size_t(std::clamp(CheckResults.tool_count - 1, 0, kCheckSlotMax - 1));
+}
 
 void reset_move_time() {
   PendingFeedMove.feed = 0.0;
@@ -107,7 +106,7 @@ void move_time_with_accel(int motion, double length, double f0, double f, double
   r.feed_time += time;
   if (f >= DefineSettings.rapid_feedrate) r.rapid_time += time;
   else r.cut_time += time;
-  r.tool_time[current_slot()] += time;
+  r.tool_time[current_check_slot()] += time;
 }
 
 void add_move_time(double length, const std::array<double, 3>& s,
@@ -171,7 +170,7 @@ double add_rapid_move_time() {
                                       0.0, MachineDef.rapid_acceleration[axis]);
   r.g00_time += time;
   r.rapid_time += time;
-  const size_t slot = current_slot();
+  const size_t slot = current_check_slot();
   r.tool_length[slot] += length;
   r.tool_time[slot] += time;
   return length;
@@ -192,7 +191,7 @@ void add_dwell_time(double seconds) {
     r.feed_time += seconds;
     r.cut_time += seconds;
   }
-  r.tool_time[current_slot()] += seconds;
+  r.tool_time[current_check_slot()] += seconds;
 }
 
 void add_cycle_bottom_dwell() {
@@ -202,5 +201,5 @@ void add_cycle_bottom_dwell() {
   CheckResultsRecord& r = CheckResults;
   r.feed_time += NcBlockWords.p_value;
   r.cut_time += NcBlockWords.p_value;
-  r.tool_time[current_slot()] += NcBlockWords.p_value;
+  r.tool_time[current_check_slot()] += NcBlockWords.p_value;
 }

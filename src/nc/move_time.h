@@ -4,9 +4,12 @@
 // and brakes only at its ends. Times in seconds, feeds mm/min, accelerations in g.
 #pragma once
 #include <array>
+#include <cstddef>
 
 // No chain pending; the entry speed 0.
 void reset_move_time();
+// The tool slot times are booked to: the last one in use (CheckResults.tool_count - 1).
+size_t current_check_slot();
 // Time of a trapezoidal speed profile over distance d (mm): entry speed vs, cruise speed v
 // and exit speed ve in mm/s (an exact 0 is taken as 10 mm/s), acceleration in g (one of 0
 // or less times the move at v, after that floor).
