@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "app/app_state.h"
-#include "app/shell_services.h"
 #include "config/definitions.h"
 #include "config/plugin_tools.h"
 #include "config/settings.h"
@@ -23,6 +22,7 @@
 #include "nc/next_motion.h"
 #include "nc/path_move.h"
 #include "nc/subprograms.h"
+#include "platform/paths.h"
 #include "platform/spawn.h"
 #include "plugin/plugin_tables.h"
 #include "run/run_state.h"
@@ -268,8 +268,9 @@ void open_input() {
     open_with_read_plugin();
     return;
   }
-  NcSourceState.nc_file = open_file(NcSelection.path, "rb");
-  SubprogramStack.folder = folder_of(NcSelection.path);
+  NcSourceState.nc_file =
+      NcSelection.path.empty() ? nullptr : std::fopen(NcSelection.path.c_str(), "rb");
+  SubprogramStack.folder = folder_of_path(NcSelection.path);
   // The loop does not start on a file that has gone; the end steps still run.
   if (!NcSourceState.nc_file) NcStatus.error_code = 101;
 }

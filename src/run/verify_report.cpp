@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "app/app_state.h"
-#include "app/shell_services.h"
 #include "config/definitions.h"
 #include "config/settings.h"
 #include "config/tool_table.h"
@@ -317,7 +316,7 @@ void show_write_protect(const std::string& path) {
 bool open_report(TempOutput& out, const std::string& path, const std::string& folder,
                  int append) {
   if (file_exists(path)) {
-    std::FILE* probe = open_file(path, "ab");
+    std::FILE* probe = std::fopen(path.c_str(), "ab");
     if (!probe) return false;
     std::fclose(probe);
   }
@@ -326,7 +325,7 @@ bool open_report(TempOutput& out, const std::string& path, const std::string& fo
     if (!temp_output_open(out, path)) return false;
   }
   if (!append) return true;
-  std::FILE* old = open_file(path, "rb");
+  std::FILE* old = std::fopen(path.c_str(), "rb");
   if (!old) return true;
   char buf[65536];
   bool ok = true;
