@@ -32,6 +32,10 @@ int truncated(double v) {
   return int(std::clamp(std::trunc(v), double(INT_MIN), double(INT_MAX)));
 }
 int rounded(double v) { return truncated(v + 0.5); }
+// The sum of two rounded values ("$LEN", "$TIME"), kept inside the int range.
+int rounded_sum(double a, double b) {
+  return int(std::clamp<int64_t>(int64_t(rounded(a)) + rounded(b), INT_MIN, INT_MAX));
+}
 
 void put_int(std::string& out, const char* format, int v) {
   char buf[32];
@@ -180,19 +184,19 @@ void put_value(std::string& out, const Keyword& k, const char* at) {
     case K_LENF: put_int(out, "%7d", rounded(r.cut_length)); break;
     case K_LEN1: put_int(out, "%7d", rounded(r.g00_length)); break;
     case K_LEN2: put_int(out, "%7d", rounded(r.feed_length)); break;
-    case K_LEN: put_int(out, "%7d", rounded(r.g00_length) + rounded(r.feed_length)); break;
+    case K_LEN: put_int(out, "%7d", rounded_sum(r.g00_length, r.feed_length)); break;
     case K_EP_INFO: put_slots(out, false); break;
     case K_EP_SUMMERY: put_slots(out, true); break;
     case K_TIMER: put_int(out, "%7d", rounded(r.rapid_time)); break;
     case K_TIMEF: put_int(out, "%7d", rounded(r.cut_time)); break;
     case K_TIME1: put_int(out, "%7d", rounded(r.g00_time)); break;
     case K_TIME2: put_int(out, "%7d", rounded(r.feed_time)); break;
-    case K_TIME: put_int(out, "%7d", rounded(r.g00_time) + rounded(r.feed_time)); break;
+    case K_TIME: put_int(out, "%7d", rounded_sum(r.g00_time, r.feed_time)); break;
     case K_TIMR: write_hms(out, rounded(r.rapid_time)); break;
     case K_TIMF: write_hms(out, rounded(r.cut_time)); break;
     case K_TIM1: write_hms(out, rounded(r.g00_time)); break;
     case K_TIM2: write_hms(out, rounded(r.feed_time)); break;
-    case K_TIM: write_hms(out, rounded(r.g00_time) + rounded(r.feed_time)); break;
+    case K_TIM: write_hms(out, rounded_sum(r.g00_time, r.feed_time)); break;
     case K_MAX2E: put_fixed(out, r.cut_max[a] - external[a], 9, 3); break;
     case K_MAX2: put_fixed(out, r.cut_max[a], 9, 3); break;
     case K_MAXE: put_fixed(out, r.max[a] - external[a], 9, 3); break;
@@ -282,7 +286,7 @@ void fixed_report(std::string& out) {
   out += en ? "Length of Feed Path:" : "切削送り長さ:";
   put_int(out, "%7d\n", rounded(r.feed_length));
   out += en ? "Time:" : "全加工時間:";
-  put_int(out, "%7d\n", rounded(r.g00_time) + rounded(r.feed_time));
+  put_int(out, "%7d\n", rounded_sum(r.g00_time, r.feed_time));
   auto extent = [&](const char* head, const std::array<double, 3>& v) {
     out += head;
     out += "X:";

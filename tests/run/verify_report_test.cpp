@@ -129,6 +129,8 @@ TEST_F(VerifyReportTest, KeywordEdgeForms) {
   }
   DefineSettings.rapid_feedrate = 20000.9;
   EXPECT_EQ(report_of("$RAPIDFEEDRATE|\n"), "  20000|\n");
+  CheckResults.g00_time = CheckResults.feed_time = 2e9;  // the sum stays an int
+  EXPECT_EQ(report_of("$TIME\n"), "2147483647\n");
   CheckResults = {};  // nothing measured: the sentinels
   EXPECT_EQ(report_of("$MAXX $MINX $MAXF $MINF\n"),
             "-9999999.000 9999999.000 -9999999 9999999\n");
