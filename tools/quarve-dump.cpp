@@ -23,6 +23,7 @@ const Subcommand kSubcommands[] = {
     {"view",
      "view INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT [--size W H] [--angles A B]",
      dump_view},
+    {"check", "check INI NC", dump_check},
 };
 
 int usage() {

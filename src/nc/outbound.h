@@ -4,6 +4,11 @@
 #pragma once
 
 void add_progress(int n);
+// Progress of a pass over the NC program (the runs and the whole-program check).
+void open_progress_for_run(void* main_window, const char* nc_path, const char* caption_ja,
+                           const char* caption_en);
+void update_progress_for_run(int unused);
+void close_progress_for_run();
 
 // Repaints the tool window when it is shown.
 void repaint_tool_window();

@@ -35,6 +35,7 @@ struct WorkModelRecord {
   double low_z = 0.0;
   int state = 0;  // 0 no work, 1 uncut, 2 cut or marked
   int paint_state = 0;
+  double removed_volume = 0.0;  // mm^3 gained since the undo copy (negative: removed)
   std::vector<ScreenPoint> side_points_x;  // nx + 2 points
   std::vector<ScreenPoint> side_points_y;  // ny + 2 points
   std::vector<ScreenPoint> draw_points;    // max(nx, ny, 300) + 3 points

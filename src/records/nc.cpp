@@ -4,7 +4,6 @@
 NcStatusRecord NcStatus;
 NcSourceStateRecord NcSourceState;
 CutterCompStateRecord CutterCompState;
-CheckResultsRecord CheckResults;
 CoordTransformStateRecord CoordTransformState;
 WorkOffsetsRecord WorkOffsets;
 SubprogramIndexRecord SubprogramIndex;

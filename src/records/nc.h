@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "records/check.h"
+
 struct NcStatusRecord {
   int error_code = 0;  // 0 none; 101 NC file not opened; others from the block parser
   char bad_char = 0;          // the offending character of error 4
@@ -59,13 +61,6 @@ struct CutterCompStateRecord {
   int lookahead_active = 0;
 };
 extern CutterCompStateRecord CutterCompState;
-
-struct CheckResultsRecord {
-  int mode = 0;
-  std::array<uint8_t, 200> g_seen{};  // G codes 0 to 199 read while mode is set
-  std::array<uint8_t, 200> m_seen{};
-};
-extern CheckResultsRecord CheckResults;
 
 struct CoordTransformStateRecord {
   std::array<int, 3> axis_scaling_enabled{1, 1, 1};

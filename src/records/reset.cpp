@@ -4,6 +4,7 @@
 #include "records/app_command_line.h"
 #include "records/app_hand_tool.h"
 #include "records/app_sounds.h"
+#include "records/check.h"
 #include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/config_tools.h"
@@ -16,6 +17,7 @@
 #include "records/run_reports.h"
 #include "records/run_sync.h"
 #include "records/view.h"
+#include "records/view_draw.h"
 #include "records/workfile.h"
 
 void reset_all_records() {
@@ -75,6 +77,7 @@ void reset_all_records() {
   NcSourceState = {};
   CutterCompState = {};
   CheckResults = {};
+  PendingFeedMove = {};
   CoordTransformState = {};
   WorkOffsets = {};
   SubprogramIndex = {};
@@ -114,6 +117,12 @@ void reset_all_records() {
   CommandPanel = {};
   GdiResources = {};
   ToolDisplay = {};
+  ShadeBrushTable = {};
+  ViewPens = {};
+  ViewCursors = {};
+  ViewFonts = {};
+  PolygonCounts = {};
+  ViewPaint = {};
   WorkBox = {};
   BasicModel = {};
   WorkEditSettings = {};

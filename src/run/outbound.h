@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "nc/outbound.h"
+
 void project_work_grid();
 void draw_work_surface(int nx, int ny, int node_count, int last_col, int last_row);
 void repaint_work_region(void* memory_dc, int with_tool);
@@ -24,11 +26,7 @@ void update_visible_mesh_range();
 void set_cursor(void* cursor);
 void set_mode_cursor();
 
-// Progress of a pass over the NC program, and the general progress display.
-void open_progress_for_run(void* main_window, const char* nc_path, const char* caption_ja,
-                           const char* caption_en);
-void update_progress_for_run(int unused);
-void close_progress_for_run();
+// The progress of a pass over the NC program is declared in nc/outbound.h.
 int get_progress();
 
 // Interfaces of the shell completed with the main window, the dialogs and the editor link;
@@ -53,3 +51,8 @@ int pump_messages();
 // Opens the log for appending (creating one missing folder level); no message on failure.
 // Returns 1 when the log is open afterwards, else 0.
 int open_log_file();
+void close_log_file();
+
+// The view angles and the fit of the work into the view (a new work).
+void update_view_rotation();
+void fit_view_to_work();

@@ -19,12 +19,6 @@
 #include "records/plugin.h"
 #include "run/outbound.h"
 
-ShadeBrushTableRecord ShadeBrushTable;
-ViewPensRecord ViewPens;
-ViewCursorsRecord ViewCursors;
-ViewFontsRecord ViewFonts;
-PolygonCountsRecord PolygonCounts;
-ViewPaintRecord ViewPaint;
 Surface* (*ScreenSurfaceOf)(void* window) = nullptr;
 
 namespace {

@@ -13,8 +13,6 @@
 
 // Display name of a tool: "No Tool" for an undefined record, else its name, else its type.
 void tool_type_name(ToolRecord tool, std::string& out);
-void update_view_rotation();
-void fit_view_to_work();
 
 void step_progress();
 void update_progress(int unused);
