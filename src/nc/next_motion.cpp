@@ -7,7 +7,6 @@
 #include "nc/canned_cycles.h"
 #include "nc/comp_lookahead.h"
 #include "nc/cutter_comp.h"
-#include "nc/interpreter_stubs.h"
 #include "nc/line_source.h"
 #include "nc/nc_state.h"
 #include "nc/rapid_split.h"

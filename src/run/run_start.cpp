@@ -19,10 +19,13 @@
 #include "nc/subprograms.h"
 #include "platform/paths.h"
 #include "platform/window.h"
+#include "nc/nurbs.h"
 #include "run/interference_report.h"
+#include "run/limit_report.h"
 #include "run/run_commands.h"
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
+#include "run/required_length.h"
 #include "run/run_state.h"
 #include "view/view_services.h"
 #include "view/view_state.h"
@@ -43,24 +46,20 @@ bool length_check_computes() {
 
 // An abandoned parked run leaves its workers, limit file and NC outputs as they were; a
 // fresh run stops and closes them (and anything else of a run still open: the NC data,
-// sub-program files, result and report files) first, without showing anything.
+// sub-program files, result and report files, the NURBS arrays) first, without showing
+// anything.
 void close_leftovers_of_last_run() {
   if (RunControl.workers_running) {
     stop_cut_workers();
     RunControl.workers_running = 0;
   }
-  if (LimitReport.file) {
-    std::fclose(LimitReport.file);
-    LimitReport.file = nullptr;
-  }
+  close_limit_file(0);
   if (RunControl.nc_outputs_open) {
     close_nc_outputs();
     RunControl.nc_outputs_open = 0;
   }
-  if (RequiredLengthFile.file) {
-    std::fclose(RequiredLengthFile.file);
-    RequiredLengthFile.file = nullptr;
-  }
+  close_required_length_file(0);
+  free_nurbs_arrays();
   if (NcSourceState.nc_file) {
     std::fclose(NcSourceState.nc_file);
     NcSourceState.nc_file = nullptr;
@@ -128,7 +127,7 @@ int start_run(void* window, uintptr_t command_id) {
 
   // The path displays keep no limit records, and the open would empty the last cutting
   // run's limit file.
-  LimitReport.file = nullptr;
+  close_limit_file(0);
   LimitReport.record_count = 0;
   LimitReport.which = 0;
   if (RunState.run_mode <= 3) open_limit_file(CurrentTool.number);

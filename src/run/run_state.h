@@ -140,11 +140,13 @@ struct PositionExchangeBlock {
 static_assert(sizeof(SyncBlock) == 9, "SyncBlock layout");
 static_assert(sizeof(PositionExchangeBlock) == 120, "PositionExchangeBlock layout");
 
-// The open limit file of a run.
+// The open limit file of a run, written under a temporary name until it is closed.
 struct LimitReportRecord {
   std::FILE* file = nullptr;
   int record_count = 0;
   int which = 0;  // 1 "limitp.txt", 2 "limitsp.txt"
+  std::string temp_path;  // the temporary name file is written under
+  std::string target;     // the limit file it is renamed to
 };
 extern LimitReportRecord LimitReport;
 

@@ -1,10 +1,12 @@
 // Interfaces of the view, completed when the view is built: they draw nothing yet; three
-// record their calls, and the point offset along a direction is plain geometry.
+// record their calls; the point offset along a direction is plain geometry and the tool's
+// display name plain text.
 #include "view/view_services.h"
 
 #include <cmath>
 #include <string>
 
+#include "app/app_state.h"
 #include "engine/work_model.h"
 #include "platform/side_effects.h"
 #include "view/view_state.h"
@@ -23,7 +25,34 @@ void build_tool_outline(ArborRecord) {}
 void recreate_tool_top_pen() {}
 void repaint_tool_window() {}
 void alloc_tool_outline() {}
-void tool_type_name(ToolRecord, std::string&) {}
+void tool_type_name(ToolRecord tool, std::string& out) {
+  const bool en = AppState.english_ui != 0;
+  if (tool.defined == 0) {
+    out = en ? "No Tool" : "工具無し";
+    return;
+  }
+  if (tool.name && !tool.name->empty()) {
+    out = *tool.name;
+    return;
+  }
+  const char* name;
+  switch (tool.type) {
+    case 1: name = en ? "Ball End mill" : "ボールエンドミル"; break;
+    case 2: name = en ? "Flat End mill" : "フラットエンドミル"; break;
+    case 3: name = en ? "Bull End mill" : "ブルエンドミル"; break;
+    case 4: name = en ? "Taper Ball End mill" : "テーパーボールエンドミル"; break;
+    case 5: name = en ? "Vertical Mill" : "バーティカルミル"; break;
+    case 6:
+      if (tool.corner_offset > tool.diameter * 0.5f) name = en ? "Oval-R Mill" : "複合楕円ミル";
+      else name = en ? "Oval Mill" : "オーバルミル";
+      break;
+    case 7: name = en ? "T-Throw" : "Tスロー"; break;
+    case 9: name = en ? "Radius Mill" : "ラジアスミル"; break;
+    case 99: name = en ? "Kegaki Tool" : "ケガキ工具"; break;
+    default: name = en ? "Other Tool" : "その他の工具"; break;
+  }
+  out = name;
+}
 void draw_move_path(void*, void*, void*) {}
 void draw_position_cells(int n) {
   SideEffects.events.push_back("view:position:" + std::to_string(n));

@@ -28,7 +28,9 @@ void recreate_tool_top_pen();
 // Repaints the tool window when it is shown.
 void repaint_tool_window();
 void alloc_tool_outline();
-// Display name of a tool: "No Tool" for an undefined record, else its name, else its type.
+// Display name of a tool in the interface language (AppState.english_ui): "No Tool" for an
+// undefined record, else its name, else the name of its type (the oval by its corner
+// centre offset against half the diameter).
 void tool_type_name(ToolRecord tool, std::string& out);
 void draw_move_path(void* pen1, void* pen2, void* pen3);
 void draw_position_cells(int n);
