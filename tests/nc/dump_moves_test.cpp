@@ -21,6 +21,7 @@ const Golden kGolden[] = {
     {"default", "length"},     {"default", "arcs"},         {"default", "subprog"},
     {"default", "skip"},       {"default", "transforms"},   {"default", "alarm_radius"},
     {"default", "alarm_feed"}, {"osp", "osp"},              {"heidenhain", "heidenhain"},
+    {"nurbs", "curves"},
 };
 
 // A private copy of a dialect's fixture folder.
