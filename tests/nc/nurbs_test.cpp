@@ -3,6 +3,7 @@
 // with its refusals, and the control points through the rotation.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <random>
 #include <string>
@@ -280,14 +281,22 @@ TEST_F(NurbsTest, ControlPointListTurnsLikeTheSamples) {
   set_curve({2, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, {}, {0, 0, 1, 2, 2}});
   NcBlockWords.g_code = 6;
   // The samples as cut: each through make_path_move from the tool position.
-  PathMove.start = PathMove.end = {0, 0, 0};
+  // The turn has made its path move to the last control point; the chords start from the
+  // tool position before the block.
+  PathMove.start = {1, 2, 3};
+  PathMove.end = {-10, 10, 0};
   begin_nurbs_path_moves();
   Vec last{};
+  std::vector<Vec> starts;
   for_each_nurbs_sample(5.0, false, [&](const NurbsSample& s) {
     make_nurbs_sample_path_move(s.point);
+    starts.push_back(PathMove.start);
+    const Vec expected = starts.size() == 1 ? Vec{1, 2, 3} : last;
+    EXPECT_EQ(PathMove.start, expected);
     last = PathMove.end;
     return true;
   });
+  EXPECT_EQ(starts.size(), 6u);
   // The check turns the control points in place instead.
   transform_point_list();
   expect_near(nurbs_control_point(1), 0, 10, 0, 1e-9);
