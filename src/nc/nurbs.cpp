@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "config/definitions.h"
+#include "config/tool_table.h"
 #include "nc/block_parser.h"
 #include "nc/line_source.h"
 #include "nc/modal_state.h"
@@ -260,6 +261,21 @@ double nurbs_total_length() {
   for (int m = first; m <= last; ++m)
     if (!span_empty(m)) total += nurbs_span_length(m);
   return total;
+}
+
+std::vector<std::array<double, 3>> nurbs_extent_points() {
+  std::vector<std::array<double, 3>> out;
+  const NurbsCurveRecord& c = NurbsCurve;
+  const int n = std::min(c.point_count, int(c.points[0].size()));
+  const size_t z = size_t(std::clamp(AxisMapping.z_axis_index, 0, 2));
+  for (int i = 0; i < n; ++i) {
+    std::array<double, 3> p = nurbs_control_point(i);
+    p[z] -= CurrentTool.shift;
+    if (CutterCompState.length_mode != 0) p[z] += CutterCompState.length_offset;
+    for (size_t k = 0; k < 3; ++k) p[k] += WorkOffsets.total[k];
+    out.push_back(p);
+  }
+  return out;
 }
 
 int nurbs_span_steps(double span_length, double move_pitch) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "records/nurbs.h"
 
@@ -29,6 +30,12 @@ std::array<double, 3> nurbs_control_point(int i);
 double nurbs_span_length(int span);
 // Sum of the lengths of the non-empty spans.
 double nurbs_total_length();
+
+// The whole-program check's extent points of the curve: every control point as it stands
+// (after transform_point_list), its machine-Z coordinate lowered by the tool shift and, while
+// length compensation is on, raised by the length offset, then moved by the total work
+// offset.
+std::vector<std::array<double, 3>> nurbs_extent_points();
 
 // Steps of a span: trunc(length / move pitch) + 1, held within 1 .. INT_MAX; a move pitch
 // that is not above 0 or not finite counts as 1.0.

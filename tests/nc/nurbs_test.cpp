@@ -303,6 +303,19 @@ TEST_F(NurbsTest, ControlPointListTurnsLikeTheSamples) {
   expect_near(nurbs_control_point(2), -10, 10, 0, 1e-9);
   const Vec end = nurbs_control_point(2);
   expect_near(last, end[0], end[1], end[2], 1e-9);
+
+  // The check's extents: the turned control points as tool-tip points.
+  CurrentTool.shift = 2.0f;
+  CutterCompState.length_mode = 1;
+  CutterCompState.length_offset = 10.0;
+  WorkOffsets.total = {1, 2, 3};
+  const std::vector<Vec> extents = nurbs_extent_points();
+  ASSERT_EQ(extents.size(), 3u);
+  expect_near(extents[0], 1, 2, 11, 1e-9);
+  expect_near(extents[1], 1, 12, 11, 1e-9);
+  expect_near(extents[2], -9, 12, 11, 1e-9);
+  CutterCompState.length_mode = 0;
+  expect_near(nurbs_extent_points()[2], -9, 12, 1, 1e-9);
 }
 
 }  // namespace

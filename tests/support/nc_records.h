@@ -1,6 +1,7 @@
 // Resets every record of the NC interpreter to its start state, for test fixtures.
 #pragma once
 #include "nc/nc_state.h"
+#include "records/nurbs.h"
 
 inline void reset_interpreter_records() {
   NcStatus = {};
@@ -17,4 +18,5 @@ inline void reset_interpreter_records() {
   SubprogramStack = {};
   MoveQueue = {};
   BlockSnapshots = {};
+  NurbsCurve = {};
 }
