@@ -129,6 +129,12 @@ bool span_range(int& first, int& last) {
   return first <= last;
 }
 
+// Span m lies within the curve's spans (and its arrays).
+bool valid_span(int m) {
+  int first = 0, last = -1;
+  return span_range(first, last) && m >= first && m <= last;
+}
+
 }  // namespace
 
 void alloc_nurbs_arrays() { NurbsCurve.allocated = 1; }
@@ -216,6 +222,7 @@ void nurbs_basis(int order, int span, const double* t, double u, double* out) {
 }
 
 std::array<double, 3> nurbs_point(double u, int span) {
+  if (!valid_span(span)) return {};
   const NurbsCurveRecord& c = NurbsCurve;
   const int k = c.order;
   double b[kMaxOrder];
@@ -239,6 +246,7 @@ std::array<double, 3> nurbs_control_point(int i) {
 }
 
 double nurbs_span_length(int span) {
+  if (!valid_span(span)) return 0.0;
   const auto& t = NurbsCurve.knots;
   const double u0 = t[size_t(span)], u1 = t[size_t(span) + 1];
   std::array<double, 3> previous = nurbs_point(u0, span);

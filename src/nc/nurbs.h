@@ -22,11 +22,13 @@ void parse_nurbs_block(const char* line, int pos, char knot_letter);
 
 // The order (2 to 16) basis values N_{m-k+1} .. N_m of span m at u, into out[0 .. k-1].
 void nurbs_basis(int order, int span, const double* knots, double u, double* out);
-// The point P(u) of the current curve evaluated on span m.
+// The point P(u) of the current curve evaluated on span m (0, 0, 0 for a span the curve
+// does not have).
 std::array<double, 3> nurbs_point(double u, int span);
 // Control point i (X, Y, Z) of the current curve.
 std::array<double, 3> nurbs_control_point(int i);
-// Length of span m: ten chords through eleven evenly spaced parameters.
+// Length of span m: ten chords through eleven evenly spaced parameters (0 for a span the
+// curve does not have).
 double nurbs_span_length(int span);
 // Sum of the lengths of the non-empty spans.
 double nurbs_total_length();
