@@ -7,10 +7,10 @@
 
 #include "nc/plugin_tools.h"
 #include "nc/block_hooks.h"
-#include "nc/interpreter_stubs.h"
 #include "nc/line_source.h"
 #include "nc/modal_state.h"
 #include "nc/nc_lexer.h"
+#include "nc/nurbs.h"
 #include "nc/subprograms.h"
 #include "platform/ascii.h"
 #include "records/app_command_line.h"
@@ -124,13 +124,13 @@ void g_dwell(int, Scan& s) {
 
 void g_nurbs_k(int, Scan& s) {
   if (!word_ends_with(s, ".2")) return;  // plain G06
-  parse_nurbs_block(s.pos, 'K');
+  parse_nurbs_block(s.line, s.pos, 'K');
   NcModalState.motion = kMotionNurbs;
   s.ended = true;
 }
 
 void g_nurbs_q(int, Scan& s) {
-  parse_nurbs_block(s.pos, 'Q');
+  parse_nurbs_block(s.line, s.pos, 'Q');
   NcModalState.motion = kMotionNurbs;
   s.ended = true;
 }
@@ -433,8 +433,14 @@ void word_f(Scan& s) {
     CannedCycleState.rigid_tap_feed = read_plain_value(s.pos, s.line);
     return;
   }
-  int text_length = word_text_length(s.line, s.pos);
-  double feed = read_plain_value(s.pos, s.line);
+  read_feed_word(s.pos, s.line);
+}
+
+}  // namespace
+
+void read_feed_word(int& pos, const char* line) {
+  int text_length = word_text_length(line, pos);
+  double feed = read_plain_value(pos, line);
   bool code = false;
   switch (ControllerDef.feedrate_mode) {
     case 1: code = true; break;
@@ -451,6 +457,8 @@ void word_f(Scan& s) {
   NcModalState.feed = feed;
   NcModalState.modal_feed = feed;
 }
+
+namespace {
 
 void word_s(Scan& s) {
   if (NcBlockWords.m_code == 29) {

@@ -22,7 +22,7 @@
 #include "records/engine_workers.h"
 #include "nc/comp_lookahead.h"
 #include "nc/cutter_comp.h"
-#include "nc/interpreter_stubs.h"
+#include "nc/nurbs.h"
 #include "nc/modal_state.h"
 #include "nc/move_time.h"
 #include "records/nc.h"
@@ -171,15 +171,9 @@ void measure_curve() {
     handed_direction = {};
   }
   merge_feed();
-  double lowered = double(CurrentTool.shift);
-  if (CutterCompState.length_mode != 0) lowered -= CutterCompState.length_offset;
-  const int z = AxisMapping.z_axis_index;
-  for (int i = 0, count = nurbs_control_point_count(); i < count; ++i) {
-    Vec3 p = nurbs_control_point(i);
-    if (z >= 0 && z < 3) p[size_t(z)] -= lowered;
-    for (size_t k = 0; k < 3; ++k) p[k] += WorkOffsets.total[k];
-    merge_point(p);
-  }
+  // The control points rotated in place, then as the tool tip sees them.
+  transform_point_list();
+  for (const auto& p : nurbs_extent_points()) merge_point(p);
 }
 
 void measure_move() {

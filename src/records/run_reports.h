@@ -50,6 +50,8 @@ struct LimitReportRecord {
   std::FILE* file = nullptr;
   int record_count = 0;
   int which = 0;  // 1 "limitp.txt", 2 "limitsp.txt"
+  std::string temp_path;  // the temporary name file is written under
+  std::string target;     // the limit file it is renamed to
 };
 extern LimitReportRecord LimitReport;
 

@@ -143,6 +143,8 @@ int check_interference_stop() {
   for (size_t k = 0; k < kinds.size(); ++k)
     if (kinds[k]) InterferenceLog.kind_flags[k] = 1;
   if (fired && InterferenceLog.report_state == 0) InterferenceLog.report_state = 1;
+  // A limit alarm never lets the run go on, whatever pause-mode kind fired with it.
+  if (RunState.limit_alarm == 1) return 1;
   if (interference_blocks_run()) return 1;
   return fired ? 0 : 1;
 }

@@ -9,7 +9,8 @@
 // motion, feed and spindle), else 0.
 int interference_blocks_run();
 // After an alarm step: marks the pause-mode kinds that fire (report state 1) and returns 1
-// when the run must end now, 0 when it may go on to pause at the next turn.
+// when the run must end now (always under a limit alarm), 0 when it may go on to pause at
+// the next turn.
 int check_interference_stop();
 // At an alarm sub-step of a line or arc while no report is open: when a pause-mode check
 // fires and "interference2.txt" exists (probed without opening it), that file is emptied

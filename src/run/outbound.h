@@ -7,6 +7,12 @@
 #include <string>
 
 #include "nc/outbound.h"
+#include "records/config_tools.h"
+
+// Display name of a tool in the interface language (AppState.english_ui): "No Tool" for an
+// undefined record, else its name, else the name of its type (the oval by its corner
+// centre offset against half the diameter).
+void tool_type_name(ToolRecord tool, std::string& out);
 
 void project_work_grid();
 void draw_work_surface(int nx, int ny, int node_count, int last_col, int last_row);

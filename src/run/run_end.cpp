@@ -9,6 +9,7 @@
 #include "platform/sound.h"
 #include "platform/spawn.h"
 #include "platform/window.h"
+#include "nc/nurbs.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
 #include "records/config_settings.h"
@@ -22,11 +23,13 @@
 #include "records/run_reports.h"
 #include "records/view.h"
 #include "run/interference_report.h"
+#include "run/limit_report.h"
 #include "run/outbound.h"
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
 #include "run/run_messages.h"
 #include "run/run_sounds.h"
+#include "run/required_length.h"
 
 namespace {
 
@@ -75,15 +78,6 @@ int alarm_end_reason() {
 void show_end_message() {
   show_run_end_message(AppWindows.main_window, RunState.logging_run, NcSelection.path.c_str(),
                        RunState.end_reason);
-}
-
-bool length_check_computes() {
-  return CheckModes.arbor == 1 || CheckModes.edge_length == 1 || CheckModes.tip == 1;
-}
-
-int limit_kind_of(int pocket) {
-  if (pocket < 0 || size_t(pocket) >= ToolTable.limits.size()) return 0;
-  return ToolTable.limits[size_t(pocket)].kind;
 }
 
 }  // namespace
@@ -234,14 +228,8 @@ void settle_end_reason(void* window, bool batch) {
 void close_run_files(void* window) {
   write_required_length_lines(RunState.stop_requested, RunState.end_reason);
   // The file is closed whenever it is open (a resume in another mode included); it is shown
-  // only when it was open and the run's checks and mode asked for it.
-  if (RequiredLengthFile.file) {
-    std::fclose(RequiredLengthFile.file);
-    RequiredLengthFile.file = nullptr;
-    if (length_check_computes() && RunState.run_mode < kRunToolTipPath && !RunState.logging_run &&
-        !CommandLineRequest.no_open_results)
-      open_document(RequiredLengthFile.path);
-  }
+  // only when the run's checks and mode asked for it.
+  close_required_length_file(1);
 
   if (RunState.optimise_output) {
     close_nc_outputs();
@@ -253,14 +241,7 @@ void close_run_files(void* window) {
       shell_open_with_args(window, ExecEditorSettings.mon_editor, NcOutputState.cut_data_path);
   }
 
-  if (LimitReport.file) {
-    std::fclose(LimitReport.file);
-    LimitReport.file = nullptr;
-  }
-  if (LimitReport.record_count > 0 && !CommandLineRequest.no_open_logs) {
-    if (LimitReport.which == 1) open_document("limitp.txt");
-    else if (limit_kind_of(CurrentTool.number) == 12) open_document("limitsp.txt");
-  }
+  close_limit_file(1);
 
   close_alarm_log();
   close_interference_log();

@@ -1,9 +1,6 @@
-// Operations completed with their own parts of the runs and the interpreter; no effect yet.
+// Operations completed with their own parts of the runs; no effect yet.
 #include "run/run_interfaces.h"
 
-void write_required_length_lines(int, int) {}
-void open_limit_file(int) {}
-void check_sub_step_limit() {}
 void open_nc_outputs() {}
 void close_nc_outputs() {}
 void write_nc_output_headers() {}
@@ -15,4 +12,3 @@ void clear_sync_block() {}
 void signal_sync_run_end() {}
 void signal_exchange_run_end() {}
 int synchronise_turn() { return 0; }
-void free_nurbs_arrays() {}

@@ -14,6 +14,7 @@
 #include "nc/subprograms.h"
 #include "platform/paths.h"
 #include "platform/window.h"
+#include "nc/nurbs.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
 #include "records/config_settings.h"
@@ -27,8 +28,10 @@
 #include "records/run_reports.h"
 #include "records/view.h"
 #include "run/interference_report.h"
+#include "run/limit_report.h"
 #include "run/outbound.h"
 #include "run/output_files.h"
+#include "run/required_length.h"
 #include "run/run_commands.h"
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
@@ -49,25 +52,21 @@ bool length_check_computes() {
 
 // An abandoned parked run leaves its workers, limit file and NC outputs as they were; a
 // fresh run stops and closes them (and anything else of a run still open: the NC data,
-// sub-program files, result and report files) first, without showing anything.
+// sub-program files, result and report files, the NURBS arrays) first, without showing
+// anything.
 // Writes: NcSourceState.
 void close_leftovers_of_last_run() {
   if (RunControl.workers_running) {
     stop_cut_workers();
     RunControl.workers_running = 0;
   }
-  if (LimitReport.file) {
-    std::fclose(LimitReport.file);
-    LimitReport.file = nullptr;
-  }
+  close_limit_file(0);
   if (RunControl.nc_outputs_open) {
     close_nc_outputs();
     RunControl.nc_outputs_open = 0;
   }
-  if (RequiredLengthFile.file) {
-    std::fclose(RequiredLengthFile.file);
-    RequiredLengthFile.file = nullptr;
-  }
+  close_required_length_file(0);
+  free_nurbs_arrays();
   if (NcSourceState.nc_file) {
     std::fclose(NcSourceState.nc_file);
     NcSourceState.nc_file = nullptr;
@@ -136,7 +135,7 @@ int start_run(void* window, uintptr_t command_id) {
 
   // The path displays keep no limit records, and the open would empty the last cutting
   // run's limit file.
-  LimitReport.file = nullptr;
+  close_limit_file(0);
   LimitReport.record_count = 0;
   LimitReport.which = 0;
   if (RunState.run_mode <= kRunResult) open_limit_file(CurrentTool.number);

@@ -31,11 +31,13 @@
 #include "records/run_reports.h"
 #include "records/view.h"
 #include "run/interference_report.h"
+#include "run/limit_report.h"
 #include "run/outbound.h"
 #include "run/output_files.h"
 #include "run/run_commands.h"
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
+#include "run/required_length.h"
 #include "run/run_sounds.h"
 #include "run/sub_steps.h"
 
@@ -182,11 +184,6 @@ bool pocket_defined(int pocket) {
          ToolTable.tools[size_t(pocket)].defined == 1;
 }
 
-int limit_kind_of(int pocket) {
-  if (pocket < 0 || size_t(pocket) >= ToolTable.limits.size()) return 0;
-  return ToolTable.limits[size_t(pocket)].kind;
-}
-
 void notify_tool_window(int before, int after) {
   RunState.tool_window_notice = before;
   repaint_tool_window();
@@ -200,7 +197,7 @@ void change_tool(int p, bool direct) {
   const int cut_data = OptimizeSettings.cut_data;
   if (RunState.optimise_output && (cut_data == 1 || cut_data == 2)) write_cut_data_tool(p);
   // The path displays keep no limit records.
-  if (cutting_mode() && limit_kind_of(p) > 10) {
+  if (cutting_mode() && limit_kind_of_pocket(p) > 10) {
     if (!LimitReport.file) open_limit_file(p);
     if (LimitReport.file) std::fprintf(LimitReport.file, "T%02d\n", p);
   }

@@ -41,7 +41,10 @@ void stop_run_by_escape();
 // at PathMove.end) in sub-steps; ends the run itself when an escape key, an alarm step in
 // a stop setting or a stop request asks for it.
 int cut_move_in_substeps();
-// The same for a NURBS move (motion 132). Curves are not read yet: the move cuts nothing
-// and the motion goes back to 0.
+// The same for a NURBS move (motion 132): PathMove.end back at the tool position before
+// the block, then every sample of the curve's sampling rule is a path move (its chord gives
+// the previous point and the sub-step length) cut as a sub-step, numbered from 1 over the
+// whole curve. An alarm step in a stop setting, the escape key or, at the end of a span, a
+// stop request ends the curve. The motion goes back to 0 afterwards.
 // Writes: NcModalState.
 int cut_nurbs_in_substeps();

@@ -1,7 +1,6 @@
 // Interfaces of the view still to be built: they draw nothing yet; three record their
-// calls, and the point offset along a direction is plain geometry. The projection is in
-// projection.cpp, the shaded drawing in work_drawing.cpp, the resources in
-// gdi_resources.cpp.
+// calls, and the tool's display name is plain text. The projection is in projection.cpp,
+// the shaded drawing in work_drawing.cpp, the resources in gdi_resources.cpp.
 #include "view/view_services.h"
 
 #include <cmath>
@@ -14,6 +13,7 @@
 #include "records/engine.h"
 #include "records/view.h"
 #include "run/outbound.h"
+#include "records/app.h"
 
 // Recorded (not drawn) so that the runs' repaint rhythm can be followed headless.
 void repaint_work_region(void*, int) { SideEffects.events.push_back("view:repaint"); }
@@ -23,7 +23,34 @@ void draw_tool(void*) {}
 void build_tool_outline(ArborRecord) {}
 void repaint_tool_window() {}
 void alloc_tool_outline() {}
-void tool_type_name(ToolRecord, std::string&) {}
+void tool_type_name(ToolRecord tool, std::string& out) {
+  const bool en = AppState.english_ui != 0;
+  if (tool.defined == 0) {
+    out = en ? "No Tool" : "工具無し";
+    return;
+  }
+  if (tool.name && !tool.name->empty()) {
+    out = *tool.name;
+    return;
+  }
+  const char* name;
+  switch (tool.type) {
+    case 1: name = en ? "Ball End mill" : "ボールエンドミル"; break;
+    case 2: name = en ? "Flat End mill" : "フラットエンドミル"; break;
+    case 3: name = en ? "Bull End mill" : "ブルエンドミル"; break;
+    case 4: name = en ? "Taper Ball End mill" : "テーパーボールエンドミル"; break;
+    case 5: name = en ? "Vertical Mill" : "バーティカルミル"; break;
+    case 6:
+      if (tool.corner_offset > tool.diameter * 0.5f) name = en ? "Oval-R Mill" : "複合楕円ミル";
+      else name = en ? "Oval Mill" : "オーバルミル";
+      break;
+    case 7: name = en ? "T-Throw" : "Tスロー"; break;
+    case 9: name = en ? "Radius Mill" : "ラジアスミル"; break;
+    case 99: name = en ? "Kegaki Tool" : "ケガキ工具"; break;
+    default: name = en ? "Other Tool" : "その他の工具"; break;
+  }
+  out = name;
+}
 void draw_move_path(void*, void*, void*) {}
 void draw_position_cells(int n) {
   SideEffects.events.push_back("view:position:" + std::to_string(n));

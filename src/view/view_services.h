@@ -11,8 +11,6 @@
 
 #include "records/config_tools.h"
 
-// Display name of a tool: "No Tool" for an undefined record, else its name, else its type.
-void tool_type_name(ToolRecord tool, std::string& out);
 
 void step_progress();
 void update_progress(int unused);

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "run/limit_report.h"
 #include "run/run_fixture.h"
 
 #include "platform/side_effects.h"
@@ -276,7 +277,8 @@ TEST_F(FinishRunTest, ResultFilesClosedAndShown) {
   } limits[] = {{1, 3, 0, "limitp.txt"}, {2, 3, 0, ""}, {1, 0, 0, ""}, {1, 3, 1, ""}};
   for (const LimitCase& c : limits) {
     side_effects_reset();
-    LimitReport.file = std::fopen("limitp.txt", "w");
+    open_limit_file(4);
+    ASSERT_NE(LimitReport.file, nullptr);
     LimitReport.which = c.which;
     LimitReport.record_count = c.count;
     CommandLineRequest.no_open_logs = c.no_open_logs;
@@ -292,6 +294,8 @@ TEST_F(FinishRunTest, ResultFilesClosedAndShown) {
   }
   side_effects_reset();
   ToolTable.limits[4].kind = 12;
+  open_limit_file(4);
+  ASSERT_NE(LimitReport.file, nullptr);
   LimitReport.which = 2;
   LimitReport.record_count = 1;
   CommandLineRequest.no_open_logs = 0;

@@ -148,13 +148,17 @@ TEST_F(RunStartTest, RequiredLengthFileOfARun) {
   EXPECT_EQ(run_machining(nullptr, 32774), 0);
   const std::string path = dir->file("results/height.txt");
   EXPECT_EQ(RequiredLengthFile.path, path);
-  EXPECT_EQ(dir->read("results/height.txt"), NcSelection.path + "\n");
+  // The run end's line of tool 1 (no name, no tool record here): no result rose.
+  const std::string line = "T01:No Tool:Height=   1.000\n";
+  EXPECT_EQ(dir->read("results/height.txt"), NcSelection.path + "\n" + line);
   EXPECT_EQ(RequiredLengthFile.file, nullptr);
   EXPECT_EQ(RequiredLengthFile.values, (std::array<double, 7>{}));
   EXPECT_GE(side_effect_event_index("open:" + path), 0);
   // "CREATE MODE(LENGTH)" appending: a second run adds its own first line.
   EXPECT_EQ(run_machining(nullptr, 32775), 0);
-  EXPECT_EQ(dir->read("results/height.txt"), NcSelection.path + "\n" + NcSelection.path + "\n");
+  // Its move starts where the first ended: no move executed, no line.
+  EXPECT_EQ(dir->read("results/height.txt"),
+            NcSelection.path + "\n" + line + NcSelection.path + "\n");
   // The path displays open no such file.
   std::remove(path.c_str());
   EXPECT_EQ(run_machining(nullptr, 32777), 0);
