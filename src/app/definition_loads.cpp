@@ -6,6 +6,7 @@
 #include "engine/tool_table_apply.h"
 #include "nc/controller_apply.h"
 #include "records/app_command_line.h"
+#include "records/app_hand_tool.h"
 #include "records/config_settings.h"
 #include "run/ini_apply.h"
 #include "view/command_panel.h"
@@ -13,9 +14,10 @@
 
 namespace {
 
-// A colour file the command line named is taken once.
-// Writes: CommandLineRequest.color_file_given.
+// The specified point of [Define]; a colour file the command line named is taken once.
+// Writes: SpecifiedPoint, CommandLineRequest.color_file_given.
 void apply_ini_app_settings() {
+  SpecifiedPoint = DefineSettings.specified_point;
   if (DefineSettings.color_file_taken) CommandLineRequest.color_file_given = 0;
 }
 

@@ -12,10 +12,8 @@
 #include "config/tokens.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
-#include "records/app_hand_tool.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
-#include "records/run.h"
 
 namespace {
 
@@ -286,14 +284,14 @@ void read_define_first_part() {
   d.work_margin_x = first_number(define_text("WORK MARGIN(X)", "0.0"));
   d.work_margin_y = first_number(define_text("WORK MARGIN(Y)", "0.0"));
   d.work_margin_z = first_number(define_text("WORK MARGIN(Z)", "0.0"));
-  if (!CommandLineRequest.control_point_given)
-    read_three("CONTROL POINT", "(0.0,0.0,0.0)", ToolPosition);
+  d.control_point_read = CommandLineRequest.control_point_given ? 0 : 1;
+  if (d.control_point_read) read_three("CONTROL POINT", "(0.0,0.0,0.0)", d.control_point);
   const std::initializer_list<WordValue> control_words = {
       {"BOX-TOP", 0}, {"CURRENT", 1}, {"SPECIFY", 2}};
   d.new_control_point_d = define_word("NEW CONTROL POINTD", "BOX-TOP", control_words, 0);
   d.new_control_point = define_word("NEW CONTROL POINT", "BOX-TOP", control_words, 0);
   read_three("SPECIFIED POINTD", "(0.0,0.0,100.0)", d.specified_point_d);
-  read_three("SPECIFIED POINT", "(0.0,0.0,100.0)", SpecifiedPoint);
+  read_three("SPECIFIED POINT", "(0.0,0.0,100.0)", d.specified_point);
   d.tool_base_point = define_word(
       "TOOL BASE POINT", "BOTTOM",
       {{"BALL-CENTER", 1}, {"F-CENTER", 2}, {"LENGTH-TOP", 3}, {"ARBOR-TOP", 4}}, 0);
@@ -318,8 +316,8 @@ void read_define_first_part() {
   d.sound = define_word("SOUND", "OFF", {{"OFF", 0}}, 1);
   d.ignore_g00 = define_word("IGNORE G00", "NO", {{"YES", 1}}, 0);
   d.difference_mode = define_word("DIFFERENCE MODE", "TMP", {{"ALWAYS", 1}, {"TMP", 0}}, 0);
-  read_thread_count("threadnc", d.cut_thread_slices, CutWorkerPool.cut_threads);
-  read_thread_count("threadno", CutWorkerPool.dilation_bands, CutWorkerPool.dilation_threads);
+  read_thread_count("threadnc", d.cut_thread_slices, d.cut_threads);
+  read_thread_count("threadno", d.dilation_bands, d.dilation_threads);
   d.volume_unit_m3 = define_word("VOLUME UNIT", "mm3", {{"m3", 1}}, 0);
   if (CommandLineRequest.offset_kind == 0)
     d.offset_value = ini_number_float(define_text("OFFSET VALUE", "5.0"));

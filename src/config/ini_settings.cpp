@@ -124,6 +124,7 @@ void read_dmfdata() {
   d.stl_check = on_word(ini_text(s, "STL CHECK", "OFF"), "ON");
   d.integer_values = on_word(ini_text(s, "VALUE TYPE", "REAL"), "INT");
 
+  d.initial_size_count = 0;
   if (!CommandLineRequest.work_box_given) {
     parse_initial_size(ini_text(s, "INITIAL SIZE", "(0,0,0,100,100,30)").c_str());
     parse_initial_size2(
@@ -290,13 +291,14 @@ std::string resolve_file(const std::string& folder, const std::string& name) {
 }
 
 void parse_initial_size(const char* text) {
+  DmfDataSettingsRecord& d = DmfDataSettings;
+  d.initial_size_count = 0;
   const char* p = std::strchr(text, '(');
   if (!p) return;
-  double* fields[6] = {&WorkBox.xmin, &WorkBox.ymin, &WorkBox.zmin,
-                       &WorkBox.xmax, &WorkBox.ymax, &WorkBox.zmax};
   for (int i = 0; i < 6; ++i) {
     if (i > 0 && !(p = std::strchr(p, ','))) return;
-    *fields[i] = parse_number(++p);
+    d.initial_size[size_t(i)] = parse_number(++p);
+    d.initial_size_count = i + 1;
   }
 }
 

@@ -14,7 +14,9 @@ int read_ini_settings();
 // name in the current folder when that opens, else the program folder + name.
 std::string resolve_file(const std::string& folder, const std::string& name);
 
-// The work-size values of [DMFdata]. A missing part leaves the remaining fields as they are.
+// The work-size values of [DMFdata]. parse_initial_size keeps the numbers it found in
+// DmfDataSettings.initial_size and their count (apply_ini_workfile_settings copies them to
+// WorkBox); a missing part leaves the remaining fields as they are.
 void parse_initial_size(const char* text);
 void parse_initial_size2(const char* text);
 

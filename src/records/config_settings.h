@@ -35,6 +35,10 @@ struct DmfDataSettingsRecord {
   int bottom_filter = 0;
   int stl_check = 0;
   int integer_values = 0;
+  // "INITIAL SIZE" (xmin, ymin, zmin, xmax, ymax, zmax): the first initial_size_count were
+  // read in this read and go to WorkBox.
+  std::array<double, 6> initial_size{};
+  int initial_size_count = 0;
   std::array<int, 3> initial_size2_side{};        // X, Y, Z: -1 low side, 1 high, 0 centre
   std::array<double, 3> initial_size2_length{};
   std::array<std::array<double, 2>, 3> initial_size2_offsets{};
@@ -161,6 +165,9 @@ struct DefineSettingsRecord {
   float work_margin_x = 0.0f, work_margin_y = 0.0f, work_margin_z = 0.0f;
   int new_control_point_d = 0;
   int new_control_point = 0;
+  std::array<double, 3> control_point{};  // "CONTROL POINT": ToolPosition
+  int control_point_read = 0;  // 0 when the command line gave the control point
+  std::array<double, 3> specified_point{};  // "SPECIFIED POINT": SpecifiedPoint
   std::array<double, 3> specified_point_d{};
   int tool_base_point = 0;
   double minimum_work_pitch = 0.0;
@@ -192,6 +199,8 @@ struct DefineSettingsRecord {
   int ignore_g00 = 0;
   int difference_mode = 0;
   int cut_thread_slices = 0;
+  // "threadnc" and "threadno": CutWorkerPool.cut_threads, dilation_bands, dilation_threads.
+  int cut_threads = 0, dilation_bands = 0, dilation_threads = 0;
   int volume_unit_m3 = 0;
   float offset_value = 0.0f;
   int stop_key = 0x11;    // pauses a run (virtual-key code)

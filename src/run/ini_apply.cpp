@@ -13,4 +13,5 @@ void apply_ini_run_settings() {
   m.spindle = c.spindle;
   if (c.spindle_range_set >= 0) m.spindle_range_set = c.spindle_range_set;
   if (c.any_pause) m.any_pause = 1;
+  if (DefineSettings.control_point_read) ToolPosition = DefineSettings.control_point;
 }
