@@ -358,7 +358,7 @@ void read_tool_offset(const char* line, int c, std::array<float, 1000>& geometry
 }
 
 void read_work_offset(const char* line, int c, int entry) {
-  std::array<std::array<double, 3>, 201>& table = ControllerDef.work_offsets;
+  auto& table = ControllerDef.work_offsets;
   if (entry < 0 || entry >= int(table.size())) return;
   double v[3];
   read_double_list(c, line, v, 3);
