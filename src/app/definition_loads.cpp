@@ -2,13 +2,34 @@
 
 #include "config/definition_files.h"
 #include "config/settings.h"
+#include "engine/ini_apply.h"
 #include "engine/tool_table_apply.h"
 #include "nc/controller_apply.h"
+#include "records/app_command_line.h"
+#include "records/app_hand_tool.h"
+#include "records/config_settings.h"
+#include "run/ini_apply.h"
 #include "view/command_panel.h"
+#include "workfile/ini_apply.h"
+
+namespace {
+
+// The specified point of [Define]; a colour file the command line named is taken once.
+// Writes: SpecifiedPoint, CommandLineRequest.color_file_given.
+void apply_ini_app_settings() {
+  SpecifiedPoint = DefineSettings.specified_point;
+  if (DefineSettings.color_file_taken) CommandLineRequest.color_file_given = 0;
+}
+
+}  // namespace
 
 int load_ini_settings() {
   int result = read_ini_settings();
+  apply_ini_workfile_settings();
+  apply_ini_engine_settings();
+  apply_ini_run_settings();
   apply_ini_settings();
+  apply_ini_app_settings();
   return result;
 }
 

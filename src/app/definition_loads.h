@@ -3,7 +3,11 @@
 // the reload check, quarve-dump and the tests read through these, never the readers alone.
 #pragma once
 
-// read_ini_settings, then apply_ini_settings (the command panel); the reader's result.
+// read_ini_settings, then its apply steps: apply_ini_workfile_settings (the work box and the
+// basic model), apply_ini_engine_settings (the work pitch and the worker counts),
+// apply_ini_run_settings (the check switches and the control point), apply_ini_settings
+// (the light angles and the command panel), then the specified point and the taken
+// colour-file request; the reader's result.
 int load_ini_settings();
 // read_tool_table, then apply_tool_table when the table was read; the reader's result.
 int load_tool_table();

@@ -12,10 +12,8 @@
 #include "platform/files.h"
 #include "platform/window.h"
 #include "records/app.h"
-#include "records/app_command_line.h"
 #include "records/config_codes.h"
 #include "records/config_defs.h"
-#include "records/nc.h"
 
 namespace {
 
@@ -29,7 +27,6 @@ int g_last_wait_entry = -1;
 
 // Every controller setting back to its reset value; the fields the table marks "unchanged"
 // keep what the previous file gave them.
-// Writes: BlockSkipSwitches, WorkOffsets.
 void reset_controller_settings() {
   ControllerDefRecord& c = ControllerDef;
   std::string name = std::move(c.name);
@@ -45,7 +42,6 @@ void reset_controller_settings() {
   c.g73_d = g73_d;
   c.g83_d = g83_d;
 
-  BlockSkipSwitches = {};
   WaitMCodeList = {};
   g_last_wait_entry = -1;
   AxisMapping = {};
@@ -53,9 +49,6 @@ void reset_controller_settings() {
   ToolOffsetMemory.d_wear.fill(0.0f);
   ToolOffsetMemory.h_geometry.fill(0.0f);
   ToolOffsetMemory.h_wear.fill(0.0f);  // the F table stays
-  for (auto& e : WorkOffsets.table) e = {};
-  for (auto& e : WorkOffsets.local) e = {};
-  WorkOffsets.index = 1;
   ReferencePoints = {};
 }
 
@@ -135,14 +128,13 @@ void on_unit(const char* line, int c) {
   }
 }
 
-// Writes: WorkOffsets.
 void on_product(const char* line, int c) {
   c = skipped(line, c);
   ControllerDefRecord& d = ControllerDef;
   if (word_at(line, c, "OSP")) {
     d.controller_type = kOspController;
     d.dialect_osp = 1;
-    WorkOffsets.index = 0;
+    d.work_offset_index = 0;
   } else if (word_at(line, c, "MAZAK")) {
     d.dialect_mazak = 1;
   } else if (word_at(line, c, "SIEMENS")) {
@@ -215,20 +207,19 @@ void on_tool_offset_memory(const char* line, int c) {
 }
 
 // Switch numbers 0 to 9 separated by commas; a place without a number sets nothing.
-// Writes: BlockSkipSwitches.
 void on_optional_block_skip(const char* line, int c) {
-  BlockSkipSwitchesRecord& b = BlockSkipSwitches;
+  ControllerDefRecord& d = ControllerDef;
   for (int at = find_number_char(line, c); at >= 0;) {
     if (line[at] != '\n') {
       int n = saturate_int(parse_number(line + at));
-      if (n >= 0 && n <= 9) b.switch_on[size_t(n)] = 1;
+      if (n >= 0 && n <= 9) d.block_skip_on[size_t(n)] = 1;
     }
     const char* comma = std::strchr(line + at, ',');
     at = comma ? find_number_char(line, int(comma - line) + 1) : -1;
   }
-  b.any_set = 0;
-  for (uint8_t on : b.switch_on)
-    if (on) b.any_set = 1;
+  d.block_skip_any = 0;
+  for (uint8_t on : d.block_skip_on)
+    if (on) d.block_skip_any = 1;
 }
 
 // The words behind the first "=", split at blanks, tabs and commas, appended to the list.
@@ -366,12 +357,12 @@ void read_tool_offset(const char* line, int c, std::array<float, 1000>& geometry
   wear[size_t(n)] = w;
 }
 
-// Writes: WorkOffsets.
 void read_work_offset(const char* line, int c, int entry) {
-  if (entry < 0 || entry >= int(WorkOffsets.table.size())) return;
+  auto& table = ControllerDef.work_offsets;
+  if (entry < 0 || entry >= int(table.size())) return;
   double v[3];
   read_double_list(c, line, v, 3);
-  WorkOffsets.table[size_t(entry)] = {v[0], v[1], v[2]};
+  table[size_t(entry)] = {v[0], v[1], v[2]};
 }
 
 // One memory entry; c is on its kind letter or word.
@@ -538,9 +529,8 @@ void handle_ctl_line(const char* line) {
   }
 }
 
-// After the reset or the read: stale wait files, the panel labels, the axis mapping and the
-// total work offset (apply_controller_settings sets the modal plane).
-// Writes: WorkOffsets.
+// After the reset or the read: stale wait files, the panel labels and the axis mapping
+// (apply_controller_settings hands over the work offsets and sets the modal plane).
 void finish_controller_settings() {
   for (int i = 0; i < WaitMCodeList.count; ++i) {
     const std::string& name = WaitMCodeList.entries[size_t(i)].file_name;
@@ -549,10 +539,6 @@ void finish_controller_settings() {
   for (size_t i = 0; i < 3; ++i)
     AxisMapping.panel_labels[i] = std::string("\t") + AxisMapping.axis_codes[i];
   derive_axis_mapping();
-  const auto& own = WorkOffsets.table[size_t(WorkOffsets.index)];
-  const auto& external = WorkOffsets.table[0];
-  for (size_t k = 0; k < 3; ++k)
-    WorkOffsets.total[k] = own[k] + (ControllerDef.controller_type == 0 ? external[k] : 0.0);
 }
 
 // The signed plane code of a pair of coordinate letters.

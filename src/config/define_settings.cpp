@@ -12,11 +12,8 @@
 #include "config/tokens.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
-#include "records/app_hand_tool.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
-#include "records/run.h"
-#include "records/view.h"
 
 namespace {
 
@@ -69,7 +66,6 @@ const ColorKey kColorKeys[] = {
 };
 
 // The light vector is normalised; its direction gives the light azimuth and elevation.
-// Writes: ViewState.
 void read_light_vector() {
   std::array<double, 3>& v = DefineSettings.light_vector;
   read_three("LIGHT VECTOR", "(0.0,0.0,1.0)", v);
@@ -84,12 +80,12 @@ void read_light_vector() {
   const double kDegrees = 57.29577951308232;
   double h = std::sqrt(v[0] * v[0] + v[1] * v[1]);
   if (h == 0.0) {
-    ViewState.light_angles = {0.0, 0.0};
+    DefineSettings.light_angles = {0.0, 0.0};
     return;
   }
   double azimuth = std::acos(std::clamp(v[0] / h, -1.0, 1.0)) * kDegrees;
   if (v[1] < 0.0) azimuth = 360.0 - azimuth;
-  ViewState.light_angles = {azimuth, std::asin(std::clamp(h, -1.0, 1.0)) * kDegrees};
+  DefineSettings.light_angles = {azimuth, std::asin(std::clamp(h, -1.0, 1.0)) * kDegrees};
 }
 
 // TARGET AREA: "NO", or six numbers (the first number, then one behind each comma).
@@ -106,21 +102,23 @@ void read_target_area() {
     read_double_after_comma(cursor, v.c_str(), DefineSettings.target_area[i]);
 }
 
-// PITCH(WORK) and PITCH(MOVE), each only while the command line left its pitch at 0.
+// PITCH(WORK) and PITCH(MOVE), each only while the command line left its pitch at 0
+// (apply_ini_engine_settings hands a work pitch read here to WorkModel.pitch).
 // A pitch (or AUTO factor) that is not above 0 would divide by zero later: it gives 1.0.
-// Writes: WorkModel.
 void read_pitches() {
   DefineSettingsRecord& d = DefineSettings;
-  if (WorkModel.pitch == 0.0) {
+  double work_pitch = WorkModel.pitch;
+  d.work_pitch_read = work_pitch == 0.0 ? 1 : 0;
+  if (d.work_pitch_read) {
     std::string v = define_text("PITCH(WORK)", "1.0");
     if (begins_with_word(v, "AUTO")) {
-      WorkModel.pitch = d.work_pitch = 1.0;
+      work_pitch = d.work_pitch = 1.0;
       d.work_pitch_auto = 1;
       int limit = parse_int(v.c_str() + 4);
       d.work_node_limit = limit > 0 ? limit : 20000;
     } else {
       double pitch = ini_number(v);
-      WorkModel.pitch = d.work_pitch = pitch > 0.0 ? pitch : 1.0;
+      work_pitch = d.work_pitch = pitch > 0.0 ? pitch : 1.0;
       d.work_pitch_auto = 0;
     }
   }
@@ -130,7 +128,7 @@ void read_pitches() {
       d.move_pitch_auto = 1;
       double factor = parse_number(v.c_str() + 4);
       d.move_pitch_factor = factor > 0.0 ? factor : 1.0;
-      d.move_pitch = d.move_pitch_factor * WorkModel.pitch;
+      d.move_pitch = d.move_pitch_factor * work_pitch;
     } else {
       double pitch = ini_number(v);
       d.move_pitch = pitch > 0.0 ? pitch : 1.0;
@@ -157,7 +155,6 @@ void read_hand_tools() {
 // SPINDLE CHECK limits: the first number character from the fourth character of the value
 // on (never beyond its end) starts the minimum, the first number behind the next comma is
 // the maximum; both must be found, else both are 0.
-// Writes: CheckModes.
 void read_spindle_limits(const std::string& v) {
   const char* text = v.c_str();
   auto find_number = [text](size_t from) -> const char* {
@@ -166,7 +163,7 @@ void read_spindle_limits(const std::string& v) {
     return nullptr;
   };
   DefineSettings.spindle_speed_min = DefineSettings.spindle_speed_max = 0.0;
-  CheckModes.spindle_range_set = 0;
+  DefineSettings.checks.spindle_range_set = 0;
   const char* min_at = find_number(std::min<size_t>(3, v.size()));
   if (!min_at) return;
   const char* comma = std::strchr(min_at, ',');
@@ -174,12 +171,13 @@ void read_spindle_limits(const std::string& v) {
   if (!max_at) return;
   DefineSettings.spindle_speed_min = parse_number(min_at);
   DefineSettings.spindle_speed_max = parse_number(max_at);
-  CheckModes.spindle_range_set = 1;
+  DefineSettings.checks.spindle_range_set = 1;
 }
 
-// Writes: CheckModes.
+// The check switches (apply_ini_run_settings hands them to CheckModes).
 void read_checks() {
-  CheckModesRecord& c = CheckModes;
+  DefineChecks& c = DefineSettings.checks;
+  c = {};
   std::string v = define_text("INTERFERENCE", "YES");
   if (begins_with_word(v, "NO")) c.rapid = 0, c.arbor = 1;
   else if (begins_with_word(v, "TOOL")) c.rapid = 1, c.arbor = 1;
@@ -286,14 +284,14 @@ void read_define_first_part() {
   d.work_margin_x = first_number(define_text("WORK MARGIN(X)", "0.0"));
   d.work_margin_y = first_number(define_text("WORK MARGIN(Y)", "0.0"));
   d.work_margin_z = first_number(define_text("WORK MARGIN(Z)", "0.0"));
-  if (!CommandLineRequest.control_point_given)
-    read_three("CONTROL POINT", "(0.0,0.0,0.0)", ToolPosition);
+  d.control_point_read = CommandLineRequest.control_point_given ? 0 : 1;
+  if (d.control_point_read) read_three("CONTROL POINT", "(0.0,0.0,0.0)", d.control_point);
   const std::initializer_list<WordValue> control_words = {
       {"BOX-TOP", 0}, {"CURRENT", 1}, {"SPECIFY", 2}};
   d.new_control_point_d = define_word("NEW CONTROL POINTD", "BOX-TOP", control_words, 0);
   d.new_control_point = define_word("NEW CONTROL POINT", "BOX-TOP", control_words, 0);
   read_three("SPECIFIED POINTD", "(0.0,0.0,100.0)", d.specified_point_d);
-  read_three("SPECIFIED POINT", "(0.0,0.0,100.0)", SpecifiedPoint);
+  read_three("SPECIFIED POINT", "(0.0,0.0,100.0)", d.specified_point);
   d.tool_base_point = define_word(
       "TOOL BASE POINT", "BOTTOM",
       {{"BALL-CENTER", 1}, {"F-CENTER", 2}, {"LENGTH-TOP", 3}, {"ARBOR-TOP", 4}}, 0);
@@ -318,8 +316,8 @@ void read_define_first_part() {
   d.sound = define_word("SOUND", "OFF", {{"OFF", 0}}, 1);
   d.ignore_g00 = define_word("IGNORE G00", "NO", {{"YES", 1}}, 0);
   d.difference_mode = define_word("DIFFERENCE MODE", "TMP", {{"ALWAYS", 1}, {"TMP", 0}}, 0);
-  read_thread_count("threadnc", d.cut_thread_slices, CutWorkerPool.cut_threads);
-  read_thread_count("threadno", CutWorkerPool.dilation_bands, CutWorkerPool.dilation_threads);
+  read_thread_count("threadnc", d.cut_thread_slices, d.cut_threads);
+  read_thread_count("threadno", d.dilation_bands, d.dilation_threads);
   d.volume_unit_m3 = define_word("VOLUME UNIT", "mm3", {{"m3", 1}}, 0);
   if (CommandLineRequest.offset_kind == 0)
     d.offset_value = ini_number_float(define_text("OFFSET VALUE", "5.0"));

@@ -8,11 +8,10 @@
 #include "records/config_tools.h"
 
 // Controller file (DefinitionFiles.ctl_path): resets every controller setting, reads the
-// file, deletes stale wait files, derives the axis mapping and computes WorkOffsets.total.
-// Returns 1, or -1 when the file is missing (the settings are then at their reset values,
-// with the mapping and total offset derived from them). apply_controller_settings follows
-// every read (load_ctl_file, app/definition_loads.h).
-// Writes: WorkOffsets, BlockSkipSwitches.
+// file, deletes stale wait files and derives the axis mapping. Returns 1, or -1 when the
+// file is missing (the settings are then at their reset values, with the mapping derived
+// from them). apply_controller_settings follows every read and hands over the work offsets
+// and the block-skip switches (load_ctl_file, app/definition_loads.h).
 int read_ctl_file();
 // Releases every REPLACE rule.
 void free_replace_rules();

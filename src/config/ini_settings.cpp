@@ -104,7 +104,8 @@ void read_table_names() {
   }
 }
 
-// Writes: BasicModel.
+// A basic model named on the command line stands; else BASIC MODEL, then BASIC DMF. The
+// resolved name waits in basic_model_path for apply_ini_workfile_settings.
 void read_dmfdata() {
   const char* s = "DMFdata";
   DmfDataSettingsRecord& d = DmfDataSettings;
@@ -125,21 +126,22 @@ void read_dmfdata() {
   d.stl_check = on_word(ini_text(s, "STL CHECK", "OFF"), "ON");
   d.integer_values = on_word(ini_text(s, "VALUE TYPE", "REAL"), "INT");
 
+  d.initial_size_count = 0;
   if (!CommandLineRequest.work_box_given) {
     parse_initial_size(ini_text(s, "INITIAL SIZE", "(0,0,0,100,100,30)").c_str());
     parse_initial_size2(
         ini_text(s, "INITIAL SIZE2", "(LEFT,100,0,0,FRONT,200,0,0,BOTTOM,50,0,0)").c_str());
   }
 
-  // A basic model named on the command line stands; else BASIC MODEL, then BASIC DMF.
   std::string model = BasicModel.file_name;
   if (model.empty()) {
     model = ini_text(s, "BASIC MODEL", "", kIniPathSize);
     if (model.empty()) model = ini_text(s, "BASIC DMF", "", kIniPathSize);
   }
+  d.basic_model_path.clear();
   if (!model.empty()) {
     d.basic_model_requested = 1;
-    BasicModel.file_name = resolve_file(d.work_folder, model);
+    d.basic_model_path = resolve_file(d.work_folder, model);
   }
 
   d.share_mode = on_word(ini_text(s, "SHARE MODE", "NO"), "YES");
@@ -291,13 +293,14 @@ std::string resolve_file(const std::string& folder, const std::string& name) {
 }
 
 void parse_initial_size(const char* text) {
+  DmfDataSettingsRecord& d = DmfDataSettings;
+  d.initial_size_count = 0;
   const char* p = std::strchr(text, '(');
   if (!p) return;
-  double* fields[6] = {&WorkBox.xmin, &WorkBox.ymin, &WorkBox.zmin,
-                       &WorkBox.xmax, &WorkBox.ymax, &WorkBox.zmax};
   for (int i = 0; i < 6; ++i) {
     if (i > 0 && !(p = std::strchr(p, ','))) return;
-    *fields[i] = parse_number(++p);
+    d.initial_size[size_t(i)] = parse_number(++p);
+    d.initial_size_count = i + 1;
   }
 }
 
@@ -333,6 +336,7 @@ int read_ini_settings() {
 
   // Fixed start values.
   DefineSettings.perspective = 1;
+  DefineSettings.color_file_taken = 0;
   ExecEditorSettings.select_open = 0;
   ExecEditorSettings.close_end = 0;
 
@@ -362,7 +366,7 @@ int read_ini_settings() {
     const std::string& name = CommandLineRequest.color_file;
     std::string path = has_separator(name) ? name : AppPaths.start_folder + name;
     if (read_color_file(path) == 1) copy_colors_from_working();
-    CommandLineRequest.color_file_given = 0;
+    DefineSettings.color_file_taken = 1;
   }
 
   if (AppState.batch_mode) {

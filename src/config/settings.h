@@ -5,9 +5,8 @@
 // Reads the INI file named by AppPaths.ini_name into every settings record, resolves the
 // definition-file names into DefinitionFiles and allocates the tool table. Honours the
 // command-line request flags. Returns 1, or 0 when MAX MAGAZINE cannot be allocated (a
-// message has been shown; start-up must not go on). apply_ini_settings follows every read
-// (load_ini_settings, app/definition_loads.h).
-// Writes: CommandLineRequest.
+// message has been shown; start-up must not go on). The apply steps follow every read and
+// hand what it means for the other subsystems on (load_ini_settings, app/definition_loads.h).
 int read_ini_settings();
 
 // Resolves a definition-file name against a folder; the result is always absolute:
@@ -15,7 +14,9 @@ int read_ini_settings();
 // name in the current folder when that opens, else the program folder + name.
 std::string resolve_file(const std::string& folder, const std::string& name);
 
-// The work-size values of [DMFdata]. A missing part leaves the remaining fields as they are.
+// The work-size values of [DMFdata]. parse_initial_size keeps the numbers it found in
+// DmfDataSettings.initial_size and their count (apply_ini_workfile_settings copies them to
+// WorkBox); a missing part leaves the remaining fields as they are.
 void parse_initial_size(const char* text);
 void parse_initial_size2(const char* text);
 

@@ -71,6 +71,14 @@ struct ControllerDefRecord {
   int run_type_memory = 0;  // "RUN TYPE" "MEMORY": SubprogramIndex.enabled
   std::array<int, 3> axis_scaling_enabled{1, 1, 1};  // "SCALE EFFECT"
   std::array<double, 3> axis_factors{1.0, 1.0, 1.0};  // the scaling factors
+  // "MEMORY" work offsets (WorkOffsets.table, of the same type, copied whole: entry 0
+  // external, 1 to 6 G54 to G59, 7 and above G54.1 P1 upward) and the entry a run starts
+  // from (WorkOffsets.index).
+  std::array<std::array<double, 3>, 201> work_offsets{};
+  int work_offset_index = 1;  // 0 for "PRODUCT" OSP
+  // "OPTIONAL BLOCK SKIP": BlockSkipSwitches.switch_on and any_set.
+  std::array<uint8_t, 10> block_skip_on{};
+  int block_skip_any = 0;
 };
 extern ControllerDefRecord ControllerDef;
 

@@ -35,10 +35,15 @@ struct DmfDataSettingsRecord {
   int bottom_filter = 0;
   int stl_check = 0;
   int integer_values = 0;
+  // "INITIAL SIZE" (xmin, ymin, zmin, xmax, ymax, zmax): the first initial_size_count were
+  // read in this read and go to WorkBox.
+  std::array<double, 6> initial_size{};
+  int initial_size_count = 0;
   std::array<int, 3> initial_size2_side{};        // X, Y, Z: -1 low side, 1 high, 0 centre
   std::array<double, 3> initial_size2_length{};
   std::array<std::array<double, 2>, 3> initial_size2_offsets{};
   int basic_model_requested = 0;
+  std::string basic_model_path;  // the resolved basic model of this read, or "": BasicModel
   int share_mode = 0;
   std::string share_name;  // at most 35 characters
   int sync_display = 0;
@@ -137,9 +142,18 @@ struct SyncSettingsRecord {
 };
 extern SyncSettingsRecord SyncSettings;
 
+// What [Define] sets in the run's check switches (CheckModes); apply_ini_run_settings hands
+// it over.
+struct DefineChecks {
+  int rapid = 0, arbor = 0, edge_length = 0, tip = 0, spindle = 0;
+  int spindle_range_set = -1;  // -1 not read ("SPINDLE CHECK" off): the run keeps its value
+  int any_pause = 0;           // 1 sets the run's pause switch, 0 leaves it
+};
+
 // [Define]
 struct DefineSettingsRecord {
   std::array<double, 3> light_vector{0.0, 0.0, 1.0};  // normalised after reading
+  std::array<double, 2> light_angles{};  // azimuth and elevation, degrees: ViewState
   int optimize_drawing = 0;
   float optimize_dots = 1.0f;
   int mesh_mode = 0;
@@ -151,16 +165,21 @@ struct DefineSettingsRecord {
   float work_margin_x = 0.0f, work_margin_y = 0.0f, work_margin_z = 0.0f;
   int new_control_point_d = 0;
   int new_control_point = 0;
+  std::array<double, 3> control_point{};  // "CONTROL POINT": ToolPosition
+  int control_point_read = 0;  // 0 when the command line gave the control point
+  std::array<double, 3> specified_point{};  // "SPECIFIED POINT": SpecifiedPoint
   std::array<double, 3> specified_point_d{};
   int tool_base_point = 0;
   double minimum_work_pitch = 0.0;
   double work_pitch = 0.0;
+  int work_pitch_read = 0;  // "PITCH(WORK)" was read (WorkModel.pitch was 0): WorkModel.pitch
   int work_pitch_auto = 0;
   int work_node_limit = 0;
   double move_pitch = 0.0;  // 0 until the command line or the INI sets it
   int move_pitch_auto = 0;
   double move_pitch_factor = 0.0;
   int length_type = 1;
+  DefineChecks checks;
   double spindle_speed_min = 0.0, spindle_speed_max = 0.0;
   double rapid_feedrate = 999999999.0;
   int tool_clearance_mode = 0;
@@ -180,6 +199,8 @@ struct DefineSettingsRecord {
   int ignore_g00 = 0;
   int difference_mode = 0;
   int cut_thread_slices = 0;
+  // "threadnc" and "threadno": CutWorkerPool.cut_threads, dilation_bands, dilation_threads.
+  int cut_threads = 0, dilation_bands = 0, dilation_threads = 0;
   int volume_unit_m3 = 0;
   float offset_value = 0.0f;
   int stop_key = 0x11;    // pauses a run (virtual-key code)
@@ -195,6 +216,9 @@ struct DefineSettingsRecord {
   int difference_keep_same_color = 1;
   double difference_offset = 0.0;
   int ime_version_new = 1;
+  // The command line's colour file was taken in this read: apply_ini_app_settings clears
+  // CommandLineRequest.color_file_given.
+  int color_file_taken = 0;
   float view_angle_a = 0.0f, view_angle_a_ini = 0.0f;
   float view_angle_b = 0.0f, view_angle_b_ini = 0.0f;
   double expand_rate = 0.0;

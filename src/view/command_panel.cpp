@@ -1,5 +1,6 @@
 #include "view/command_panel.h"
 
+#include "records/config_settings.h"
 #include "records/view.h"
 
 namespace {
@@ -47,6 +48,7 @@ void set_command_panel_layout() {
 }
 
 void apply_ini_settings() {
+  ViewState.light_angles = DefineSettings.light_angles;
   CommandPanel.nc_strip_mode = 0;
   set_command_panel_layout();
 }

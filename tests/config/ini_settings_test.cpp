@@ -21,6 +21,7 @@
 #include "records/run.h"
 #include "records/view.h"
 #include "records/workfile.h"
+#include "workfile/ini_apply.h"
 
 namespace {
 
@@ -305,6 +306,7 @@ TEST_F(SettingsTest, InitialSizeWithMissingParts) {
   for (const Case& c : cases) {
     WorkBox = {10, 20, 30, 40, 50, 60};
     parse_initial_size(c.value);
+    apply_ini_workfile_settings();
     const WorkBoxRecord& w = WorkBox;
     EXPECT_EQ(w.xmin, c.expected.xmin) << c.value;
     EXPECT_EQ(w.ymin, c.expected.ymin) << c.value;
