@@ -19,7 +19,6 @@
 #include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/plugin.h"
-#include "records/workfile.h"
 
 namespace {
 
@@ -110,7 +109,6 @@ void read_dmfdata() {
   const char* s = "DMFdata";
   DmfDataSettingsRecord& d = DmfDataSettings;
   d.work_folder = ini_text(s, "Target_DMFdir", AppPaths.start_folder, kIniPathSize);
-  WorkFileNames.start_work_folder = d.work_folder;
 
   std::string v = ini_text(s, "SAVE_LEVEL", "1");
   d.save_level = v[0] == '2' ? 2 : v[0] == '3' ? 3 : 1;

@@ -9,4 +9,5 @@ void apply_ini_workfile_settings() {
                     &WorkBox.xmax, &WorkBox.ymax, &WorkBox.zmax};
   for (int i = 0; i < d.initial_size_count && i < 6; ++i) *box[i] = d.initial_size[size_t(i)];
   if (!d.basic_model_path.empty()) BasicModel.file_name = d.basic_model_path;
+  WorkFileNames.start_work_folder = d.work_folder;  // "Target_DMFdir" as read at start-up
 }
