@@ -605,9 +605,10 @@ int translate_message(const WindowMessage& msg) {
 intptr_t dispatch_message(const WindowMessage& msg) {
   Win* w = as_win(msg.window);
   if (!w) return 0;
+  // User input never reaches a disabled window (nor a control of a disabled dialog).
   if (msg.input) {
-    for (Win* p = w; p; p = p->owner)
-      if (!p->enabled) return 0;
+    if (!w->enabled) return 0;
+    if (w->kind == WINDOW_CONTROL && w->owner && !w->owner->enabled) return 0;
   }
   return call_window(w, msg.message, msg.wparam, msg.lparam);
 }
