@@ -923,8 +923,8 @@ void* create_popup_menu() {
   return m;
 }
 
-void* load_menu_template(const std::vector<MenuTemplateItem>& items) {
-  void* bar = create_menu();
+namespace {
+void fill_menu_from_template(void* bar, const std::vector<MenuTemplateItem>& items) {
   std::vector<void*> stack{bar};
   for (const MenuTemplateItem& t : items) {
     if (t.depth < 0 || size_t(t.depth) >= stack.size()) continue;  // malformed: skipped
@@ -938,7 +938,19 @@ void* load_menu_template(const std::vector<MenuTemplateItem>& items) {
       append_menu(parent, t.flags, t.id, t.text ? t.text : "", t.bitmap);
     }
   }
+}
+}  // namespace
+
+void* load_menu_template(const std::vector<MenuTemplateItem>& items) {
+  void* bar = create_menu();
+  fill_menu_from_template(bar, items);
   return bar;
+}
+
+void* load_popup_menu_template(const std::vector<MenuTemplateItem>& items) {
+  void* popup = create_popup_menu();
+  fill_menu_from_template(popup, items);
+  return popup;
 }
 
 int destroy_menu(void* menu) {
