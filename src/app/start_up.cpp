@@ -137,6 +137,7 @@ int win_main(const std::string& command_line, int show_command) {
   int show = show_command;
   if (AppState.batch_mode) show = SW_MINIMIZE;
   else if (SaveSettings.x != -1) show = SaveSettings.show;
+  SideEffects.events.push_back("show:" + std::to_string(show));
   show_window(main, show);
   update_window(main);
 
@@ -173,6 +174,7 @@ int win_main(const std::string& command_line, int show_command) {
   ControllerDef.check_chars.clear();
   trace("unload-plugins");
   unload_plugins();
-  AppWindows = AppWindowsRecord{};
+  AppWindows.main_window = nullptr;
+  AppWindows.main_menu = nullptr;
   return AppState.exit_code == -1 ? -1 : quit_code;
 }
