@@ -175,6 +175,8 @@ intptr_t call_window(Win* w, unsigned message, uintptr_t wparam, intptr_t lparam
     intptr_t handled = w->proc ? w->proc(w, message, wparam, lparam) : 0;
     if (handled || !as_win(w)) return handled;
     if (message == WM_CLOSE) send_message(w, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+    // A paint the procedure left alone is done: else it would come again at once.
+    if (message == WM_PAINT) validate_window(w);
     return 0;
   }
   if (w->proc) return w->proc(w, message, wparam, lparam);
