@@ -20,3 +20,4 @@ void clock_use_virtual(bool on, int64_t start_ms) {
 }
 
 void clock_advance_virtual(int64_t ms) { g_virtual_ms += ms; }
+bool clock_is_virtual() { return g_virtual.load(); }

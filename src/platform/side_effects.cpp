@@ -1,8 +1,13 @@
 #include "platform/side_effects.h"
 
+#include "platform/window.h"
+
 SideEffectRecord SideEffects;
 
-void side_effects_reset() { SideEffects = SideEffectRecord{}; }
+void side_effects_reset() {
+  window_layer_reset();
+  SideEffects = SideEffectRecord{};
+}
 
 int side_effect_event_index(const std::string& text, int from) {
   const auto& e = SideEffects.events;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -73,10 +74,19 @@ struct SideEffectRecord {
   std::array<int, 256> key_reads{};  // reads of each key by get_async_key_state
   bool foreground = false;                       // the main window is the foreground
   bool boxes_to_stderr = true;
+  // A headless box stays open this long (clock ms) and runs its modal loop meanwhile.
+  int64_t box_open_ms = 0;
+  // Called once when a modal dialog of a registered template has nothing left to do; it may
+  // read and set items and click (click_dlg_item). A dialog still open after it (and after
+  // what it queued) ends with the next scripted dialog result.
+  std::function<void(void* dialog)> dialog_idle;
+  std::deque<std::string> scripted_file_names;  // answers of file_dialog ("" cancels)
+  std::deque<uint32_t> scripted_colors;         // answers of choose_color
 };
 
 extern SideEffectRecord SideEffects;
 
+// Also forgets every window, menu, timer and queued message of the window layer.
 void side_effects_reset();
 // Index of the first event equal to text at or after from, or -1.
 int side_effect_event_index(const std::string& text, int from = 0);

@@ -1,115 +1,82 @@
-// Headless window backend: message boxes to stderr, scripted dialogs, keys and foreground,
-// and a record of every other window effect.
-#include <cstdio>
+// The headless half of the window layer: waits that sleep (or move the virtual clock) to
+// the next due timer, the idle close of the main window, scripted boxes and dialogs.
+#include <chrono>
+#include <thread>
 
+#include "platform/clock.h"
 #include "platform/side_effects.h"
-#include "platform/window.h"
+#include "platform/window_internal.h"
 
-int message_box_default_answer(unsigned type) {
-  unsigned buttons = type & 0xF;
-  int def = (type & 0xF00) >> 8;  // 0 first, 1 second, 2 third button
-  switch (buttons) {
-    case MB_OKCANCEL: return def == 1 ? IDCANCEL : IDOK;
-    case MB_ABORTRETRYIGNORE: return def == 1 ? IDRETRY : def == 2 ? IDIGNORE : IDABORT;
-    case MB_YESNOCANCEL: return def == 1 ? IDNO : def == 2 ? IDCANCEL : IDYES;
-    case MB_YESNO: return def == 1 ? IDNO : IDYES;
-    case MB_RETRYCANCEL: return def == 1 ? IDCANCEL : IDRETRY;
-    default: return IDOK;
+namespace {
+
+// Brings the clock to `until`: the virtual clock jumps, the real one is slept on (at most
+// a second at a time, so a caller can look again).
+void wait_until(int64_t until) {
+  const int64_t now = clock_ms();
+  if (until <= now) return;
+  if (clock_is_virtual()) {
+    clock_advance_virtual(until - now);
+    return;
   }
+  const int64_t ms = until - now > 1000 ? 1000 : until - now;
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-int message_box(const std::string& text, const std::string& caption, unsigned type) {
+}  // namespace
+
+int headless_wait_for_message(int in_modal_loop) {
+  if (!WindowLayer.queue.empty() || WindowLayer.quit_posted) return 1;
+  const int64_t due = next_timer_due();
+  if (due >= 0) {
+    wait_until(due);
+    return 1;
+  }
+  if (in_modal_loop) return 0;
+  // Nothing is queued, no timer runs and no loop of ours waits for an answer: nothing
+  // else could ever arrive. The main window is asked to close, so that the program ends
+  // through its shut-down; without one the thread is told to quit.
+  if (Win* main = main_top_level_window()) {
+    SideEffects.events.push_back("idle-close");
+    post_message(main, WM_CLOSE, 0, 0);
+  } else {
+    post_quit_message(0);
+  }
+  return 1;
+}
+
+int headless_message_box(void* owner, unsigned type) {
   int answer = message_box_default_answer(type);
   if (!SideEffects.scripted_box_answers.empty()) {
     answer = SideEffects.scripted_box_answers.front();
     SideEffects.scripted_box_answers.pop_front();
   }
-  SideEffects.boxes.push_back({caption, text, type, answer});
-  SideEffects.events.push_back("box:" + caption);
-  if (SideEffects.boxes_to_stderr) std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  // The box stays open for its scripted time; its loop runs what comes meanwhile.
+  if (SideEffects.box_open_ms > 0) {
+    const int64_t close_at = clock_ms() + SideEffects.box_open_ms;
+    run_modal_loop(owner, [&] {
+      if (clock_ms() >= close_at) return true;
+      if (WindowLayer.queue.empty() && !WindowLayer.quit_posted) {
+        const int64_t due = next_timer_due();
+        if (due < 0 || due > close_at) wait_until(close_at);
+      }
+      return clock_ms() >= close_at;
+    });
+  }
   return answer;
 }
 
-int16_t get_async_key_state(int vk) {
-  if (vk < 0 || vk > 255) return 0;
-  const size_t k = size_t(vk);
-  const int read = ++SideEffects.key_reads[k];
-  const bool tapped = SideEffects.key_tap_at_read[k] == read;
-  return SideEffects.keys_down[k] || tapped ? int16_t(0x8000) : int16_t(0);
-}
-
-int is_foreground_window(void*) { return SideEffects.foreground ? 1 : 0; }
-
-int set_foreground_window(void*) {
-  ++SideEffects.foreground_requests;
-  SideEffects.events.push_back("foreground");
-  return 1;
-}
-
-void set_focus(void*) {
-  ++SideEffects.focus_requests;
-  SideEffects.events.push_back("focus");
-}
-
-intptr_t dialog_box(int template_id, void*, DialogProc) {
+void headless_dialog_idle(Win* dialog) {
+  if (SideEffects.dialog_idle && !dialog->dialog_idle_ran) {
+    dialog->dialog_idle_ran = 1;
+    auto hook = SideEffects.dialog_idle;
+    hook(dialog);
+    // Messages the hook queued (clicks, edits) are taken before the dialog is ended.
+    if (!as_win(dialog) || dialog->dialog_ended || !WindowLayer.queue.empty()) return;
+  }
   intptr_t result = IDOK;
   if (!SideEffects.scripted_dialog_results.empty()) {
     result = SideEffects.scripted_dialog_results.front();
     SideEffects.scripted_dialog_results.pop_front();
   }
-  SideEffects.dialogs.push_back({template_id, result});
-  SideEffects.events.push_back("dialog:" + std::to_string(template_id));
-  return result;
-}
-
-uintptr_t set_timer(void*, uintptr_t id, unsigned elapse_ms) {
-  SideEffects.timers.push_back({id, elapse_ms, false});
-  SideEffects.events.push_back("timer:" + std::to_string(id));
-  return id;
-}
-
-int kill_timer(void*, uintptr_t id) {
-  SideEffects.timers.push_back({id, 0, true});
-  SideEffects.events.push_back("kill-timer:" + std::to_string(id));
-  return 1;
-}
-
-void set_window_title(void*, const std::string& title) {
-  SideEffects.titles.push_back(title);
-  SideEffects.events.push_back("title:" + title);
-}
-
-void invalidate_window(void*) {
-  ++SideEffects.invalidations;
-  SideEffects.events.push_back("invalidate");
-}
-
-void update_window(void*) {
-  ++SideEffects.updates;
-  SideEffects.events.push_back("update");
-}
-
-void enable_menu_item(void*, unsigned id, int enabled) {
-  SideEffects.menu_items[id].greyed = enabled ? 0 : 1;
-}
-
-void check_menu_item(void*, unsigned id, int checked) {
-  SideEffects.menu_items[id].checked = checked ? 1 : 0;
-}
-
-void draw_menu_bar(void*) { ++SideEffects.menu_bar_draws; }
-
-int menu_item_greyed(unsigned id) {
-  auto it = SideEffects.menu_items.find(id);
-  return it == SideEffects.menu_items.end() ? -1 : it->second.greyed;
-}
-
-int menu_item_checked(unsigned id) {
-  auto it = SideEffects.menu_items.find(id);
-  return it == SideEffects.menu_items.end() ? -1 : it->second.checked;
-}
-
-void set_window_cursor(void* cursor) {
-  SideEffects.cursors.push_back(cursor);
-  SideEffects.events.push_back("cursor");
+  end_dialog(dialog, result);
 }

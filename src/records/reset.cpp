@@ -18,6 +18,7 @@
 #include "records/run_sync.h"
 #include "records/view.h"
 #include "records/view_draw.h"
+#include "records/window.h"
 #include "records/workfile.h"
 
 void reset_all_records() {
@@ -131,4 +132,8 @@ void reset_all_records() {
   WorkFileNames = {};
   OpenDialogMode = {};
   WorkSave = {};
+  SyncMemory = {};
+  DeferredMessages = {};
+  UiFont = {};
+  PickState = {};
 }

@@ -1,0 +1,113 @@
+// The window layer's own records, shared by its core and its headless half only.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/window.h"
+#include "platform/window_backend.h"
+
+struct Win {
+  int kind = WINDOW_TOP_LEVEL;
+  std::string class_name;
+  std::string title;
+  WindowProc proc = nullptr;
+  Win* owner = nullptr;
+  int visible = 0;
+  int enabled = 1;
+  int minimised = 0;
+  Rect frame;  // desktop pixels
+  int client_w = 0, client_h = 0;
+  void* menu = nullptr;
+  int redraw_on_size = 1;
+  int accept_files = 0;
+  int control_id = 0;
+  intptr_t user_data = 0;
+  void* native = nullptr;
+  void* class_cursor = nullptr;
+  Surface surface;
+  int invalid = 0;
+  Rect invalid_rect;
+  // Dialogs.
+  int dialog_template = 0;
+  int dialog_modal = 0;
+  int dialog_ended = 0;
+  int dialog_idle_ran = 0;  // headless: the scripted idle hook ran once
+  intptr_t dialog_result = 0;
+  std::vector<Win*> controls;
+  // Controls.
+  int control_kind = 0;
+  int checked = 0;
+  std::vector<std::string> items;
+  int selection = -1;
+  Rect control_rect;
+  int destroying = 0;
+};
+
+struct Menu {
+  int bar = 0;
+  std::vector<MenuItem> items;
+};
+
+struct Timer {
+  void* window = nullptr;  // as given: a timer of something that is no window of ours
+                           // still runs, its WM_TIMER goes nowhere
+  uintptr_t id = 0;
+  int64_t period = 10;
+  int64_t due = 0;
+};
+
+struct Drop {
+  std::vector<std::string> paths;
+  int x = 0, y = 0;
+  int inside = 1;
+};
+
+struct WindowLayerState {
+  std::set<Win*> windows;
+  std::vector<Win*> creation_order;  // live windows, oldest first
+  std::set<Menu*> menus;
+  std::deque<WindowMessage> queue;
+  std::vector<Timer> timers;
+  int quit_posted = 0;
+  int quit_code = 0;
+  int64_t last_message_time = 0;
+  std::array<uint8_t, 256> key_down{};
+  std::array<uint8_t, 256> key_pressed{};  // pressed since the last query
+  std::array<uint8_t, 256> key_toggle{};
+  int64_t last_poll = -1000;
+  Win* foreground = nullptr;
+  Win* focus = nullptr;
+  Win* capture = nullptr;
+  void* cursor = nullptr;
+  std::map<std::string, unsigned> registered;
+  unsigned next_registered = WM_REGISTERED_FIRST;
+  std::map<int, DialogTemplate> templates;
+  std::map<uintptr_t, Drop> drops;
+  uintptr_t next_drop = 1;
+  uintptr_t next_thread_timer = 0x7F00;
+  int modal_depth = 0;
+  std::string clipboard_text;
+  Surface clipboard_image;
+};
+
+extern WindowLayerState WindowLayer;
+
+Win* as_win(void* window);
+// The first top-level window without an owner that still exists, or null.
+Win* main_top_level_window();
+
+// Headless half: waits for the next due timer (sleeping, or moving the virtual clock) when
+// there is one; else, outside a modal loop, posts WM_CLOSE to the main window or, without
+// one, WM_QUIT. Returns 1 when something may have arrived.
+int headless_wait_for_message(int in_modal_loop);
+// Headless half of a message box: the answer after its scripted open time.
+int headless_message_box(void* owner, unsigned type);
+// Headless idle of a modal dialog: runs the scripted idle hook, then ends it with the
+// scripted result when it is still open.
+void headless_dialog_idle(Win* dialog);

@@ -1,0 +1,7 @@
+// The single instances of the records in window.h.
+#include "records/window.h"
+
+SyncMemoryRecord SyncMemory;
+DeferredMessagesRecord DeferredMessages;
+UiFontRecord UiFont;
+PickStateRecord PickState;
