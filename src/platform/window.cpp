@@ -175,6 +175,8 @@ intptr_t call_window(Win* w, unsigned message, uintptr_t wparam, intptr_t lparam
     intptr_t handled = w->proc ? w->proc(w, message, wparam, lparam) : 0;
     if (handled || !as_win(w)) return handled;
     if (message == WM_CLOSE) send_message(w, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+    // A paint the procedure left alone is done: else it would come again at once.
+    if (message == WM_PAINT) validate_window(w);
     return 0;
   }
   if (w->proc) return w->proc(w, message, wparam, lparam);
@@ -606,8 +608,12 @@ intptr_t dispatch_message(const WindowMessage& msg) {
   Win* w = as_win(msg.window);
   if (!w) return 0;
   if (msg.input) {
-    for (Win* p = w; p; p = p->owner)
+    // A disabled window takes no input, nor do its children and controls; an owned
+    // window (the modal dialog of a disabled owner) takes its own.
+    for (Win* p = w; p; p = p->owner) {
       if (!p->enabled) return 0;
+      if (p->kind != WINDOW_CHILD && p->kind != WINDOW_CONTROL) break;
+    }
   }
   return call_window(w, msg.message, msg.wparam, msg.lparam);
 }
