@@ -14,6 +14,16 @@ struct AppStateRecord {
   int exit_code = 0;     // -1 when a run that was to end the program was stopped
   int cpu_count = 0;     // processors found at start-up
   int os_code = 0;       // never 1 here (1 changes the default of "MOVE SWITCH")
+  int os_build = 0;      // the system's build number
+  int build_bits = 0;    // 32, set at start-up
+  std::string os_name;   // the two description texts of the system
+  std::string os_detail;
+  int wheel_mode = 0;          // 0 none, 1 a wheel driver (its message below), 2 system wheel
+  unsigned wheel_message = 0;  // the driver's registered message while wheel_mode is 1
+  int composition_capable = 0;
+  int composition_enabled = 0;
+  int dropped_file = 0;         // 1 while commands for dropped files are being sent
+  int work_dropped_with_nc = 0;  // 1 while a dropped work is loaded with dropped NC data
 };
 extern AppStateRecord AppState;
 
@@ -24,6 +34,14 @@ struct AppWindowsRecord {
   void* main_menu = nullptr;
   void* tool_dialog = nullptr;
   void* panel_window = nullptr;
+  void* popup_menu = nullptr;    // the right-button tool menu
+  void* command_menu = nullptr;  // the modeless command-menu window
+  void* ui_font = nullptr;
+  std::string class_name;        // string 109, at most 10 bytes
+  int frame_border = 0;          // (window width - client width) / 2
+  int frame_dx = 0, frame_dy = 0;
+  int command_menu_width = 0, command_menu_height = 0;
+  int tool_dialog_width = 0, tool_dialog_height = 0;
 };
 extern AppWindowsRecord AppWindows;
 
@@ -101,12 +119,14 @@ struct MainTimersRecord {
   uintptr_t timer5 = 0;
   uintptr_t timer2 = 0;
   uintptr_t timer3 = 0;
+  uintptr_t spin = 0;  // the one id of the view and light spins (timers 2 and 3)
 };
 extern MainTimersRecord MainTimers;
 
 struct MouseStateRecord {
   int mode = 0;  // the left-button tool; 11 view rotation
   int watch_first_cut_only = 0;  // the watch node fires only while it keeps its pick height
+  int cursor_override = 0;  // 1 while a tool cursor other than the class cursor is shown
 };
 extern MouseStateRecord MouseState;
 

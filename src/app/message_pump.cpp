@@ -1,7 +1,9 @@
 #include "app/message_pump.h"
 
 #include "app/app_state.h"
+#include "config/settings.h"
 #include "platform/clock.h"
+#include "records/window.h"
 
 PumpStateRecord PumpState;
 
@@ -15,4 +17,17 @@ int pump_messages() {
   return 1;
 }
 
-void dispatch_one_pending_message() {}
+void dispatch_one_pending_message() {
+  WindowMessage& m = PumpState.message;
+  if (!peek_message(m, nullptr, PM_REMOVE)) return;
+  switch (m.message) {
+    case WM_QUIT: post_quit_message(int(intptr_t(m.wparam))); return;
+    case WM_CLOSE:
+    case WM_DROPFILES: DeferredMessages.kept.push_back(m); return;
+    case WM_TIMER: return;
+    default: break;
+  }
+  if (AppState.os_build < 19041 || !DefineSettings.ime_version_new) return;
+  translate_message(m);
+  dispatch_message(m);
+}

@@ -6,13 +6,10 @@
 
 void shell_open_with_args(void*, const std::string&, const std::string&) {}
 int save_file_dialog(void*, int, const std::string&, std::string&) { return 0; }
-intptr_t main_window_proc(void*, unsigned, uintptr_t, intptr_t) { return 0; }
-void update_window_title(void*) {}
 void update_menu_checks(void*) {}
 // Recorded until the menus exist, so that a parked run's menus can be followed headless.
 void disable_menus_for_run(void*, void*) { SideEffects.events.push_back("menus:run-disabled"); }
 void enable_menus_after_run(void*, void*) { SideEffects.events.push_back("menus:run-enabled"); }
-int restore_cursor(void*, uintptr_t) { return 0; }
 void copy_colors_to_working() {}
 void copy_colors_from_working() {}
 intptr_t block_skip_dialog_proc(void*, unsigned, uintptr_t, intptr_t) { return 0; }

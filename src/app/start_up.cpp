@@ -1,45 +1,180 @@
 #include "app/start_up.h"
 
+#include <cstring>
 #include <string>
 
 #include "app/app_state.h"
 #include "app/log_file.h"
+#include "app/shell_services.h"
+#include "app/start_up_services.h"
+#include "app/window_utilities.h"
 #include "config/definition_files.h"
+#include "config/definitions.h"
 #include "config/settings.h"
-#include "config/tokens.h"
 #include "config/tool_table.h"
+#include "engine/cut_workers.h"
+#include "engine/work_grid.h"
 #include "nc/modal_state.h"
+#include "nc/nc_state.h"
 #include "nc/subprograms.h"
 #include "platform/processors.h"
+#include "platform/shared_memory.h"
+#include "platform/side_effects.h"
+#include "platform/window.h"
+#include "records/window.h"
+#include "resources/resources.h"
+#include "run/run_state.h"
+#include "workfile/work_records.h"
 
-int win_main(int argc, char** argv) {
-  // No window yet: every start is a batch start.
-  AppState.batch_mode = 1;
+namespace {
 
-  // The command line, as far as it goes for now: the first bare argument ending in ".ini"
-  // (any case) names the INI file. Options ("-...") are left for the command-line parser.
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i] ? argv[i] : "";
-    if (arg.empty() || arg[0] == '-') continue;
-    if (ends_with_nocase(arg, ".ini") && !CommandLineRequest.ini_given) {
-      AppPaths.ini_name = arg;
-      CommandLineRequest.ini_given = 1;
+void trace(const char* step) { SideEffects.events.push_back(std::string("start:") + step); }
+
+}  // namespace
+
+int open_sync_memory() {
+  close_sync_memory();
+  const int mode = SyncSettings.sync_mode;
+  if (mode != 1 && mode != 2) return 0;
+  const uint64_t size = mode == 1 ? sizeof(SyncBlock) : sizeof(PositionExchangeBlock);
+  const std::string name = "/" + SyncSettings.share_name;
+  std::string error;
+  if (!shared_memory_base_name_ok(SyncSettings.share_name)) {
+    error = "only 1 to 35 of A-Z, a-z, 0-9, _ and - are accepted";
+  } else if (shared_memory_open(name, size, SyncMemory.block, &error)) {
+    if (mode == 1) {
+      // Every instance that starts in "SYNC" clears the block.
+      std::memset(SyncMemory.block.view, 0, size_t(size));
+      SyncMapping.sync_block = static_cast<SyncBlock*>(SyncMemory.block.view);
+    } else {
+      SyncMapping.exchange_block = static_cast<PositionExchangeBlock*>(SyncMemory.block.view);
     }
+    return 1;
+  }
+  // No view to work with: the synchronisation is off rather than used without a block.
+  message_box("\"" + SyncSettings.share_name + "\": " + error, "SHARE NAME",
+              MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST);
+  SyncSettings.sync_mode = 0;
+  return 0;
+}
+
+void close_sync_memory() {
+  SyncMapping = SyncMappingRecord{};
+  shared_memory_close(SyncMemory.block);
+}
+
+int win_main(const std::string& command_line, int show_command) {
+  DefinitionFiles.reload_guard = 0;
+  trace("version");
+  AppState.build_bits = 32;
+  describe_windows_version();
+  trace("load-plugins");
+  load_plugins();
+  SubprogramIndex.file_time = 0;
+
+  // The wheel probe: no wheel driver window exists here; a system wheel gives mode 2.
+  trace("wheel");
+  const unsigned support = register_window_message("MSH_WHEELSUPPORT_MSG");
+  void* driver = find_window("MouseZ", "Magellan MSWHEEL");
+  if (support != 0 && driver) {
+    send_message(driver, support, 0, 0);
+    AppState.wheel_message = register_window_message("MSWHEEL_ROLLMSG");
+    AppState.wheel_mode = 1;
+  } else if (mouse_wheel_present()) {
+    AppState.wheel_mode = 2;
   }
 
+  CommandLineRequest.work_file.clear();
+  BasicModel.file_name.clear();
+  trace("command-line");
+  parse_command_line(command_line);
+
+  trace("processors");
   AppState.cpu_count = processor_count();
+  set_main_thread_ideal_processor(AppState.cpu_count, CommandLineRequest.ideal_processor);
+
+  trace("settings");
   if (!read_ini_settings()) return 1;
-  // The definition files after the settings that name them; a missing one is reported by
-  // the reload check once the window exists.
   read_tool_table();
   read_ctl_file();
   read_mtl_file();
-
   open_log_file();
   write_log_line((AppPaths.ini_path + " - Settings read.\n").c_str());
   close_log_file();
 
+  trace("sounds");
+  load_sounds();
+  trace("gdi");
+  create_gdi_resources(AppWindows.instance);
+  trace("composition");
+  query_dwm_composition();
+  trace("workers");
+  alloc_worker_arrays();
+  trace("stroke-buffer");
+  StrokeBuffer.markers.assign(10000, 0);
+  StrokeBuffer.markers[0] = 1;
+  StrokeBuffer.points.assign(120000 / sizeof(float), 0.0f);
+  trace("shared-memory");
+  open_sync_memory();
+
+  trace("window");
+  AppWindows.class_name = cut_utf8(load_string_resource(kStringClassName), 10);
+  WindowSpec spec;
+  spec.class_name = AppWindows.class_name;
+  spec.title = AppWindows.class_name;
+  spec.proc = main_window_proc;
+  spec.menu = load_menu_template(main_menu_template());
+  spec.accept_files = 1;
+  if (SaveSettings.x != -1 && SaveSettings.y != -1 && SaveSettings.wide > 0 &&
+      SaveSettings.height > 0) {
+    spec.x = SaveSettings.x;
+    spec.y = SaveSettings.y;
+    spec.width = SaveSettings.wide;
+    spec.height = SaveSettings.height;
+  }
+  void* main = create_window(spec);
+  if (!main) return 0;
+  int show = show_command;
+  if (AppState.batch_mode) show = SW_MINIMIZE;
+  else if (SaveSettings.x != -1) show = SaveSettings.show;
+  SideEffects.events.push_back("show:" + std::to_string(show));
+  show_window(main, show);
+  update_window(main);
+
+  trace("loop");
+  const std::vector<Accelerator>& accelerators = main_accelerators();
+  WindowMessage msg;
+  int quit_code = 0;
+  for (;;) {
+    repost_deferred_messages();
+    if (!get_message(msg)) {
+      quit_code = int(intptr_t(msg.wparam));
+      break;
+    }
+    if (translate_accelerator(msg.window, accelerators, msg)) continue;
+    translate_message(msg);
+    dispatch_message(msg);
+  }
+
+  trace("shut-down");
+  close_sync_memory();
+  free_worker_arrays();
+  free_replace_rules();
+  delete_gdi_resources();
   free_tool_table();
+  free_work_grid();
+  free_basic_model_heights();
+  StrokeBuffer.points.clear();
+  StrokeBuffer.points.shrink_to_fit();
+  StrokeBuffer.markers.clear();
+  StrokeBuffer.markers.shrink_to_fit();
+  free_uxtheme();
+  free_sounds();
   free_preloaded_nc();
-  return AppState.exit_code;
+  ControllerDef.check_chars.clear();
+  trace("unload-plugins");
+  unload_plugins();
+  AppWindows.main_window = nullptr;
+  AppWindows.main_menu = nullptr;
+  return AppState.exit_code == -1 ? -1 : quit_code;
 }

@@ -1,7 +1,16 @@
-// Start-up of the program.
+// Start-up and shut-down of the program.
 #pragma once
+#include <string>
 
-// The program entry: reads the command line (for now only a bare argument ending in ".ini"
-// names the INI file), the processor count, the INI settings and the tool table, controller
-// and machine definitions, logs the start and returns the exit code.
-int win_main(int argc, char** argv);
+// The program entry: the ordered start-up, the main window, the message loop with the
+// accelerators, and the ordered shut-down. command_line is the arguments as one text
+// (join_command_line), show_command the initial show state. Returns -1 when
+// AppState.exit_code is -1, else the quit code (0); 0 at once when the main window cannot
+// be created; 1 when the settings refused to start.
+int win_main(const std::string& command_line, int show_command);
+
+// Maps the shared block of the synchronisation mode ("SYNC": 9 bytes, cleared; "MAPFILE":
+// 120 bytes, kept). A block that cannot be had is named in a box captioned "SHARE NAME"
+// and the mode becomes "NO". Returns 1 when a block is mapped.
+int open_sync_memory();
+void close_sync_memory();

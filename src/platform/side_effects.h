@@ -76,7 +76,7 @@ struct SideEffectRecord {
   bool boxes_to_stderr = true;
   // A headless box stays open this long (clock ms) and runs its modal loop meanwhile.
   int64_t box_open_ms = 0;
-  // Called when a modal dialog of a registered template has nothing left to do; it may
+  // Called once when a modal dialog of a registered template has nothing left to do; it may
   // read and set items and click (click_dlg_item). A dialog still open after it (and after
   // what it queued) ends with the next scripted dialog result.
   std::function<void(void* dialog)> dialog_idle;

@@ -607,13 +607,10 @@ int translate_message(const WindowMessage& msg) {
 intptr_t dispatch_message(const WindowMessage& msg) {
   Win* w = as_win(msg.window);
   if (!w) return 0;
+  // User input never reaches a disabled window (nor a control of a disabled dialog).
   if (msg.input) {
-    // A disabled window takes no input, nor do its children and controls; an owned
-    // window (the modal dialog of a disabled owner) takes its own.
-    for (Win* p = w; p; p = p->owner) {
-      if (!p->enabled) return 0;
-      if (p->kind != WINDOW_CHILD && p->kind != WINDOW_CONTROL) break;
-    }
+    if (!w->enabled) return 0;
+    if (w->kind == WINDOW_CONTROL && w->owner && !w->owner->enabled) return 0;
   }
   return call_window(w, msg.message, msg.wparam, msg.lparam);
 }
@@ -928,8 +925,8 @@ void* create_popup_menu() {
   return m;
 }
 
-void* load_menu_template(const std::vector<MenuTemplateItem>& items) {
-  void* bar = create_menu();
+namespace {
+void fill_menu_from_template(void* bar, const std::vector<MenuTemplateItem>& items) {
   std::vector<void*> stack{bar};
   for (const MenuTemplateItem& t : items) {
     if (t.depth < 0 || size_t(t.depth) >= stack.size()) continue;  // malformed: skipped
@@ -943,7 +940,19 @@ void* load_menu_template(const std::vector<MenuTemplateItem>& items) {
       append_menu(parent, t.flags, t.id, t.text ? t.text : "", t.bitmap);
     }
   }
+}
+}  // namespace
+
+void* load_menu_template(const std::vector<MenuTemplateItem>& items) {
+  void* bar = create_menu();
+  fill_menu_from_template(bar, items);
   return bar;
+}
+
+void* load_popup_menu_template(const std::vector<MenuTemplateItem>& items) {
+  void* popup = create_popup_menu();
+  fill_menu_from_template(popup, items);
+  return popup;
 }
 
 int destroy_menu(void* menu) {

@@ -311,6 +311,8 @@ struct MenuTemplateItem {
 void* create_menu();        // an empty menu bar
 void* create_popup_menu();  // an empty popup
 void* load_menu_template(const std::vector<MenuTemplateItem>& items);
+// The same into a popup menu (depth 0 items are the popup's own).
+void* load_popup_menu_template(const std::vector<MenuTemplateItem>& items);
 int destroy_menu(void* menu);
 int is_menu(void* menu);
 // Appends an item: flags MF_STRING, MF_SEPARATOR, MF_POPUP (id_or_submenu is then the

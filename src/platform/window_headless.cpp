@@ -66,7 +66,8 @@ int headless_message_box(void* owner, unsigned type) {
 }
 
 void headless_dialog_idle(Win* dialog) {
-  if (SideEffects.dialog_idle) {
+  if (SideEffects.dialog_idle && !dialog->dialog_idle_ran) {
+    dialog->dialog_idle_ran = 1;
     auto hook = SideEffects.dialog_idle;
     hook(dialog);
     // Messages the hook queued (clicks, edits) are taken before the dialog is ended.

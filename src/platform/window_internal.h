@@ -37,6 +37,7 @@ struct Win {
   int dialog_template = 0;
   int dialog_modal = 0;
   int dialog_ended = 0;
+  int dialog_idle_ran = 0;  // headless: the scripted idle hook ran once
   intptr_t dialog_result = 0;
   std::vector<Win*> controls;
   // Controls.

@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 #include <fcntl.h>
 
+#include <string>
+#include <vector>
+
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -26,8 +29,18 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
                                    0600);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
+  // Without the display variables: the program runs headless and never waits for a user.
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string v = *e;
+    if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+        v.rfind("QT_QPA_PLATFORM=", 0) == 0)
+      continue;
+    env.push_back(*e);
+  }
+  env.push_back(nullptr);
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return result;
 

@@ -1,0 +1,83 @@
+// Start-up services; the stand-ins among them do the least their callers rely on.
+#include "app/start_up_services.h"
+
+#include "app/app_state.h"
+#include "config/settings.h"
+#include "config/tokens.h"
+#include "platform/canvas.h"
+#include "platform/sound.h"
+#include "view/view_state.h"
+
+namespace {
+// The background brush until the GDI resources exist: its pixel.
+uint32_t g_background_brush = 0xFF000000u;
+}  // namespace
+
+void describe_windows_version() {
+  AppState.os_code = 75;
+  AppState.os_build = 19045;
+  AppState.os_name = "Windows 10";
+  AppState.os_detail = "Build 19045";
+}
+
+void query_dwm_composition() {
+  AppState.composition_capable = 0;
+  AppState.composition_enabled = 0;
+}
+
+void create_gdi_resources(void*) { GdiResources.background_brush = &g_background_brush; }
+void delete_gdi_resources() { GdiResources.background_brush = nullptr; }
+
+void load_plugins() {}
+void init_plugins(void*, void*, int) {}
+void call_plugin_free_entries() {}
+void unload_plugins() {}
+void load_sounds() {}
+void free_sounds() { sound_stop(); }
+void free_uxtheme() {}
+void free_tool_outline() {}
+
+std::vector<std::string> split_command_line(const std::string& text) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool quoted = false, any = false;
+  for (char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (c == ' ' && !quoted) {
+      if (any) out.push_back(cur);
+      cur.clear();
+      any = false;
+    } else {
+      cur += c;
+      any = true;
+    }
+  }
+  if (any) out.push_back(cur);
+  return out;
+}
+
+void parse_command_line(const std::string& command_line) {
+  for (const std::string& arg : split_command_line(command_line)) {
+    if (arg.empty() || arg[0] == '-') continue;
+    if (ends_with_nocase(arg, ".ini") && !CommandLineRequest.ini_given) {
+      AppPaths.ini_name = arg;
+      CommandLineRequest.ini_given = 1;
+    }
+  }
+}
+
+void* create_command_menu_window(void*) { return nullptr; }
+void* create_tool_display_window(void*) { return nullptr; }
+
+std::string join_command_line(int argc, char** argv) {
+  std::string text;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i] ? argv[i] : "";
+    if (!text.empty()) text += ' ';
+    if (arg.empty() || arg.find(' ') != std::string::npos) text += '"' + arg + '"';
+    else text += arg;
+  }
+  return text;
+}

@@ -1,0 +1,39 @@
+// What start-up, the main window's creation and shut-down call beyond the other
+// subsystems' services. Several are stand-ins until their issues arrive: each says what it
+// does for now.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Fills AppState.os_code, os_build and the two description texts. Stand-in: a fixed
+// system (code 75, build 19045).
+void describe_windows_version();
+// AppState.composition_capable and composition_enabled. Stand-in: both 0.
+void query_dwm_composition();
+// Cursors, pens and brushes of the view. Stand-in: the background brush only.
+void create_gdi_resources(void* instance);
+void delete_gdi_resources();
+// Plug-in modules: load and bind, start with the main menu, free entries, release.
+// Stand-ins: no plug-in is found; nothing to start, free or release.
+void load_plugins();
+void init_plugins(void* main_window, void* main_menu, int english_ui);
+void call_plugin_free_entries();
+void unload_plugins();
+// The wave images of SoundTable. Stand-in: nothing is loaded; free_sounds stops playback.
+void load_sounds();
+void free_sounds();
+void free_uxtheme();
+void free_tool_outline();
+// Reads the command line into CommandLineRequest. Stand-in: only the first bare argument
+// ending in ".ini" (any case) names the INI file; batch mode is left as it is.
+void parse_command_line(const std::string& command_line);
+// The arguments of a command text: split at blanks outside double quotes, quotes removed.
+std::vector<std::string> split_command_line(const std::string& text);
+// The modeless command-menu window (dialog 226) and the tool display window (dialog 214):
+// null until their templates exist.
+void* create_command_menu_window(void* main_window);
+void* create_tool_display_window(void* main_window);
+// The text of the command line: the arguments joined by blanks, an argument with a blank
+// (or an empty one) in double quotes.
+std::string join_command_line(int argc, char** argv);

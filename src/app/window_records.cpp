@@ -1,0 +1,6 @@
+#include "records/window.h"
+
+SyncMemoryRecord SyncMemory;
+DeferredMessagesRecord DeferredMessages;
+UiFontRecord UiFont;
+PickStateRecord PickState;

@@ -1,0 +1,39 @@
+// Records of the main window's start-up, message pump and window utilities.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/shared_memory.h"
+#include "platform/window.h"
+
+// The shared memory of the synchronisation modes while it is mapped: the 9-byte block of
+// "SYNC" or the 120-byte block of "MAPFILE" (SyncMapping points into it).
+struct SyncMemoryRecord {
+  SharedMemory block;
+};
+extern SyncMemoryRecord SyncMemory;
+
+// Messages the pump took during long work that must not run inside it (a close would
+// destroy the window, a drop would replace the grid under a running cut); the main loop
+// posts them again once the work has returned.
+struct DeferredMessagesRecord {
+  std::vector<WindowMessage> kept;
+};
+extern DeferredMessagesRecord DeferredMessages;
+
+// The interface font of the main window (height and internal leading in pixels).
+struct UiFontRecord {
+  int height = 0;
+  int internal_leading = 0;
+};
+extern UiFontRecord UiFont;
+
+// The cursor position in client pixels as the mouse handling last saw it.
+struct CursorPoint {
+  int x = 0, y = 0;
+};
+struct PickStateRecord {
+  CursorPoint cursor;
+};
+extern PickStateRecord PickState;

@@ -1,0 +1,27 @@
+// The program's resources as data: menu 109 (the main menu), the right-button tool menu,
+// accelerator table 109, string 109 (the window class name) and icon 107.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/window.h"
+
+constexpr int kMenuMain = 109;
+constexpr int kAcceleratorsMain = 109;
+constexpr int kStringClassName = 109;
+constexpr int kIconMain = 107;
+
+// Menu 109 with its eight pop-ups, in menu-bar order. Items that need NC data start
+// greyed.
+const std::vector<MenuTemplateItem>& main_menu_template();
+// The right-button tool menu: eleven bitmap items, each followed by a separator except the
+// last; the sixth starts a new column with a bar.
+const std::vector<MenuTemplateItem>& tool_popup_template();
+// Accelerator table 109: Alt+"?" and Alt+"/" send 104.
+const std::vector<Accelerator>& main_accelerators();
+// String resources by id ("" when unknown): 109 is "QUARVE".
+std::string load_string_resource(int id);
+// Icon 107 as 32 x 32 pixels.
+const Surface& main_icon();

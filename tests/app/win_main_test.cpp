@@ -1,0 +1,144 @@
+// The program entry in process without a display: the order of start-up and shut-down,
+// the exit code, batch mode, and the shared blocks of the synchronisation modes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/start_up.h"
+#include "config/definitions.h"
+#include "config/settings.h"
+#include "platform/clock.h"
+#include "platform/shared_memory.h"
+#include "platform/side_effects.h"
+#include "platform/window.h"
+#include "records/window.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct WinMainTest : ::testing::Test {
+  TempDir dir;
+  std::string share = "QvWinMain" + std::to_string(getpid());
+  void SetUp() override {
+    side_effects_reset();
+    SideEffects.boxes_to_stderr = false;
+    clock_use_virtual(true, 5000);
+    AppState = AppStateRecord{};
+    AppWindows = AppWindowsRecord{};
+    CommandLineRequest = CommandLineRequestRecord{};
+    AppPaths = AppPathsRecord{};
+    SyncSettings = SyncSettingsRecord{};
+    SaveSettings = SaveSettingsRecord{};
+  }
+  void TearDown() override {
+    shared_memory_unlink("/" + share);
+    side_effects_reset();
+    clock_use_virtual(false);
+    AppState = AppStateRecord{};
+    AppWindows = AppWindowsRecord{};
+  }
+  int run(const std::string& ini_text) {
+    dir.write("quarve.ini", ini_text);
+    ScopedCwd cwd(dir.path);
+    return win_main("quarve.ini", SW_SHOWDEFAULT);
+  }
+  int index(const std::string& event) { return side_effect_event_index(event); }
+};
+
+TEST_F(WinMainTest, StartsAndShutsDownInOrder) {
+  EXPECT_EQ(run("[Define]\n"), 0);
+  const std::vector<std::string> order{
+      "start:version",  "start:load-plugins", "start:wheel",       "start:command-line",
+      "start:processors", "start:settings",   "start:sounds",      "start:gdi",
+      "start:composition", "start:workers",   "start:stroke-buffer", "start:shared-memory",
+      "start:window",   "main:created",       "start:loop",        "idle-close",
+      "save-display-settings", "main:destroyed", "start:shut-down", "start:unload-plugins"};
+  int last = -1;
+  for (const std::string& e : order) {
+    const int i = index(e);
+    EXPECT_GT(i, last) << e;
+    last = i;
+  }
+  EXPECT_EQ(AppState.build_bits, 32);
+  EXPECT_EQ(AppState.os_code, 75);
+  EXPECT_EQ(AppState.wheel_mode, 0);  // no driver, no wheel without a display
+  EXPECT_EQ(AppState.pump_enabled, 1);
+  EXPECT_NE(AppWindows.popup_menu, nullptr);
+  EXPECT_EQ(AppWindows.class_name, "QUARVE");
+  EXPECT_EQ(DefinitionFiles.reload_guard, 1);
+  EXPECT_GE(index("show:10"), 0);
+  EXPECT_TRUE(StrokeBuffer.markers.empty());
+}
+
+TEST_F(WinMainTest, ExitCodeIsMinusOneOnlyWhenARunAskedForIt) {
+  AppState.exit_code = -1;
+  EXPECT_EQ(run(""), -1);
+  AppState = AppStateRecord{};
+  side_effects_reset();
+  EXPECT_EQ(run(""), 0);
+}
+
+TEST_F(WinMainTest, BatchModeIsMinimisedWithoutPopupCompanionsPumpOrSavedDisplay) {
+  AppState.batch_mode = 1;
+  EXPECT_EQ(run(""), 0);
+  EXPECT_GE(index("show:" + std::to_string(SW_MINIMIZE)), 0);
+  EXPECT_EQ(AppWindows.popup_menu, nullptr);
+  EXPECT_EQ(AppWindows.command_menu, nullptr);
+  EXPECT_EQ(AppWindows.tool_dialog, nullptr);
+  EXPECT_EQ(AppState.pump_enabled, 0);
+  EXPECT_EQ(index("save-display-settings"), -1);
+  EXPECT_GE(index("main:destroyed"), 0);
+}
+
+TEST_F(WinMainTest, SyncClearsTheBlockAndMapfileKeepsIt) {
+  struct Case {
+    const char* mode;
+    uint64_t size;
+    bool cleared;
+  } cases[] = {{"SYNC", 9, true}, {"MAPFILE", 120, false}};
+  for (const Case& c : cases) {
+    shared_memory_unlink("/" + share);
+    {
+      SharedMemory m;
+      ASSERT_EQ(shared_memory_open("/" + share, c.size, m), 1);
+      std::memset(m.view, 0x5A, size_t(c.size));
+    }
+    side_effects_reset();
+    SideEffects.boxes_to_stderr = false;
+    EXPECT_EQ(run(std::string("[Sync]\nSYNC MODE=") + c.mode + "\nSHARE NAME=" + share + "\n"), 0);
+    EXPECT_TRUE(SideEffects.boxes.empty()) << c.mode;
+    EXPECT_EQ(SyncMapping.sync_block, nullptr);  // unmapped at shut-down
+    SharedMemory m;
+    ASSERT_EQ(shared_memory_open("/" + share, c.size, m), 1);
+    const auto* bytes = static_cast<const uint8_t*>(m.view);
+    for (uint64_t i = 0; i < c.size; ++i)
+      ASSERT_EQ(bytes[i], c.cleared ? 0 : 0x5A) << c.mode << " byte " << i;
+  }
+}
+
+TEST_F(WinMainTest, ARefusedShareNameGivesABoxAndModeNo) {
+  for (const char* name : {"bad name!", "Qv/slash"}) {
+    side_effects_reset();
+    SideEffects.boxes_to_stderr = false;
+    EXPECT_EQ(run(std::string("[Sync]\nSYNC MODE=SYNC\nSHARE NAME=") + name + "\n"), 0);
+    ASSERT_EQ(SideEffects.boxes.size(), 1u) << name;
+    EXPECT_EQ(SideEffects.boxes[0].caption, "SHARE NAME");
+    EXPECT_NE(SideEffects.boxes[0].text.find(name), std::string::npos);
+    EXPECT_EQ(SyncSettings.sync_mode, 0);
+  }
+  // A block that cannot be created is refused the same way.
+  side_effects_reset();
+  SideEffects.boxes_to_stderr = false;
+  shared_memory_inject_failure(share);
+  EXPECT_EQ(run("[Sync]\nSYNC MODE=MAPFILE\nSHARE NAME=" + share + "\n"), 0);
+  ASSERT_EQ(SideEffects.boxes.size(), 1u);
+  EXPECT_EQ(SideEffects.boxes[0].caption, "SHARE NAME");
+  EXPECT_EQ(SyncSettings.sync_mode, 0);
+  shared_memory_inject_failure("");
+}
+
+}  // namespace

@@ -1,0 +1,366 @@
+// The window layer without a display: queue order, sends, paint and timer synthesis, the
+// idle close, accelerators, menus, modal loops, dialogs and drops.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/side_effects.h"
+#include "platform/window.h"
+#include "platform/window_backend.h"
+
+namespace {
+
+struct Seen {
+  void* window;
+  unsigned message;
+  uintptr_t wparam;
+  intptr_t lparam;
+};
+std::vector<Seen> g_seen;
+int g_nested_depth = 0;
+
+intptr_t recording_proc(void* w, unsigned m, uintptr_t wp, intptr_t lp) {
+  g_seen.push_back({w, m, wp, lp});
+  if (m == WM_USER + 1 && g_nested_depth < 3) {
+    ++g_nested_depth;
+    return 10 + send_message(w, WM_USER + 1, wp, lp);
+  }
+  if (m == WM_USER + 1) return 0;
+  if (m == WM_DESTROY) post_quit_message(7);
+  return def_window_proc(w, m, wp, lp);
+}
+
+std::vector<unsigned> messages_seen() {
+  std::vector<unsigned> out;
+  for (const Seen& s : g_seen) out.push_back(s.message);
+  return out;
+}
+
+struct WindowLayerTest : ::testing::Test {
+  void* main = nullptr;
+  void SetUp() override {
+    side_effects_reset();
+    SideEffects.boxes_to_stderr = false;
+    clock_use_virtual(true, 1000);
+    g_seen.clear();
+    g_nested_depth = 0;
+    WindowSpec spec;
+    spec.class_name = "QUARVE";
+    spec.proc = recording_proc;
+    spec.accept_files = 1;
+    main = create_window(spec);
+    show_window(main, SW_SHOWNORMAL);
+    validate_window(main);
+    g_seen.clear();
+  }
+  void TearDown() override {
+    side_effects_reset();
+    clock_use_virtual(false);
+  }
+  // Takes messages without waiting and dispatches them; returns what was taken.
+  std::vector<unsigned> drain() {
+    std::vector<unsigned> taken;
+    WindowMessage m;
+    while (peek_message(m, nullptr, PM_REMOVE)) {
+      taken.push_back(m.message);
+      if (m.message == WM_QUIT) break;
+      translate_message(m);
+      dispatch_message(m);
+    }
+    return taken;
+  }
+};
+
+TEST_F(WindowLayerTest, PostedInFifoOrderThenQuitPaintAndTimer) {
+  set_timer(main, 3, 10);
+  clock_advance_virtual(50);
+  invalidate_window(main);
+  invalidate_window(main);  // two invalidations, one paint
+  post_quit_message(4);
+  post_message(main, WM_USER + 5, 1, 0);
+  post_message(main, WM_USER + 6, 2, 0);
+  WindowMessage key;
+  key.window = main;
+  key.message = WM_KEYDOWN;
+  key.wparam = 'A';
+  post_input_message(key);
+  post_message(main, WM_USER + 7, 3, 0);
+  WindowMessage m;
+  std::vector<unsigned> order;
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(get_message(m), 1);
+    order.push_back(m.message);
+  }
+  EXPECT_EQ(order, (std::vector<unsigned>{WM_USER + 5, WM_USER + 6, WM_KEYDOWN, WM_USER + 7}));
+  EXPECT_EQ(get_message(m), 0);
+  EXPECT_EQ(m.message, WM_QUIT);
+  EXPECT_EQ(m.wparam, 4u);
+  ASSERT_EQ(get_message(m), 1);
+  EXPECT_EQ(m.message, WM_PAINT);
+  dispatch_message(m);  // the default procedure validates
+  ASSERT_EQ(get_message(m), 1);
+  EXPECT_EQ(m.message, WM_TIMER);
+  EXPECT_EQ(m.wparam, 3u);
+  EXPECT_EQ(peek_message(m, nullptr, PM_REMOVE), 0);
+}
+
+TEST_F(WindowLayerTest, SendIsADirectNestedCall) {
+  EXPECT_EQ(send_message(main, WM_USER + 1, 0, 0), 30);
+  EXPECT_EQ(g_seen.size(), 4u);
+  EXPECT_EQ(send_message(nullptr, WM_USER + 1, 0, 0), 0);
+  EXPECT_EQ(post_message(reinterpret_cast<void*>(0x10), WM_USER, 0, 0), 0);
+}
+
+TEST_F(WindowLayerTest, PaintOnlyOnAnEmptyQueue) {
+  invalidate_window(main);
+  post_message(main, WM_USER, 0, 0);
+  EXPECT_EQ(drain(), (std::vector<unsigned>{WM_USER, WM_PAINT}));
+  // A minimised window has a 0 x 0 client and is not painted.
+  show_window(main, SW_MINIMIZE);
+  Rect r;
+  get_client_rect(main, r);
+  EXPECT_EQ(r.width(), 0);
+  EXPECT_EQ(r.height(), 0);
+  invalidate_window(main);
+  EXPECT_TRUE(drain().empty());
+  show_window(main, SW_RESTORE);
+  get_client_rect(main, r);
+  EXPECT_EQ(r.width(), 1024);
+  EXPECT_EQ(r.height(), 768);
+}
+
+TEST_F(WindowLayerTest, TimersFloorLatenessRearmAndKill) {
+  // A 10 ms timer serviced after a second gives one WM_TIMER.
+  set_timer(main, 1, 10);
+  clock_advance_virtual(1000);
+  EXPECT_EQ(drain(), std::vector<unsigned>{WM_TIMER});
+  EXPECT_EQ(kill_timer(main, 1), 1);
+  // Periods 0 and 1 act as 10.
+  for (unsigned period : {0u, 1u}) {
+    set_timer(main, 2, period);
+    clock_advance_virtual(9);
+    EXPECT_TRUE(drain().empty()) << period;
+    clock_advance_virtual(1);
+    EXPECT_EQ(drain(), std::vector<unsigned>{WM_TIMER}) << period;
+    EXPECT_EQ(kill_timer(main, 2), 1);
+  }
+  // Re-arming replaces the period and the due time.
+  set_timer(main, 1, 500);
+  clock_advance_virtual(100);
+  EXPECT_TRUE(drain().empty());
+  clock_advance_virtual(400);
+  EXPECT_EQ(drain(), std::vector<unsigned>{WM_TIMER});
+  EXPECT_EQ(kill_timer(main, 1), 1);
+  EXPECT_EQ(kill_timer(main, 1), 0);
+  EXPECT_EQ(kill_timer(main, 99), 0);
+}
+
+TEST_F(WindowLayerTest, AWaitJumpsToTheNextTimerAndIdleCloses) {
+  set_timer(main, 1, 250);
+  const int64_t t0 = clock_ms();
+  WindowMessage m;
+  ASSERT_EQ(get_message(m), 1);
+  EXPECT_EQ(m.message, WM_TIMER);
+  EXPECT_EQ(clock_ms() - t0, 250);
+  kill_timer(main, 1);
+  // Nothing queued, no timer, no modal loop: WM_CLOSE to the main window, whose default
+  // handling destroys it; WM_DESTROY posts the quit.
+  ASSERT_EQ(get_message(m), 1);
+  EXPECT_EQ(m.message, WM_CLOSE);
+  EXPECT_EQ(m.window, main);
+  dispatch_message(m);
+  EXPECT_EQ(is_window(main), 0);
+  EXPECT_EQ(get_message(m), 0);
+  EXPECT_EQ(m.wparam, 7u);
+}
+
+TEST_F(WindowLayerTest, PositionChangeSendsMoveThenSize) {
+  move_window(main, 10, 20, 816, 639, 1);
+  const auto seen = messages_seen();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0], WM_WINDOWPOSCHANGED);
+  EXPECT_EQ(seen[1], WM_MOVE);
+  EXPECT_EQ(seen[2], WM_SIZE);
+  EXPECT_EQ(g_seen[2].wparam, SIZE_RESTORED);
+  EXPECT_EQ(LOWORD(uintptr_t(g_seen[2].lparam)), 800);
+  EXPECT_EQ(HIWORD(uintptr_t(g_seen[2].lparam)), 600);
+  EXPECT_EQ(get_window_surface(main)->width, 800);
+}
+
+TEST_F(WindowLayerTest, KeyTableDownAndPressedSinceTheLastQuery) {
+  WindowMessage m;
+  m.window = main;
+  m.message = WM_KEYDOWN;
+  m.wparam = VK_F5;
+  post_input_message(m);
+  EXPECT_EQ(uint16_t(get_async_key_state(VK_F5)), 0x8001u);
+  EXPECT_EQ(uint16_t(get_async_key_state(VK_F5)), 0x8000u);
+  m.message = WM_KEYUP;
+  post_input_message(m);
+  EXPECT_EQ(get_async_key_state(VK_F5), 0);
+  // A tap between two queries still shows in bit 0; mouse buttons alike.
+  m.message = WM_LBUTTONDOWN;
+  m.wparam = MK_LBUTTON;
+  post_input_message(m);
+  m.message = WM_LBUTTONUP;
+  post_input_message(m);
+  EXPECT_EQ(get_async_key_state(VK_LBUTTON), 1);
+  EXPECT_EQ(get_async_key_state(VK_LBUTTON), 0);
+}
+
+TEST_F(WindowLayerTest, AcceleratorsTakeAltSlashAndAltQuestionMark) {
+  const std::vector<Accelerator> table{{FALT, '?', 104}, {FALT, '/', 104}};
+  struct Case {
+    unsigned message;
+    uint32_t character;
+    bool alt;
+    bool gives_104;
+  } cases[] = {{WM_SYSKEYDOWN, '/', true, true},
+               {WM_SYSKEYDOWN, '?', true, true},
+               {WM_KEYDOWN, '/', false, false},
+               {WM_KEYDOWN, '?', false, false},
+               {WM_SYSKEYDOWN, 'd', true, false}};
+  for (const Case& c : cases) {
+    g_seen.clear();
+    WindowMessage k;
+    k.window = main;
+    k.message = c.message;
+    k.wparam = VK_OEM_2;
+    k.character = c.character;
+    if (c.alt) k.lparam = KF_ALTDOWN_BIT;
+    post_input_message(k);
+    WindowMessage m;
+    while (peek_message(m, nullptr, PM_REMOVE)) {
+      if (translate_accelerator(m.window, table, m)) continue;
+      translate_message(m);
+      dispatch_message(m);
+    }
+    bool got = false;
+    for (const Seen& s : g_seen)
+      if (s.message == WM_COMMAND && LOWORD(s.wparam) == 104) got = true;
+    EXPECT_EQ(got, c.gives_104) << c.character;
+  }
+}
+
+TEST_F(WindowLayerTest, MenusByIdAndPositionAndChoices) {
+  const std::vector<MenuTemplateItem> items{
+      {0, MF_POPUP, 0, "&File"},    {1, MF_STRING, 100, "&Open"}, {1, MF_SEPARATOR, 0, ""},
+      {1, MF_POPUP, 0, "&More"},    {2, MF_GRAYED, 101, "Grey"},  {2, MF_MENUBREAK, 102, "B"},
+      {0, MF_POPUP, 0, "&Tools"},   {1, MF_BITMAP, 103, "", 228}};
+  void* bar = load_menu_template(items);
+  set_menu(main, bar);
+  ASSERT_EQ(get_menu_item_count(bar), 2);
+  void* file = get_sub_menu(bar, 0);
+  EXPECT_EQ(get_menu_item_id(file, 0), 100u);
+  EXPECT_EQ(get_menu_item_id(file, 1), 0u);
+  EXPECT_EQ(get_menu_item_id(file, 2), MENU_POPUP_ID);
+  EXPECT_EQ(get_menu_item_id(file, 3), MENU_NOT_FOUND);
+  EXPECT_EQ(get_menu_state(bar, 102, MF_BYCOMMAND) & MF_MENUBREAK, MF_MENUBREAK);
+  MenuItem bmp;
+  ASSERT_EQ(get_menu_item(bar, 103, MF_BYCOMMAND, bmp), 1);
+  EXPECT_EQ(bmp.bitmap, 228);
+  // Insert by position, replace a text, grey by position.
+  insert_menu(file, 0, MF_BYPOSITION | MF_STRING, 99, "First");
+  EXPECT_EQ(get_menu_item_id(file, 0), 99u);
+  EXPECT_EQ(set_menu_item_text(bar, 100, MF_BYCOMMAND, "Open file"), 1);
+  EXPECT_EQ(get_menu_item_text(file, 1, MF_BYPOSITION), "Open file");
+  EXPECT_EQ(enable_menu_item_by(file, 0, MF_BYPOSITION | MF_GRAYED), MF_ENABLED);
+  // A greyed item sends nothing; an enabled one queues WM_COMMAND as input.
+  EXPECT_EQ(choose_menu_item(main, 99), 0);
+  EXPECT_EQ(choose_menu_item(main, 101), 0);
+  EXPECT_EQ(choose_menu_item(main, 555), 0);
+  EXPECT_EQ(choose_menu_item(main, 100), 1);
+  menu_opened(main, file, 0);
+  drain();
+  const auto seen = messages_seen();
+  EXPECT_EQ(seen, (std::vector<unsigned>{WM_COMMAND, WM_INITMENUPOPUP, WM_MENUSELECT}));
+  EXPECT_EQ(LOWORD(g_seen[0].wparam), 100);
+}
+
+TEST_F(WindowLayerTest, ABoxLoopRunsTimersAndDropsInput) {
+  set_timer(main, 1, 10);
+  WindowMessage k;
+  k.window = main;
+  k.message = WM_KEYDOWN;
+  k.wparam = 'G';
+  post_input_message(k);
+  post_message(main, WM_USER + 9, 0, 0);
+  SideEffects.box_open_ms = 35;
+  EXPECT_EQ(message_box("text", "caption", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
+  const auto seen = messages_seen();
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), WM_KEYDOWN), 0);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), WM_USER + 9), 1);
+  EXPECT_GE(std::count(seen.begin(), seen.end(), WM_TIMER), 1);
+  EXPECT_EQ(is_window_enabled(main), 1);
+}
+
+constexpr int kEdit = 1001, kCheck = 1002;
+intptr_t test_dialog_proc(void* d, unsigned m, uintptr_t wp, intptr_t) {
+  if (m == WM_INITDIALOG) {
+    set_dlg_item_text(d, kEdit, "12.5");
+    return 1;
+  }
+  if (m == WM_COMMAND && LOWORD(wp) == IDOK) {
+    end_dialog(d, 40 + is_dlg_button_checked(d, kCheck) +
+                      (get_dlg_item_text(d, kEdit) == "7" ? 100 : 0));
+    return 1;
+  }
+  if (m == WM_COMMAND && LOWORD(wp) == IDCANCEL) {
+    end_dialog(d, 0);
+    return 1;
+  }
+  return 0;
+}
+
+TEST_F(WindowLayerTest, ADialogOfATemplateInitialisesAndEnds) {
+  DialogTemplate t;
+  t.id = 9001;
+  t.caption = "Test";
+  t.cx = 200;
+  t.cy = 100;
+  t.controls = {{CONTROL_EDIT, kEdit, "", 10, 10, 50, 12, 0},
+                {CONTROL_CHECKBOX, kCheck, "check", 10, 30, 50, 12, 0},
+                {CONTROL_DEFBUTTON, IDOK, "OK", 10, 60, 40, 14, 0}};
+  register_dialog_template(t);
+  std::string seen_text;
+  SideEffects.dialog_idle = [&](void* d) {
+    seen_text = get_dlg_item_text(d, kEdit);
+    edit_dlg_item(d, kEdit, "7");
+    click_dlg_item(d, kCheck);
+    click_dlg_item(d, IDOK);
+  };
+  EXPECT_EQ(dialog_box(9001, main, test_dialog_proc), 141);
+  EXPECT_EQ(seen_text, "12.5");
+  // Control rectangles are in dialog units scaled to pixels.
+  Rect r{10, 10, 60, 22};
+  map_dialog_rect(r);
+  EXPECT_EQ(r.left, 15);
+  EXPECT_EQ(r.bottom, 35);
+  // Without an idle hook the dialog ends with the scripted result.
+  SideEffects.dialog_idle = nullptr;
+  SideEffects.scripted_dialog_results = {2};
+  EXPECT_EQ(dialog_box(9001, main, test_dialog_proc), 2);
+}
+
+TEST_F(WindowLayerTest, DroppedPathsAreDataAsDropped) {
+  const std::vector<std::string> paths{"/tmp/加工 データ/part one.nc", "/tmp/a;b $(x).dmf"};
+  ASSERT_EQ(drop_files(main, paths, 5, 6), 1);
+  WindowMessage m;
+  ASSERT_EQ(peek_message(m, nullptr, PM_REMOVE), 1);
+  EXPECT_EQ(m.message, WM_DROPFILES);
+  ASSERT_EQ(drag_query_file_count(m.wparam), 2);
+  EXPECT_EQ(drag_query_file(m.wparam, 0), paths[0]);
+  EXPECT_EQ(drag_query_file(m.wparam, 1), paths[1]);
+  EXPECT_EQ(drag_query_file(m.wparam, 2), "");
+  int x = 0, y = 0;
+  EXPECT_EQ(drag_query_point(m.wparam, x, y), 1);
+  EXPECT_EQ(x, 5);
+  drag_finish(m.wparam);
+  EXPECT_EQ(drag_query_file_count(m.wparam), 0);
+  drag_accept_files(main, 0);
+  EXPECT_EQ(drop_files(main, paths, 5, 6), 0);
+}
+
+}  // namespace
