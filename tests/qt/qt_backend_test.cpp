@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "resources/resources.h"
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/side_effects.h"
@@ -232,6 +234,37 @@ TEST_F(QtBackend, ButtonsAndMovesCarryClientCoordinatesAndFlags) {
   EXPECT_EQ(GET_Y_LPARAM(m.lparam), 34);
 }
 
+TEST_F(QtBackend, CursorPositionIsInClientCoordinates) {
+  QCursor::setPos(view->mapToGlobal(QPoint(50, 60)));
+  int x = 0, y = 0;
+  ASSERT_EQ(get_cursor_pos(window, x, y), 1);
+  EXPECT_EQ(x, 50);
+  EXPECT_EQ(y, 60);
+}
+
+TEST_F(QtBackend, ActivationComesAsWmActivateAndForeground) {
+  WindowSpec spec;
+  spec.proc = test_proc;
+  spec.width = 200;
+  spec.height = 100;
+  void* other = create_window(spec);
+  show_window(other, SW_SHOW);
+  QWidget* other_top = native_of(other)->top;
+  other_top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(other_top));
+  drain();
+  EXPECT_EQ(get_foreground_window(), other);
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+  drain();
+  EXPECT_EQ(is_foreground_window(window), 1);
+  std::vector<uintptr_t> states;
+  for (const WindowMessage& m : seen(WM_ACTIVATE))
+    if (m.window == window) states.push_back(m.wparam);
+  EXPECT_EQ(states, (std::vector<uintptr_t>{WA_INACTIVE, WA_ACTIVE}));
+  destroy_window(other);
+}
+
 TEST_F(QtBackend, WheelGivesWholeNotchesWithCtrl) {
   auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
     QWheelEvent e(QPointF(10, 20), view->mapToGlobal(QPointF(10, 20)), QPoint(),
@@ -346,6 +379,28 @@ TEST_F(QtBackend, MenuBarShowsTheModel) {
   drain();
   EXPECT_EQ(seen(WM_MENUSELECT).size(), 1u);
   bar[1]->menu()->hide();
+}
+
+TEST_F(QtBackend, MainMenuShowsItsEightPopupsAndGreyedItems) {
+  void* main_menu = load_menu_template(main_menu_template());
+  ASSERT_EQ(set_menu(window, main_menu), 1);
+  drain();
+  QStringList titles;
+  for (QAction* a : top->menuBar()->actions()) titles << a->text();
+  EXPECT_EQ(titles, QStringList({"NCデータ(&N)", "被切削材(&W)", "加工(&R)", "設定ファイル(&T)",
+                                 "表示制御(&P)", "オプション(&O)", "出力(&A)", "ヘルプ(&H)"}));
+  // The NC-data items start greyed: 32774 sends nothing; 32776 once NC data is there.
+  ASSERT_NE(action(32774), nullptr);
+  ASSERT_NE(action(32776), nullptr);
+  EXPECT_FALSE(action(32774)->isEnabled());
+  enable_menu_item(main_menu, 32776, 1);
+  drain();
+  action(32774)->trigger();
+  action(32776)->trigger();
+  drain();
+  ASSERT_EQ(seen(WM_COMMAND).size(), 1u);
+  EXPECT_EQ(LOWORD(seen(WM_COMMAND)[0].wparam), 32776);
+  EXPECT_EQ(HIWORD(seen(WM_COMMAND)[0].wparam), 0);
 }
 
 TEST_F(QtBackend, GetMessageWaitsForTheNextTimer) {
