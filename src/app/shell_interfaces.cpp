@@ -12,6 +12,7 @@ void disable_menus_for_run(void*, void*) { SideEffects.events.push_back("menus:r
 void enable_menus_after_run(void*, void*) { SideEffects.events.push_back("menus:run-enabled"); }
 void copy_colors_to_working() {}
 void copy_colors_from_working() {}
+void apply_color_changes() { copy_colors_from_working(); }
 intptr_t block_skip_dialog_proc(void*, unsigned, uintptr_t, intptr_t) { return 0; }
 intptr_t optimize_nc_dialog_proc(void*, unsigned, uintptr_t, intptr_t) { return 0; }
 void editor_jump_to_line(int, int, int) {}

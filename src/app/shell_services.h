@@ -29,6 +29,9 @@ void enable_menus_after_run(void* main_window, void* main_menu);
 int restore_cursor(void* main_window, uintptr_t timer_id);
 void copy_colors_to_working();
 void copy_colors_from_working();
+// Commits the colour working copy after the colour dialog: copy_colors_from_working for
+// now (the pens and brushes are rebuilt with the view).
+void apply_color_changes();
 intptr_t block_skip_dialog_proc(void* dialog, unsigned message, uintptr_t wparam,
                                 intptr_t lparam);
 intptr_t optimize_nc_dialog_proc(void* dialog, unsigned message, uintptr_t wparam,

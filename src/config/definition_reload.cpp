@@ -18,9 +18,9 @@ bool changed(int state, const std::string& path, int64_t seen) {
 }  // namespace
 
 int reload_changed_definition_files(void*) {
+  SideEffects.events.push_back("reload-definitions");
   if (current_folder() != AppPaths.start_folder) return 0;
   DefinitionFiles.reload_guard = 2;
-  SideEffects.events.push_back("reload-definitions");
   int reread = 0;
   if (changed(DefinitionFiles.ttl_state, DefinitionFiles.ttl_path, DefinitionFiles.ttl_time) ||
       changed(DefinitionFiles.atl_state, DefinitionFiles.atl_path, DefinitionFiles.atl_time)) {
