@@ -473,21 +473,26 @@ TEST_F(QtBackend, TemplateDialogTakesInputWhileItsOwnerTakesNone) {
   t.controls = {{CONTROL_EDIT, 100, "", 10, 10, 120, 14, 0},
                 {CONTROL_DEFBUTTON, IDOK, "OK", 10, 40, 50, 14, 0}};
   register_dialog_template(t);
-  QString shown;
-  QTimer::singleShot(200, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      auto* d = dynamic_cast<DialogWindow*>(w);
-      if (!d || !d->isVisible()) continue;
-      auto* edit = d->findChild<QLineEdit*>();
-      shown = edit->text();
-      edit->setFocus();
-      edit->end(false);
-      QTest::keyClicks(edit, "!");
-      d->findChild<QPushButton*>()->click();
-    }
-  });
-  EXPECT_EQ(dialog_box(900, window, test_dialog_proc), 42);
-  EXPECT_EQ(shown, "start");
+  // The user types into the edit, then clicks OK or presses Enter in the edit.
+  for (const bool enter : {false, true}) {
+    QString shown;
+    QTimer::singleShot(200, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* d = dynamic_cast<DialogWindow*>(w);
+        if (!d || !d->isVisible()) continue;
+        auto* edit = d->findChild<QLineEdit*>();
+        shown = edit->text();
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClicks(edit, "!");
+        if (enter) QTest::keyClick(edit, Qt::Key_Return);
+        else d->findChild<QPushButton*>()->click();
+      }
+    });
+    EXPECT_EQ(dialog_box(900, window, test_dialog_proc), 42) << (enter ? "Enter" : "click");
+    EXPECT_EQ(shown, "start");
+  }
+  EXPECT_TRUE(seen(WM_KEYDOWN).empty());
 }
 
 TEST(QtKeys, CharacterKeysByTheirCharacter) {

@@ -108,6 +108,10 @@ void SurfaceView::paintEvent(QPaintEvent* e) {
 }
 
 void SurfaceView::keyPressEvent(QKeyEvent* e) {
+  if (!takes_keys_) {
+    e->ignore();
+    return;
+  }
   sync_modifiers(e->modifiers());
   const int vk = vk_from_qt_key(e->key(), e->modifiers(), e->text(), e->nativeVirtualKey());
   if (vk == 0 || !is_window(window_)) return;
@@ -129,6 +133,10 @@ void SurfaceView::keyPressEvent(QKeyEvent* e) {
 void SurfaceView::keyReleaseEvent(QKeyEvent* e) {
   // X11 reports a held key as releases and presses marked auto-repeat: the releases are
   // false, the key stays down.
+  if (!takes_keys_) {
+    e->ignore();
+    return;
+  }
   if (e->isAutoRepeat()) return;
   int vk = vk_from_qt_key(e->key(), e->modifiers(), e->text(), e->nativeVirtualKey());
   if (auto it = key_of_scan_.find(e->nativeScanCode());
@@ -273,6 +281,7 @@ DialogWindow::DialogWindow(void* dialog, QWidget* parent)
     : QWidget(parent, Qt::Dialog), window_(dialog) {
   view_ = new SurfaceView(dialog, this);
   view_->set_show_surface(false);
+  view_->set_takes_keys(false);
   view_->setFocusPolicy(Qt::NoFocus);
   setProperty("quarve.window", QVariant::fromValue(reinterpret_cast<quintptr>(dialog)));
 }

@@ -17,6 +17,8 @@ class SurfaceView : public QWidget {
   // Dialogs show their surface only once something was painted on it.
   void set_show_surface(bool on) { show_surface_ = on; }
   bool show_surface() const { return show_surface_; }
+  // A dialog's keys belong to its controls and to the dialog (Enter, Esc).
+  void set_takes_keys(bool on) { takes_keys_ = on; }
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -34,6 +36,7 @@ class SurfaceView : public QWidget {
   void post_mouse(unsigned message, QMouseEvent* e);
   void* window_;
   bool show_surface_ = true;
+  bool takes_keys_ = true;
   int wheel_rest_ = 0;                 // wheel angle not yet a whole notch
   std::map<uint32_t, int> key_of_scan_;  // the virtual key each held scan code gave
 };
