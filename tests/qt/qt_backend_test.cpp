@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QCursor>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -250,6 +253,10 @@ TEST_F(QtBackend, ActivationComesAsWmActivateAndForeground) {
   void* other = create_window(spec);
   show_window(other, SW_SHOW);
   QWidget* other_top = native_of(other)->top;
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+  drain();
+  g_seen.clear();
   other_top->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(other_top));
   drain();
@@ -493,6 +500,47 @@ TEST_F(QtBackend, TemplateDialogTakesInputWhileItsOwnerTakesNone) {
     EXPECT_EQ(shown, "start");
   }
   EXPECT_TRUE(seen(WM_KEYDOWN).empty());
+}
+
+TEST_F(QtBackend, FileAndColourDialogsRunInOurLoop) {
+  ASSERT_EQ(set_timer(window, 3, 10), 3u);
+  auto later = [](auto act) {
+    QTimer::singleShot(200, [act] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) act(w);
+    });
+  };
+  // Offered in the folder and under the name asked for; the user takes them.
+  later([](QWidget* w) {
+    if (auto* d = qobject_cast<QFileDialog*>(w)) static_cast<QDialog*>(d)->accept();
+  });
+  FileDialogRequest request;
+  request.save = 1;
+  request.initial_folder = QDir::tempPath().toStdString();
+  request.initial_name = "quarve qt dialog.nc";
+  request.filters = {"NC data", "*.nc;*.txt", "All", "*.*"};
+  ASSERT_EQ(file_dialog(window, request), 1);
+  EXPECT_EQ(request.chosen, QDir::tempPath().toStdString() + "/quarve qt dialog.nc");
+  EXPECT_EQ(request.filter_index, 1);
+
+  later([](QWidget* w) {
+    if (auto* d = qobject_cast<QFileDialog*>(w)) static_cast<QDialog*>(d)->reject();
+  });
+  FileDialogRequest cancelled;
+  EXPECT_EQ(file_dialog(window, cancelled), 0);
+
+  later([](QWidget* w) {
+    if (auto* d = qobject_cast<QColorDialog*>(w)) {
+      d->setCurrentColor(QColor(0x12, 0x34, 0x56));
+      d->accept();
+    }
+  });
+  uint32_t colorref = 0xFFFFFF;
+  uint32_t custom[16] = {};
+  ASSERT_EQ(choose_color(window, colorref, custom), 1);
+  EXPECT_EQ(colorref, 0x563412u);
+  kill_timer(window, 3);
+  EXPECT_FALSE(seen(WM_TIMER).empty());
 }
 
 TEST(QtKeys, CharacterKeysByTheirCharacter) {
