@@ -74,6 +74,7 @@ intptr_t on_create(void* window) {
   if (!AppState.batch_mode) {
     AppState.pump_enabled = AppState.os_code >= 24 ? 1 : 0;
     AppWindows.popup_menu = load_popup_menu_template(tool_popup_template());
+    SideEffects.events.push_back("popup-built");
     Rect w, c;
     get_window_rect(window, w);
     get_client_rect(window, c);

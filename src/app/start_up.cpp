@@ -157,6 +157,8 @@ int win_main(const std::string& command_line, int show_command) {
   }
 
   trace("shut-down");
+  destroy_menu(AppWindows.popup_menu);
+  AppWindows.popup_menu = nullptr;
   close_sync_memory();
   free_worker_arrays();
   free_replace_rules();

@@ -190,6 +190,7 @@ struct NcMoveRecord {
   std::array<double, 3> start{}, end{}, centre{};
   double start_radius = 0.0, end_radius = 0.0;
   std::array<double, 3> start_dir{}, end_dir{};
+  std::array<double, 3> quarter_dir{};  // plane normal x start direction
   double sweep = 0.0;
   double arc_length = 0.0;
   int moved = 0;

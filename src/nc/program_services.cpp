@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+NurbsCurveRecord NurbsCurve;
+
 void check_nc_program(void*) {}
 
 int nurbs_basis(int order, int point_count, const double* knots, int span, double u,

@@ -1,6 +1,17 @@
 // Interpreter operations the shell calls for checks and NURBS moves. Interfaces for now:
 // the check run and the NURBS path arrive with their issues.
 #pragma once
+#include <array>
+#include <vector>
+
+// The current NURBS move: order, control points with weights, and knots.
+struct NurbsCurveRecord {
+  int order = 0;
+  std::vector<std::array<double, 3>> points;
+  std::vector<double> weights;
+  std::vector<double> knots;  // points.size() + order values
+};
+extern NurbsCurveRecord NurbsCurve;
 
 // Runs the selected NC program without cutting and leaves the extents in CheckResults and
 // an error in NcStatus.error_code. For now the extents stay empty (minimum above maximum)

@@ -384,6 +384,12 @@ int destroy_window(void* window) {
                          [w](const WindowMessage& m) { return m.window == w; }),
           q.end());
   if (g_backend->window_destroyed) g_backend->window_destroyed(w);
+  // A window's menu bar goes with it.
+  if (w->menu) {
+    void* menu = w->menu;
+    w->menu = nullptr;
+    destroy_menu(menu);
+  }
   if (WindowLayer.foreground == w) WindowLayer.foreground = nullptr;
   if (WindowLayer.focus == w) WindowLayer.focus = nullptr;
   if (WindowLayer.capture == w) WindowLayer.capture = nullptr;

@@ -67,7 +67,7 @@ TEST_F(WinMainTest, StartsAndShutsDownInOrder) {
   EXPECT_EQ(AppState.os_code, 75);
   EXPECT_EQ(AppState.wheel_mode, 0);  // no driver, no wheel without a display
   EXPECT_EQ(AppState.pump_enabled, 1);
-  EXPECT_NE(AppWindows.popup_menu, nullptr);
+  EXPECT_GE(index("popup-built"), 0);
   EXPECT_EQ(AppWindows.class_name, "QUARVE");
   EXPECT_EQ(DefinitionFiles.reload_guard, 1);
   EXPECT_GE(index("show:10"), 0);
@@ -86,7 +86,7 @@ TEST_F(WinMainTest, BatchModeIsMinimisedWithoutPopupCompanionsPumpOrSavedDisplay
   AppState.batch_mode = 1;
   EXPECT_EQ(run(""), 0);
   EXPECT_GE(index("show:" + std::to_string(SW_MINIMIZE)), 0);
-  EXPECT_EQ(AppWindows.popup_menu, nullptr);
+  EXPECT_EQ(index("popup-built"), -1);
   EXPECT_EQ(AppWindows.command_menu, nullptr);
   EXPECT_EQ(AppWindows.tool_dialog, nullptr);
   EXPECT_EQ(AppState.pump_enabled, 0);
