@@ -26,7 +26,6 @@
 #include <clocale>
 #include <cstdlib>
 #include <map>
-#include <memory>
 #include <set>
 #include <vector>
 
@@ -562,8 +561,9 @@ void qt_poll_events() {
 // ---------------------------------------------------------------------------------------
 // Message boxes
 
+// A box is a child of its owner's widget: it goes with it should the owner go first.
 struct Box {
-  std::unique_ptr<QMessageBox> box;
+  QPointer<QMessageBox> box;
   unsigned type = 0;
   int answer = 0;
 };
@@ -605,8 +605,8 @@ int qt_box_open(void* owner, const std::string& text, const std::string& caption
   }
   QMessageBox::StandardButtons set;
   for (SB b : buttons) set |= b;
-  auto box = std::make_unique<QMessageBox>(icon, QString::fromStdString(caption),
-                                           QString::fromStdString(text), set, top_of(owner));
+  auto* box = new QMessageBox(icon, QString::fromStdString(caption),
+                              QString::fromStdString(text), set, top_of(owner));
   box->setTextFormat(Qt::PlainText);
   box->setProperty("quarve.box", true);
   const size_t def = std::min<size_t>((type & 0xF00) >> 8, buttons.size() - 1);
@@ -616,31 +616,35 @@ int qt_box_open(void* owner, const std::string& text, const std::string& caption
   if (type & (MB_TOPMOST | MB_SYSTEMMODAL))
     box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
   const int id = g_next_box++;
-  QMessageBox* raw = box.get();
-  QObject::connect(raw, &QMessageBox::finished, raw, [id] {
+  QObject::connect(box, &QMessageBox::finished, box, [id] {
     auto it = g_boxes.find(id);
-    if (it == g_boxes.end()) return;
-    QMessageBox* b = it->second.box.get();
+    if (it == g_boxes.end() || !it->second.box) return;
+    QMessageBox* b = it->second.box;
     int a = answer_of(b->standardButton(b->clickedButton()));
     if (a == 0) a = message_box_default_answer(it->second.type);
     it->second.answer = a;
   });
-  g_boxes[id] = Box{std::move(box), type, 0};
-  raw->show();
-  raw->raise();
-  raw->activateWindow();
+  g_boxes[id] = Box{box, type, 0};
+  box->show();
+  box->raise();
+  box->activateWindow();
   return id;
 }
 
 int qt_box_answer(int id) {
   auto it = g_boxes.find(id);
   if (it == g_boxes.end()) return IDCANCEL;
-  if (it->second.answer == 0 && !it->second.box->isVisible())
+  if (it->second.answer == 0 && (!it->second.box || !it->second.box->isVisible()))
     it->second.answer = message_box_default_answer(it->second.type);
   return it->second.answer;
 }
 
-void qt_box_close(int id) { g_boxes.erase(id); }
+void qt_box_close(int id) {
+  auto it = g_boxes.find(id);
+  if (it == g_boxes.end()) return;
+  delete it->second.box.data();
+  g_boxes.erase(it);
+}
 
 // ---------------------------------------------------------------------------------------
 // Popup menus, common dialogs, clipboard, display facts
@@ -666,9 +670,13 @@ QStringList name_filters(const std::vector<std::string>& filters) {
   return out;
 }
 
+// The common dialogs are children of their owner's widget; a guard tells when the owner
+// took one with it.
 int qt_file_dialog(void* owner, FileDialogRequest& request) {
-  QFileDialog dialog(top_of(owner), QString::fromStdString(request.title),
-                     QString::fromStdString(request.initial_folder));
+  QPointer<QFileDialog> guard =
+      new QFileDialog(top_of(owner), QString::fromStdString(request.title),
+                      QString::fromStdString(request.initial_folder));
+  QFileDialog& dialog = *guard;
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setProperty("quarve.box", true);
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -685,34 +693,45 @@ int qt_file_dialog(void* owner, FileDialogRequest& request) {
   bool done = false;
   QObject::connect(&dialog, &QDialog::finished, &dialog, [&done] { done = true; });
   dialog.show();
-  run_modal_loop(owner, [&] { return done || !dialog.isVisible(); });
-  if (dialog.result() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return 0;
-  request.chosen = dialog.selectedFiles().front().toStdString();
-  const int index = int(filters.indexOf(dialog.selectedNameFilter()));
-  if (index >= 0) request.filter_index = index + 1;
-  return 1;
+  run_modal_loop(owner, [&] { return done || !guard || !guard->isVisible(); });
+  if (!guard) return 0;
+  int chosen = 0;
+  if (dialog.result() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+    request.chosen = dialog.selectedFiles().front().toStdString();
+    const int index = int(filters.indexOf(dialog.selectedNameFilter()));
+    if (index >= 0) request.filter_index = index + 1;
+    chosen = 1;
+  }
+  delete guard.data();
+  return chosen;
 }
 
 int qt_choose_color(void* owner, uint32_t& colorref, uint32_t custom_colors[16]) {
   auto to_qcolor = [](uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
   for (int i = 0; i < 16 && custom_colors; ++i)
     QColorDialog::setCustomColor(i, to_qcolor(custom_colors[i]));
-  QColorDialog dialog(to_qcolor(colorref), top_of(owner));
+  QPointer<QColorDialog> guard = new QColorDialog(to_qcolor(colorref), top_of(owner));
+  QColorDialog& dialog = *guard;
   dialog.setOption(QColorDialog::DontUseNativeDialog, true);
   dialog.setProperty("quarve.box", true);
   dialog.setWindowModality(Qt::ApplicationModal);
   bool done = false;
   QObject::connect(&dialog, &QDialog::finished, &dialog, [&done] { done = true; });
   dialog.show();
-  run_modal_loop(owner, [&] { return done || !dialog.isVisible(); });
+  run_modal_loop(owner, [&] { return done || !guard || !guard->isVisible(); });
   for (int i = 0; i < 16 && custom_colors; ++i) {
     const QColor c = QColorDialog::customColor(i);
     custom_colors[i] = uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
   }
-  if (dialog.result() != QDialog::Accepted) return 0;
-  const QColor c = dialog.selectedColor();
-  colorref = uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
-  return 1;
+  if (!guard) return 0;
+  int chosen = 0;
+  if (dialog.result() == QDialog::Accepted) {
+    const QColor c = dialog.selectedColor();
+    colorref = uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
+    chosen = 1;
+  }
+  delete guard.data();
+  return chosen;
 }
 
 int qt_set_clipboard_text(const std::string& text) {
