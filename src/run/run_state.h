@@ -17,7 +17,6 @@ struct RunStateRecord {
   int optimise_output = 0;  // 1 during the optimised-output run
   int hide_rapid_path = 0;
   int tool_window_notice = 0;
-  int shift_at_start = 0;  // Shift was held when the run started: rapid paths are not drawn
   int stop_position_mode = 0;  // 0 non-stop, 1 M00, 2 M00 and M01, 3 single block, 4 listed
   int step_state = 0;  // 0 rapid or idle, 1 cutting, 2 feed in the air, 4 alarm step
   int end_reason = 0;  // EndReason of the run that ended last

@@ -13,7 +13,10 @@
 #include "config/settings.h"
 #include "engine/work_model.h"
 #include "nc/nc_state.h"
+#include "config/definition_files.h"
 #include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"
 #include "platform/window_backend.h"
@@ -24,6 +27,8 @@
 #include "view/view_state.h"
 
 namespace {
+
+std::string current_folder_for_test() { return current_folder(); }
 
 struct MainWindowTest : ::testing::Test {
   void* main = nullptr;
@@ -85,6 +90,32 @@ TEST_F(MainWindowTest, ActivationAndMovesReloadOnlyUnderTheGuard) {
     EXPECT_EQ(send_message(main, c.message, c.wparam, 0), 0);
     EXPECT_EQ(reloads(), c.expected) << c.message << " " << c.wparam << " " << c.guard;
   }
+}
+
+// A changed controller file is read again once when the window moves; while a reload runs
+// an activation does not start another.
+TEST_F(MainWindowTest, AMoveReloadsAChangedDefinitionFileOnce) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path);
+  AppPaths.start_folder = current_folder_for_test();
+  dir.write("job.ctl", "NAME(MAX20)=FIRST\n");
+  DefinitionFiles.ctl_path = dir.file("job.ctl");
+  DefinitionFiles.reload_guard = 1;
+  read_ctl_file();
+  DefinitionFiles.ctl_time -= 1000000000;  // seen a second earlier than it was written
+  send_message(main, WM_WINDOWPOSCHANGED, 0, 0);
+  EXPECT_EQ(reloads(), 1);
+  EXPECT_EQ(DefinitionFiles.reload_guard, 1);
+  const int64_t seen = DefinitionFiles.ctl_time;
+  EXPECT_EQ(seen, file_write_time_ns(dir.file("job.ctl")));
+  // Unchanged now: the next move reads nothing again (the time stays).
+  send_message(main, WM_WINDOWPOSCHANGED, 0, 0);
+  EXPECT_EQ(DefinitionFiles.ctl_time, seen);
+  // While the reload runs (guard 2) an activation does not reload.
+  DefinitionFiles.reload_guard = 2;
+  SideEffects.events.clear();
+  send_message(main, WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(reloads(), 0);
 }
 
 TEST_F(MainWindowTest, SizeSetsTheViewRectangleAndCentreAndPaintCopiesTheBackBuffer) {

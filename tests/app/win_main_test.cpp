@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "app/start_up.h"
+#include "app/start_up_services.h"
 #include "config/definitions.h"
 #include "config/settings.h"
 #include "platform/clock.h"
@@ -139,6 +140,21 @@ TEST_F(WinMainTest, ARefusedShareNameGivesABoxAndModeNo) {
   EXPECT_EQ(SideEffects.boxes[0].caption, "SHARE NAME");
   EXPECT_EQ(SyncSettings.sync_mode, 0);
   shared_memory_inject_failure("");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandText, ArgumentsWithBlanksAreQuotedAndSplitBack) {
+  const char* args[] = {"quarve", "-X3", "my job.ini", "", "/nc/加工 1.nc", "plain"};
+  char* argv[6];
+  for (int i = 0; i < 6; ++i) argv[i] = const_cast<char*>(args[i]);
+  const std::string text = join_command_line(6, argv);
+  EXPECT_EQ(text, "-X3 \"my job.ini\" \"\" \"/nc/加工 1.nc\" plain");
+  EXPECT_EQ(split_command_line(text),
+            (std::vector<std::string>{"-X3", "my job.ini", "", "/nc/加工 1.nc", "plain"}));
+  EXPECT_EQ(join_command_line(1, argv), "");
 }
 
 }  // namespace
