@@ -410,6 +410,29 @@ TEST_F(QtBackend, MainMenuShowsItsEightPopupsAndGreyedItems) {
   EXPECT_EQ(HIWORD(seen(WM_COMMAND)[0].wparam), 0);
 }
 
+TEST_F(QtBackend, PopupMenuChoiceComesAsWmCommand) {
+  void* popup = create_popup_menu();
+  append_menu(popup, MF_BITMAP, 257, "", 228);
+  append_menu(popup, MF_SEPARATOR, 0, "");
+  append_menu(popup, MF_BITMAP | MF_MENUBARBREAK, 261, "", 260);
+  ASSERT_EQ(track_popup_menu(popup, 15, 25, window), 1);
+  QMenu* shown = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) shown = m;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->pos(), view->mapToGlobal(QPoint(15, 25)));
+  QAction* chosen = nullptr;
+  for (QAction* a : shown->actions())
+    if (a->data().toUInt() == 261) chosen = a;
+  ASSERT_NE(chosen, nullptr);
+  chosen->trigger();
+  shown->hide();
+  drain();
+  ASSERT_EQ(seen(WM_COMMAND).size(), 1u);
+  EXPECT_EQ(LOWORD(seen(WM_COMMAND)[0].wparam), 261);
+  destroy_menu(popup);
+}
+
 TEST_F(QtBackend, GetMessageWaitsForTheNextTimer) {
   ASSERT_EQ(set_timer(window, 7, 30), 7u);
   WindowMessage m;
