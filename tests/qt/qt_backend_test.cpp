@@ -22,6 +22,7 @@
 #include "platform/canvas.h"
 #include "resources/resources.h"
 #include "platform/qt/qt_keys.h"
+#include "platform/qt_backend.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"
@@ -564,6 +565,14 @@ TEST_F(QtBackend, FileAndColourDialogsRunInOurLoop) {
   EXPECT_EQ(colorref, 0x563412u);
   kill_timer(window, 3);
   EXPECT_FALSE(seen(WM_TIMER).empty());
+}
+
+TEST(QtIcon, WindowsShowIcon107) {
+  set_qt_window_icon(main_icon());
+  const QImage icon = QApplication::windowIcon().pixmap(32, 32).toImage();
+  ASSERT_EQ(icon.width(), 32);
+  EXPECT_EQ(icon.pixel(16, 4), 0xFF3050C0u);  // the tool
+  EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);     // transparent around the block
 }
 
 TEST(QtKeys, CharacterKeysByTheirCharacter) {

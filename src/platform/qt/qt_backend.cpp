@@ -13,6 +13,9 @@
 #include <QCursor>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -824,6 +827,15 @@ int install_qt_backend(int& argc, char** argv) {
   set_window_backend(&g_backend);
   g_installed = true;
   return 1;
+}
+
+void set_qt_window_icon(const Surface& icon) {
+  if (!qApp || icon.width <= 0 || icon.height <= 0 ||
+      icon.pixels.size() < size_t(icon.width) * size_t(icon.height))
+    return;
+  const QImage image(reinterpret_cast<const uchar*>(icon.pixels.data()), icon.width,
+                     icon.height, qsizetype(icon.width) * 4, QImage::Format_ARGB32);
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image.copy())));
 }
 
 void uninstall_qt_backend() {
