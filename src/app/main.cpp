@@ -14,6 +14,7 @@
 #include "platform/window.h"
 #ifdef QUARVE_HAVE_QT
 #include "platform/qt_backend.h"
+#include "resources/resources.h"
 #endif
 
 namespace {
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
 #ifdef QUARVE_HAVE_QT
   if (!AppState.batch_mode && !batch_requested(command_line) && has_display()) {
     qt = install_qt_backend(argc, argv) == 1;
+    if (qt) set_qt_window_icon(main_icon());
     // Qt may have taken its own options out of argv.
     if (qt) command_line = join_command_line(argc, argv);
   }

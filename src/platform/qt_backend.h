@@ -3,9 +3,13 @@
 // QUARVE_HAVE_QT.
 #pragma once
 
+#include "platform/canvas.h"
+
 // Creates the Qt application from the command line (Qt may take its own options out of
 // argv) and installs the Qt backend of the window layer (set_window_backend). Returns 1 when
 // installed, 0 when no display could be opened (the headless backend stays).
 int install_qt_backend(int& argc, char** argv);
 // Removes the backend again and ends the Qt application (after the message loop).
 void uninstall_qt_backend();
+// The icon of every window of the program: 0xAARRGGBB pixels, alpha 0 transparent.
+void set_qt_window_icon(const Surface& icon);

@@ -1,0 +1,105 @@
+// The Qt widgets that show the window layer's windows. They only show the layer's data and
+// turn the user's actions into input of the layer (window_backend.h): no window procedure
+// runs inside a Qt callback.
+#pragma once
+#include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QWidget>
+#include <map>
+
+// The client area of a window: shows the window's surface as it is (0xFFRRGGBB pixels)
+// and turns keys, buttons, moves and the wheel into input messages of the window.
+class SurfaceView : public QWidget {
+ public:
+  SurfaceView(void* window, QWidget* parent);
+  void* window() const { return window_; }
+  // Dialogs show their surface only once something was painted on it.
+  void set_show_surface(bool on) { show_surface_ = on; }
+  bool show_surface() const { return show_surface_; }
+  // A dialog's keys belong to its controls and to the dialog (Enter, Esc).
+  void set_takes_keys(bool on) { takes_keys_ = on; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  bool focusNextPrevChild(bool) override { return false; }  // Tab is a key like others
+
+ private:
+  void post_mouse(unsigned message, QMouseEvent* e);
+  void* window_;
+  bool show_surface_ = true;
+  bool takes_keys_ = true;
+  int wheel_rest_ = 0;                 // wheel angle not yet a whole notch
+  std::map<uint32_t, int> key_of_scan_;  // the virtual key each held scan code gave
+};
+
+// A top-level window: its menu bar, its client (a SurfaceView as the central widget),
+// close refused and passed on, geometry and activation reported, files dropped.
+class TopWindow : public QMainWindow {
+ public:
+  explicit TopWindow(void* window, QWidget* parent);
+  void* window() const { return window_; }
+  SurfaceView* view() const { return view_; }
+  void report_geometry();
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+
+ private:
+  void* window_;
+  SurfaceView* view_;
+  bool active_ = false;
+};
+
+// A dialog from a template: its controls as Qt widgets over its client.
+class DialogWindow : public QWidget {
+ public:
+  explicit DialogWindow(void* dialog, QWidget* parent);
+  void* window() const { return window_; }
+  SurfaceView* view() const { return view_; }
+  void report_geometry();
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
+
+ private:
+  void* window_;
+  SurfaceView* view_;
+  bool active_ = false;
+};
+
+// What the backend keeps with each window of the layer (window_native).
+struct NativeWindow {
+  void* window = nullptr;
+  int kind = 0;
+  QPointer<QWidget> top;       // TopWindow or DialogWindow (null for children and controls)
+  QPointer<SurfaceView> view;  // the client (null for controls)
+  QPointer<QWidget> control;   // a dialog control's widget
+  void* dialog = nullptr;      // a control's dialog
+};
+
+NativeWindow* native_of(void* window);
+
+// Reports the window's frame and client to the layer when they differ from its record.
+void report_window_geometry(void* window, QWidget* top, QWidget* client);
+// Reports activation changes of a top-level to the layer (keys held are let go on leaving).
+void report_activation(void* window, bool active, bool& was_active);

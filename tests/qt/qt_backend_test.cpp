@@ -1,0 +1,607 @@
+// The Qt backend on the offscreen platform: what the user does arrives as our messages, in
+// our vocabulary, and only from our own dispatch; what we paint is what the window shows.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QCursor>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <QWheelEvent>
+#include <string>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "resources/resources.h"
+#include "platform/qt/qt_keys.h"
+#include "platform/qt_backend.h"
+#include "platform/qt/qt_widgets.h"
+#include "platform/side_effects.h"
+#include "platform/window.h"
+#include "platform/window_backend.h"
+
+namespace {
+
+std::vector<WindowMessage> g_seen;  // what the test window's procedure received
+uint32_t g_fill = 0xFFFF0000u;      // what it paints
+
+intptr_t test_proc(void* w, unsigned msg, uintptr_t wp, intptr_t lp) {
+  WindowMessage m;
+  m.window = w;
+  m.message = msg;
+  m.wparam = wp;
+  m.lparam = lp;
+  g_seen.push_back(m);
+  if (msg == WM_PAINT) {
+    PaintInfo p;
+    if (Surface* s = begin_paint(w, p)) fill_rect(*s, 0, 0, s->width, s->height, g_fill);
+    end_paint(w, p);
+    return 0;
+  }
+  if (msg == WM_CLOSE) return 0;  // kept: the tests look at the window afterwards
+  return def_window_proc(w, msg, wp, lp);
+}
+
+// Takes and dispatches every message there is, as the main loop does.
+void drain() {
+  WindowMessage m;
+  while (peek_message(m, nullptr, PM_REMOVE)) {
+    if (m.message == WM_QUIT) break;
+    translate_message(m);
+    dispatch_message(m);
+  }
+}
+
+std::vector<WindowMessage> seen(unsigned message) {
+  std::vector<WindowMessage> out;
+  for (const WindowMessage& m : g_seen)
+    if (m.message == message) out.push_back(m);
+  return out;
+}
+
+class QtBackend : public testing::Test {
+ protected:
+  void SetUp() override {
+    side_effects_reset();
+    SideEffects.boxes_to_stderr = false;
+    g_seen.clear();
+    g_fill = 0xFFFF0000u;
+    menu = load_menu_template({
+        {0, MF_POPUP, 0, "&File"},
+        {1, 0, 100, "&Open"},
+        {1, MF_GRAYED, 101, "&Save"},
+        {1, MF_SEPARATOR, 0, ""},
+        {1, MF_POPUP, 0, "&Recent"},
+        {2, 0, 110, "one"},
+        {0, MF_POPUP, 0, "&View"},
+        {1, MF_CHECKED, 200, "&Grid"},
+    });
+    WindowSpec spec;
+    spec.class_name = "TEST";
+    spec.proc = test_proc;
+    spec.x = 10;
+    spec.y = 10;
+    spec.width = 640;
+    spec.height = 480;
+    spec.menu = menu;
+    spec.accept_files = 1;
+    window = create_window(spec);
+    ASSERT_NE(window, nullptr);
+    show_window(window, SW_SHOW);
+    top = static_cast<TopWindow*>(native_of(window)->top.data());
+    view = native_of(window)->view;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    view->setFocus();
+    drain();
+    g_seen.clear();
+  }
+  void TearDown() override { side_effects_reset(); }
+
+  // The Qt action of a command id in the window's menu bar, or null.
+  QAction* action(unsigned id) {
+    const QList<QAction*> bar = top->menuBar()->actions();
+    std::vector<QAction*> todo(bar.begin(), bar.end());
+    while (!todo.empty()) {
+      QAction* a = todo.back();
+      todo.pop_back();
+      if (a->menu())
+        for (QAction* s : a->menu()->actions()) todo.push_back(s);
+      else if (!a->isSeparator() && a->data().toUInt() == id)
+        return a;
+    }
+    return nullptr;
+  }
+
+  void* menu = nullptr;
+  void* window = nullptr;
+  TopWindow* top = nullptr;
+  SurfaceView* view = nullptr;
+};
+
+TEST_F(QtBackend, KeysArriveWithTheirVirtualKeyCodes) {
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int vk;
+  } cases[] = {
+      {Qt::Key_F5, Qt::NoModifier, 0x74},        {Qt::Key_A, Qt::NoModifier, 0x41},
+      {Qt::Key_5, Qt::KeypadModifier, 0x65},     {Qt::Key_Plus, Qt::KeypadModifier, 0x6B},
+      {Qt::Key_0, Qt::KeypadModifier, 0x60},     {Qt::Key_9, Qt::KeypadModifier, 0x69},
+      {Qt::Key_5, Qt::NoModifier, '5'},          {Qt::Key_Plus, Qt::NoModifier, VK_OEM_PLUS},
+      {Qt::Key_Minus, Qt::NoModifier, VK_OEM_MINUS}, {Qt::Key_At, Qt::NoModifier, VK_OEM_3},
+      {Qt::Key_Escape, Qt::NoModifier, VK_ESCAPE}, {Qt::Key_Pause, Qt::ControlModifier, VK_CANCEL},
+  };
+  for (const Case& c : cases) {
+    g_seen.clear();
+    QTest::keyClick(view, c.key, c.modifiers);
+    drain();
+    bool down = false, up = false;
+    for (const WindowMessage& m : g_seen) {
+      down = down || (m.message == WM_KEYDOWN && int(m.wparam) == c.vk);
+      up = up || (m.message == WM_KEYUP && int(m.wparam) == c.vk && (m.lparam & KF_UP_BIT));
+    }
+    EXPECT_TRUE(down && up) << "Qt key 0x" << std::hex << c.key << " to VK 0x" << c.vk;
+    EXPECT_FALSE(get_async_key_state(c.vk) & 0x8000);
+  }
+  // The character comes with the key: "a" is WM_CHAR 'a' right after the key.
+  g_seen.clear();
+  QTest::keyClick(view, Qt::Key_A);
+  drain();
+  ASSERT_EQ(seen(WM_CHAR).size(), 1u);
+  EXPECT_EQ(seen(WM_CHAR)[0].wparam, uintptr_t('a'));
+}
+
+TEST_F(QtBackend, AltKeysAreSystemKeysAndReachTheAccelerators) {
+  // Alt+D is not the D key.
+  QTest::keyClick(view, Qt::Key_D, Qt::AltModifier);
+  drain();
+  EXPECT_TRUE(seen(WM_KEYDOWN).empty());
+  bool sys_d = false;
+  for (const WindowMessage& m : seen(WM_SYSKEYDOWN))
+    sys_d = sys_d || (m.wparam == 'D' && (m.lparam & KF_ALTDOWN_BIT));
+  EXPECT_TRUE(sys_d);
+
+  // Alt+"?" and Alt+"/" become command 104 through the accelerator table; "/" alone not.
+  const std::vector<Accelerator> table{{FALT, '?', 104}, {FALT, '/', 104}};
+  auto commands_of = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    g_seen.clear();
+    QTest::keyClick(view, key, modifiers);
+    WindowMessage m;
+    while (peek_message(m, nullptr, PM_REMOVE)) {
+      translate_message(m);
+      if (!translate_accelerator(window, table, m)) dispatch_message(m);
+    }
+    int n = 0;
+    for (const WindowMessage& c : seen(WM_COMMAND)) n += LOWORD(c.wparam) == 104 ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(commands_of(Qt::Key_Question, Qt::AltModifier | Qt::ShiftModifier), 1);
+  EXPECT_EQ(commands_of(Qt::Key_Slash, Qt::AltModifier), 1);
+  EXPECT_EQ(commands_of(Qt::Key_Slash, Qt::NoModifier), 0);
+}
+
+TEST_F(QtBackend, HeldKeyRepeatsWithoutFalseReleases) {
+  // X11 reports a held key as auto-repeat release and press pairs.
+  auto send = [&](QEvent::Type type, bool repeat) {
+    QKeyEvent e(type, Qt::Key_W, Qt::NoModifier, "w", repeat);
+    QApplication::sendEvent(view, &e);
+  };
+  send(QEvent::KeyPress, false);
+  for (int i = 0; i < 3; ++i) {
+    send(QEvent::KeyRelease, true);
+    send(QEvent::KeyPress, true);
+  }
+  EXPECT_TRUE(get_async_key_state('W') & 0x8000);
+  send(QEvent::KeyRelease, false);
+  drain();
+  const auto downs = seen(WM_KEYDOWN);
+  ASSERT_EQ(downs.size(), 4u);
+  EXPECT_FALSE(downs[0].lparam & KF_REPEAT_BIT);
+  for (size_t i = 1; i < downs.size(); ++i) EXPECT_TRUE(downs[i].lparam & KF_REPEAT_BIT);
+  EXPECT_EQ(seen(WM_KEYUP).size(), 1u);
+  EXPECT_FALSE(get_async_key_state('W') & 0x8000);
+}
+
+TEST_F(QtBackend, ButtonsAndMovesCarryClientCoordinatesAndFlags) {
+  QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
+  QTest::mouseClick(view, Qt::RightButton, Qt::ShiftModifier, QPoint(5, 7));
+  drain();
+  const auto ldown = seen(WM_LBUTTONDOWN), lup = seen(WM_LBUTTONUP);
+  ASSERT_EQ(ldown.size(), 1u);
+  ASSERT_EQ(lup.size(), 1u);
+  EXPECT_EQ(GET_X_LPARAM(ldown[0].lparam), 30);
+  EXPECT_EQ(GET_Y_LPARAM(ldown[0].lparam), 40);
+  EXPECT_EQ(ldown[0].wparam, uintptr_t(MK_LBUTTON));
+  EXPECT_EQ(GET_X_LPARAM(lup[0].lparam), 30);
+  EXPECT_EQ(lup[0].wparam, 0u);
+  const auto rdown = seen(WM_RBUTTONDOWN);
+  ASSERT_EQ(rdown.size(), 1u);
+  EXPECT_EQ(rdown[0].wparam, uintptr_t(MK_RBUTTON | MK_SHIFT));
+  EXPECT_EQ(GET_Y_LPARAM(rdown[0].lparam), 7);
+
+  QMouseEvent move(QEvent::MouseMove, QPointF(12, 34), view->mapToGlobal(QPointF(12, 34)),
+                   Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+  QApplication::sendEvent(view, &move);
+  drain();
+  ASSERT_FALSE(seen(WM_MOUSEMOVE).empty());
+  const WindowMessage m = seen(WM_MOUSEMOVE).back();
+  EXPECT_EQ(m.wparam, uintptr_t(MK_LBUTTON | MK_CONTROL));
+  EXPECT_EQ(GET_X_LPARAM(m.lparam), 12);
+  EXPECT_EQ(GET_Y_LPARAM(m.lparam), 34);
+}
+
+TEST_F(QtBackend, CursorPositionIsInClientCoordinates) {
+  QCursor::setPos(view->mapToGlobal(QPoint(50, 60)));
+  int x = 0, y = 0;
+  ASSERT_EQ(get_cursor_pos(window, x, y), 1);
+  EXPECT_EQ(x, 50);
+  EXPECT_EQ(y, 60);
+}
+
+TEST_F(QtBackend, ActivationComesAsWmActivateAndForeground) {
+  WindowSpec spec;
+  spec.proc = test_proc;
+  spec.width = 200;
+  spec.height = 100;
+  void* other = create_window(spec);
+  show_window(other, SW_SHOW);
+  QWidget* other_top = native_of(other)->top;
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+  drain();
+  g_seen.clear();
+  other_top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(other_top));
+  drain();
+  EXPECT_EQ(get_foreground_window(), other);
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+  drain();
+  EXPECT_EQ(is_foreground_window(window), 1);
+  std::vector<uintptr_t> states;
+  for (const WindowMessage& m : seen(WM_ACTIVATE))
+    if (m.window == window) states.push_back(m.wparam);
+  EXPECT_EQ(states, (std::vector<uintptr_t>{WA_INACTIVE, WA_ACTIVE}));
+  destroy_window(other);
+}
+
+TEST_F(QtBackend, WheelGivesWholeNotchesWithCtrl) {
+  auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+    QWheelEvent e(QPointF(10, 20), view->mapToGlobal(QPointF(10, 20)), QPoint(),
+                  QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &e);
+  };
+  wheel(120, Qt::ControlModifier);
+  wheel(60, Qt::NoModifier);  // half a notch: nothing yet
+  wheel(60, Qt::NoModifier);
+  wheel(-240, Qt::NoModifier);
+  drain();
+  const auto w = seen(WM_MOUSEWHEEL);
+  ASSERT_EQ(w.size(), 3u);
+  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(w[0].wparam), 120);
+  EXPECT_EQ(LOWORD(w[0].wparam), MK_CONTROL);
+  EXPECT_EQ(GET_X_LPARAM(w[0].lparam), 10);
+  EXPECT_EQ(GET_Y_LPARAM(w[0].lparam), 20);
+  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(w[1].wparam), 120);
+  EXPECT_EQ(LOWORD(w[1].wparam), 0);
+  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(w[2].wparam), -240);
+}
+
+TEST_F(QtBackend, PaintedSurfaceIsWhatTheWindowShows) {
+  invalidate_window(window);
+  drain();
+  ASSERT_FALSE(seen(WM_PAINT).empty());
+  const QImage shot = view->grab().toImage();
+  EXPECT_EQ(shot.pixel(5, 5), 0xFFFF0000u);
+  EXPECT_EQ(shot.pixel(view->width() - 1, view->height() - 1), 0xFFFF0000u);
+  // Shown again without a new paint: still red, and nothing asked for another paint.
+  g_seen.clear();
+  view->update();
+  QTest::qWait(20);
+  drain();
+  EXPECT_TRUE(seen(WM_PAINT).empty());
+}
+
+TEST_F(QtBackend, BoxRunsOurLoopUntilClosedByATimer) {
+  ASSERT_EQ(set_timer(window, 1, 10), 1u);
+  int key_sent = 0;
+  QTimer::singleShot(300, [&] {
+    // The owner takes no input while the box is open.
+    QTest::keyClick(view, Qt::Key_G);
+    key_sent = 1;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+        box->button(QMessageBox::Ok)->click();
+  });
+  const int answer = message_box_owned(window, "text", "caption", MB_OKCANCEL | MB_DEFBUTTON2);
+  kill_timer(window, 1);
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_EQ(key_sent, 1);
+  EXPECT_FALSE(seen(WM_TIMER).empty());
+  drain();
+  EXPECT_TRUE(seen(WM_KEYDOWN).empty());
+  EXPECT_TRUE(is_window_enabled(window));
+}
+
+TEST_F(QtBackend, CloseIsRefusedAndBecomesWmClose) {
+  EXPECT_FALSE(top->close());
+  EXPECT_TRUE(top->isVisible());
+  drain();
+  EXPECT_EQ(seen(WM_CLOSE).size(), 1u);
+  EXPECT_TRUE(is_window(window));
+}
+
+TEST_F(QtBackend, ResizeGivesWindowPosChangedSizeAndPaint) {
+  top->resize(500, 300 + top->menuBar()->height());
+  drain();
+  ASSERT_FALSE(seen(WM_WINDOWPOSCHANGED).empty());
+  const auto sizes = seen(WM_SIZE);
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_EQ(LOWORD(uintptr_t(sizes.back().lparam)), unsigned(view->width()));
+  EXPECT_EQ(HIWORD(uintptr_t(sizes.back().lparam)), unsigned(view->height()));
+  Rect client;
+  get_client_rect(window, client);
+  EXPECT_EQ(client.width(), view->width());
+  EXPECT_FALSE(seen(WM_PAINT).empty());
+  EXPECT_EQ(view->grab().toImage().pixel(view->width() - 1, 0), 0xFFFF0000u);
+}
+
+TEST_F(QtBackend, MenuBarShowsTheModel) {
+  const QList<QAction*> bar = top->menuBar()->actions();
+  ASSERT_EQ(bar.size(), 2);
+  EXPECT_EQ(bar[0]->text(), "&File");
+  EXPECT_EQ(bar[1]->text(), "&View");
+  ASSERT_NE(action(110), nullptr);  // in a nested popup
+  ASSERT_NE(action(101), nullptr);
+  EXPECT_FALSE(action(101)->isEnabled());
+  EXPECT_TRUE(action(200)->isChecked());
+
+  // A choice is WM_COMMAND from our dispatch; a greyed item sends nothing.
+  action(100)->trigger();
+  action(101)->trigger();
+  EXPECT_TRUE(seen(WM_COMMAND).empty());
+  drain();
+  ASSERT_EQ(seen(WM_COMMAND).size(), 1u);
+  EXPECT_EQ(LOWORD(seen(WM_COMMAND)[0].wparam), 100);
+
+  // Changes of the model show at the next look at events.
+  enable_menu_item(menu, 101, 1);
+  check_menu_item(menu, 200, 0);
+  set_menu_item_text(menu, 100, MF_BYCOMMAND, "&Open...");
+  drain();
+  EXPECT_TRUE(action(101)->isEnabled());
+  EXPECT_FALSE(action(200)->isChecked());
+  EXPECT_EQ(action(100)->text(), "&Open...");
+
+  // Opening a popup tells the window.
+  g_seen.clear();
+  bar[1]->menu()->popup(QPoint(0, 0));
+  drain();
+  EXPECT_EQ(seen(WM_MENUSELECT).size(), 1u);
+  bar[1]->menu()->hide();
+}
+
+TEST_F(QtBackend, MainMenuShowsItsEightPopupsAndGreyedItems) {
+  void* main_menu = load_menu_template(main_menu_template());
+  ASSERT_EQ(set_menu(window, main_menu), 1);
+  drain();
+  QStringList titles;
+  for (QAction* a : top->menuBar()->actions()) titles << a->text();
+  EXPECT_EQ(titles, QStringList({"NCデータ(&N)", "被切削材(&W)", "加工(&R)", "設定ファイル(&T)",
+                                 "表示制御(&P)", "オプション(&O)", "出力(&A)", "ヘルプ(&H)"}));
+  // The NC-data items start greyed: 32774 sends nothing; 32776 once NC data is there.
+  ASSERT_NE(action(32774), nullptr);
+  ASSERT_NE(action(32776), nullptr);
+  EXPECT_FALSE(action(32774)->isEnabled());
+  enable_menu_item(main_menu, 32776, 1);
+  drain();
+  action(32774)->trigger();
+  action(32776)->trigger();
+  drain();
+  ASSERT_EQ(seen(WM_COMMAND).size(), 1u);
+  EXPECT_EQ(LOWORD(seen(WM_COMMAND)[0].wparam), 32776);
+  EXPECT_EQ(HIWORD(seen(WM_COMMAND)[0].wparam), 0);
+}
+
+TEST_F(QtBackend, PopupMenuChoiceComesAsWmCommand) {
+  void* popup = create_popup_menu();
+  append_menu(popup, MF_BITMAP, 257, "", 228);
+  append_menu(popup, MF_SEPARATOR, 0, "");
+  append_menu(popup, MF_BITMAP | MF_MENUBARBREAK, 261, "", 260);
+  ASSERT_EQ(track_popup_menu(popup, 15, 25, window), 1);
+  QMenu* shown = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) shown = m;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->pos(), view->mapToGlobal(QPoint(15, 25)));
+  QAction* chosen = nullptr;
+  for (QAction* a : shown->actions())
+    if (a->data().toUInt() == 261) chosen = a;
+  ASSERT_NE(chosen, nullptr);
+  chosen->trigger();
+  shown->hide();
+  drain();
+  ASSERT_EQ(seen(WM_COMMAND).size(), 1u);
+  EXPECT_EQ(LOWORD(seen(WM_COMMAND)[0].wparam), 261);
+  destroy_menu(popup);
+}
+
+TEST_F(QtBackend, GetMessageWaitsForTheNextTimer) {
+  ASSERT_EQ(set_timer(window, 7, 30), 7u);
+  WindowMessage m;
+  do {
+    ASSERT_EQ(get_message(m), 1);
+  } while (m.message == WM_PAINT && (dispatch_message(m), true));
+  EXPECT_EQ(m.message, WM_TIMER);
+  EXPECT_EQ(m.wparam, 7u);
+  kill_timer(window, 7);
+}
+
+TEST_F(QtBackend, KeyStateIsPolledFromPendingEvents) {
+  // A key the toolkit has not handed over yet is seen by the poll, not dispatched by it.
+  QKeyEvent* press = new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::postEvent(view, press);
+  QTest::qWait(15);  // the poll looks at most every 10 ms
+  EXPECT_TRUE(get_async_key_state(VK_ESCAPE) & 0x8001);
+  EXPECT_TRUE(g_seen.empty());
+  drain();
+  EXPECT_EQ(seen(WM_KEYDOWN).size(), 1u);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(view, &release);
+}
+
+TEST_F(QtBackend, DroppedPathsArriveUnchanged) {
+  const std::string path = "/tmp/dir with blanks/ファイル 1.nc";
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+  const QPoint at = view->mapTo(top, QPoint(20, 30));
+  // Qt hands a drop to the widget that took the drag's entry.
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(top, &enter);
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(top, &drop);
+  drain();
+  const auto drops = seen(WM_DROPFILES);
+  ASSERT_EQ(drops.size(), 1u);
+  const uintptr_t handle = drops[0].wparam;
+  EXPECT_EQ(drag_query_file_count(handle), 1);
+  EXPECT_EQ(drag_query_file(handle, 0), path);
+  int x = 0, y = 0;
+  EXPECT_EQ(drag_query_point(handle, x, y), 1);
+  EXPECT_EQ(x, 20);
+  EXPECT_EQ(y, 30);
+  drag_finish(handle);
+}
+
+// A modal dialog from a template: its controls are widgets, the user's changes reach the
+// layer and its procedure, and the dialog's loop runs until the procedure ends it.
+intptr_t test_dialog_proc(void* d, unsigned msg, uintptr_t wp, intptr_t) {
+  if (msg == WM_INITDIALOG) {
+    set_dlg_item_text(d, 100, "start");
+    return 1;
+  }
+  if (msg == WM_COMMAND && LOWORD(wp) == IDOK) {
+    end_dialog(d, get_dlg_item_text(d, 100) == "start!" ? 42 : 7);
+    return 1;
+  }
+  return 0;
+}
+
+TEST_F(QtBackend, TemplateDialogTakesInputWhileItsOwnerTakesNone) {
+  DialogTemplate t;
+  t.id = 900;
+  t.caption = "Test";
+  t.cx = 200;
+  t.cy = 80;
+  t.controls = {{CONTROL_EDIT, 100, "", 10, 10, 120, 14, 0},
+                {CONTROL_DEFBUTTON, IDOK, "OK", 10, 40, 50, 14, 0}};
+  register_dialog_template(t);
+  // The user types into the edit, then clicks OK or presses Enter in the edit.
+  for (const bool enter : {false, true}) {
+    QString shown;
+    QTimer::singleShot(200, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* d = dynamic_cast<DialogWindow*>(w);
+        if (!d || !d->isVisible()) continue;
+        auto* edit = d->findChild<QLineEdit*>();
+        shown = edit->text();
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClicks(edit, "!");
+        if (enter) QTest::keyClick(edit, Qt::Key_Return);
+        else d->findChild<QPushButton*>()->click();
+      }
+    });
+    EXPECT_EQ(dialog_box(900, window, test_dialog_proc), 42) << (enter ? "Enter" : "click");
+    EXPECT_EQ(shown, "start");
+  }
+  EXPECT_TRUE(seen(WM_KEYDOWN).empty());
+}
+
+TEST_F(QtBackend, FileAndColourDialogsRunInOurLoop) {
+  ASSERT_EQ(set_timer(window, 3, 10), 3u);
+  auto later = [](auto act) {
+    QTimer::singleShot(200, [act] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) act(w);
+    });
+  };
+  // Offered in the folder and under the name asked for; the user takes them.
+  later([](QWidget* w) {
+    if (auto* d = qobject_cast<QFileDialog*>(w)) static_cast<QDialog*>(d)->accept();
+  });
+  FileDialogRequest request;
+  request.save = 1;
+  request.initial_folder = QDir::tempPath().toStdString();
+  request.initial_name = "quarve qt dialog.nc";
+  request.filters = {"NC data", "*.nc;*.txt", "All", "*.*"};
+  ASSERT_EQ(file_dialog(window, request), 1);
+  EXPECT_EQ(request.chosen, QDir::tempPath().toStdString() + "/quarve qt dialog.nc");
+  EXPECT_EQ(request.filter_index, 1);
+
+  later([](QWidget* w) {
+    if (auto* d = qobject_cast<QFileDialog*>(w)) static_cast<QDialog*>(d)->reject();
+  });
+  FileDialogRequest cancelled;
+  EXPECT_EQ(file_dialog(window, cancelled), 0);
+
+  later([](QWidget* w) {
+    if (auto* d = qobject_cast<QColorDialog*>(w)) {
+      d->setCurrentColor(QColor(0x12, 0x34, 0x56));
+      d->accept();
+    }
+  });
+  uint32_t colorref = 0xFFFFFF;
+  uint32_t custom[16] = {};
+  ASSERT_EQ(choose_color(window, colorref, custom), 1);
+  EXPECT_EQ(colorref, 0x563412u);
+  kill_timer(window, 3);
+  EXPECT_FALSE(seen(WM_TIMER).empty());
+}
+
+TEST(QtIcon, WindowsShowIcon107) {
+  set_qt_window_icon(main_icon());
+  const QImage icon = QApplication::windowIcon().pixmap(32, 32).toImage();
+  ASSERT_EQ(icon.width(), 32);
+  EXPECT_EQ(icon.pixel(16, 4), 0xFF3050C0u);  // the tool
+  EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);     // transparent around the block
+}
+
+TEST(QtKeys, CharacterKeysByTheirCharacter) {
+  struct Case {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    const char* text;
+    int vk;
+  } cases[] = {
+      {Qt::Key_A, Qt::ShiftModifier, "A", 'A'},
+      {Qt::Key_C, Qt::ControlModifier, "\x03", 'C'},
+      {Qt::Key_Exclam, Qt::ShiftModifier, "!", '1'},
+      {Qt::Key_Question, Qt::ShiftModifier, "?", VK_OEM_2},
+      {Qt::Key_Slash, Qt::NoModifier, "/", VK_OEM_2},
+      {Qt::Key_Comma, Qt::NoModifier, ",", VK_OEM_COMMA},
+      {Qt::Key_Period, Qt::KeypadModifier, ".", VK_DECIMAL},
+      {Qt::Key_Asterisk, Qt::KeypadModifier, "*", VK_MULTIPLY},
+      {Qt::Key_Minus, Qt::KeypadModifier, "-", VK_SUBTRACT},
+      {Qt::Key_Enter, Qt::KeypadModifier, "\r", VK_RETURN},
+      {Qt::Key_Home, Qt::KeypadModifier, "", VK_HOME},
+      {Qt::Key_unknown, Qt::NoModifier, "", 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(vk_from_qt_key(c.key, c.modifiers, QString::fromLatin1(c.text), 0), c.vk)
+        << c.text;
+  // The Break keysym is Ctrl+Break whatever Qt calls it.
+  EXPECT_EQ(vk_from_qt_key(Qt::Key_unknown, Qt::ControlModifier, "", 0xFF6B), VK_CANCEL);
+  EXPECT_EQ(character_from_qt_text(Qt::Key_A, "a"), uint32_t('a'));
+  EXPECT_EQ(character_from_qt_text(Qt::Key_Delete, "\x7f"), 0u);
+}
+
+}  // namespace

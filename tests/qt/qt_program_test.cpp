@@ -1,0 +1,55 @@
+// The program in process with the Qt backend: its main window shows menu 109, and a close
+// by the user ends the program through its shut-down.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QTimer>
+
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/app_sounds.h"
+#include "records/app_hand_tool.h"
+#include "records/run_sync.h"
+#include "app/start_up.h"
+#include "config/settings.h"
+#include "platform/qt/qt_widgets.h"
+#include "platform/side_effects.h"
+#include "platform/window.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+TEST(QtProgram, MainWindowClosedByTheUserEndsThroughTheShutDown) {
+  side_effects_reset();
+  SideEffects.boxes_to_stderr = false;
+  AppState = AppStateRecord{};
+  AppWindows = AppWindowsRecord{};
+  CommandLineRequest = CommandLineRequestRecord{};
+  AppPaths = AppPathsRecord{};
+  TempDir dir;
+  dir.write("quarve.ini", "[Define]\n");
+  ScopedCwd cwd(dir.path);
+  int pop_ups = 0;
+  bool refused = false;
+  QTimer::singleShot(300, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* top = dynamic_cast<TopWindow*>(w); top && top->isVisible()) {
+        pop_ups = int(top->menuBar()->actions().size());
+        refused = !top->close();
+      }
+  });
+  EXPECT_EQ(win_main("quarve.ini", SW_SHOWDEFAULT), 0);
+  EXPECT_EQ(pop_ups, 8);
+  EXPECT_TRUE(refused);  // Qt's close only asked; the window went through WM_CLOSE
+  EXPECT_EQ(AppState.wheel_mode, 2);
+  const int destroyed = side_effect_event_index("main:destroyed");
+  EXPECT_GE(destroyed, 0);
+  EXPECT_GT(side_effect_event_index("start:shut-down"), destroyed);
+  EXPECT_LT(side_effect_event_index("idle-close"), 0);
+  AppState = AppStateRecord{};
+  AppWindows = AppWindowsRecord{};
+  side_effects_reset();
+}
+
+}  // namespace
