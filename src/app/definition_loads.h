@@ -14,3 +14,9 @@ int load_tool_table();
 // read_ctl_file, then apply_controller_settings (also for a missing file); the reader's
 // result.
 int load_ctl_file();
+
+// Re-reads every loaded definition file whose last-write time changed since it was read,
+// while the current folder is still the start folder, each through its load function.
+// DefinitionFiles.reload_guard is 2 while it runs and 1 afterwards. Returns the number of
+// files read again.
+int reload_changed_definition_files(void* main_window);

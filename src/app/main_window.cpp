@@ -1,7 +1,7 @@
 // The main window's procedure: routing, creation, destruction, activation, movement, menu
-// selection, the wheel driver's message, and for now the paint and size steps that keep the
-// view rectangle (the rest of paint, size, keys, mouse, timers and drops arrive with their
-// own issues and go to the default procedure meanwhile).
+// selection, the wheel driver's message, the paint of the view and the size steps that keep
+// the view rectangle (keys, mouse, timers and drops arrive with their own issues and go to
+// the default procedure meanwhile).
 #include <algorithm>
 
 #include "records/app.h"
@@ -23,27 +23,22 @@
 #include "resources/resources.h"
 #include "run/run_commands.h"
 #include "run/run_machining.h"
+#include "view/gdi_resources.h"
+#include "view/projection.h"
 #include "view/view_services.h"
+#include "view/work_drawing.h"
+#include "records/view_draw.h"
 #include "records/view.h"
 #include "run/outbound.h"
+#include "app/definition_loads.h"
 
 namespace {
 
-// The command panel's fixed column and NC information strip: the view starts right of and
-// below them.
-constexpr int kPanelRight = 140;
-constexpr int kStripBottom = 15;
-
-void set_view_rect_from_client(void* window) {
+// The view rectangle, its size and centre from the client size.
+void set_view_from_client(void* window) {
   Rect c;
   get_client_rect(window, c);
-  ViewSurface.client_rect = PanelRect{c.left, c.top, c.right, c.bottom};
-  ViewSurface.view_rect = PanelRect{kPanelRight, kStripBottom, c.right, c.bottom};
-}
-
-uint32_t background_pixel() {
-  const auto* brush = static_cast<const uint32_t*>(GdiResources.background_brush);
-  return brush ? *brush : 0xFF000000u;
+  set_view_rect_from_client(c.width(), c.height());
 }
 
 void reload_if_allowed(void* window) {
@@ -58,22 +53,19 @@ intptr_t on_create(void* window) {
   init_plugins(window, AppWindows.main_menu, AppState.english_ui);
   update_menu_checks(AppWindows.main_menu);
 
-  ViewSurface.window_dc = window;
-  // The interface font: height 13 unless the command line gave one; with an internal
-  // leading the height grows by half of it.
+  // The interface font (the command line's height, else 13 grown by half its internal
+  // leading) and the off-screen buffer of the desktop's size.
+  if (!create_ui_font(CommandLineRequest.font_height))
+    message_box(ViewFonts.error_text, "QUARVE2000", MB_OK | MB_ICONERROR);
   UiFont = UiFontRecord{};
-  UiFont.height = CommandLineRequest.font_height > 0 ? CommandLineRequest.font_height : 13;
-  if (CommandLineRequest.font_height <= 0 && UiFont.internal_leading > 0)
-    UiFont.height = 13 + UiFont.internal_leading / 2;
-  AppWindows.ui_font = &UiFont;
+  UiFont.height = ViewFonts.ui_font.cell_height;
+  UiFont.internal_leading = ViewFonts.ui_font.internal_leading;
+  AppWindows.ui_font = &ViewFonts.ui_font;
 
-  set_view_rect_from_client(window);
+  set_view_from_client(window);
   Rect desk;
   get_desktop_rect(desk);
-  create_surface(ViewSurface.back_buffer, desk.width(), desk.height(), 0xFFFFFFFFu);
-  const PanelRect& v = ViewSurface.view_rect;
-  fill_rect(ViewSurface.back_buffer, v.left, v.top, v.right, v.bottom, background_pixel());
-  ViewSurface.window_dc = nullptr;
+  create_view_back_buffer(desk.width(), desk.height());
 
   update_view_rotation();
 
@@ -126,10 +118,7 @@ intptr_t on_paint(void* window) {
   PaintInfo p;
   Surface* s = begin_paint(window, p);
   if (s && !is_iconic(window)) {
-    // The picture is the back buffer's view rectangle.
-    const PanelRect& v = ViewSurface.view_rect;
-    blit(*s, v.left, v.top, ViewSurface.back_buffer, v.left, v.top, v.right - v.left,
-         v.bottom - v.top);
+    paint_main_view(window, s);
     p.paint_rect = Rect{0, 0, s->width, s->height};
   }
   end_paint(window, p);
@@ -147,11 +136,13 @@ intptr_t on_size(void* window) {
   if (AppState.composition_enabled)
     frame_adjust_for_os(AppState.os_code, AppWindows.frame_border, AppWindows.frame_dx,
                         AppWindows.frame_dy);
-  set_view_rect_from_client(window);
-  if (is_iconic(window)) return 0;
-  const PanelRect& v = ViewSurface.view_rect;
-  ViewSurface.center_x = (v.left + v.right) / 2;
-  ViewSurface.center_y = (v.top + v.bottom) / 2;
+  if (is_iconic(window)) {
+    // Minimised: the view keeps its size until the window is restored.
+    ViewSurface.minimised_size = {ViewSurface.view_width, ViewSurface.view_height};
+    return 0;
+  }
+  ViewSurface.minimised_size = {0, 0};
+  set_view_from_client(window);
   return 0;
 }
 

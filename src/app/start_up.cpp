@@ -116,6 +116,7 @@ int win_main(const std::string& command_line, int show_command) {
   trace("sounds");
   load_sounds();
   trace("gdi");
+  ScreenSurfaceOf = get_window_surface;
   create_gdi_resources(AppWindows.instance);
   trace("composition");
   query_dwm_composition();

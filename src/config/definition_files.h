@@ -52,8 +52,3 @@ double radius_mill_corner_offset(double diameter, double radius, double corner_h
 void percent_of_tool_area(float& value, double diameter);
 // 1 when the text holds a "%" and a comma and the first "%" comes before the first comma.
 int has_percent_before_comma(const char* text);
-
-// Re-reads every loaded definition file whose last-write time changed since it was read,
-// while the current folder is still the start folder. DefinitionFiles.reload_guard is 2
-// while it runs and 1 afterwards. Returns the number of files read again.
-int reload_changed_definition_files(void* main_window);

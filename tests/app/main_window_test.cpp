@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "records/view_draw.h"
+#include "view/command_panel.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
 #include "records/app_sounds.h"
@@ -56,6 +58,7 @@ struct MainWindowTest : ::testing::Test {
     PumpState = PumpStateRecord{};
     DefineSettings.ime_version_new = 1;
     AppPaths.start_folder = "/nowhere/";  // the reload does nothing but record itself
+    set_command_panel_layout();
     WindowSpec spec;
     spec.class_name = "QUARVE";
     spec.proc = main_window_proc;
@@ -129,7 +132,7 @@ TEST_F(MainWindowTest, AMoveReloadsAChangedDefinitionFileOnce) {
   EXPECT_EQ(reloads(), 0);
 }
 
-TEST_F(MainWindowTest, SizeSetsTheViewRectangleAndCentreAndPaintCopiesTheBackBuffer) {
+TEST_F(MainWindowTest, SizeSetsTheViewRectangleAndCentreAndPaintDrawsTheView) {
   move_window(main, 0, 0, 816, 639, 1);  // client 800 x 600
   EXPECT_EQ(ViewSurface.view_rect.left, 140);
   EXPECT_EQ(ViewSurface.view_rect.top, 15);
@@ -137,7 +140,8 @@ TEST_F(MainWindowTest, SizeSetsTheViewRectangleAndCentreAndPaintCopiesTheBackBuf
   EXPECT_EQ(ViewSurface.view_rect.bottom, 600);
   EXPECT_EQ(ViewSurface.center_x, 470);
   EXPECT_EQ(ViewSurface.center_y, 307);
-  fill_rect(ViewSurface.back_buffer, 0, 0, 2000, 2000, 0xFFFF0000u);
+  // Without a work the paint fills the view rectangle with the background.
+  ViewPens.background.pixel = 0xFFFF0000u;
   Surface* s = get_window_surface(main);
   fill_rect(*s, 0, 0, 800, 600, 0xFF00FF00u);
   invalidate_window(main);

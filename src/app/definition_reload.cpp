@@ -1,3 +1,6 @@
+// The re-read of definition files changed on disk, through the same reads and apply steps
+// as start-up.
+#include "app/definition_loads.h"
 #include "config/definition_files.h"
 #include "records/config_defs.h"
 #include "records/config_tools.h"
@@ -25,11 +28,11 @@ int reload_changed_definition_files(void*) {
   int reread = 0;
   if (changed(DefinitionFiles.ttl_state, DefinitionFiles.ttl_path, DefinitionFiles.ttl_time) ||
       changed(DefinitionFiles.atl_state, DefinitionFiles.atl_path, DefinitionFiles.atl_time)) {
-    read_tool_table();
+    load_tool_table();
     ++reread;
   }
   if (changed(DefinitionFiles.ctl_state, DefinitionFiles.ctl_path, DefinitionFiles.ctl_time)) {
-    read_ctl_file();
+    load_ctl_file();
     ++reread;
   }
   if (changed(DefinitionFiles.mtl_state, DefinitionFiles.mtl_path, DefinitionFiles.mtl_time)) {
