@@ -18,7 +18,8 @@ const Subcommand kSubcommands[] = {
     {"moves", "moves INI NC [--run-mode N] [--work XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH]",
      dump_moves},
     {"profile", "profile INI POCKET", dump_profile},
-    {"cut", "cut INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT", dump_cut},
+    {"cut", "cut INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT [--optimise] [--sync-trace]",
+     dump_cut},
 };
 
 int usage() {

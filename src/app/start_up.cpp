@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "app/log_file.h"
+#include "app/sync_mapping.h"
 #include "config/definition_files.h"
 #include "config/settings.h"
 #include "config/tokens.h"
@@ -11,6 +12,7 @@
 #include "nc/modal_state.h"
 #include "nc/subprograms.h"
 #include "platform/processors.h"
+#include "platform/window.h"
 
 int win_main(int argc, char** argv) {
   // No window yet: every start is a batch start.
@@ -34,11 +36,16 @@ int win_main(int argc, char** argv) {
   read_tool_table();
   read_ctl_file();
   read_mtl_file();
+  // Without its block a synchronisation mode does nothing; the reason is shown.
+  std::string sync_error;
+  if (!map_sync_memory(&sync_error))
+    message_box(sync_error, "SHARE NAME " + SyncSettings.share_name, MB_OK);
 
   open_log_file();
   write_log_line((AppPaths.ini_path + " - Settings read.\n").c_str());
   close_log_file();
 
+  unmap_sync_memory();
   free_tool_table();
   free_preloaded_nc();
   return AppState.exit_code;
