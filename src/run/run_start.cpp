@@ -22,6 +22,7 @@
 #include "records/nc_codes.h"
 #include "records/run_codes.h"
 #include "run/interference_report.h"
+#include "run/nc_output.h"
 #include "run/run_commands.h"
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
@@ -45,7 +46,8 @@ bool length_check_computes() {
 
 // An abandoned parked run leaves its workers, limit file and NC outputs as they were; a
 // fresh run stops and closes them (and anything else of a run still open: the NC data,
-// sub-program files, result and report files) first, without showing anything.
+// sub-program files, result and report files) first, without showing anything. The NC
+// outputs of the abandoned run are dropped: the files from before stay.
 void close_leftovers_of_last_run() {
   if (RunControl.workers_running) {
     stop_cut_workers();
@@ -56,7 +58,7 @@ void close_leftovers_of_last_run() {
     LimitReport.file = nullptr;
   }
   if (RunControl.nc_outputs_open) {
-    close_nc_outputs();
+    abandon_nc_outputs();
     RunControl.nc_outputs_open = 0;
   }
   if (RequiredLengthFile.file) {

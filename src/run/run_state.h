@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "records/nc_output.h"
 #include "records/run_codes.h"
 
 struct RunStateRecord {
@@ -134,12 +135,6 @@ struct LimitReportRecord {
 };
 extern LimitReportRecord LimitReport;
 
-// The optimised NC output and the cutting-monitoring data of the optimised-output run.
-struct NcOutputStateRecord {
-  std::string opt_nc_path;
-  std::string cut_data_path;
-};
-extern NcOutputStateRecord NcOutputState;
 
 // The command handling of the classic run: the command that entered it last, whether a run
 // command is being carried out now (a run command that arrives through the message pump

@@ -188,7 +188,7 @@ int synchronise_turn() {
       finish_run();
       return 1;
     }
-  } else if (SyncSettings.sync_mode == 2 && !RunState.optimise_output) {
+  } else if (SyncSettings.sync_mode == 2 && !RunState.optimise_output && exchange_base()) {
     publish_run_position();
     RunState.external_wait = 1;
     RunState.pause_request = 1;
