@@ -164,6 +164,13 @@ void signal_sync_run_end() {
   store(SyncSettings.sync_no, kArrived);
 }
 
+int sync_own_slot_state() { return sync_usable() ? load(SyncSettings.sync_no) : -1; }
+
+void set_sync_control(int value) {
+  if (sync_usable() && (value == kControlRun || value == kControlStop))
+    store(total(), uint8_t(value));
+}
+
 void publish_run_position() {
   if (!exchange_base()) return;
   exchange_field<int32_t>(kLineOffset).store(NcSourceState.file_line, std::memory_order_relaxed);
@@ -207,7 +214,8 @@ int timer5_release_test() {
   if (mode == 2) {
     over = exchange_base() &&
            exchange_field<int32_t>(kStateOffset).load(std::memory_order_acquire) == 0;
-  } else if (mode == 0) {
+  } else {
+    // A wait M code: its file is polled in "SYNC" as well, where nothing else ends it.
     const int i = RunState.wait_index;
     over = i < 0 || i >= WaitMCodeList.count || size_t(i) >= WaitMCodeList.entries.size() ||
            !file_exists(WaitMCodeList.entries[size_t(i)].file_name);

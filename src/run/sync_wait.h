@@ -20,13 +20,20 @@ int sync_wait_slot(int own_slot);
 // Called with every result of sync_wait in a run (a trace for the probe); null by default.
 extern void (*sync_trace_hook)(int result);
 
+// For the main window's GO and abandon in "SYNC": this instance's slot byte (-1 without
+// the block), and the control byte set to 0 (GO while the own slot is 3: every paused
+// instance's timer 5 then resumes it) or 2 (abandon: the others stop).
+int sync_own_slot_state();
+void set_sync_control(int value);
+
 // The "MAPFILE" publish of a turn: line and position, then the state 1 (release).
 void publish_run_position();
 
 // What timer 5 of the main window tests while a run is parked: 1 when the run is to be
 // released (RunState.external_wait then cleared), else 0. "SYNC" without an external
 // wait: the control byte no longer asks all to pause. "MAPFILE" with an external wait:
-// the peer has set the state to 0. Mode "NO" with an external wait: the wait file is gone.
+// the peer has set the state to 0. Modes "NO" and "SYNC" with an external wait (a wait M
+// code): the wait file is gone.
 // The caller then restores the cursor, kills timer 5, draws the GO cell ("SYNC") and, with
 // a run mode above 0, posts 32773 + run mode (32879 + run mode in a fast run).
 int timer5_release_test();

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <numbers>
@@ -313,6 +314,24 @@ TEST(OptimiseRoundTrip, WithEscapesTheOutputRemovesTheSameVolume) {
   const double v1 = removed_volume(dir.read("optimised.grid"));
   ASSERT_GT(v0, 1.0);
   EXPECT_NEAR(v1, v0, 0.001 * v0) << dir.read("OPTNC.NC");
+}
+
+TEST(OptimiseRoundTrip, AnOutputThatCannotBeWrittenLeavesTheCutAsItIs) {
+  TempDir dir;
+  make_job(dir, 1000, "NORMAL", "ESCAPE", 0.5);
+  const ProgramResult plain = cut(dir, "job.nc", "0.5", "plain.grid", false);
+  ASSERT_EQ(plain.exit_code, 0) << plain.err;
+  // The output folder does not exist: the box names the path, no file, the same grid.
+  std::string ini = dir.read("job.ini");
+  ini.replace(ini.find("[Optimize]\n"), 11, "[Optimize]\nTarget_OPT-NCdir=missing\n");
+  dir.write("job.ini", ini);
+  const ProgramResult run = cut(dir, "job.nc", "0.5", "optimised.grid", true);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("message=missing/OPTNC.NC\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("end_reason=0"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("OPTNC.NC")));
+  EXPECT_EQ(dir.read("optimised.grid"), dir.read("plain.grid"));
 }
 
 }  // namespace

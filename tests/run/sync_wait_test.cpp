@@ -3,7 +3,12 @@
 // so a barrier that hangs fails the test instead of blocking it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +17,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "config/definitions.h"
 #include "config/settings.h"
 #include "nc/nc_state.h"
 #include "platform/side_effects.h"
@@ -207,6 +213,16 @@ TEST_F(SyncWaitTest, StopAllWhilePausedAndAPauseClearedEarly) {
   EXPECT_EQ(byte(1), 2);
   EXPECT_EQ(sync_wait_slot(0), 4);
 
+  // GO and abandon of the main window write the control byte, 0 or 2 only.
+  SyncSettings.sync_no = 0;
+  EXPECT_EQ(sync_own_slot_state(), 3);
+  set_sync_control(0);
+  EXPECT_EQ(byte(2), 0);
+  set_sync_control(1);
+  EXPECT_EQ(byte(2), 0);
+  set_sync_control(2);
+  EXPECT_EQ(byte(2), 2);
+
   // The pause cleared before the peer got to 3: the leader releases it as an arrival.
   block = SyncBlock{};
   set_byte(0, 3);
@@ -273,6 +289,25 @@ TEST_F(SyncWaitTest, Timer5ReleasesByModeAndThePublishOrdersItsFields) {
   EXPECT_EQ(synchronise_turn(), 0);
   EXPECT_EQ(exchange.state, 0);
   EXPECT_EQ(RunState.pause_request, 0);
+
+  // A wait M code: the wait file is polled without a synchronisation mode and in "SYNC".
+  const std::string wait_file =
+      std::filesystem::temp_directory_path().string() + "/qv_wait_" + std::to_string(::getpid());
+  WaitMCodeList.count = 1;
+  WaitMCodeList.entries[0].file_name = wait_file;
+  for (int mode : {0, 1}) {
+    SyncSettings.sync_mode = uint8_t(mode);
+    RunState.external_wait = 1;
+    RunState.wait_index = 0;
+    std::FILE* f = std::fopen(wait_file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(timer5_release_test(), 0) << mode;
+    std::remove(wait_file.c_str());
+    EXPECT_EQ(timer5_release_test(), 1) << mode;
+    EXPECT_EQ(RunState.external_wait, 0);
+  }
+  WaitMCodeList = {};
   RunState = {};
   ToolPosition = {};
   NcSourceState = {};
