@@ -1,7 +1,7 @@
-// Run operations that the run head, the turn, the sub-steps and the run end call and that
-// are completed with the required-length lines, the limit reports, the optimised NC output
-// and the cutting-monitoring data, the synchronisation of instances and the NURBS arrays.
-// Until then they have no effect.
+// Run operations that the run head, the turn, the sub-steps and the run end call. The
+// optimised NC output and the cutting-monitoring data are in nc_output.cpp and
+// cut_data.cpp, the synchronisation of instances in sync_wait.cpp; the required-length
+// lines, the limit reports and the NURBS arrays have no effect yet.
 #pragma once
 
 // The required-length lines of the current tool (stop flag, end reason).
