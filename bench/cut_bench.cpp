@@ -10,17 +10,19 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/app_state.h"
-#include "config/settings.h"
 #include "config/tool_table.h"
 #include "engine/cut_position.h"
 #include "engine/cut_workers.h"
 #include "engine/tool_profile.h"
 #include "engine/work_grid.h"
-#include "engine/work_model.h"
-#include "nc/nc_state.h"
 #include "platform/processors.h"
-#include "run/run_state.h"
+#include "records/app.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
+#include "records/run.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app_state.h"
-#include "config/definitions.h"
 #include "nc/modal_state.h"
-#include "nc/nc_state.h"
 #include "nc/next_motion.h"
 #include "nc/path_move.h"
-#include "run/run_state.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
+#include "records/run.h"
 
 namespace {
 

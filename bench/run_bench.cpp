@@ -17,20 +17,21 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "app/definition_loads.h"
 #include "config/definition_files.h"
-#include "config/settings.h"
-#include "config/tool_table.h"
 #include "engine/cut_workers.h"
 #include "engine/tool_profile.h"
-#include "engine/work_model.h"
-#include "nc/nc_state.h"
 #include "platform/processors.h"
-#include "probe_work.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/run.h"
+#include "records/workfile.h"
 #include "run/run_commands.h"
 #include "run/run_machining.h"
-#include "run/run_state.h"
-#include "workfile/work_records.h"
+#include "probe_work.h"
 
 namespace {
 
@@ -83,9 +84,9 @@ bool load_job(Job& job) {
   AppState.batch_mode = 1;
   AppState.cpu_count = processor_count();
   AppPaths.ini_name = "quarve.ini";
-  if (!read_ini_settings()) return false;
-  read_tool_table();
-  read_ctl_file();
+  if (!load_ini_settings()) return false;
+  load_tool_table();
+  load_ctl_file();
   read_mtl_file();
   job.start = ToolPosition;
   if (job.pitch <= 0.0) {  // the example: the INI's work box and pitch

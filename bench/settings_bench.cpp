@@ -1,10 +1,11 @@
 // Start-up's INI read of the bundled example, as the program does it once per start.
 #include <benchmark/benchmark.h>
 
-#include "app/app_state.h"
-#include "config/settings.h"
+#include "app/definition_loads.h"
 #include "config/tool_table.h"
-#include "engine/work_model.h"
+#include "records/app.h"
+#include "records/config_settings.h"
+#include "records/engine.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ void BM_ReadIniSettingsExample(benchmark::State& state) {
     WorkModel.pitch = 0.0;  // as at start-up: the pitches are read while still 0
     DefineSettings.move_pitch = 0.0;
     AppState.cpu_count = 4;
-    if (!read_ini_settings()) state.SkipWithError("read_ini_settings refused");
+    if (!load_ini_settings()) state.SkipWithError("load_ini_settings refused");
     benchmark::DoNotOptimize(DefineSettings.max_magazine);
   }
   free_tool_table();

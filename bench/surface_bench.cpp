@@ -7,13 +7,14 @@
 #include <algorithm>
 #include <random>
 
-#include "config/settings.h"
 #include "config/tool_table.h"
 #include "engine/surface_queries.h"
 #include "engine/tool_profile.h"
 #include "engine/work_grid.h"
-#include "engine/work_model.h"
-#include "run/run_state.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/run.h"
 
 namespace {
 

@@ -3,20 +3,22 @@
 #include <charconv>
 #include <cstdio>
 
-#include "app/app_state.h"
+#include "app/definition_loads.h"
 #include "config/definition_files.h"
-#include "config/settings.h"
 #include "engine/cut_workers.h"
 #include "platform/processors.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_settings.h"
 
 int read_definitions_from_ini(const char* ini) {
   AppPaths.ini_name = ini;
   AppState.batch_mode = 1;  // as every start for now
   AppState.cpu_count = processor_count();
   set_main_thread_ideal_processor(AppState.cpu_count, CommandLineRequest.ideal_processor);
-  if (!read_ini_settings()) return 0;
-  read_tool_table();
-  read_ctl_file();
+  if (!load_ini_settings()) return 0;
+  load_tool_table();
+  load_ctl_file();
   read_mtl_file();
   return 1;
 }

@@ -10,6 +10,15 @@ int dump_defs(int argc, char** argv);
 int dump_moves(int argc, char** argv);
 int dump_profile(int argc, char** argv);
 int dump_cut(int argc, char** argv);
+int dump_work(int argc, char** argv);
+int dump_view(int argc, char** argv);
+
+// The set-up and run of `cut` (argv: INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH ...): the
+// definitions, the worker arrays, the box work, and the NC run (NC "-": none, the work
+// stays uncut). 1, or 0 with error set; release_cut_job frees what it made.
+int run_cut_job(const char* name, char** argv, std::string& error);
+void release_cut_job();
+int dump_check(int argc, char** argv);
 
 // The processor count and the main thread's ideal processor, then the INI file and the
 // tool table, controller and machine definitions it names, in start-up order (a missing

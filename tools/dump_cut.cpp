@@ -17,35 +17,40 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <thread>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 
-#include "app/app_state.h"
 #include "app/sync_mapping.h"
-#include "config/settings.h"
 #include "config/tool_table.h"
-#include "dump_common.h"
 #include "engine/cut_workers.h"
 #include "engine/tool_profile.h"
 #include "engine/work_grid.h"
-#include "engine/work_model.h"
-#include "nc/cutter_comp.h"
-#include "nc/nc_state.h"
 #include "nc/subprograms.h"
 #include "platform/files.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"
-#include "probe_work.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "records/run_reports.h"
+#include "records/run_sync.h"
 #include "run/run_commands.h"
 #include "run/run_machining.h"
-#include "run/run_state.h"
 #include "run/sync_wait.h"
+#include "dump_common.h"
+#include "probe_work.h"
 
 namespace {
+
+bool g_optimise = false, g_sync_trace = false;
 
 void put(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -127,46 +132,45 @@ void release_everything() {
 
 }  // namespace
 
-int dump_cut(int argc, char** argv) {
-  bool optimise = false, sync_trace = false;
-  while (argc > 10) {
-    const std::string flag = argv[argc - 1];
-    if (flag == "--optimise") optimise = true;
-    else if (flag == "--sync-trace") sync_trace = true;
-    else break;
-    --argc;
-  }
-  if (argc != 10)
-    return fail(
-        "usage: quarve-dump cut INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT [--optimise] "
-        "[--sync-trace]");
+int run_cut_job(const char*, char** argv, std::string& error) {
   double box[6], pitch = 0.0;
   for (int i = 2; i <= 8; ++i)
-    if (!parse_double(argv[i], i < 8 ? box[i - 2] : pitch))
-      return fail(std::string("not a number: ") + argv[i]);
-  const std::string ini = argv[0], out = argv[9];
-  if (!file_exists(ini)) return fail("the INI file " + ini + " does not exist");
-
-  if (!read_definitions_from_ini(ini.c_str())) return fail("the settings cannot be read");
+    if (!parse_double(argv[i], i < 8 ? box[i - 2] : pitch)) {
+      error = std::string("not a number: ") + argv[i];
+      return 0;
+    }
+  const std::string ini = argv[0];
+  if (!file_exists(ini)) {
+    error = "the INI file " + ini + " does not exist";
+    return 0;
+  }
+  if (!read_definitions_from_ini(ini.c_str())) {
+    error = "the settings cannot be read";
+    return 0;
+  }
   std::string sync_error;
   if (!map_sync_memory(&sync_error)) {
-    release_everything();
-    return fail("the shared memory of the synchronisation mode: " + sync_error);
+    release_cut_job();
+    error = "the shared memory of the synchronisation mode: " + sync_error;
+    return 0;
   }
-  if (sync_trace) sync_trace_hook = print_sync_result;
+  if (g_sync_trace) sync_trace_hook = print_sync_result;
   if (!alloc_worker_arrays()) {
-    release_everything();
-    return fail("the cutting worker arrays cannot be had");
+    release_cut_job();
+    error = "the cutting worker arrays cannot be had";
+    return 0;
   }
   if (!define_box_work(box, pitch)) {
-    release_everything();
-    return fail("the work cannot be defined");
+    release_cut_job();
+    error = "the work cannot be defined";
+    return 0;
   }
   // A new pitch: the work pitch, an automatic move pitch and the tool's clearance follow.
   DefineSettings.work_pitch = WorkModel.pitch;
   if (DefineSettings.move_pitch_auto)
     DefineSettings.move_pitch = WorkModel.pitch * DefineSettings.move_pitch_factor;
   set_current_tool(CurrentTool.number, 0, WorkModel.pitch);
+  if (std::strcmp(argv[1], "-") == 0) return 1;  // the work stays uncut
 
   std::error_code ec;
   std::filesystem::path nc = std::filesystem::absolute(argv[1], ec);
@@ -175,7 +179,7 @@ int dump_cut(int argc, char** argv) {
   NcStatus.check_run = 0;
 
   size_t boxes = 0;
-  run_machining(AppWindows.main_window, optimise ? kCmdOptimisedOutput : kCmdResultMachining);
+  run_machining(AppWindows.main_window, g_optimise ? kCmdOptimisedOutput : kCmdResultMachining);
   while (RunState.resumable == 1 && RunState.run_mode > 0) {
     print_new_boxes(boxes);
     put("PAUSE " + std::to_string(NcSourceState.file_line) + " at " +
@@ -184,6 +188,26 @@ int dump_cut(int argc, char** argv) {
     resume_parked_run();
   }
   print_new_boxes(boxes);
+  return 1;
+}
+
+void release_cut_job() { release_everything(); }
+
+int dump_cut(int argc, char** argv) {
+  while (argc > 10) {
+    const std::string flag = argv[argc - 1];
+    if (flag == "--optimise") g_optimise = true;
+    else if (flag == "--sync-trace") g_sync_trace = true;
+    else break;
+    --argc;
+  }
+  if (argc != 10)
+    return fail(
+        "usage: quarve-dump cut INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT [--optimise] "
+        "[--sync-trace]");
+  const std::string out = argv[9];
+  std::string error;
+  if (!run_cut_job("cut", argv, error)) return fail(error);
 
   const int written = write_grid(out);
   const int reason = RunState.end_reason;

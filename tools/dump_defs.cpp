@@ -4,14 +4,12 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app_state.h"
-#include "config/definition_files.h"
-#include "config/definitions.h"
-#include "config/settings.h"
-#include "config/tool_table.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_tools.h"
+#include "records/nc.h"
+#include "records/run.h"
 #include "dump_common.h"
-#include "nc/nc_state.h"
-#include "run/run_state.h"
 
 namespace {
 

@@ -4,7 +4,9 @@
 // derive it (ToolPosition follows each path move). Moves without length are not printed;
 // an interpreter error ends the list with its alarm. --run-mode sets RunState.run_mode
 // (0 by default); --work defines an uncut work over the box at that pitch first.
-// "alarm.txt" of radius compensation is closed at the end.
+// "alarm.txt" of radius compensation is closed at the end. A NURBS move prints
+// "<line> G132 order=<k> points=<n> length=<total>", then "  P x y z w" per control point,
+// "  K" and the knots, and "  S m u x y z" per sample cut (span, u, PathMove.end).
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -12,23 +14,24 @@
 #include <string>
 #include <system_error>
 
-#include "app/app_state.h"
-#include "app/shell_services.h"
-#include "config/definition_files.h"
-#include "config/definitions.h"
-#include "config/settings.h"
+#include "config/tool_table.h"
 #include "engine/work_grid.h"
-#include "dump_common.h"
 #include "nc/comp_lookahead.h"
 #include "nc/cutter_comp.h"
 #include "nc/modal_state.h"
-#include "nc/nc_state.h"
 #include "nc/next_motion.h"
+#include "nc/nurbs.h"
 #include "nc/path_move.h"
 #include "nc/subprograms.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "run/output_files.h"
+#include "dump_common.h"
 #include "probe_work.h"
 #include "records/nc_codes.h"
-#include "run/run_state.h"
+#include "records/config_settings.h"
 
 namespace {
 
@@ -58,6 +61,41 @@ void print_move() {
   put(line + " F" + format_g6(NcModalState.feed) + "\n");
 }
 
+std::string fixed6(double v) {
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+  return std::string(buf, r.ptr);
+}
+
+// A NURBS move: the curve as read (control points, knots), then every sample as the runs
+// cut it (span, parameter, PathMove.end); the tool ends at the last sample.
+void print_nurbs_move() {
+  const NurbsCurveRecord& c = NurbsCurve;
+  put(std::to_string(NcSourceState.move_line) + " G132 order=" + std::to_string(c.order) +
+      " points=" + std::to_string(c.point_count) +
+      " length=" + format_g6(nurbs_total_length()) + "\n");
+  for (int i = 0; i < c.point_count; ++i) {
+    const size_t j = size_t(i);
+    put("  P " + format_g6(c.points[0][j]) + " " + format_g6(c.points[1][j]) + " " +
+        format_g6(c.points[2][j]) + " " + format_g6(c.points[3][j]) + "\n");
+  }
+  if (c.point_count > 0) {
+    std::string knots = "  K";
+    for (int i = 0; i < c.knot_count; ++i) knots += " " + format_g6(c.knots[size_t(i)]);
+    put(knots + "\n");
+  }
+  begin_nurbs_path_moves();
+  for_each_nurbs_sample(DefineSettings.move_pitch, false, [](const NurbsSample& sample) {
+    make_nurbs_sample_path_move(sample.point);
+    std::string line = "  S " + std::to_string(sample.span) + " " + fixed6(sample.u);
+    for (double v : PathMove.end) line += " " + coordinate(v);
+    put(line + "\n");
+    return true;
+  });
+  ToolPosition = PathMove.end;
+  NcModalState.motion = 0;
+}
+
 // The caller's protocol around next_motion; returns when the program ends or fails.
 void run_moves() {
   while (NcStatus.end_state < 2) {
@@ -80,7 +118,8 @@ void run_moves() {
       continue;
     make_path_move();
     ToolPosition = PathMove.end;
-    print_move();
+    if (motion == 132) print_nurbs_move();
+    else print_move();
   }
   if (!NcStatus.record_start) alarm(kAlarmNoStartCode, NcSourceState.file_line);
 }
@@ -158,6 +197,7 @@ int dump_moves(int argc, char** argv) {
   std::fclose(NcSourceState.nc_file);
   NcSourceState.nc_file = nullptr;
   free_preloaded_nc();
+  free_nurbs_arrays();
   free_tool_table();
   free_work_grid();
   return 0;

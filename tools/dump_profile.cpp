@@ -9,13 +9,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_state.h"
-#include "config/definition_files.h"
-#include "config/settings.h"
-#include "config/tool_table.h"
-#include "dump_common.h"
 #include "engine/tool_profile.h"
-#include "engine/work_model.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "dump_common.h"
 
 namespace {
 

@@ -2,15 +2,18 @@
 // and prints every record field the INI reader fills.
 #include <cstdio>
 
-#include "app/app_state.h"
-#include "config/definitions.h"
-#include "config/settings.h"
-#include "dump_common.h"
-#include "engine/work_model.h"
+#include "app/definition_loads.h"
+#include "platform/paths.h"
 #include "platform/processors.h"
-#include "run/run_state.h"
-#include "view/view_state.h"
-#include "workfile/work_records.h"
+#include "records/app.h"
+#include "records/app_hand_tool.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/engine.h"
+#include "records/run.h"
+#include "records/view.h"
+#include "records/workfile.h"
+#include "dump_common.h"
 
 namespace {
 
@@ -285,7 +288,7 @@ int dump_settings(int argc, char** argv) {
   }
   AppPaths.ini_name = argv[0];
   AppState.cpu_count = processor_count();
-  if (!read_ini_settings()) return 1;
+  if (!load_ini_settings()) return 1;
   print_paths();
   print_command_panel();
   print_dmfdata();

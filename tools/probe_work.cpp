@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/app_state.h"
 #include "engine/work_grid.h"
-#include "engine/work_model.h"
 #include "engine/work_state.h"
-#include "workfile/work_records.h"
+#include "records/app_hand_tool.h"
+#include "records/engine.h"
+#include "records/workfile.h"
 
 namespace {
 

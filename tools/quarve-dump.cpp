@@ -20,6 +20,11 @@ const Subcommand kSubcommands[] = {
     {"profile", "profile INI POCKET", dump_profile},
     {"cut", "cut INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT [--optimise] [--sync-trace]",
      dump_cut},
+    {"work", "work INI IN [OUT [TYPE]]", dump_work},
+    {"view",
+     "view INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT [--size W H] [--angles A B]",
+     dump_view},
+    {"check", "check INI NC", dump_check},
 };
 
 int usage() {

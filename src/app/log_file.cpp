@@ -2,12 +2,13 @@
 
 #include <string>
 
-#include "app/shell_services.h"
-#include "config/settings.h"
+#include "engine/outbound.h"
 #include "platform/local_time.h"
 #include "platform/paths.h"
-
-LogFileRecord LogFile;
+#include "records/app.h"
+#include "records/config_settings.h"
+#include "run/outbound.h"
+#include "run/output_files.h"
 
 int open_log_file() {
   if (LogFile.stream) return 1;

@@ -1,9 +1,8 @@
 #include "app/message_pump.h"
 
-#include "app/app_state.h"
 #include "platform/clock.h"
-
-PumpStateRecord PumpState;
+#include "records/app.h"
+#include "run/outbound.h"
 
 int pump_messages() {
   if (AppState.pump_enabled != 1) return 0;

@@ -1,8 +1,10 @@
 // Interfaces of the shell that arrive with the main window, the dialogs and the editor
 // link; they do nothing yet.
 #include "app/shell_services.h"
-
+#include "config/outbound.h"
+#include "nc/outbound.h"
 #include "platform/side_effects.h"
+#include "run/outbound.h"
 
 void shell_open_with_args(void*, const std::string&, const std::string&) {}
 int save_file_dialog(void*, int, const std::string&, std::string&) { return 0; }

@@ -2,17 +2,20 @@
 
 #include <string>
 
-#include "app/app_state.h"
+#include "app/definition_loads.h"
 #include "app/log_file.h"
 #include "app/sync_mapping.h"
 #include "config/definition_files.h"
-#include "config/settings.h"
 #include "config/tokens.h"
 #include "config/tool_table.h"
-#include "nc/modal_state.h"
+#include "engine/outbound.h"
 #include "nc/subprograms.h"
 #include "platform/processors.h"
 #include "platform/window.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_settings.h"
+#include "run/outbound.h"
 
 int win_main(int argc, char** argv) {
   // No window yet: every start is a batch start.
@@ -30,11 +33,11 @@ int win_main(int argc, char** argv) {
   }
 
   AppState.cpu_count = processor_count();
-  if (!read_ini_settings()) return 1;
+  if (!load_ini_settings()) return 1;
   // The definition files after the settings that name them; a missing one is reported by
   // the reload check once the window exists.
-  read_tool_table();
-  read_ctl_file();
+  load_tool_table();
+  load_ctl_file();
   read_mtl_file();
   // Without its block a synchronisation mode does nothing; the reason is shown.
   std::string sync_error;

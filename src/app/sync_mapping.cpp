@@ -3,10 +3,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "app/app_state.h"
-#include "config/settings.h"
 #include "platform/shared_memory.h"
-#include "run/run_state.h"
+#include "records/config_settings.h"
+#include "records/run_sync.h"
 
 namespace {
 

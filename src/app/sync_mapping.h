@@ -6,6 +6,8 @@
 
 // Maps the block of SyncSettings.sync_mode; mode "NO" maps nothing. Returns 1, or 0 with
 // the reason in error (a bad share name, another owner, no memory) and no view.
+// Writes: SyncMapping.
 int map_sync_memory(std::string* error = nullptr);
 // Unmaps the block and clears the views.
+// Writes: SyncMapping.
 void unmap_sync_memory();

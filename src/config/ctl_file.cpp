@@ -5,19 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "config/definition_files.h"
 #include "config/definition_lines.h"
-#include "config/definitions.h"
 #include "config/tokens.h"
-#include "nc/modal_state.h"
-#include "nc/subprograms.h"
-#include "nc/nc_state.h"
 #include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/window.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
 #include "records/config_codes.h"
-#include "run/run_state.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
 
 namespace {
 
@@ -31,6 +29,7 @@ int g_last_wait_entry = -1;
 
 // Every controller setting back to its reset value; the fields the table marks "unchanged"
 // keep what the previous file gave them.
+// Writes: BlockSkipSwitches, WorkOffsets.
 void reset_controller_settings() {
   ControllerDefRecord& c = ControllerDef;
   std::string name = std::move(c.name);
@@ -47,14 +46,9 @@ void reset_controller_settings() {
   c.g83_d = g83_d;
 
   BlockSkipSwitches = {};
-  RunState.stop_position_mode = 0;
   WaitMCodeList = {};
   g_last_wait_entry = -1;
-  CoordTransformState.axis_scaling_enabled = {1, 1, 1};
-  CoordTransformState.axis_factors = {1.0, 1.0, 1.0};
-  CoordTransformState.scaling_centre = {};
   AxisMapping = {};
-  SubprogramIndex.enabled = 0;
   ToolOffsetMemory.d_geometry.fill(0.0f);
   ToolOffsetMemory.d_wear.fill(0.0f);
   ToolOffsetMemory.h_geometry.fill(0.0f);
@@ -63,8 +57,6 @@ void reset_controller_settings() {
   for (auto& e : WorkOffsets.local) e = {};
   WorkOffsets.index = 1;
   ReferencePoints = {};
-  CutterCompState.radius_interference = 0;
-  free_preloaded_nc();
 }
 
 // "one character, then skip": the value must not touch the keyword.
@@ -143,6 +135,7 @@ void on_unit(const char* line, int c) {
   }
 }
 
+// Writes: WorkOffsets.
 void on_product(const char* line, int c) {
   c = skipped(line, c);
   ControllerDefRecord& d = ControllerDef;
@@ -179,7 +172,7 @@ void on_initial_plane(const char* line, int c) {
                   {{"XY", 17}, {"G17", 17}, {"ZX", 18}, {"G18", 18}, {"YZ", 19}, {"G19", 19}}, 0);
   if (plane == 0) return;
   ControllerDef.initial_plane = plane;
-  NcModalState.plane = plane;
+  ControllerDef.initial_plane_read = 1;
 }
 
 void on_check_char(const char* line, int c) {
@@ -222,6 +215,7 @@ void on_tool_offset_memory(const char* line, int c) {
 }
 
 // Switch numbers 0 to 9 separated by commas; a place without a number sets nothing.
+// Writes: BlockSkipSwitches.
 void on_optional_block_skip(const char* line, int c) {
   BlockSkipSwitchesRecord& b = BlockSkipSwitches;
   for (int at = find_number_char(line, c); at >= 0;) {
@@ -324,7 +318,7 @@ void on_cycle_clearance(const char* line, int) {
 }
 
 void set_scale_factor(const char* line, int c, size_t axis) {
-  CoordTransformState.axis_factors[axis] = first_double(line, c);
+  ControllerDef.axis_factors[axis] = first_double(line, c);
 }
 
 // "SCALE EFFECT(" X, Y or Z (upper case), ")", then "OFF".
@@ -332,7 +326,7 @@ void on_scale_effect(const char* line, int c) {
   const char* axis = std::strchr("XYZ", line[c]);
   if (line[c] == '\0' || !axis || line[c + 1] != ')') return;
   if (word_at(line, skipped(line, c + 2), "OFF"))
-    CoordTransformState.axis_scaling_enabled[size_t(axis - "XYZ")] = 0;
+    ControllerDef.axis_scaling_enabled[size_t(axis - "XYZ")] = 0;
 }
 
 void on_char_axis(const char* line, int c, size_t axis) {
@@ -372,6 +366,7 @@ void read_tool_offset(const char* line, int c, std::array<float, 1000>& geometry
   wear[size_t(n)] = w;
 }
 
+// Writes: WorkOffsets.
 void read_work_offset(const char* line, int c, int entry) {
   if (entry < 0 || entry >= int(WorkOffsets.table.size())) return;
   double v[3];
@@ -488,7 +483,7 @@ const CtlKeyword kKeywords[] = {
     handled("OPTIONAL BLOCK SKIP", on_optional_block_skip),
     handled("STOP CHARACTER", on_stop_character),
     word_value("CONCAVE-ARC FEED", C.concave_arc_feed, {{"KEEP", 0}}),
-    word_value("STOP OPTION", RunState.stop_position_mode,
+    word_value("STOP OPTION", ControllerDef.stop_option,
                {{"NONE", 0}, {"NORMAL", 1}, {"M01", 2}, {"SINGLE", 3}, {"DEFINE", 4}}),
     handled("WAIT M-CODE", on_wait_m_code),
     handled("CYCLE(D)", [](const char* l, int c) { C.g73_d = C.g83_d = first_float(l, c); }),
@@ -513,7 +508,7 @@ const CtlKeyword kKeywords[] = {
     handled("EOR", on_eor),
     word_value("D-CODE VALUE", C.d_code_auto, {{"AUTO", 1}}),
     word_value("H-CODE VALUE", C.h_code_auto, {{"AUTO", 1}}),
-    word_value("RUN TYPE", SubprogramIndex.enabled, {{"MEMORY", 1}}),
+    word_value("RUN TYPE", ControllerDef.run_type_memory, {{"MEMORY", 1}}),
     word_value("RIGID TAP", C.rigid_tap, {{"ON", 1}}),
     // Short forms of the memory lines, with the number directly behind the letter.
     handled(
@@ -543,8 +538,9 @@ void handle_ctl_line(const char* line) {
   }
 }
 
-// After the reset or the read: stale wait files, the panel labels, the axis mapping, the
-// modal plane and the total work offset.
+// After the reset or the read: stale wait files, the panel labels, the axis mapping and the
+// total work offset (apply_controller_settings sets the modal plane).
+// Writes: WorkOffsets.
 void finish_controller_settings() {
   for (int i = 0; i < WaitMCodeList.count; ++i) {
     const std::string& name = WaitMCodeList.entries[size_t(i)].file_name;
@@ -553,7 +549,6 @@ void finish_controller_settings() {
   for (size_t i = 0; i < 3; ++i)
     AxisMapping.panel_labels[i] = std::string("\t") + AxisMapping.axis_codes[i];
   derive_axis_mapping();
-  set_plane_axes();
   const auto& own = WorkOffsets.table[size_t(WorkOffsets.index)];
   const auto& external = WorkOffsets.table[0];
   for (size_t k = 0; k < 3; ++k)

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "config/definition_files.h"
 #include "config/definition_lines.h"
-#include "config/definitions.h"
 #include "config/tokens.h"
-#include "nc/nc_state.h"
 #include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/window.h"
+#include "records/app.h"
 #include "records/config_codes.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
 
 namespace {
 

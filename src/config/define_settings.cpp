@@ -7,13 +7,16 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_state.h"
 #include "config/ini_values.h"
 #include "config/settings.h"
 #include "config/tokens.h"
-#include "engine/work_model.h"
-#include "run/run_state.h"
-#include "view/view_state.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/app_hand_tool.h"
+#include "records/config_settings.h"
+#include "records/engine.h"
+#include "records/run.h"
+#include "records/view.h"
 
 namespace {
 
@@ -50,7 +53,7 @@ const ColorKey kColorKeys[] = {
     {"UP-CUT COLOR", COLOR_UP_CUT, "(106,181,181)"},
     {"DOWN-CUT COLOR", COLOR_DOWN_CUT, "(0,127,255)"},
     {"VERTICAL-CUT COLOR", COLOR_VERTICAL_CUT, "(127,0,255)"},
-    {"PENKI COLOR", COLOR_PENKI, "(255,127,0)"},
+    {"PENKI COLOR", COLOR_RADIUS_INTERFERENCE, "(255,127,0)"},
     {"WORK COLOR2", COLOR_WORK2, "(255,128,255)"},
     {"TOOL-TOP COLOR", COLOR_TOOL_TOP, "(255,0,128)"},
     {"TOOL-SIDE COLOR", COLOR_TOOL_SIDE, "(128,128,192)"},
@@ -66,6 +69,7 @@ const ColorKey kColorKeys[] = {
 };
 
 // The light vector is normalised; its direction gives the light azimuth and elevation.
+// Writes: ViewState.
 void read_light_vector() {
   std::array<double, 3>& v = DefineSettings.light_vector;
   read_three("LIGHT VECTOR", "(0.0,0.0,1.0)", v);
@@ -104,6 +108,7 @@ void read_target_area() {
 
 // PITCH(WORK) and PITCH(MOVE), each only while the command line left its pitch at 0.
 // A pitch (or AUTO factor) that is not above 0 would divide by zero later: it gives 1.0.
+// Writes: WorkModel.
 void read_pitches() {
   DefineSettingsRecord& d = DefineSettings;
   if (WorkModel.pitch == 0.0) {
@@ -152,6 +157,7 @@ void read_hand_tools() {
 // SPINDLE CHECK limits: the first number character from the fourth character of the value
 // on (never beyond its end) starts the minimum, the first number behind the next comma is
 // the maximum; both must be found, else both are 0.
+// Writes: CheckModes.
 void read_spindle_limits(const std::string& v) {
   const char* text = v.c_str();
   auto find_number = [text](size_t from) -> const char* {
@@ -171,6 +177,7 @@ void read_spindle_limits(const std::string& v) {
   CheckModes.spindle_range_set = 1;
 }
 
+// Writes: CheckModes.
 void read_checks() {
   CheckModesRecord& c = CheckModes;
   std::string v = define_text("INTERFERENCE", "YES");

@@ -5,12 +5,14 @@
 #pragma once
 #include <string>
 
-#include "config/tool_table.h"
+#include "records/config_tools.h"
 
 // Controller file (DefinitionFiles.ctl_path): resets every controller setting, reads the
-// file, deletes stale wait files, derives the axis mapping, maps the modal plane and
-// computes WorkOffsets.total. Returns 1, or -1 when the file is missing (the settings are
-// then at their reset values, with the mapping and total offset derived from them).
+// file, deletes stale wait files, derives the axis mapping and computes WorkOffsets.total.
+// Returns 1, or -1 when the file is missing (the settings are then at their reset values,
+// with the mapping and total offset derived from them). apply_controller_settings follows
+// every read (load_ctl_file, app/definition_loads.h).
+// Writes: WorkOffsets, BlockSkipSwitches.
 int read_ctl_file();
 // Releases every REPLACE rule.
 void free_replace_rules();
@@ -28,9 +30,10 @@ int write_work_offset_memory();
 // the tool-changer fields are reset).
 int read_mtl_file();
 
-// Tool table (DefinitionFiles.ttl_path) with its arbor files, then the post-pass that
-// adjusts the shifts and makes the initial tool current. Returns 1, or -1 when the tool
-// table is missing (the pockets are then reset and no tool is made current).
+// Tool table (DefinitionFiles.ttl_path) with its arbor files. Returns 1, or -1 when the
+// tool table is missing (the pockets are then reset). After a read that returned 1,
+// apply_tool_table adjusts the shifts and makes the initial tool current (load_tool_table,
+// app/definition_loads.h).
 int read_tool_table();
 // Reads the first arbor list of an arbor file into `arbor`. A name without "/" is taken
 // from the tool table's folder and rewritten to that path. For ToolTable.default_arbor the

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "config/tokens.h"
+#include "platform/files.h"
 
 std::FILE* open_definition_file(const std::string& path) {
   if (path.empty() || !file_exists(path)) return nullptr;

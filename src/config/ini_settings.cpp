@@ -4,20 +4,22 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/shell_services.h"
-#include "config/definitions.h"
 #include "config/define_settings.h"
 #include "config/ini_values.h"
+#include "config/outbound.h"
 #include "config/settings.h"
 #include "config/tokens.h"
 #include "config/tool_table.h"
-#include "plugin/plugin_tables.h"
+#include "records/workfile.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/window.h"
-#include "view/view_state.h"
-#include "workfile/work_records.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/plugin.h"
+#include "records/workfile.h"
 
 namespace {
 
@@ -102,10 +104,12 @@ void read_table_names() {
   }
 }
 
+// Writes: BasicModel.
 void read_dmfdata() {
   const char* s = "DMFdata";
   DmfDataSettingsRecord& d = DmfDataSettings;
   d.work_folder = ini_text(s, "Target_DMFdir", AppPaths.start_folder, kIniPathSize);
+  WorkFileNames.start_work_folder = d.work_folder;
 
   std::string v = ini_text(s, "SAVE_LEVEL", "1");
   d.save_level = v[0] == '2' ? 2 : v[0] == '3' ? 3 : 1;
@@ -331,8 +335,6 @@ int read_ini_settings() {
   DefineSettings.perspective = 1;
   ExecEditorSettings.select_open = 0;
   ExecEditorSettings.close_end = 0;
-  CommandPanel.nc_strip_mode = 0;
-  set_command_panel_layout();
 
   read_table_folders();
   read_dmfdata();

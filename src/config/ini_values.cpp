@@ -1,8 +1,8 @@
 #include "config/ini_values.h"
 
-#include "config/settings.h"
 #include "config/tokens.h"
 #include "platform/profile.h"
+#include "records/config_settings.h"
 
 std::string ini_text(const char* section, const char* key, const char* def, int size) {
   return profile_get_string(section, key, def, AppPaths.ini_path, size);

@@ -6,11 +6,12 @@
 
 #include "config/definition_files.h"
 #include "config/definition_lines.h"
-#include "config/definitions.h"
 #include "config/tokens.h"
 #include "platform/ascii.h"
 #include "platform/files.h"
-#include "plugin/plugin_tables.h"
+#include "records/config_defs.h"
+#include "records/config_tools.h"
+#include "records/plugin.h"
 
 namespace {
 

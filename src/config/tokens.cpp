@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/ascii.h"
+#include "records/config_tools.h"
 
 namespace {
 

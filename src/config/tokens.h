@@ -6,12 +6,11 @@
 // Number conversion is locale-free: "." is always the decimal point, and the text forms
 // "inf", "nan" and hexadecimal numbers are not numbers (they read as 0 or stop at the "x").
 #pragma once
-#include <cstdint>
-#include <optional>
 #include <string>
 
+#include "records/config_tools.h"
+
 // A caller-owned string slot: empty, or the text of an earlier read_quoted_string.
-using StringSlot = std::optional<std::string>;
 
 // The number characters: the ten digits, "-", "." and the newline.
 bool is_number_char(char c);

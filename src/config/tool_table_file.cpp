@@ -7,20 +7,16 @@
 #include <numbers>
 #include <string>
 
-#include "app/app_state.h"
 #include "config/definition_files.h"
 #include "config/definition_lines.h"
-#include "config/definitions.h"
-#include "config/settings.h"
 #include "config/tokens.h"
-#include "engine/tool_profile.h"
-#include "engine/work_model.h"
 #include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "records/config_codes.h"
-#include "view/view_services.h"
-#include "view/view_state.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
 
 namespace {
 
@@ -510,45 +506,12 @@ void reset_pockets() {
   }
 }
 
-// The shift of pocket p adjusted to the TOOL BASE POINT.
-void adjust_shift(size_t p) {
-  const ToolRecord& t = ToolTable.tools[p];
-  float& shift = ToolTable.shifts[p];
-  switch (DefineSettings.tool_base_point) {
-    case 1:  // BALL-CENTER
-      if (t.type == kBallTool || t.type == kTaperBallTool) shift += t.corner_radius;
-      break;
-    case 2:  // F-CENTER
-      set_current_tool(int(p), 1, 0.0);
-      shift = finite_float(shift + ToolProfile.corner_center_height);
-      break;
-    case 3:  // LENGTH-TOP
-      shift += ToolTable.lengths[p].values[0];
-      break;
-    case 4:  // ARBOR-TOP
-      set_current_tool(int(p), 1, 0.0);
-      shift = finite_float(shift + ToolProfile.outer_section_height);
-      break;
-    default:
-      break;
-  }
-}
-
 void finish_tool_table(const TableReading& r) {
   for (int n = 0; n <= r.max_pocket; ++n) {
     size_t p = size_t(n);
     if (ToolTable.tools[p].type == kScribingTool) ToolTable.lengths[p].kind = 0;
     if (ToolTable.lengths[p].kind == 0) ToolTable.arbors[p].present = 0;
   }
-  if (!AppState.batch_mode) alloc_tool_outline();
-  for (int n = 0; n <= r.max_pocket; ++n)
-    if (ToolTable.tools[size_t(n)].defined) adjust_shift(size_t(n));
-  int asked = CommandLineRequest.initial_tool;
-  if (asked > 0 && asked <= r.max_pocket) CurrentTool.number = CurrentTool.selected_number = asked;
-  set_current_tool(CurrentTool.number, 1, 0.0);
-  set_current_tool(CurrentTool.number, 0, WorkModel.pitch);
-  ToolDisplay.state = 0;
-  CurrentTool.from_plugin_file = 0;
 }
 
 }  // namespace

@@ -13,20 +13,24 @@
 #include <cmath>
 #include <limits>
 
-#include "app/app_state.h"
-#include "config/definitions.h"
-#include "config/settings.h"
-#include "config/tool_table.h"
+#include "engine/cut_workers.h"
+#include "engine/outbound.h"
 #include "engine/radius_mill_kernel.h"
 #include "engine/tool_profile.h"
-#include "engine/work_model.h"
-#include "nc/nc_state.h"
+#include "records/app.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
 #include "records/engine_codes.h"
+#include "records/engine_cut.h"
+#include "records/engine_workers.h"
+#include "records/nc.h"
 #include "records/nc_codes.h"
+#include "records/run.h"
 #include "records/run_codes.h"
-#include "run/run_state.h"
-#include "view/view_services.h"
-#include "view/view_state.h"
+#include "records/run_reports.h"
+#include "records/view.h"
 
 namespace {
 
@@ -73,7 +77,7 @@ struct KernelParams {
   double neck_radius, neck_sq, neck_slope, shank_radius, shank_slope;
   double check_edge_sq, check_neck_sq, check_margin_edge, check_margin_neck, holder_bottom0;
 
-  int fast, batch, penki, rapid_into, tip_switch, edge_switch, optimise;
+  int fast, batch, paint_radius_interference, rapid_into, tip_switch, edge_switch, optimise;
   int plain_cuts;  // a cut node needs no test, volume or re-projection (edge overruns aside)
   int volume, torque, peak_armed;
   double peak_length, peak_planar_length, peak_planar_ratio;
@@ -106,6 +110,7 @@ int current_limit_kind() {
   return n >= 0 && size_t(n) < limits.size() ? limits[size_t(n)].kind : 0;
 }
 
+// Writes: NodeScreenCache.
 void load_params(KernelParams& k, const CutJobRecord& job, const CutGridRefRecord& g, int mill,
                  double mill_step_x, double mill_step_y) {
   const ToolProfileRecord& p = ToolProfile;
@@ -179,7 +184,10 @@ void load_params(KernelParams& k, const CutJobRecord& job, const CutGridRefRecor
 
   k.fast = RunState.fast_run;
   k.batch = AppState.batch_mode;
-  k.penki = ControllerDef.check_radius_offset[3] && CutterCompState.radius_interference == 1;
+  // "PENKI": the nodes cut while the radius offset interferes are painted with their
+  // neighbours.
+  k.paint_radius_interference =
+      ControllerDef.check_radius_offset[3] && CutterCompState.radius_interference == 1;
   k.rapid_into = CheckModes.rapid > 0 &&
                  (NcModalState.motion == kMotionRapid ||
                   NcModalState.feed >= DefineSettings.rapid_feedrate);
@@ -209,7 +217,7 @@ void load_params(KernelParams& k, const CutJobRecord& job, const CutGridRefRecor
   k.screen_y = k.reproject ? cache.data() + nodes : nullptr;
   k.mesh_step = std::max(1, GridView.mesh_step);
   k.plain_cuts = !k.rapid_into && !(k.chip_sq > 0.0 && k.tip_switch > 0) && k.edge_switch != 1 &&
-                 !k.penki && !k.volume && !k.reproject;
+                 !k.paint_radius_interference && !k.volume && !k.reproject;
 }
 
 // The tool height (absolute, single precision) of the cutting part at d2.
@@ -368,7 +376,7 @@ void cut_node(const KernelParams& k, Band& b, int64_t i, int c, int r, double dx
   write_cut_cell(k, i, dx, dy, res.cut_direction);
   if (k.lines) k.lines[i] = k.line_value;
   res.touched = 1;
-  if (k.penki) mark_neighbours(k, b, c, r);
+  if (k.paint_radius_interference) mark_neighbours(k, b, c, r);
 
   double rho = -1.0;  // taken only where a rule needs it
   auto distance = [&] { return rho >= 0.0 ? rho : (rho = std::sqrt(d2)); };

@@ -6,8 +6,8 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/cut_position.h"
-#include "engine/cut_workers.h"
+#include "records/engine_cut.h"
+#include "records/engine_workers.h"
 
 // Cuts the slot's rows once (threaded 0), or runs the worker protocol around that cut until
 // the slot is told to quit (threaded 1). Returns 0.
@@ -23,6 +23,7 @@ void tag_line_number(int32_t* line_slot);
 void record_interference_distance(double dist_sq, double surface_z, double tip_z);
 // Outside batch mode: the node's new screen point into NodeScreenCache, DirtyRect grown
 // by it (and by the old point when the node lies on the drawn mesh).
+// Writes: NodeScreenCache.
 void reproject_node(int col, int row, int64_t index, float height);
 
 // For the kernels and the dispatch:
@@ -32,6 +33,7 @@ void cut_band(WorkerSlot& slot, const CutJobRecord& job, const CutGridRefRecord&
               int radius_mill, double mill_step_x, double mill_step_y);
 // Merges a finished band into the records (call in slice order, starting with
 // contact_before 0) and applies its deferred neighbour marks to grid's cells.
+// Writes: RequiredLengthFile.
 void merge_slice_results(WorkerSlot& slot, const CutGridRefRecord& grid, int& contact_before);
 // Every slot's deferred-mark rows hold at least nx columns (grown only).
 void ensure_mark_room(int nx);

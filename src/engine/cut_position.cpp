@@ -6,26 +6,22 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "config/definitions.h"
-#include "config/settings.h"
-#include "config/tool_table.h"
 #include "engine/cut_kernel.h"
 #include "engine/cut_workers.h"
 #include "engine/radius_mill_kernel.h"
 #include "engine/scribe_kernel.h"
-#include "engine/tool_profile.h"
-#include "engine/work_model.h"
-#include "nc/nc_state.h"
-#include "records/config_codes.h"
-#include "records/nc_codes.h"
 #include "records/run_codes.h"
-#include "run/run_state.h"
-#include "view/view_state.h"
-
-CutGridRefRecord CutGridRef;
-CutJobRecord CutJob;
-CutStepResultRecord CutStepResult;
-InterferencePointRecord InterferencePoint;
+#include "records/nc_codes.h"
+#include "records/config_codes.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "records/run_reports.h"
+#include "records/view.h"
 
 namespace {
 

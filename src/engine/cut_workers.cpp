@@ -4,13 +4,15 @@
 #include <algorithm>
 #include <new>
 
-#include "app/log_file.h"
-#include "config/settings.h"
 #include "engine/cut_kernel.h"
-#include "engine/cut_position.h"
-#include "engine/work_model.h"
+#include "engine/outbound.h"
+#include "platform/processors.h"
 #include "platform/threads.h"
-#include "run/run_state.h"
+#include "records/config_settings.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/engine_workers.h"
+#include "records/run.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "records/nc_codes.h"
-#include "workfile/work_records.h"
+#include "records/workfile.h"
 
 namespace {
 
@@ -171,4 +171,13 @@ void rotate_about_swing_axis(double v[3]) {
       v[1] = x * s + y * c;
       break;
   }
+}
+
+void offset_point_along_direction(const double base[3], const double u[3], const double v[3],
+                                  const double axis[3], double m, double s, double t,
+                                  double k, double out[3]) {
+  const double d[3] = {s * u[0] + t * v[0], s * u[1] + t * v[1], s * u[2] + t * v[2]};
+  const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  if (!(length > 0.0)) return;
+  for (int i = 0; i < 3; ++i) out[i] = base[i] + k * axis[i] + m * d[i] / length;
 }

@@ -31,3 +31,9 @@ double vec3_distance(const double a[3], const double b[3]);
 int32_t round_to_int(double x);
 // Rotates v in place about RotarySettings.axis by the swing angle (its kept sine and cosine).
 void rotate_about_swing_axis(double v[3]);
+
+// out = base + k * axis + m * unit(s * u + t * v); out is not written when that vector
+// has no length.
+void offset_point_along_direction(const double base[3], const double u[3], const double v[3],
+                                  const double axis[3], double m, double s, double t,
+                                  double k, double out[3]);

@@ -2,7 +2,9 @@
 
 #include "engine/cut_kernel.h"
 #include "engine/cut_position.h"
-#include "engine/work_model.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/engine_workers.h"
 
 void cut_radius_mill(float* heights, uint8_t* cells, int32_t* line_numbers, int nx, int ny,
                      int last_col, int last_row, double pitch, double cell_area, int run_mode,

@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_state.h"
-#include "config/definitions.h"
-#include "config/settings.h"
-#include "config/tool_table.h"
 #include "engine/cut_kernel.h"
 #include "engine/cut_position.h"
 #include "engine/tool_profile.h"
-#include "engine/work_model.h"
 #include "engine/work_state.h"
-#include "nc/nc_state.h"
+#include "records/app.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
 #include "records/engine_codes.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
 #include "records/nc_codes.h"
+#include "records/run.h"
 #include "records/run_codes.h"
-#include "run/run_state.h"
-#include "view/view_state.h"
+#include "records/view.h"
 
 namespace {
 

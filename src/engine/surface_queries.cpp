@@ -5,14 +5,15 @@
 #include <cmath>
 #include <cstdint>
 
-#include "config/definitions.h"
-#include "config/settings.h"
-#include "config/tool_table.h"
 #include "engine/tool_profile.h"
-#include "engine/work_model.h"
-#include "nc/nc_state.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
+#include "records/run.h"
 #include "records/run_codes.h"
-#include "run/run_state.h"
 
 namespace {
 

@@ -6,18 +6,16 @@
 #include <limits>
 #include <numbers>
 
-#include "config/definitions.h"
-#include "config/settings.h"
-#include "config/tool_table.h"
+#include "engine/outbound.h"
 #include "engine/poly_roots.h"
-#include "engine/work_model.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/run.h"
+#include "records/view.h"
 #include "records/config_codes.h"
-#include "run/run_state.h"
-#include "view/view_services.h"
-#include "view/view_state.h"
-
-ToolProfileRecord ToolProfile;
-OptFeedRangeRecord OptFeedRange;
 
 namespace {
 
@@ -60,6 +58,7 @@ bool pocket_in_table(int pocket) {
 
 // The attachment copy and the clearance growth of the holder parts. Returns the shank
 // diameter to use.
+// Writes: CurrentTool.
 double take_attachment_and_grow(double clearance_pitch) {
   CurrentToolRecord& ct = CurrentTool;
   ToolProfileRecord& p = ToolProfile;
@@ -165,6 +164,7 @@ void build_cutting_profile() {
 }
 
 // Neck and shank by the length kind.
+// Writes: CurrentTool.
 void build_neck_and_shank(double shank_diameter) {
   CurrentToolRecord& ct = CurrentTool;
   ToolProfileRecord& p = ToolProfile;
@@ -275,6 +275,7 @@ void set_opt_feed_range() {
 }
 
 // The tool-top colour in use, its pen, and the tool outline.
+// Writes: ColorTable.
 void refresh_tool_display() {
   const int pen = std::clamp(CurrentTool.pen, 0, 7);
   const ColorRef colour =

@@ -6,57 +6,11 @@
 #include <array>
 #include <cmath>
 
-// The zones, in the order the kernels test them: bottom (rho^2 <= tip_radius_sq), corner
-// (corner_outer_radius_sq), side (edge_radius_sq), neck and shank (shank_radius_sq),
-// holder (outer_radius_sq, with an arbor), attachment (a square, with attachment_check).
-struct ToolProfileRecord {
-  double corner_radius = 0.0, corner_radius_sq = 0.0;
-  double flat_radius = 0.0, flat_radius_sq = 0.0;  // flat zone at the tip (type 0)
-  double bottom_slope = 0.0;                       // tan of the bottom angle; -1 for the oval
-  double tip_radius = 0.0, tip_radius_sq = 0.0;    // x1: end of the bottom zone
-  double corner_center_radius = 0.0, corner_center_height = 0.0;  // xc, hc
-  double corner_outer_radius = 0.0, corner_outer_radius_sq = 0.0;  // x2
-  double side_slope = 0.0, side_offset = 0.0;  // side line: side_offset + side_slope * rho
-  double edge_radius = 0.0, edge_radius_sq = 0.0;
-  double edge_reach_radius = 0.0;  // edge_radius + tool_clearance_margin
-  double neck_radius = 0.0, neck_radius_sq = 0.0, neck_slope = 0.0;
-  double shank_radius = 0.0, shank_radius_sq = 0.0, shank_slope = 0.0;
-  double shank_start_height = 0.0;
-  std::array<double, 12> holder_radius{}, holder_radius_sq{}, holder_bottom{};
-  double outer_radius = 0.0, outer_radius_sq = 0.0, outer_section_height = 0.0;
-  std::array<double, 6> attachment_radius{}, attachment_bottom{};
-  double attachment_outer_radius = 0.0;
-  std::array<double, 5> attachment_half_width{};  // before the clearance growth
-  int attachment_check = 0;
-  double oval_half_height = 0.0, oval_half_width = 0.0, oval_half_width_sq = 0.0;
-  double oval_contact_height = 0.0;
-  double chip_radius_sq = 0.0;  // VERTICAL: (R - tip width)^2
-  double mill_radius_sq = 0.0;  // radius mill: corner offset^2
-  double check_radius_edge = 0.0, check_radius_edge_sq = 0.0;
-  double check_radius_neck = 0.0, check_radius_neck_sq = 0.0;
-  double check_radius_shank = 0.0, check_radius_shank_sq = 0.0;
-  double check_margin_edge = 0.0, check_margin_neck = 0.0;
-  double tool_clearance_margin = 0.0;
-  // What the kernels' running height may not exceed in each zone (1 to 6): the lowest
-  // height of the rest of the zone and of every zone beyond it; [0] the lowest height of
-  // all, at most 0. profile_falls: the underside dips somewhere (a later part lies below an
-  // earlier one, as a taper ball's side line below its corner arc).
-  std::array<double, 7> running_floor{};
-  int profile_falls = 0;
-};
-extern ToolProfileRecord ToolProfile;
-
-// The lowest and highest feed of the current tool's OPT-F table.
-struct OptFeedRangeRecord {
-  float lowest = 0.0f;
-  float highest = 0.0f;
-};
-extern OptFeedRangeRecord OptFeedRange;
-
 // Makes pocket (0 = the tool a plug-in defined) current and rebuilds ToolProfile; with
 // refresh_display also the tool-top colour and the tool outline; clearance_pitch > 0 grows
 // the shank, the arbor and the attachment by ARBOR CLEARANCE. An undefined pocket changes
 // only CurrentTool's tool record; a pocket outside the table changes nothing.
+// Writes: CurrentTool, ToolTable.
 void set_current_tool(int pocket, int refresh_display, double clearance_pitch);
 // The clearance margin and the required-length check radii (also at every run start).
 void set_tool_clearance_margins();

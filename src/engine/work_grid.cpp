@@ -9,15 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/log_file.h"
-#include "config/settings.h"
-#include "engine/work_model.h"
+#include "engine/outbound.h"
 #include "platform/processors.h"
 #include "platform/shared_memory.h"
-#include "view/view_state.h"
-#include "workfile/work_records.h"
-
-WorkGridAllocCountsRecord WorkGridAllocCounts;
+#include "records/config_settings.h"
+#include "records/engine.h"
+#include "records/view.h"
+#include "records/workfile.h"
 
 namespace {
 
@@ -142,6 +140,7 @@ void release_layer_group() {
   release_vector(NodeScreenCache.entries);
 }
 
+// Writes: NodeScreenCache.
 bool alloc_layer_group(uint64_t n) {
   WorkModelRecord& w = WorkModel;
   WorkLayerStore& s = w.layer_store;

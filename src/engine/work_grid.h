@@ -23,6 +23,7 @@ uint64_t work_grid_bytes();
 
 // BasicModel.heights sized to WorkModel.node_count (kept when it already is). 1, or 0
 // with no basic model when the memory cannot be had.
+// Writes: BasicModel.
 int alloc_basic_model_heights();
 void free_basic_model_heights();
 
@@ -31,15 +32,3 @@ void free_basic_model_heights();
 // Default: the physical memory. 0 restores the default.
 void set_work_grid_memory_ceiling(uint64_t bytes);
 uint64_t work_grid_memory_ceiling();
-
-// How often each buffer was allocated since the program started (for tests).
-struct WorkGridAllocCountsRecord {
-  int draw_points = 0;
-  int coord_table = 0;
-  int layers = 0;  // the layer group: screen cache, heights, cells, spares, line numbers
-  int row_buffer = 0;
-  int side_points_x = 0;
-  int side_points_y = 0;
-  int basic_model = 0;
-};
-extern WorkGridAllocCountsRecord WorkGridAllocCounts;

@@ -4,14 +4,12 @@
 #include <cstring>
 #include <utility>
 
-#include "config/settings.h"
-#include "engine/work_model.h"
-#include "nc/nc_state.h"
-#include "run/run_state.h"
-#include "view/view_services.h"
-#include "view/view_state.h"
-
-UndoSnapshotRecord UndoSnapshot;
+#include "engine/outbound.h"
+#include "records/config_settings.h"
+#include "records/engine.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "records/view.h"
 
 namespace {
 

@@ -2,25 +2,11 @@
 // and line-number layers are cleared, one undo copy is kept and swapped back and forth,
 // and the grid is thinned to every k-th node.
 #pragma once
-#include <array>
-#include <cstdint>
-
-// The scalars that belong to the undo copy; undo exchanges them with the live values.
-struct UndoSnapshotRecord {
-  double max_x = 0.0, max_y = 0.0, top_z = 0.0;
-  double origin_x = 0.0, origin_y = 0.0, bottom_z = 0.0;
-  std::array<double, 3> tool_position{};  // ToolPosition
-  std::array<double, 3> total_offset{};   // WorkOffsets.total
-  double pitch = 0.0;
-  int32_t nx = 0, ny = 0;
-  int32_t paint_state = 0;
-  int32_t state = 0;
-};
-extern UndoSnapshotRecord UndoSnapshot;
 
 // A grid of state 0 becomes an uncut block at top_z (state 1, or 2 in share mode); any
 // other keeps its heights. Then clears the watch node, centres the view, sets the eye
 // distance and (unless DISCOLORATION MODE is on) the discoloration levels.
+// Writes: DefineSettings, ViewState.
 void init_work_model_view();
 // Clears the line-number layer (when line numbers are kept).
 void fill_line_numbers();
@@ -30,6 +16,7 @@ void fill_cell_bytes();
 void save_undo_copy();
 // Exchanges the current work with the undo copy (only with keep_undo_copy); a second call
 // redoes. The restored work has no line numbers. The caller refills coord_table.
+// Writes: ViewState.
 void undo_work_model();
 // Keeps every THIN COUNT-th node in place (with the last column or row as an extra edge
 // when THIN X-EDGE or THIN Y-EDGE is ADD); sets nx, ny, pitch, max_x and max_y. The caller

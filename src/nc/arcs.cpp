@@ -5,11 +5,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "config/definitions.h"
 #include "nc/block_hooks.h"
-#include "nc/nc_state.h"
 #include "records/config_codes.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
 #include "records/nc_codes.h"
+#include "records/nc_motion.h"
 
 namespace {
 

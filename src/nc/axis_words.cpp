@@ -3,15 +3,14 @@
 // mirror G51.1/G50.1 and scaling G51.
 #include <cmath>
 
-#include "config/definitions.h"
 #include "nc/block_hooks.h"
 #include "nc/modal_state.h"
 #include "nc/nc_lexer.h"
-#include "nc/nc_state.h"
 #include "records/config_codes.h"
-#include "run/run_state.h"
-
-BlockParseScratchRecord BlockParseScratch;
+#include "records/config_defs.h"
+#include "records/nc.h"
+#include "records/nc_motion.h"
+#include "records/run.h"
 
 namespace {
 
@@ -37,6 +36,7 @@ std::array<double, 3> total_for_entry(int entry) {
 
 // A new total offset while the tool stays where it is: the path end, the tool position,
 // the end point and the programmed position are expressed in the new coordinates.
+// Writes: ToolPosition.
 void change_total_offset(const std::array<double, 3>& total) {
   for (size_t k = 0; k < 3; ++k) {
     double shift = WorkOffsets.total[k] - total[k];

@@ -7,15 +7,6 @@
 // the value.
 #pragma once
 
-// What the hooks keep about the block being parsed; begin_block_hooks clears it.
-struct BlockParseScratchRecord {
-  int g10_table = -1;     // P of a G10 block (L20 already added); -1 none
-  int g10_l20_applied = 0;
-  int ijk_in_block = 0;   // an I, J or K centre word was read in this block
-  int osp_entry = -1;     // "OSP" G16: the entry the H word selected, applied at the end
-};
-extern BlockParseScratchRecord BlockParseScratch;
-
 // The start of every text block.
 void begin_block_hooks();
 // L20 read in a G10 block after its P word: the table number becomes that of G54.1.
@@ -36,6 +27,7 @@ void select_osp_work_offset(int& pos, const char* line);
 // The P word of a G10 block: the table number (L20 adds 6).
 void parse_g10_table_number(int& pos, const char* line);
 // The R word of a G10 block: the tool offset value.
+// Writes: ToolOffsetMemory.
 void parse_g10_offset_value(int& pos, const char* line);
 // The P word of a G51 block: the common scaling factor.
 void parse_g51_scaling_factor(int& pos, const char* line);
@@ -58,6 +50,7 @@ void complete_rotation_block();         // a block that read G68
 void store_heidenhain_circle_centre();  // "HEIDENHAIN": I, J, K of the block as the centre
 void compute_arc_geometry();            // motion 2 or 3: centre, radii, sweep, arc length
 void complete_osp_offset_block();       // "OSP" G16: the work offset change of the H word
+// Writes: ToolPosition.
 void complete_g92_block();              // last G 92: coordinate setting
 void complete_g52_block();              // a G52 block: the local offset change
 void check_zero_feed();                 // "CHECK F0": error 2 for a feed move without feed

@@ -5,23 +5,24 @@
 #include <iterator>
 #include <string>
 
-#include "app/app_state.h"
-#include "config/definitions.h"
-#include "config/plugin_tools.h"
-#include "config/tool_table.h"
-#include "engine/tool_profile.h"
+#include "nc/plugin_tools.h"
 #include "nc/block_hooks.h"
-#include "nc/interpreter_stubs.h"
 #include "nc/line_source.h"
 #include "nc/modal_state.h"
 #include "nc/nc_lexer.h"
-#include "nc/nc_state.h"
+#include "nc/nurbs.h"
 #include "nc/subprograms.h"
 #include "platform/ascii.h"
-#include "plugin/plugin_tables.h"
+#include "records/app_command_line.h"
 #include "records/config_codes.h"
+#include "records/config_defs.h"
+#include "records/config_tools.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
 #include "records/nc_codes.h"
-#include "run/run_state.h"
+#include "records/nc_motion.h"
+#include "records/plugin.h"
+#include "records/run_reports.h"
 
 namespace {
 
@@ -123,13 +124,13 @@ void g_dwell(int, Scan& s) {
 
 void g_nurbs_k(int, Scan& s) {
   if (!word_ends_with(s, ".2")) return;  // plain G06
-  parse_nurbs_block(s.pos, 'K');
+  parse_nurbs_block(s.line, s.pos, 'K');
   NcModalState.motion = kMotionNurbs;
   s.ended = true;
 }
 
 void g_nurbs_q(int, Scan& s) {
-  parse_nurbs_block(s.pos, 'Q');
+  parse_nurbs_block(s.line, s.pos, 'Q');
   NcModalState.motion = kMotionNurbs;
   s.ended = true;
 }
@@ -432,8 +433,14 @@ void word_f(Scan& s) {
     CannedCycleState.rigid_tap_feed = read_plain_value(s.pos, s.line);
     return;
   }
-  int text_length = word_text_length(s.line, s.pos);
-  double feed = read_plain_value(s.pos, s.line);
+  read_feed_word(s.pos, s.line);
+}
+
+}  // namespace
+
+void read_feed_word(int& pos, const char* line) {
+  int text_length = word_text_length(line, pos);
+  double feed = read_plain_value(pos, line);
   bool code = false;
   switch (ControllerDef.feedrate_mode) {
     case 1: code = true; break;
@@ -450,6 +457,8 @@ void word_f(Scan& s) {
   NcModalState.feed = feed;
   NcModalState.modal_feed = feed;
 }
+
+namespace {
 
 void word_s(Scan& s) {
   if (NcBlockWords.m_code == 29) {
@@ -472,6 +481,7 @@ void word_n(Scan& s) {
   NcBlockWords.n_word = read_int_word(s.pos, s.line);
 }
 
+// Writes: ToolOffsetMemory.
 void word_d(Scan& s) {
   int d = bounded_offset_number(read_int_word(s.pos, s.line));
   NcBlockWords.d_word = d;
@@ -480,6 +490,7 @@ void word_d(Scan& s) {
   CutterCompState.radius_offset = float(CutterCompState.side) * d_offset_sum(d);
 }
 
+// Writes: ToolOffsetMemory.
 void word_h(Scan& s) {
   if (s.dialect == kOsp && NcBlockWords.osp_offset_select) {
     select_osp_work_offset(s.pos, s.line);
@@ -557,6 +568,7 @@ void word_l(Scan& s) {
 }
 
 // K while a canned cycle is active: the repeat count, or the peck depth on "OSP".
+// Writes: ControllerDef.
 void word_k_in_cycle(Scan& s) {
   if (s.dialect == kOsp) {
     double depth = read_address_value(s.pos, s.line);
@@ -665,6 +677,7 @@ void scan_position(Scan& s) {
   ++s.pos;  // digits, signs, points, blanks, "/", lower-case and other letters
 }
 
+// Writes: CurrentTool.
 void parse_plugin_block() {
   NcMove.start = NcMove.end;
   int motion = ReadPluginPath.motion;
@@ -688,6 +701,7 @@ void parse_plugin_block() {
   }
 }
 
+// Writes: InterferenceLog.
 void begin_text_block() {
   NcMove.start = NcMove.end;
   NcMove.moved = 0;

@@ -10,3 +10,7 @@ void parse_nc_block(const char* line);
 // Fetches and parses blocks until one moves (start and end differ) or is an arc or NURBS
 // block; stops without a block when the line source delivers none.
 void parse_until_motion();
+// The value of an F word at pos (behind the letter): the feed as written, or the F-code
+// table's feed by the "FEEDRATE INDIRECT" mode; into NcModalState.feed and modal_feed.
+// pos moves behind the word text.
+void read_feed_word(int& pos, const char* line);

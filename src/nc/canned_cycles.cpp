@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "config/definitions.h"
-#include "run/run_state.h"
-
-CannedCycleRepeatRecord CannedCycleRepeat;
+#include "records/config_defs.h"
+#include "records/nc.h"
+#include "records/nc_motion.h"
+#include "records/run.h"
 
 namespace {
 
@@ -102,8 +102,8 @@ void expand_hole(Output& out, const CannedCycleRepeatRecord& c) {
   }
 }
 
-// Controller type 11: the G73 retract and the G83 clearance follow the peck depth.
-double type11_peck_retract(double q) {
+// "HEIDENHAIN" (controller type 11): the G73 retract and the G83 clearance follow the peck depth.
+double heidenhain_peck_retract(double q) {
   const double a = std::fabs(q);
   return a > 30.0 ? std::min(0.02 * a, 7.0) : 0.6;
 }
@@ -129,8 +129,8 @@ void expand_canned_cycle(int cycle, Point& start, Point& end, double z_point, do
   c.axis_1 = axis_1;
   c.axis_2 = axis_2;
   c.normal_axis = 3 - axis_1 - axis_2;
-  const bool type11 = ControllerDef.controller_type == 11;
-  if (type11) {
+  const bool heidenhain = ControllerDef.controller_type == 11;
+  if (heidenhain) {
     c.r_level = initial_level;
     c.bottom = z_point - r_word + initial_level;
   } else if (incremental_at_start) {
@@ -151,8 +151,8 @@ void expand_canned_cycle(int cycle, Point& start, Point& end, double z_point, do
     }
   }
   c.peck = q_word;
-  c.g73_retract = type11 ? type11_peck_retract(q_word) : double(ControllerDef.g73_d);
-  c.g83_clearance = type11 ? type11_peck_retract(q_word) : double(ControllerDef.g83_d);
+  c.g73_retract = heidenhain ? heidenhain_peck_retract(q_word) : double(ControllerDef.g73_d);
+  c.g83_clearance = heidenhain ? heidenhain_peck_retract(q_word) : double(ControllerDef.g83_d);
   c.clearance = ControllerDef.cycle_clearances[size_t(cycle - 70)];
   c.return_mode = return_mode;
   c.l_word = l_word;

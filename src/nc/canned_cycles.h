@@ -8,27 +8,8 @@
 // hole's room; the queue stays non-empty until its last hole is out.
 #pragma once
 #include <array>
-#include <cstdint>
 
-#include "nc/nc_state.h"
-
-// The levels and settings of the cycle block being expanded, kept for its later holes.
-struct CannedCycleRepeatRecord {
-  int cycle = 80;
-  int axis_1 = 0, axis_2 = 1, normal_axis = 2;
-  double r_level = 0.0, bottom = 0.0, return_level = 0.0;
-  double peck = 0.0;          // Q: the peck depth of G73 and G83
-  double g73_retract = 0.0;   // rapid up after each G73 peck
-  double g83_clearance = 0.0; // G83: the stop above the depth already drilled
-  double clearance = 0.0;     // the cycle's extra approach ("G8x CLEARANCE")
-  int return_mode = 0;
-  int l_word = 1;
-  double start_height = 0.0;  // the block's first start on the normal axis
-  std::array<double, 3> start{}, end{};  // the hole last expanded
-  std::array<double, 3> step{};          // plane displacement from hole to hole
-  int64_t points_before = 0;  // points of the earlier holes of the block (the 995 rule)
-};
-extern CannedCycleRepeatRecord CannedCycleRepeat;
+#include "records/nc.h"
 
 // Fills the queue (count set to 0, then counted up; a type and a point per entry) with the
 // points of cycle `cycle` for the block from start to end: z_point, r_word, q_word and

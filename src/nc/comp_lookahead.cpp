@@ -2,18 +2,18 @@
 
 #include <climits>
 
-#include "app/app_state.h"
-#include "app/shell_services.h"
-#include "config/definitions.h"
-#include "config/settings.h"
 #include "nc/arcs.h"
 #include "nc/block_parser.h"
 #include "nc/cutter_comp.h"
-#include "nc/nc_state.h"
 #include "nc/next_motion.h"
+#include "nc/outbound.h"
+#include "records/app.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/nc.h"
 #include "records/nc_codes.h"
+#include "records/run.h"
 #include "records/run_codes.h"
-#include "run/run_state.h"
 
 namespace {
 
@@ -42,6 +42,7 @@ void empty_buffer() {
 
 // Compensation off after the cancel: buffer emptied, the re-delivery of a paused line
 // dropped.
+// Writes: RunState.
 void end_compensation() {
   CutterCompStateRecord& c = CutterCompState;
   empty_buffer();

@@ -6,17 +6,16 @@
 #include <numbers>
 #include <string>
 
-#include "config/definitions.h"
-#include "nc/arcs.h"
 #include "nc/block_parser.h"
 #include "nc/comp_intersections.h"
 #include "nc/line_source.h"
 #include "nc/nc_lexer.h"
-#include "nc/nc_state.h"
 #include "nc/next_motion.h"
 #include "platform/files.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
 #include "records/nc_codes.h"
-#include "run/run_state.h"
+#include "records/run_reports.h"
 
 namespace {
 
@@ -139,6 +138,7 @@ void put_text(std::FILE* f, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), f);
 }
 
+// Writes: InterferenceLog.
 void open_alarm_file() {
   TempOutput out;
   if (!temp_output_open(out, kAlarmFileName)) return;

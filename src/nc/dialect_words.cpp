@@ -2,11 +2,11 @@
 // "T=", the "HEIDENHAIN" "TOOL CALL", its cycle call M99 and its P sub-addresses.
 #include <cstring>
 
-#include "config/definitions.h"
 #include "nc/block_hooks.h"
 #include "nc/nc_lexer.h"
-#include "nc/nc_state.h"
 #include "platform/ascii.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
 
 namespace {
 

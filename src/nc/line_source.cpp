@@ -2,20 +2,20 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/shell_services.h"
-#include "config/definitions.h"
-#include "config/settings.h"
 #include "nc/comp_lookahead.h"
 #include "nc/nc_lexer.h"
-#include "nc/nc_state.h"
+#include "nc/outbound.h"
 #include "nc/subprograms.h"
 #include "platform/files.h"
-#include "plugin/plugin_tables.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/nc.h"
 #include "records/nc_codes.h"
+#include "records/plugin.h"
+#include "records/run.h"
 #include "records/run_codes.h"
-#include "run/run_state.h"
-#include "view/view_services.h"
 
 namespace {
 
@@ -27,6 +27,7 @@ int selected_plugin_slot() {
   return (slot >= 0 && slot < kPluginSlots) ? slot : -1;
 }
 
+// Writes: ReadPluginPath.
 void call_read_path(int32_t* motion, double* end, int32_t& result) {
   int slot = selected_plugin_slot();
   QvReadPathFn path = slot >= 0 ? ReadPluginTable.path[size_t(slot)] : nullptr;

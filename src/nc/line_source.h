@@ -8,6 +8,7 @@
 // 1 when a line (or plug-in block) was delivered; 0 when none was delivered this time: the
 // input ended (NcStatus.end_state is then set), a sub-program file ended (the next call
 // goes on in the caller), or the syntax check rejected the line (NcStatus.error_code 4, 5).
+// Writes: RunState.
 int fetch_nc_block();
 // The selected read plug-in's next block into ReadPluginPath; result is non-zero while
 // blocks remain (0 as well when the plug-in has no path entry).

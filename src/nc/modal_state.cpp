@@ -1,18 +1,19 @@
 #include "nc/modal_state.h"
 
 #include "nc/cutter_comp.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_tools.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "records/run_reports.h"
 
 #include <cstdlib>
 
-#include "app/app_state.h"
-#include "config/definitions.h"
-#include "config/plugin_tools.h"
+#include "nc/plugin_tools.h"
 #include "config/tool_table.h"
-#include "nc/nc_state.h"
 #include "records/config_codes.h"
 #include "records/nc_codes.h"
-#include "run/run_state.h"
-
 namespace {
 
 void clear_queues() {
@@ -32,6 +33,7 @@ void clear_queues() {
 }
 
 // Pocket 0 (a tool a plug-in defined) is emptied unless it came from the whole-file query.
+// Writes: CurrentTool, ToolTable.
 void empty_pocket0() {
   if (!ToolTable.pocket0_from_file) {
     if (!ToolTable.tools.empty()) ToolTable.tools[0].type = -1;

@@ -6,15 +6,15 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "config/definitions.h"
-#include "config/plugin_tools.h"
-#include "config/settings.h"
-#include "config/tool_table.h"
-#include "nc/nc_state.h"
+#include "nc/plugin_tools.h"
 #include "platform/ascii.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/nc.h"
 #include "records/nc_codes.h"
-#include "run/run_state.h"
+#include "records/run.h"
 
 namespace {
 

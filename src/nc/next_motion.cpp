@@ -1,17 +1,15 @@
 #include "nc/next_motion.h"
 
-#include "app/app_state.h"
-#include "config/definitions.h"
 #include "nc/arcs.h"
 #include "nc/block_parser.h"
 #include "nc/canned_cycles.h"
 #include "nc/comp_lookahead.h"
 #include "nc/cutter_comp.h"
-#include "nc/interpreter_stubs.h"
 #include "nc/line_source.h"
-#include "nc/nc_state.h"
 #include "nc/rapid_split.h"
-#include "run/run_state.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
 
 namespace {
 
@@ -321,5 +319,3 @@ int current_level_line() {
   if (depth > 0 && depth <= kSubprogramDepthMax) return SubprogramStack.level_line[size_t(depth)];
   return NcSourceState.file_line;
 }
-
-void noop_hook(int, int) {}

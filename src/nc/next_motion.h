@@ -17,10 +17,6 @@ void next_motion_lookahead();
 // own counter (NC-file numbers for an in-memory one) below it.
 int current_level_line();
 
-// An operation without effect, called where the NC source switches between the file and
-// sub-programs.
-void noop_hook(int a = 0, int b = 0);
-
 // A start- or end-of-record line: the end-of-record character, or a blank and it (never
 // with a blank character or a read plug-in).
 bool is_record_line(const char* line);

@@ -1,12 +1,14 @@
 #include "nc/path_move.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "config/definitions.h"
 #include "engine/geometry.h"
 #include "nc/modal_state.h"
-#include "nc/nc_state.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
 #include "records/nc_codes.h"
+#include "records/nurbs.h"
 
 namespace {
 
@@ -115,6 +117,28 @@ void transform_point(std::array<double, 3>& point) {
   if (CoordTransformState.mirror_on)
     for (size_t k = 0; k < 3; ++k)
       if (CoordTransformState.mirror_axes[k]) point[k] = mirrored(k, point[k]);
+}
+
+void transform_point_list() {
+  const CoordTransformStateRecord& t = CoordTransformState;
+  NurbsCurveRecord& c = NurbsCurve;
+  const size_t n = std::min({size_t(std::max(c.point_count, 0)), c.points[0].size(),
+                             c.points[1].size(), c.points[2].size()});
+  if (t.rotation_state == 2) {
+    // The scaled centres once for the whole list.
+    for_each_rotation_level([&](const std::array<int, 3>& axes, double cs, double sn,
+                                const std::array<double, 3>& q) {
+      for (size_t i = 0; i < n; ++i) {
+        std::array<double, 3> p = {c.points[0][i], c.points[1][i], c.points[2][i]};
+        rotate_point_in_plane(p, axes, cs, sn, q);
+        for (size_t k = 0; k < 3; ++k) c.points[k][i] = p[k];
+      }
+    });
+  }
+  if (t.mirror_on)
+    for (size_t k = 0; k < 3; ++k)
+      if (t.mirror_axes[k])
+        for (size_t i = 0; i < n; ++i) c.points[k][i] = mirrored(k, c.points[k][i]);
 }
 
 void make_path_move() {

@@ -19,3 +19,6 @@ void rotate_vector_in_plane(std::array<double, 3>& v, const std::array<int, 3>& 
                             double s);
 // One point through the active rotation levels (last first) and the mirror.
 void transform_point(std::array<double, 3>& point);
+// Every control point of the current NURBS curve in place through the same rotation and
+// mirror (the check's extents; the runs and the drawing transform each sample instead).
+void transform_point_list();

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "config/definitions.h"
 #include "engine/surface_queries.h"
 #include "records/run_codes.h"
-#include "run/run_state.h"
-
-RapidProfileRecord RapidProfile;
+#include "records/config_defs.h"
+#include "records/nc.h"
+#include "records/nc_motion.h"
+#include "records/run.h"
 
 namespace {
 

@@ -6,29 +6,7 @@
 #pragma once
 #include <array>
 
-#include "nc/nc_state.h"
-
-// The time profile of one axis of an "ASYNC2" move.
-struct RapidAxisProfile {
-  int kind = 0;              // 0 no motion, 1 triangle, 2 trapezoid, 3 constant speed
-  double distance = 0.0;     // |end - start|
-  double speed = 0.0;        // mm/s
-  double acceleration = 0.0; // mm/s^2
-  double cruise = 0.0;       // distance at full speed: distance - speed^2 / acceleration
-  double half_time = 0.0;    // triangle: time to the top speed
-  double accel_time = 0.0;   // trapezoid: speed / acceleration
-  double decel_start = 0.0;  // trapezoid: time at which deceleration begins
-  double accel_distance = 0.0;
-  double total_time = 0.0;
-};
-
-// The "ASYNC2" move being handed out, kept from the split to the last point.
-struct RapidProfileRecord {
-  std::array<RapidAxisProfile, 3> axes{};
-  std::array<double, 3> start{}, end{};
-  double time_step = 0.0;
-};
-extern RapidProfileRecord RapidProfile;
+#include "records/nc.h"
 
 // Appends the split points of the rapid move from start to end by the G00 mode (0 "LINE",
 // 1 "ASYNC1", 2 "ASYNC2", 9 "UNKNOWN") to points and raises count; the last point is the

@@ -5,16 +5,18 @@
 #include <cstring>
 #include <new>
 
-#include "app/app_state.h"
-#include "app/shell_services.h"
-#include "config/definitions.h"
-#include "config/settings.h"
 #include "nc/nc_lexer.h"
-#include "nc/nc_state.h"
+#include "nc/outbound.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/nc.h"
+#include "records/run.h"
 #include "records/run_codes.h"
-#include "run/run_state.h"
+#include "records/run_reports.h"
 
 namespace {
 
@@ -63,6 +65,7 @@ void clear_level(int level) {
   SubprogramStack.read_offset[l] = 0;
 }
 
+// Writes: InterferenceLog.
 int push_file_level(const std::string& name) {
   if (SubprogramStack.depth >= kSubprogramDepthMax) return 0;
   std::string folder = subprogram_folder();
@@ -78,6 +81,7 @@ int push_file_level(const std::string& name) {
   return 1;
 }
 
+// Writes: InterferenceLog.
 int push_memory_level(int index, int o_number) {
   if (SubprogramStack.depth >= kSubprogramDepthMax) return 0;
   int level = ++SubprogramStack.depth;

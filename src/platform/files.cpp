@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "platform/ascii.h"
@@ -126,11 +128,16 @@ int temp_output_commit(TempOutput& out) {
   if (g_commit_failures > 0) {
     --g_commit_failures;
     ok = false;
+    errno = EIO;
   }
   ok = (std::fclose(out.file) == 0) && ok;
   out.file = nullptr;
   if (ok) ok = ::rename(out.temp_path.c_str(), out.target.c_str()) == 0;
-  if (!ok) ::unlink(out.temp_path.c_str());
+  if (!ok) {
+    const int error = errno;  // the cause stays readable for the caller
+    ::unlink(out.temp_path.c_str());
+    errno = error;
+  }
   out.temp_path.clear();
   return ok ? 1 : 0;
 }
@@ -169,4 +176,155 @@ std::FILE* open_file_nocase(const std::string& folder, const std::string& name,
 
 std::string find_path_nocase(const std::string& path) {
   return find_file_nocase(folder_of_path(path), file_name_of_path(path));
+}
+
+FileWriteSeamRecord FileWriteSeam;
+
+void files_reset_write_seam() { FileWriteSeam = {}; }
+
+int binary_input_open(BinaryInput& in, const std::string& path) {
+  in = BinaryInput{};
+  if (path.empty()) return 0;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return 0;
+  struct stat st;
+  if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fclose(f);
+    return 0;
+  }
+  in.file = f;
+  in.size = int64_t(st.st_size);
+  return 1;
+}
+
+int binary_read(BinaryInput& in, void* data, size_t bytes) {
+  if (!in.file) return 0;
+  if (bytes == 0) return 1;
+  return std::fread(data, 1, bytes, in.file) == bytes ? 1 : 0;
+}
+
+int binary_seek(BinaryInput& in, int64_t offset) {
+  if (!in.file || offset < 0 || offset > in.size) return 0;
+  return ::fseeko(in.file, off_t(offset), SEEK_SET) == 0 ? 1 : 0;
+}
+
+int64_t binary_tell(BinaryInput& in) { return in.file ? int64_t(::ftello(in.file)) : -1; }
+
+void binary_input_close(BinaryInput& in) {
+  if (in.file) std::fclose(in.file);
+  in = BinaryInput{};
+}
+
+int read_whole_file(const std::string& path, uint64_t max_bytes, std::string& bytes) {
+  bytes.clear();
+  BinaryInput in;
+  if (!binary_input_open(in, path)) return 0;
+  int ok = uint64_t(in.size) <= max_bytes ? 1 : 0;
+  if (ok) {
+    try {
+      bytes.resize(size_t(in.size));
+    } catch (const std::exception&) {
+      ok = 0;
+    }
+  }
+  if (ok) ok = binary_read(in, bytes.data(), bytes.size());
+  binary_input_close(in);
+  if (!ok) bytes.clear();
+  return ok;
+}
+
+size_t write_items(std::FILE* f, const void* data, size_t item_size, size_t count) {
+  if (!f || item_size == 0) return 0;
+  FileWriteSeamRecord& seam = FileWriteSeam;
+  ++seam.calls;
+  size_t n = count;
+  int error = 0;
+  if (seam.items_per_call >= 0 && n > size_t(seam.items_per_call)) {
+    n = size_t(seam.items_per_call);
+    if (n == 0) error = ENOSPC;
+  }
+  if (seam.fail_errno != 0) {
+    const int64_t room = std::max<int64_t>(seam.fail_after_bytes - seam.written_bytes, 0);
+    if (uint64_t(n) * item_size > uint64_t(room)) {
+      n = size_t(room) / item_size;
+      error = seam.fail_errno;
+    }
+  }
+  const size_t written = n ? std::fwrite(data, item_size, n, f) : 0;
+  seam.written_bytes += int64_t(written * item_size);
+  if (error) errno = error;
+  return written;
+}
+
+std::FILE* create_file_exclusive(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(path.c_str());
+    errno = error;
+  }
+  return f;
+}
+
+int write_file_exclusive(const std::string& path, const void* data, size_t size) {
+  std::FILE* f = create_file_exclusive(path);
+  if (!f) return 0;
+  bool ok = write_items(f, data, 1, size) == size;
+  int error = ok ? 0 : errno;
+  if (ok && std::fflush(f) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    ::unlink(path.c_str());
+    errno = error;
+  }
+  return ok ? 1 : 0;
+}
+
+int write_file_replacing(const std::string& path, const void* data, size_t size) {
+  TempOutput out;
+  if (!temp_output_open(out, path)) return 0;
+  if (write_items(out.file, data, 1, size) != size) {
+    const int error = errno;
+    temp_output_abandon(out);
+    errno = error;
+    return 0;
+  }
+  return temp_output_commit(out);
+}
+
+namespace {
+
+struct PrivateFolder {
+  std::string path;
+  bool tried = false;
+  ~PrivateFolder() {
+    if (!path.empty()) ::rmdir(path.c_str());
+  }
+};
+PrivateFolder g_private_folder;
+
+}  // namespace
+
+std::string private_temp_folder() {
+  PrivateFolder& p = g_private_folder;
+  if (!p.tried) {
+    p.tried = true;
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp");
+    while (pattern.size() > 1 && pattern.back() == '/') pattern.pop_back();
+    pattern += "/quarve-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (::mkdtemp(name.data())) p.path = std::string(name.data()) + "/";
+  }
+  return p.path;
 }

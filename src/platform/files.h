@@ -52,3 +52,55 @@ std::string find_path_nocase(const std::string& path);
 
 // Test seam: the next n temp_output_commit calls fail as a write error would.
 void files_inject_commit_failures(int n);
+
+// Binary input with checked reads: a regular file opened "rb" and its size in bytes.
+struct BinaryInput {
+  std::FILE* file = nullptr;
+  int64_t size = 0;
+};
+// Opens a regular file for binary reading and takes its size. Returns 1 or 0.
+int binary_input_open(BinaryInput& in, const std::string& path);
+// Reads exactly bytes bytes; 1 when all of them were read, else 0.
+int binary_read(BinaryInput& in, void* data, size_t bytes);
+// Moves to an absolute offset within the file (0 to size); 1 or 0.
+int binary_seek(BinaryInput& in, int64_t offset);
+int64_t binary_tell(BinaryInput& in);
+void binary_input_close(BinaryInput& in);
+// Reads a whole regular file of at most max_bytes bytes; 1, or 0 when it cannot be opened,
+// is larger or cannot be read in full.
+int read_whole_file(const std::string& path, uint64_t max_bytes, std::string& bytes);
+
+// Writes count items of item_size bytes to an output stream and returns the number of
+// whole items written, as fwrite does. A short result leaves errno set (ENOSPC, ENOMEM or
+// the stream's error). Every binary output of the work files goes through here, so the
+// test seam below can shorten or fail it.
+size_t write_items(std::FILE* f, const void* data, size_t item_size, size_t count);
+
+// Test seam of write_items. items_per_call >= 0 caps every call at that many items (0 makes
+// every call write nothing, with errno ENOSPC). fail_errno != 0 fails every write that
+// would take the bytes written since the reset beyond fail_after_bytes: the items that
+// still fit are written, then errno is set to fail_errno.
+struct FileWriteSeamRecord {
+  int64_t items_per_call = -1;
+  int fail_errno = 0;
+  int64_t fail_after_bytes = 0;
+  int64_t written_bytes = 0;
+  int calls = 0;
+};
+extern FileWriteSeamRecord FileWriteSeam;
+void files_reset_write_seam();
+
+// Creates a new file for binary writing, never following a link and never opening one
+// that exists (O_CREAT | O_EXCL | O_NOFOLLOW, mode 0600). The stream or null.
+std::FILE* create_file_exclusive(const std::string& path);
+// Writes bytes to a new file made by create_file_exclusive, every write and the close
+// checked; on failure the file is removed. Returns 1 or 0 (errno kept from the failure).
+int write_file_exclusive(const std::string& path, const void* data, size_t size);
+// Writes bytes to path through a temporary name renamed over it, every write and the close
+// checked; the old file stays as it was on failure. Returns 1 or 0.
+int write_file_replacing(const std::string& path, const void* data, size_t size);
+
+// The program's private folder for temporary files with fixed names (made with mkdtemp
+// under $TMPDIR or /tmp, mode 0700, on the first call; removed at exit when empty). Ends
+// in "/"; "" when it cannot be made.
+std::string private_temp_folder();

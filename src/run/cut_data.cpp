@@ -5,15 +5,15 @@
 #include <cstring>
 #include <string>
 
-#include "config/settings.h"
-#include "config/tool_table.h"
-#include "engine/cut_position.h"
-#include "nc/nc_state.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
 #include "records/nc_codes.h"
 #include "records/nc_output.h"
+#include "records/run.h"
 #include "run/nc_output.h"
 #include "run/run_interfaces.h"
-#include "run/run_state.h"
 
 namespace {
 

@@ -2,6 +2,19 @@
 #include "run/interference_report.h"
 
 #include "nc/cutter_comp.h"
+#include "nc/outbound.h"
+#include "platform/files.h"
+#include "platform/sound.h"
+#include "platform/spawn.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "records/run_reports.h"
+#include "run/sub_steps.h"
 
 #include <array>
 #include <charconv>
@@ -9,18 +22,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_state.h"
-#include "config/definitions.h"
 #include "config/settings.h"
 #include "engine/cut_position.h"
-#include "nc/nc_state.h"
 #include "platform/files.h"
 #include "platform/sound.h"
 #include "platform/spawn.h"
 #include "records/nc_codes.h"
-#include "run/run_state.h"
-#include "view/view_services.h"
-
 namespace {
 
 constexpr const char* kReportName = "interference.txt";
@@ -136,6 +143,8 @@ int check_interference_stop() {
   for (size_t k = 0; k < kinds.size(); ++k)
     if (kinds[k]) InterferenceLog.kind_flags[k] = 1;
   if (fired && InterferenceLog.report_state == 0) InterferenceLog.report_state = 1;
+  // A limit alarm never lets the run go on, whatever pause-mode kind fired with it.
+  if (RunState.limit_alarm == 1) return 1;
   if (interference_blocks_run()) return 1;
   return fired ? 0 : 1;
 }

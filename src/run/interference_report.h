@@ -3,12 +3,14 @@
 // reports and of "alarm.txt" at the end of a run. All three files live in the current
 // folder.
 #pragma once
+#include "run/sub_steps.h"
 
 // 1 when a check in its stop setting fires for the current step (CutStepResult, the modal
 // motion, feed and spindle), else 0.
 int interference_blocks_run();
 // After an alarm step: marks the pause-mode kinds that fire (report state 1) and returns 1
-// when the run must end now, 0 when it may go on to pause at the next turn.
+// when the run must end now (always under a limit alarm), 0 when it may go on to pause at
+// the next turn.
 int check_interference_stop();
 // At an alarm sub-step of a line or arc while no report is open: when a pause-mode check
 // fires and "interference2.txt" exists (probed without opening it), that file is emptied
@@ -23,6 +25,7 @@ void write_interference2_position(int sub_step, int sub_step_count);
 // report is in use), clears the block's kinds, step state 0, report state 2.
 void report_interference();
 // At the end of every run (in this order) and when a parked run is abandoned.
+// Writes: CutterCompState.
 void close_alarm_log();
 void close_interference_log();
 // Closes a report and "alarm.txt" still open from an earlier run, showing nothing.

@@ -9,25 +9,23 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/shell_services.h"
-#include "config/definitions.h"
-#include "config/settings.h"
-#include "config/tool_table.h"
-#include "engine/cut_position.h"
 #include "engine/geometry.h"
 #include "engine/surface_queries.h"
-#include "engine/tool_profile.h"
-#include "engine/work_model.h"
-#include "nc/nc_state.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/window.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
 #include "records/nc_codes.h"
 #include "records/nc_output.h"
+#include "records/run.h"
 #include "run/run_interfaces.h"
-#include "run/run_state.h"
-
 
 namespace {
 

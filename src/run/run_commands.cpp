@@ -1,14 +1,14 @@
 // The run-option commands of the Machining and Option menus.
 #include "run/run_commands.h"
 
-#include "app/app_state.h"
-#include "app/shell_services.h"
-#include "config/settings.h"
-#include "engine/work_model.h"
+#include "engine/outbound.h"
 #include "platform/window.h"
-#include "run/run_state.h"
-#include "view/view_services.h"
-#include "view/view_state.h"
+#include "records/app.h"
+#include "records/config_settings.h"
+#include "records/engine.h"
+#include "records/run.h"
+#include "records/view.h"
+#include "run/outbound.h"
 
 namespace {
 
@@ -21,6 +21,7 @@ constexpr DataLevel kDataLevels[4] = {{1, 1, 0}, {1, 0, 1}, {0, 1, 0}, {0, 0, 1}
 constexpr int kMouseViewRotation = 11;
 
 // The display-option redraw: the whole view again under the wait cursor.
+// Writes: ViewState.
 void redraw_whole_view(void* window) {
   ViewState.view_changed = 1;
   ViewState.redraw_all = 1;

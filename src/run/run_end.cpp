@@ -3,30 +3,37 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/shell_services.h"
-#include "config/settings.h"
-#include "config/tool_table.h"
-#include "engine/cut_position.h"
 #include "engine/cut_workers.h"
-#include "nc/nc_state.h"
 #include "nc/next_motion.h"
+#include "nc/outbound.h"
+#include "platform/sound.h"
 #include "platform/spawn.h"
 #include "platform/window.h"
-#include "plugin/plugin_tables.h"
+#include "nc/nurbs.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
 #include "records/nc_codes.h"
+#include "records/plugin.h"
+#include "records/run.h"
 #include "records/run_codes.h"
+#include "records/run_reports.h"
+#include "records/view.h"
 #include "run/interference_report.h"
+#include "run/limit_report.h"
+#include "run/outbound.h"
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
 #include "run/run_messages.h"
 #include "run/run_sounds.h"
-#include "run/run_state.h"
-#include "view/view_services.h"
-#include "view/view_state.h"
+#include "run/required_length.h"
 
 namespace {
 
+// Writes: NcSourceState.
 void close_nc_data() {
   int slot = NcSelection.reader_slot;
   if (slot >= 0 && slot < kPluginSlots) {
@@ -73,15 +80,6 @@ void show_end_message() {
                        RunState.end_reason);
 }
 
-bool length_check_computes() {
-  return CheckModes.arbor == 1 || CheckModes.edge_length == 1 || CheckModes.tip == 1;
-}
-
-int limit_kind_of(int pocket) {
-  if (pocket < 0 || size_t(pocket) >= ToolTable.limits.size()) return 0;
-  return ToolTable.limits[size_t(pocket)].kind;
-}
-
 }  // namespace
 
 void close_subprogram_levels() {
@@ -103,10 +101,12 @@ void set_run_line_display() {
   CommandPanel.line_text.assign(line, n > 0 ? n - 1 : 0);
 }
 
-void finish_run() {
-  void* const window = AppWindows.main_window;
-  const bool batch = AppState.batch_mode != 0;
+namespace {
 
+// The run's hold on the machine state: the synchronisation slot, the resume state, the NC
+// data, the cutting workers and the NURBS arrays.
+// Writes: NcBlockWords, NcModalState.
+void release_run() {
   if (SyncSettings.sync_mode == 1) signal_sync_run_end();
   RunState.resumable = 0;
   NcBlockWords.g_code = 0;
@@ -118,7 +118,12 @@ void finish_run() {
     RunControl.workers_running = 0;
   }
   free_nurbs_arrays();
+}
 
+// The line display and, after an alarm or a stop (or a run mode above 3), the tool back at
+// the machine start with the total offset at reset; the position cells and the tool drawn.
+// Writes: WorkOffsets.total, InterferencePoint.tool.
+void restore_run_position(void* window, bool batch) {
   set_run_line_display();
   if (!batch) {
     end_screen_dc(window);
@@ -160,7 +165,13 @@ void finish_run() {
     draw_axis_gizmo(ViewSurface.window_dc);
     end_screen_dc(window);
   }
+}
 
+// The end reason with its sound and message, the progress display and the sub-program
+// levels closed, and the result display of mode 3 redrawn.
+// Writes: NcStatus.error_code, SubprogramStack (close_subprogram_levels), ViewState,
+// AppState.exit_code.
+void settle_end_reason(void* window, bool batch) {
   RunState.end_reason = END_NORMAL;
   // No start-of-record line: error 3, unless the NC file never opened.
   if (NcStatus.record_start == 0 && NcStatus.error_code != kAlarmNcFileMissing)
@@ -190,7 +201,6 @@ void finish_run() {
   }
 
   if (DefineSettings.progress_bar) {
-    if (SubprogramStack.depth > 0) noop_hook();
     close_progress_for_run();
   }
   // A run that ended inside a sub-program leaves no level behind for the next run.
@@ -211,17 +221,15 @@ void finish_run() {
     }
     show_end_message();
   }
+}
 
+// The required-length file, the optimised outputs, the limit file and the reports closed
+// (and shown where asked), and the exchange block told the run ended.
+void close_run_files(void* window) {
   write_required_length_lines(RunState.stop_requested, RunState.end_reason);
   // The file is closed whenever it is open (a resume in another mode included); it is shown
-  // only when it was open and the run's checks and mode asked for it.
-  if (RequiredLengthFile.file) {
-    std::fclose(RequiredLengthFile.file);
-    RequiredLengthFile.file = nullptr;
-    if (length_check_computes() && RunState.run_mode < kRunToolTipPath && !RunState.logging_run &&
-        !CommandLineRequest.no_open_results)
-      open_document(RequiredLengthFile.path);
-  }
+  // only when the run's checks and mode asked for it.
+  close_required_length_file(1);
 
   if (RunState.optimise_output) {
     close_nc_outputs();
@@ -235,19 +243,23 @@ void finish_run() {
       shell_open_with_args(window, ExecEditorSettings.mon_editor, NcOutputState.cut_data_path);
   }
 
-  if (LimitReport.file) {
-    std::fclose(LimitReport.file);
-    LimitReport.file = nullptr;
-  }
-  if (LimitReport.record_count > 0 && !CommandLineRequest.no_open_logs) {
-    if (LimitReport.which == 1) open_document("limitp.txt");
-    else if (limit_kind_of(CurrentTool.number) == 12) open_document("limitsp.txt");
-  }
+  close_limit_file(1);
 
   close_alarm_log();
   close_interference_log();
   if (SyncSettings.sync_mode == 2 && !RunState.optimise_output) signal_exchange_run_end();
+}
 
+}  // namespace
+
+void finish_run() {
+  void* const window = AppWindows.main_window;
+  const bool batch = AppState.batch_mode != 0;
+
+  release_run();
+  restore_run_position(window, batch);
+  settle_end_reason(window, batch);
+  close_run_files(window);
   set_mode_cursor();
   RunState.run_mode = kRunIdle;
   RunState.stop_requested = 0;

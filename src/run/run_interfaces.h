@@ -1,15 +1,8 @@
-// Run operations that the run head, the turn, the sub-steps and the run end call. The
-// optimised NC output and the cutting-monitoring data are in nc_output.cpp and
-// cut_data.cpp, the synchronisation of instances in sync_wait.cpp; the required-length
-// lines, the limit reports and the NURBS arrays have no effect yet.
+// Run operations that the run head, the turn, the sub-steps and the run end call: the
+// optimised NC output and the cutting-monitoring data (nc_output.cpp, cut_data.cpp) and
+// the synchronisation of instances (sync_wait.cpp).
 #pragma once
 
-// The required-length lines of the current tool (stop flag, end reason).
-void write_required_length_lines(int stop, int end_reason);
-// Creates the limit file of a pocket whose limit kind asks for one.
-void open_limit_file(int pocket);
-// The limit check of a sub-step that removed material with a tool of a limit kind.
-void check_sub_step_limit();
 // The optimised NC program and the cutting-monitoring data of the optimised-output run.
 void open_nc_outputs();
 void close_nc_outputs();
@@ -33,5 +26,3 @@ void signal_exchange_run_end();
 // The synchronisation step of a turn ("SYNC" wait, "MAPFILE" exchange); 0 goes on, 1 the
 // run was ended.
 int synchronise_turn();
-// Frees the NURBS arrays when they are allocated.
-void free_nurbs_arrays();

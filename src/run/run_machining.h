@@ -14,9 +14,13 @@ intptr_t run_machining(void* window, uintptr_t command_id);
 // 1 the turn ended the run, 2 the run parked.
 int run_block_turn();
 // Parks the run before its pending block (resumable stays 1) and sets timer 5; returns 2.
+// Writes: MainTimers, ViewState.
 int pause_run();
 // The end of a run: end reason, sounds, position, message, result files; the run is idle
-// afterwards.
+// afterwards. Its parts (run_end.cpp): release_run, restore_run_position, settle_end_reason,
+// close_run_files.
+// Writes: NcBlockWords, NcModalState, NcSourceState, NcStatus, WorkOffsets, SubprogramStack,
+// InterferencePoint, ViewState, AppState.
 void finish_run();
 
 // The required-length result file's path for the checks in their compute setting, by
@@ -26,8 +30,10 @@ std::string required_length_file_name();
 // the NC file path; the results start at 0.
 void open_required_length_file();
 // Closes the files of the sub-program levels still entered and leaves the stack at level 0.
+// Writes: SubprogramStack.
 void close_subprogram_levels();
 // Puts the current line into the NC strip of the panel (no drawing).
+// Writes: CommandPanel, NcSourceState.
 void set_run_line_display();
 
 // Turn results.

@@ -4,16 +4,15 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/log_file.h"
-#include "config/definitions.h"
-#include "config/settings.h"
-#include "engine/cut_position.h"
-#include "nc/nc_state.h"
 #include "platform/window.h"
+#include "records/app.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
 #include "records/nc_codes.h"
+#include "records/run.h"
 #include "records/run_codes.h"
-#include "run/run_state.h"
 
 namespace {
 

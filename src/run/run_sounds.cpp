@@ -2,10 +2,12 @@
 
 #include <thread>
 
-#include "app/app_state.h"
 #include "config/settings.h"
+#include "platform/sound.h"
+#include "records/app_sounds.h"
+#include "records/config_settings.h"
+#include "records/run.h"
 #include "records/run_codes.h"
-#include "run/run_state.h"
 
 namespace {
 // The names of the SoundTable entries, in table order.

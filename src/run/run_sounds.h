@@ -3,7 +3,8 @@
 #include "platform/sound.h"
 
 // Entries of SoundTable the runs play.
-enum RunSound : int { SOUND_AIRCUT1 = 0, SOUND_CUTTING1 = 1, SOUND_POKIN = 13, SOUND_TOOLCHG = 14 };
+enum RunSound : int { SOUND_AIRCUT1 = 0, SOUND_CUTTING1 = 1, SOUND_POKIN = 13, SOUND_TOOLCHG = 14,
+                     SOUND_WORKSET = 19 };
 
 // Plays SoundTable entry index once, looped or waited for; an empty entry plays nothing.
 void play_table_sound(int index, SoundMode mode);

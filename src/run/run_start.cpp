@@ -3,32 +3,39 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/log_file.h"
-#include "app/shell_services.h"
-#include "config/plugin_tools.h"
-#include "config/settings.h"
-#include "config/tool_table.h"
 #include "engine/cut_position.h"
 #include "engine/cut_workers.h"
+#include "engine/outbound.h"
 #include "engine/tool_profile.h"
-#include "engine/work_model.h"
 #include "engine/work_state.h"
 #include "nc/modal_state.h"
-#include "nc/nc_state.h"
+#include "nc/outbound.h"
+#include "nc/plugin_tools.h"
 #include "nc/subprograms.h"
 #include "platform/paths.h"
 #include "platform/window.h"
+#include "nc/nurbs.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
 #include "records/nc_codes.h"
+#include "records/run.h"
 #include "records/run_codes.h"
+#include "records/run_reports.h"
+#include "records/view.h"
 #include "run/interference_report.h"
+#include "run/limit_report.h"
 #include "run/nc_output.h"
+#include "run/outbound.h"
+#include "run/output_files.h"
+#include "run/required_length.h"
 #include "run/run_commands.h"
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
-#include "run/run_state.h"
-#include "view/view_services.h"
-#include "view/view_state.h"
 
 namespace {
 
@@ -46,25 +53,21 @@ bool length_check_computes() {
 
 // An abandoned parked run leaves its workers, limit file and NC outputs as they were; a
 // fresh run stops and closes them (and anything else of a run still open: the NC data,
-// sub-program files, result and report files) first, without showing anything. The NC
-// outputs of the abandoned run are dropped: the files from before stay.
+// sub-program files, result and report files, the NURBS arrays) first, without showing
+// anything. The NC outputs of the abandoned run are dropped: the files from before stay.
+// Writes: NcSourceState.
 void close_leftovers_of_last_run() {
   if (RunControl.workers_running) {
     stop_cut_workers();
     RunControl.workers_running = 0;
   }
-  if (LimitReport.file) {
-    std::fclose(LimitReport.file);
-    LimitReport.file = nullptr;
-  }
+  close_limit_file(0);
   if (RunControl.nc_outputs_open) {
     abandon_nc_outputs();
     RunControl.nc_outputs_open = 0;
   }
-  if (RequiredLengthFile.file) {
-    std::fclose(RequiredLengthFile.file);
-    RequiredLengthFile.file = nullptr;
-  }
+  close_required_length_file(0);
+  free_nurbs_arrays();
   if (NcSourceState.nc_file) {
     std::fclose(NcSourceState.nc_file);
     NcSourceState.nc_file = nullptr;
@@ -76,6 +79,7 @@ void close_leftovers_of_last_run() {
 // The set-up of a fresh run: leftovers closed, logging, the run flags, the optimised-output
 // dialog, progress, undo copy and the run mode. Returns 0 when no run starts (dialog 227
 // cancelled).
+// Writes: CommandLineRequest, CutStepResult, NcSourceState, NcStatus, SubprogramStack.
 int start_run(void* window, uintptr_t command_id) {
   close_leftovers_of_last_run();
   RunControl.sub_steps = 0;
@@ -132,7 +136,7 @@ int start_run(void* window, uintptr_t command_id) {
 
   // The path displays keep no limit records, and the open would empty the last cutting
   // run's limit file.
-  LimitReport.file = nullptr;
+  close_limit_file(0);
   LimitReport.record_count = 0;
   LimitReport.which = 0;
   if (RunState.run_mode <= kRunResult) open_limit_file(CurrentTool.number);

@@ -7,35 +7,39 @@
 #include <string>
 #include <thread>
 
-#include "app/app_state.h"
-#include "app/message_pump.h"
-#include "app/shell_services.h"
-#include "config/definitions.h"
-#include "config/settings.h"
-#include "config/tool_table.h"
-#include "engine/cut_position.h"
 #include "engine/tool_profile.h"
-#include "engine/work_model.h"
 #include "nc/comp_lookahead.h"
 #include "nc/line_source.h"
 #include "nc/nc_lexer.h"
-#include "nc/nc_state.h"
 #include "nc/next_motion.h"
+#include "nc/outbound.h"
 #include "nc/path_move.h"
 #include "platform/sound.h"
 #include "platform/window.h"
-#include "plugin/plugin_tables.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
 #include "records/config_codes.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
 #include "records/nc_codes.h"
+#include "records/plugin.h"
+#include "records/run.h"
+#include "records/run_reports.h"
+#include "records/view.h"
 #include "run/interference_report.h"
+#include "run/limit_report.h"
+#include "run/outbound.h"
+#include "run/output_files.h"
 #include "run/run_commands.h"
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
+#include "run/required_length.h"
 #include "run/run_sounds.h"
-#include "run/run_state.h"
 #include "run/sub_steps.h"
-#include "view/view_services.h"
-#include "view/view_state.h"
 
 namespace {
 
@@ -145,6 +149,7 @@ bool wait_m_code_met() {
 // The pause key, then the first stop condition that holds. A radius-offset interference
 // and a pending report do not park optimised-output and logging runs; there they do not
 // hold, so a watched node still parks a logging run.
+// Writes: WatchNode.
 void test_stop_conditions() {
   if (!cutting_mode()) return;
   const int pause_key = key_is_down(DefineSettings.stop_key);
@@ -179,11 +184,6 @@ bool pocket_defined(int pocket) {
          ToolTable.tools[size_t(pocket)].defined == 1;
 }
 
-int limit_kind_of(int pocket) {
-  if (pocket < 0 || size_t(pocket) >= ToolTable.limits.size()) return 0;
-  return ToolTable.limits[size_t(pocket)].kind;
-}
-
 void notify_tool_window(int before, int after) {
   RunState.tool_window_notice = before;
   repaint_tool_window();
@@ -192,11 +192,12 @@ void notify_tool_window(int before, int after) {
 
 // The change steps of a tool change to pocket p (direct: the pocket also becomes the
 // selected one; waiting changer: the tool window notices come in the other order).
+// Writes: CurrentTool.
 void change_tool(int p, bool direct) {
   const int cut_data = OptimizeSettings.cut_data;
   if (RunState.optimise_output && (cut_data == 1 || cut_data == 2)) write_cut_data_tool(p);
   // The path displays keep no limit records.
-  if (cutting_mode() && limit_kind_of(p) > 10) {
+  if (cutting_mode() && limit_kind_of_pocket(p) > 10) {
     if (!LimitReport.file) open_limit_file(p);
     if (LimitReport.file) std::fprintf(LimitReport.file, "T%02d\n", p);
   }
@@ -224,6 +225,7 @@ void change_tool(int p, bool direct) {
 }
 
 // The T word of the block (NcModalState.tool not 0) by the tool changer type.
+// Writes: CurrentTool, NcModalState.
 void handle_tool_word() {
   const int p = NcModalState.tool;
   if (p == 0) return;
@@ -253,6 +255,7 @@ bool plugin_start_point() {
 }
 
 // Blocks that move nothing. true when the turn ends here.
+// Writes: CutterCompState, NcMove.
 bool special_block_ends_turn() {
   if (NcBlockWords.g_code == 92 || (RunState.optimise_start_pending && plugin_start_point())) {
     RunState.optimise_start_pending = 0;
@@ -290,6 +293,7 @@ void copy_words_to_nc_output() {
 }
 
 // A move in the air: no cut, the step state and its sound.
+// Writes: CutStepResult.
 void make_air_move() {
   if (RunState.run_mode != 3) draw_position_cells(1);
   if (RunState.optimise_output) record_move_for_nc_output(0, 1);
@@ -327,6 +331,7 @@ void report_pending_interference() {
 
 // The move next_motion has just given: tool words, special blocks, the path move, its
 // sub-steps or air move, drawing and the pending interference record.
+// Writes: CutStepResult, NcModalState.
 int execute_move() {
   CutStepResult.cut_direction = -1;
   const int pending = ControllerDef.pre_read ? comp_lookahead_pending() : 0;
@@ -338,7 +343,6 @@ int execute_move() {
   make_path_move();
   if (DefineSettings.progress_bar) {
     if (SubprogramStack.depth == 0) update_progress_for_run(0);
-    else if (SubprogramStack.depth == 1) noop_hook(0);
   }
   if (AppState.pump_enabled == 1) pump_messages();
   std::array<double, 3>& v = NcMove.work_vector;

@@ -4,26 +4,31 @@
 #include <climits>
 #include <cmath>
 
-#include "app/app_state.h"
-#include "app/message_pump.h"
-#include "config/definitions.h"
-#include "config/settings.h"
-#include "config/tool_table.h"
 #include "engine/cut_position.h"
-#include "engine/work_model.h"
-#include "nc/nc_state.h"
+#include "engine/geometry.h"
+#include "nc/nurbs.h"
 #include "platform/sound.h"
 #include "platform/window.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
 #include "records/config_codes.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
 #include "records/nc_codes.h"
+#include "records/run.h"
 #include "records/run_codes.h"
+#include "records/run_reports.h"
+#include "records/view.h"
 #include "run/interference_report.h"
+#include "run/limit_report.h"
+#include "run/outbound.h"
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
 #include "run/run_sounds.h"
-#include "run/run_state.h"
-#include "view/view_services.h"
-#include "view/view_state.h"
 
 namespace {
 
@@ -35,12 +40,6 @@ constexpr double kPeakLengthFactor = 5.0;
 bool is_arc(int motion) { return motion == kMotionClockwise || motion == kMotionCounterClockwise; }
 
 size_t axis(int index) { return size_t(index < 0 || index > 2 ? 0 : index); }
-
-int limit_kind_of_current_tool() {
-  const int pocket = CurrentTool.number;
-  if (pocket < 0 || size_t(pocket) >= ToolTable.limits.size()) return 0;
-  return ToolTable.limits[size_t(pocket)].kind;
-}
 
 // The sub-step length, the line step or the arc angle step, and the peak filter of a
 // single short sub-step.
@@ -108,8 +107,10 @@ void repaint_after_sub_step() {
     redraw_tool(ViewSurface.window_dc, ViewSurface.memory_dc, ToolPosition.data());
 }
 
-// One sub-step: the cut at the tool position and what it is accounted for.
-void cut_sub_step(int i) {
+// One sub-step: the cut at the tool position and what it is accounted for (the NC outputs
+// record it as sub-step record_index).
+// Writes: WorkModel.
+void cut_sub_step(int i, int record_index) {
   SubStepStateRecord& s = SubStepState;
   WorkModelRecord& w = WorkModel;
   const int mode = RunState.run_mode;
@@ -122,12 +123,13 @@ void cut_sub_step(int i) {
                        s.step_vector[0], s.step_vector[1], s.step_vector[2]);
   const CutStepResultRecord& r = CutStepResult;
   if (!RunState.optimise_output && NcModalState.motion > kMotionRapid && r.touched &&
-      limit_kind_of_current_tool() != 0)
+      limit_kind_of_pocket(CurrentTool.number) != 0)
     check_sub_step_limit();
   if (RunState.optimise_output) {
-    s.volume_rate = r.removed_volume / s.step_length;
-    s.moment_rate = r.volume_moment / s.step_length;
-    record_move_for_nc_output(r.touched || r.contact ? 1 : 0, i);
+    const bool has_length = s.step_length > 0.0;
+    s.volume_rate = has_length ? r.removed_volume / s.step_length : 0.0;
+    s.moment_rate = has_length ? r.volume_moment / s.step_length : 0.0;
+    record_move_for_nc_output(r.touched || r.contact ? 1 : 0, record_index);
   }
 }
 
@@ -210,7 +212,7 @@ int cut_move_in_substeps() {
   for (int i = 1; i <= n; ++i) {
     SubStepState.previous_point = i == 1 ? PathMove.start : ToolPosition;
     place_tool_at_sub_step(i, n);
-    cut_sub_step(i);
+    cut_sub_step(i, i);
     ++RunControl.sub_steps;
     set_step_state();
 
@@ -252,6 +254,49 @@ int cut_move_in_substeps() {
 }
 
 int cut_nurbs_in_substeps() {
+  begin_nurbs_path_moves();
+  for_each_nurbs_sample(DefineSettings.move_pitch, false, [](const NurbsSample& sample) {
+    make_nurbs_sample_path_move(sample.point);
+    SubStepStateRecord& s = SubStepState;
+    s.previous_point = PathMove.start;
+    s.step_length = vec3_distance(PathMove.start.data(), PathMove.end.data());
+    ToolPosition = PathMove.end;
+    cut_sub_step(sample.index, 1);
+    ++RunControl.sub_steps;
+    set_step_state();
+
+    const int mode = RunState.run_mode;
+    const bool alarm = RunState.step_state == 4;
+    if (mode == 1 || mode == 2) {
+      const bool draw = mode == 1 && RunState.step_state != 2 ? true : sample.last || alarm;
+      if (draw) repaint_after_sub_step();
+      if (!draw && mode == 2) return true;
+    }
+    if (alarm && (mode == 1 || mode == 2) && check_interference_stop()) return false;
+    if (mode == 1 || mode == 2) {
+      if (escape_key_pressed()) {
+        stop_run_by_escape();
+        return false;
+      }
+      RunState.stop_requested = 0;
+    }
+    if (alarm && check_interference_stop()) return false;
+    if (escape_key_pressed()) {
+      stop_run_by_escape();
+      return false;
+    }
+    // The end of a span.
+    if (sample.step == sample.steps &&
+        (RunState.stop_requested == 1 ||
+         (RunState.step_state == 4 && check_interference_stop())))
+      return false;
+    return true;
+  });
+
+  const bool ended = RunState.stop_requested == 1 ||
+                     (RunState.step_state == 4 && check_interference_stop());
+  // The end reason still sees the curve's motion.
+  if (ended) finish_run();
   NcModalState.motion = kMotionRapid;
-  return kMoveCut;
+  return ended ? kMoveEndedRun : kMoveCut;
 }

@@ -34,12 +34,17 @@ void place_tool_at_sub_step(int i, int n);
 int escape_key_pressed();
 // A stop by the escape key: every sound stopped, the stop request set, and the exit code
 // -1 when the command line asked to end the program after the run.
+// Writes: AppState.
 void stop_run_by_escape();
 
 // Cuts the current line, rapid or arc move (PathMove, NcMove.work_vector set, ToolPosition
 // at PathMove.end) in sub-steps; ends the run itself when an escape key, an alarm step in
 // a stop setting or a stop request asks for it.
 int cut_move_in_substeps();
-// The same for a NURBS move (motion 132). Curves are not read yet: the move cuts nothing
-// and the motion goes back to 0.
+// The same for a NURBS move (motion 132): PathMove.end back at the tool position before
+// the block, then every sample of the curve's sampling rule is a path move (its chord gives
+// the previous point and the sub-step length) cut as a sub-step, numbered from 1 over the
+// whole curve. An alarm step in a stop setting, the escape key or, at the end of a span, a
+// stop request ends the curve. The motion goes back to 0 afterwards.
+// Writes: NcModalState.
 int cut_nurbs_in_substeps();

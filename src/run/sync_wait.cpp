@@ -10,15 +10,16 @@
 #include <cstring>
 #include <thread>
 
-#include "app/app_state.h"
-#include "config/definitions.h"
-#include "config/settings.h"
-#include "nc/nc_state.h"
 #include "platform/files.h"
 #include "platform/window.h"
+#include "records/app.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "records/run_sync.h"
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
-#include "run/run_state.h"
 
 void (*sync_trace_hook)(int result) = nullptr;
 

@@ -1,16 +1,18 @@
 // Output files, the log and the message pump of the shell.
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
 #include "app/log_file.h"
-#include "app/message_pump.h"
-#include "app/shell_services.h"
-#include "config/settings.h"
+#include "engine/outbound.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"
+#include "records/app.h"
+#include "records/config_settings.h"
+#include "records/reset.h"
+#include "run/outbound.h"
+#include "run/output_files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -20,17 +22,14 @@ class ShellTest : public ::testing::Test {
   void SetUp() override {
     side_effects_reset();
     SideEffects.boxes_to_stderr = false;
-    AppState = {};
-    OutputDataSettings = {};
+    reset_all_records();
   }
   void TearDown() override {
     close_log_file();
     local_time_unfix();
     clock_use_virtual(false);
     side_effects_reset();
-    AppState = {};
-    OutputDataSettings = {};
-    PumpState = {};
+    reset_all_records();
   }
   TempDir dir;
 };

@@ -5,6 +5,14 @@
 
 #include "config/defs_fixture.h"
 
+#include "app/definition_loads.h"
+#include "platform/files.h"
+#include "platform/side_effects.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
+#include "records/run.h"
+
 namespace {
 
 struct CtlCase {
@@ -310,7 +318,7 @@ TEST_F(CtlFile, MissingFileResetsAndDerives) {
   ASSERT_EQ(AxisMapping.plane_codes[0], -17);
   ASSERT_EQ(WorkOffsets.total[0], 1.0);
   DefinitionFiles.ctl_path = dir.file("missing.ctl");
-  EXPECT_EQ(read_ctl_file(), -1);
+  EXPECT_EQ(load_ctl_file(), -1);
   EXPECT_EQ(DefinitionFiles.ctl_state, -1);
   EXPECT_EQ(DefinitionFiles.ctl_time, -1);
   EXPECT_EQ(AxisMapping.plane_codes, (std::array<int, 3>{17, 18, 19}));
@@ -335,7 +343,7 @@ TEST_F(CtlFile, WaitFilesAreDeletedOnlyInTheCurrentFolder) {
   dir.write("work/waitfile", "");
   DefinitionFiles.ctl_path =
       write("test.ctl", "WAIT M-CODE 100, stale.wait, 101, ../x, 102, up/../../x\n");
-  ASSERT_EQ(read_ctl_file(), 1);
+  ASSERT_EQ(load_ctl_file(), 1);
   EXPECT_FALSE(file_exists(dir.file("work/stale.wait")));
   EXPECT_FALSE(file_exists(dir.file("work/waitfile")));
   EXPECT_EQ(dir.read("x"), "outside");

@@ -6,6 +6,14 @@
 
 #include "config/defs_fixture.h"
 
+#include "app/definition_loads.h"
+#include "config/definition_files.h"
+#include "platform/files.h"
+#include "platform/side_effects.h"
+#include "records/app.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
+
 namespace {
 
 class CtlMemory : public DefinitionsTest {
@@ -145,7 +153,7 @@ TEST_F(CtlMemory, RoundTripKeepsEverythingElse) {
   WorkOffsetsRecord offsets = WorkOffsets;
   m = {};
   WorkOffsets = {};
-  ASSERT_EQ(read_ctl_file(), 1);
+  ASSERT_EQ(load_ctl_file(), 1);
   EXPECT_EQ(m.d_geometry, written.d_geometry);
   EXPECT_EQ(m.d_wear, written.d_wear);
   EXPECT_EQ(m.h_geometry, written.h_geometry);

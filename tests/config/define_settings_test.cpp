@@ -5,6 +5,14 @@
 
 #include "config/settings_fixture.h"
 
+#include "config/settings.h"
+#include "records/app.h"
+#include "records/app_hand_tool.h"
+#include "records/config_settings.h"
+#include "records/engine.h"
+#include "records/run.h"
+#include "records/view.h"
+
 namespace {
 
 struct DefineCase {

@@ -6,47 +6,21 @@
 #include <clocale>
 #include <string>
 
-#include "app/app_state.h"
+#include "app/definition_loads.h"
 #include "config/definition_files.h"
-#include "config/definitions.h"
-#include "config/settings.h"
 #include "config/tool_table.h"
-#include "engine/tool_profile.h"
-#include "engine/work_model.h"
-#include "nc/nc_state.h"
 #include "platform/files.h"
 #include "platform/side_effects.h"
-#include "plugin/plugin_tables.h"
-#include "run/run_state.h"
+#include "records/app.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/reset.h"
 #include "support/temp_dir.h"
-#include "view/view_state.h"
 
 inline void reset_definition_records() {
-  DefinitionFiles = {};
-  ControllerDef = {};
-  AxisMapping = {};
-  WaitMCodeList = {};
-  ToolOffsetMemory = {};
-  ReferencePoints = {};
-  MachineDef = {};
   free_tool_table();
-  ToolTable = {};
-  CurrentTool = {};
-  DefineSettings = {};
-  BlockSkipSwitches = {};
-  RunState = {};
-  CoordTransformState = {};
-  SubprogramIndex = {};
-  WorkOffsets = {};
-  CutterCompState = {};
-  NcModalState = {};
-  SyncPlugin = {};
-  AppState = {};
+  reset_all_records();
   AppState.batch_mode = 1;
-  CommandLineRequest = {};
-  ToolProfile = {};
-  ToolDisplay = {};
-  WorkModel = {};
   files_inject_commit_failures(0);
   side_effects_reset();
   SideEffects.boxes_to_stderr = false;
@@ -70,7 +44,7 @@ class DefinitionsTest : public ::testing::Test {
   }
   int read_ctl(const std::string& text) {
     DefinitionFiles.ctl_path = write("test.ctl", text);
-    return read_ctl_file();
+    return load_ctl_file();
   }
   int read_mtl(const std::string& text) {
     DefinitionFiles.mtl_path = write("test.mtl", text);
@@ -81,7 +55,7 @@ class DefinitionsTest : public ::testing::Test {
     DefineSettings.max_magazine = magazine;
     if (!alloc_tool_table()) return 0;
     DefinitionFiles.ttl_path = write("test.ttl", text);
-    return read_tool_table();
+    return load_tool_table();
   }
 
   TempDir dir;

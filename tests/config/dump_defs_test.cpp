@@ -59,7 +59,7 @@ TEST(DumpDefs, ExampleJob) {
       {"ToolTable.tools[1].type", "1"},
       {"ToolTable.tools[1].corner_radius", "5"},
       {"ToolTable.tools[1].name", "BALL D10"},
-      {"ToolTable.limits[1].values[0]", "15.708"},  // 20 % of pi 10^2 / 4
+      {"ToolTable.limits[1].values[0]", "62.8319"},  // 80 % of pi 10^2 / 4
       {"ToolTable.feed_tables[1].count[1]", "2"},
       {"ToolTable.arbors[1].diameters[1]", "63"},
       {"ToolTable.tools[4].type", "4"},

@@ -6,8 +6,21 @@
 #include <vector>
 
 #include "config/settings_fixture.h"
+#include "app/definition_loads.h"
+#include "config/settings.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/side_effects.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/plugin.h"
+#include "records/run.h"
+#include "records/view.h"
+#include "records/workfile.h"
 
 namespace {
 
@@ -79,7 +92,7 @@ TEST_F(SettingsTest, WordRulesOfTheSections) {
 }
 
 TEST_F(SettingsTest, DefaultsWithoutAnIniFile) {
-  ASSERT_EQ(read_ini_settings(), 1);  // no quarve.ini anywhere
+  ASSERT_EQ(load_ini_settings(), 1);  // no quarve.ini anywhere
   EXPECT_EQ(AppPaths.start_folder, current_folder());
   EXPECT_EQ(AppPaths.ini_path, AppPaths.program_folder + "quarve.ini");
   EXPECT_EQ(AppPaths.help_path, AppPaths.program_folder + "HELP/index.htm");
@@ -183,7 +196,7 @@ TEST_F(SettingsTest, IniNameWithAFolder) {
   ASSERT_EQ(make_dir(dir.file("cfg")), 1);
   dir.write("cfg/my.ini", "[Define]\nMAX MAGAZINE=7\n");
   AppPaths.ini_name = dir.file("cfg/my.ini");
-  ASSERT_EQ(read_ini_settings(), 1);
+  ASSERT_EQ(load_ini_settings(), 1);
   EXPECT_EQ(AppPaths.ini_path, dir.file("cfg/my.ini"));
   EXPECT_EQ(DefineSettings.max_magazine, 7);
 
@@ -191,7 +204,7 @@ TEST_F(SettingsTest, IniNameWithAFolder) {
   // and every key takes its default.
   reset_settings_records();
   AppPaths.ini_name = dir.file("cfg/none.ini");
-  ASSERT_EQ(read_ini_settings(), 1);
+  ASSERT_EQ(load_ini_settings(), 1);
   EXPECT_EQ(AppPaths.ini_path, AppPaths.program_folder + dir.file("cfg/none.ini"));
   EXPECT_EQ(DefineSettings.max_magazine, 200);
 }
@@ -199,7 +212,7 @@ TEST_F(SettingsTest, IniNameWithAFolder) {
 TEST_F(SettingsTest, BareIniNameFoundWithoutRegardToCase) {
   dir.write("QUARVE.INI", "[Define]\nMAX MAGAZINE=9\n");
   AppPaths.ini_name = "quarve.ini";
-  ASSERT_EQ(read_ini_settings(), 1);
+  ASSERT_EQ(load_ini_settings(), 1);
   EXPECT_EQ(AppPaths.ini_path, current_folder() + "QUARVE.INI");
   EXPECT_EQ(DefineSettings.max_magazine, 9);
 }

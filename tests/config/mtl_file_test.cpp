@@ -4,6 +4,12 @@
 
 #include "config/defs_fixture.h"
 
+#include "config/definition_files.h"
+#include "platform/side_effects.h"
+#include "records/config_defs.h"
+#include "records/config_tools.h"
+#include "records/plugin.h"
+
 namespace {
 
 struct MtlCase {

@@ -5,48 +5,17 @@
 
 #include <string>
 
-#include "app/app_state.h"
-#include "config/definitions.h"
-#include "config/settings.h"
+#include "app/definition_loads.h"
+#include "config/ini_values.h"
 #include "config/tool_table.h"
-#include "engine/work_model.h"
 #include "platform/side_effects.h"
-#include "plugin/plugin_tables.h"
-#include "run/run_state.h"
+#include "records/config_settings.h"
+#include "records/reset.h"
 #include "support/temp_dir.h"
-#include "view/view_state.h"
-#include "workfile/work_records.h"
 
 inline void reset_settings_records() {
-  AppPaths = {};
-  TableSettings = {};
-  DmfDataSettings = {};
-  NcDataSettings = {};
-  OutputDataSettings = {};
-  OptimizeSettings = {};
-  ExecEditorSettings = {};
-  ExecSelfSettings = {};
-  MouseSettings = {};
-  SaveSettings = {};
-  SyncSettings = {};
-  DefineSettings = {};
-  HandToolParams = {};
-  ColorTable = {};
-  DefinitionFiles = {};
   free_tool_table();
-  ToolTable = {};
-  AppState = {};
-  CommandLineRequest = {};
-  SpecifiedPoint = {};
-  EditorHooks = {};
-  WorkModel = {};
-  CutWorkerPool = {};
-  CheckModes = {};
-  ToolPosition = {};
-  ViewState = {};
-  CommandPanel = {};
-  WorkBox = {};
-  BasicModel = {};
+  reset_all_records();
   side_effects_reset();
   SideEffects.boxes_to_stderr = false;
 }
@@ -60,7 +29,7 @@ class SettingsTest : public ::testing::Test {
   int read(const std::string& ini_text) {
     dir.write("quarve.ini", ini_text);
     AppPaths.ini_name = "quarve.ini";
-    return read_ini_settings();
+    return load_ini_settings();
   }
 
   TempDir dir;

@@ -1,4 +1,5 @@
 #include "config/tokens.h"
+#include "records/config_tools.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,16 @@
 
 #include "config/defs_fixture.h"
 
+#include "app/definition_loads.h"
+#include "config/tool_table.h"
+#include "platform/files.h"
+#include "platform/side_effects.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/view.h"
+
 namespace {
 
 const ToolRecord& tool(size_t p) { return ToolTable.tools[p]; }
@@ -355,7 +365,7 @@ TEST_F(ToolTableFile, ResetAndMissingFile) {
   EXPECT_EQ(DefinitionFiles.ttl_time, file_write_time_ns(DefinitionFiles.ttl_path));
   EXPECT_EQ(ToolDisplay.state, 0);
   write("test.ttl", "MAGAZINE 3 FLAT 4\n");
-  ASSERT_EQ(read_tool_table(), 1);
+  ASSERT_EQ(load_tool_table(), 1);
   EXPECT_EQ(tool(2).defined, 0);
   EXPECT_FALSE(tool(2).name.has_value());
   EXPECT_EQ(length(2).values[0], 0.0f);
@@ -365,7 +375,7 @@ TEST_F(ToolTableFile, ResetAndMissingFile) {
 
   ASSERT_EQ(read_ttl("I 3\nMAGAZINE 3 FLAT 4 \"F4\"\n"), 1);
   DefinitionFiles.ttl_path = dir.file("missing.ttl");
-  EXPECT_EQ(read_tool_table(), -1);
+  EXPECT_EQ(load_tool_table(), -1);
   EXPECT_EQ(DefinitionFiles.ttl_state, -1);
   EXPECT_EQ(tool(3).defined, 0);
   EXPECT_EQ(CurrentTool.number, 1);
@@ -398,7 +408,7 @@ TEST_F(ToolTableFile, ArborFiles) {
     SCOPED_TRACE(c.name);
     DefinitionFiles = {};
     DefinitionFiles.ttl_path = write("defs/t.ttl", c.table);
-    ASSERT_EQ(read_tool_table(), 1);
+    ASSERT_EQ(load_tool_table(), 1);
     EXPECT_EQ(DefinitionFiles.atl_state, c.state);
     EXPECT_EQ(ToolTable.default_arbor.present, c.present);
     EXPECT_EQ(arbor(1).present, c.present);
@@ -415,7 +425,7 @@ TEST_F(ToolTableFile, ArborFiles) {
   // In a pocket the arbor file fills that pocket only and leaves the state alone.
   DefinitionFiles = {};
   DefinitionFiles.ttl_path = write("defs/t.ttl", "MAGAZINE 2 BALL 3\n LENGTH 9\n ATL holder.atl\n");
-  ASSERT_EQ(read_tool_table(), 1);
+  ASSERT_EQ(load_tool_table(), 1);
   EXPECT_EQ(arbor(2).kind, 2);
   EXPECT_EQ(DefinitionFiles.atl_state, 0);
   EXPECT_EQ(DefinitionFiles.atl_path, "");

@@ -5,7 +5,15 @@
 #include <random>
 
 #include "engine/cut_fixture.h"
-#include "engine/radius_mill_kernel.h"
+#include "engine/cut_workers.h"
+#include "engine/tool_profile.h"
+#include "engine/work_grid.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
+#include "records/run.h"
 
 namespace {
 

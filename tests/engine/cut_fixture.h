@@ -9,33 +9,23 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/cut_kernel.h"
+#include "config/tool_table.h"
 #include "engine/cut_position.h"
 #include "engine/cut_workers.h"
+#include "engine/tool_profile.h"
+#include "engine/work_grid.h"
+#include "records/app.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/nc.h"
+#include "records/run.h"
 #include "engine/engine_records.h"
 
 inline void reset_cut_records() {
   stop_cut_workers();
   reset_engine_records();
-  CutWorkerPool = {};
-  CutGridRef = {};
-  CutJob = {};
-  CutStepResult = {};
-  InterferencePoint = {};
-  ControllerDef = {};
-  AxisMapping = {};
-  OptimizeSettings = {};
-  AppState = {};
-  MouseState = {};
-  GridView = {};
-  DirtyRect = {};
-  NcModalState = {};
   NcModalState.motion = 1;
   NcModalState.feed = 1000.0;
-  CutterCompState = {};
-  SubprogramStack = {};
-  SubStepState = {};
-  RequiredLengthFile = {};
 }
 
 struct CutTest : ::testing::Test {

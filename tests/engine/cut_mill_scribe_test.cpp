@@ -2,6 +2,18 @@
 // radius) and the scribing tool (depth below the undo copy, pen, feed, data level).
 #include "engine/cut_fixture.h"
 
+#include "engine/cut_workers.h"
+#include "engine/work_grid.h"
+#include "engine/work_state.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "records/run_reports.h"
+#include "records/view.h"
+
 namespace {
 
 class RadiusMillTest : public CutTest {

@@ -6,6 +6,21 @@
 
 #include "engine/cut_fixture.h"
 
+#include "config/tool_table.h"
+#include "engine/cut_position.h"
+#include "engine/tool_profile.h"
+#include "engine/work_grid.h"
+#include "records/app.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "records/run_reports.h"
+#include "records/view.h"
+
 namespace {
 
 struct RuleCase {
@@ -306,6 +321,9 @@ TEST_F(CutRulesTest, PerNodeRules) {
        [] {
          flat_work_and_mill();
          AppState.batch_mode = 0;
+         // Scale 0: every re-projected node lands on the screen centre, (60, 70).
+         ViewState.scale = 0.0;
+         ViewSurface.center = {60.5, 70.5};
          const int64_t n = WorkModel.node_count;
          auto& screen = NodeScreenCache.entries;
          std::fill(screen.begin(), screen.end(), int16_t(50));
@@ -317,6 +335,8 @@ TEST_F(CutRulesTest, PerNodeRules) {
          EXPECT_EQ(DirtyRect.max_x, 300);
          EXPECT_EQ(DirtyRect.min_y, -40);
          EXPECT_EQ(DirtyRect.min_x, 50);
+         EXPECT_EQ(screen[size_t(at(20, 10))], 60);
+         EXPECT_EQ(screen[size_t(n + at(20, 10))], 70);
        }},
       {"the watch node: first cut only, every cut, never in batch mode",
        [] {

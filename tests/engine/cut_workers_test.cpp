@@ -1,12 +1,28 @@
 // The cutting workers: the split of the rows, the same results for every thread count, the
 // merge of hand-made band results, and the life of the pool (start, park, stop, failure).
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
 
-#include "app/log_file.h"
-#include "engine/cut_fixture.h"
+#include "config/tool_table.h"
+#include "engine/cut_kernel.h"
+#include "engine/cut_position.h"
+#include "engine/cut_workers.h"
 #include "platform/threads.h"
+#include "records/app.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/engine_workers.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "records/run_reports.h"
+#include "records/view.h"
+#include "engine/cut_fixture.h"
 
 namespace {
 
@@ -362,6 +378,64 @@ TEST_F(CutWorkersTest, IdealProcessorIsOnlyRecordedWhenItExists) {
   set_main_thread_ideal_processor(4, 2);
   EXPECT_EQ(ideal_processor_hint(), 2);
   set_ideal_processor_hint(-1);
+}
+
+}  // namespace
+
+namespace {
+
+// The screen cache and the changed rectangle of a short path cut outside batch mode, with
+// the view's real projection running on every band's thread.
+struct ProjectedCut {
+  std::vector<int16_t> screen;
+  std::vector<std::array<int32_t, 4>> dirty;
+};
+
+ProjectedCut cut_projected(int slices) {
+  reset_cut_records();
+  EXPECT_EQ(alloc_tool_table(), 1);
+  AppState.batch_mode = 0;
+  DefineSettings.perspective = 1;
+  ViewState.turn = 315.0;
+  ViewState.tilt = 45.0;
+  ViewState.cos_turn = std::cos(315.0 * 0.0174532925199433);
+  ViewState.sin_turn = std::sin(315.0 * 0.0174532925199433);
+  ViewState.cos_tilt = std::cos(-45.0 * 0.0174532925199433);
+  ViewState.neg_sin_tilt = std::sin(-45.0 * 0.0174532925199433);
+  ViewState.scale = 9.0;
+  ViewState.center = {12.0, 10.0, 15.0};
+  ViewState.eye_distance = 300.0;
+  ViewSurface.center = {400.5, 300.5};
+  CutTest::make_work(97, 83, 0.25, 20.0);
+  CutTest::use_tool(ball(6), length(2, {12, 5, 2, 0, 0, 8}), arbor(0, {16}, {10}));
+  DefineSettings.cut_thread_slices = slices;
+  CutWorkerPool.cut_threads = slices > 0 ? slices - 1 : 0;
+  EXPECT_EQ(alloc_worker_arrays(), 1);
+  const WorkModelRecord& w = WorkModel;
+  set_cut_grid(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col, w.last_row,
+               w.pitch_squared);
+  start_cut_workers();
+  ProjectedCut out;
+  double x = 4, y = 5, z = 18;
+  for (int i = 0; i < 30; ++i) {
+    const double sx = i == 0 ? 0 : 0.5, sz = i == 0 ? -1 : 0;
+    x += sx, z += sz;
+    CutTest::cut(x, y, z, sx, 0, sz, 1, 1);
+    out.dirty.push_back({DirtyRect.min_x, DirtyRect.min_y, DirtyRect.max_x, DirtyRect.max_y});
+  }
+  stop_cut_workers();
+  out.screen = NodeScreenCache.entries;
+  return out;
+}
+
+TEST_F(CutWorkersTest, BandsReprojectTheirNodesAsOneBandDoes) {
+  const ProjectedCut one = cut_projected(0);
+  ASSERT_GT(one.dirty.back()[2], one.dirty.back()[0]);  // the path moved the screen points
+  for (int slices : {2, 4}) {
+    const ProjectedCut many = cut_projected(slices);
+    EXPECT_TRUE(many.screen == one.screen) << slices;
+    EXPECT_TRUE(many.dirty == one.dirty) << slices;
+  }
 }
 
 }  // namespace

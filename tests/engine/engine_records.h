@@ -1,5 +1,5 @@
-// Shared set-up of the engine tests: every record the grid, the work state and the tool
-// profile touch, back at its reset state (the grid released first).
+// Shared set-up of the engine tests: every record back at its reset state, the grid, the
+// basic model and the tool table released first.
 #pragma once
 #include <unistd.h>
 
@@ -8,53 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/log_file.h"
-#include "config/definitions.h"
-#include "config/plugin_tools.h"
-#include "config/settings.h"
 #include "config/tool_table.h"
-#include "engine/tool_profile.h"
 #include "engine/work_grid.h"
-#include "engine/work_model.h"
-#include "engine/work_state.h"
-#include "nc/nc_state.h"
-#include "plugin/plugin_tables.h"
 #include "platform/shared_memory.h"
-#include "run/run_state.h"
-#include "view/view_state.h"
-#include "workfile/work_records.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/reset.h"
 
 inline void reset_engine_records() {
   free_work_grid();
   free_basic_model_heights();
   free_tool_table();
-  WorkModel = {};
-  BasicModel = {};
-  DmfDataSettings = {};
-  DefineSettings = {};
-  ColorTable = {};
-  MachineDef = {};
-  ToolTable = {};
-  CurrentTool = {};
-  ToolProfile = {};
-  OptFeedRange = {};
-  CheckModes = {};
-  RunState = {};
-  ToolPosition = {};
-  WorkOffsets = {};
-  NcSourceState = {};
-  NcMove = {};
-  PathMove = {};
-  NcSelection = {};
-  ViewState = {};
-  WatchNode = {};
-  UndoSnapshot = {};
-  SaveSettings = {};
-  NccomPlugin = {};
-  ReadPluginTable = {};
-  PluginToolScratch = {};
-  PluginToolExchange = {};
+  reset_all_records();
   set_work_grid_memory_ceiling(0);
   shared_memory_inject_failure("");
 }

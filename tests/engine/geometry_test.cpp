@@ -1,13 +1,12 @@
 // Geometry helpers: arc boxes, quadrants, the swept box of a tool along an arc, vectors,
 // rounding and the axis-swing rotation.
 #include "engine/geometry.h"
+#include "records/workfile.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
-
-#include "workfile/work_records.h"
 
 namespace {
 

@@ -14,7 +14,17 @@
 #include <vector>
 
 #include "engine/engine_records.h"
+#include "config/tool_table.h"
 #include "engine/surface_queries.h"
+#include "engine/tool_profile.h"
+#include "engine/work_grid.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
+#include "records/run.h"
 
 namespace {
 

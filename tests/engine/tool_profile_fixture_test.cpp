@@ -10,7 +10,15 @@
 #include <numbers>
 #include <sstream>
 
-#include "config/definition_files.h"
+#include "app/definition_loads.h"
+#include "config/tool_table.h"
+#include "engine/tool_profile.h"
+#include "records/app.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
 #include "engine/engine_records.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -39,7 +47,7 @@ class ToolTableProfileTest : public ::testing::Test {
     DefineSettings.tool_base_point = tool_base_point;
     ASSERT_EQ(alloc_tool_table(), 1);
     DefinitionFiles.ttl_path = kFixture;
-    ASSERT_EQ(read_tool_table(), 1);
+    ASSERT_EQ(load_tool_table(), 1);
   }
 };
 

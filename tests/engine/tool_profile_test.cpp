@@ -9,6 +9,15 @@
 
 #include "engine/engine_records.h"
 
+#include "config/tool_table.h"
+#include "engine/tool_profile.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/run.h"
+
 namespace {
 
 using std::numbers::pi;

@@ -12,6 +12,14 @@
 
 #include "engine/engine_records.h"
 
+#include "engine/work_grid.h"
+#include "platform/shared_memory.h"
+#include "records/app.h"
+#include "records/config_settings.h"
+#include "records/engine.h"
+#include "records/view.h"
+#include "records/workfile.h"
+
 namespace {
 
 class WorkGridTest : public ::testing::Test {

@@ -5,6 +5,14 @@
 
 #include "engine/engine_records.h"
 
+#include "engine/work_grid.h"
+#include "engine/work_state.h"
+#include "records/config_settings.h"
+#include "records/engine.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "records/view.h"
+
 namespace {
 
 class WorkStateTest : public ::testing::Test {

@@ -8,6 +8,16 @@
 
 #include "nc/nc_fixture.h"
 
+#include "config/tool_table.h"
+#include "nc/block_parser.h"
+#include "nc/modal_state.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/nc.h"
+#include "records/plugin.h"
+
 namespace {
 
 using std::numbers::pi;

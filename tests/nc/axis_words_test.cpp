@@ -6,6 +6,11 @@
 
 #include "nc/nc_fixture.h"
 
+#include "nc/modal_state.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
+#include "records/run.h"
+
 namespace {
 
 struct AxisWords : NcTest {

@@ -1,4 +1,11 @@
 #include "nc/block_parser.h"
+#include "nc/modal_state.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_tools.h"
+#include "records/nc.h"
+#include "records/plugin.h"
+#include "records/run_reports.h"
 
 #include <functional>
 #include <string>

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "nc/canned_cycles.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
+#include "records/nc_motion.h"
+#include "records/run.h"
 #include "nc/nc_fixture.h"
 
 namespace {

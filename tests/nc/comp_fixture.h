@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "nc/comp_lookahead.h"
-#include "nc/cutter_comp.h"
-#include "nc/nc_fixture.h"
+#include "nc/modal_state.h"
 #include "nc/next_motion.h"
 #include "nc/path_move.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "nc/nc_fixture.h"
 
 struct CompMove {
   int line;

@@ -2,6 +2,9 @@
 // two queries after every call of the start-up and cancel programs of the golden files
 // (start_z.nc and cancel_z.nc in tests/fixtures/nc/comp, worked in their .txt files).
 #include "nc/comp_lookahead.h"
+#include "nc/nc_lexer.h"
+#include "records/nc.h"
+#include "records/run.h"
 
 #include <cstring>
 #include <string>

@@ -2,15 +2,18 @@
 // hand, and whole programs through next_motion (the square, slot and start-up programs are
 // golden files of quarve-dump; here the cases those do not show). Expected values come from
 // the offset, corner and intersection rules worked by hand.
+#include "nc/arcs.h"
 #include "nc/cutter_comp.h"
+#include "platform/files.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
+#include "records/run_reports.h"
 
 #include <cmath>
 #include <filesystem>
 #include <numbers>
 
-#include "nc/arcs.h"
 #include "nc/comp_fixture.h"
-#include "platform/files.h"
 
 namespace {
 

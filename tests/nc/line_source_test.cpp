@@ -1,4 +1,10 @@
 #include "nc/line_source.h"
+#include "nc/subprograms.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
+#include "records/plugin.h"
+#include "records/run.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,12 @@
+#include "config/tool_table.h"
 #include "nc/modal_state.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "records/run_reports.h"
 
 #include "nc/nc_fixture.h"
 

@@ -7,22 +7,13 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_state.h"
-#include "config/definitions.h"
-#include "config/plugin_tools.h"
-#include "config/settings.h"
 #include "config/tool_table.h"
-#include "engine/tool_profile.h"
-#include "nc/block_hooks.h"
 #include "nc/block_parser.h"
 #include "nc/line_source.h"
-#include "nc/modal_state.h"
-#include "nc/nc_lexer.h"
-#include "nc/nc_state.h"
 #include "nc/subprograms.h"
-#include "plugin/plugin_tables.h"
-#include "run/run_state.h"
-#include "support/nc_records.h"
+#include "records/app_command_line.h"
+#include "records/nc.h"
+#include "records/reset.h"
 #include "support/temp_dir.h"
 
 using Vec = std::array<double, 3>;
@@ -36,29 +27,8 @@ inline void expect_vec(const Vec& v, double x, double y, double z) {
 inline void reset_nc_records() {
   free_preloaded_nc();
   if (NcSourceState.nc_file) std::fclose(NcSourceState.nc_file);
-  ControllerDef = {};
-  AxisMapping = {};
-  MachineDef = {};
-  ToolOffsetMemory = {};
-  ReferencePoints = {};
-  DefineSettings = {};
-  ExecEditorSettings = {};
   free_tool_table();
-  ToolTable = {};
-  CurrentTool = {};
-  reset_interpreter_records();
-  CheckResults = {};
-  RunState = {};
-  SubStepState = {};
-  ToolPosition = {};
-  InterferenceLog = {};
-  BlockSkipSwitches = {};
-  EditorLink = {};
-  NcSelection = {};
-  PluginToolScratch = {};
-  ReadPluginTable = {};
-  ReadPluginPath = {};
-  BlockParseScratch = {};
+  reset_all_records();
 }
 
 struct NcTest : ::testing::Test {

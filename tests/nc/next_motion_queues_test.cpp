@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "nc/canned_cycles.h"
+#include "nc/modal_state.h"
 #include "nc/next_motion.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/nc.h"
+#include "records/run.h"
 #include "nc/nc_fixture.h"
-#include "nc/rapid_split.h"
 
 namespace {
 

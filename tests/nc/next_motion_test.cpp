@@ -1,6 +1,12 @@
 // next_motion: one move per call from the queues (filled here by hand), the reference
 // returns, the start and end of record, and the lines of the level being read.
+#include "nc/modal_state.h"
 #include "nc/next_motion.h"
+#include "nc/subprograms.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
+#include "records/run.h"
 
 #include <cmath>
 #include <numbers>

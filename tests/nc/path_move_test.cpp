@@ -1,6 +1,8 @@
 // make_path_move: the length offset on the machine-Z coordinate, the rotation levels (last
 // first), the mirror with its arc swap, the G69 cancel, and the zeroing of tiny values.
 #include "nc/path_move.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
 
 #include <cmath>
 

@@ -7,7 +7,15 @@
 
 #include "engine/engine_records.h"
 #include "nc/nc_fixture.h"
+#include "engine/work_grid.h"
 #include "nc/rapid_split.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/nc.h"
+#include "records/nc_motion.h"
+#include "records/run.h"
 
 namespace {
 

@@ -1,4 +1,10 @@
+#include "nc/block_parser.h"
+#include "nc/nc_lexer.h"
 #include "nc/subprograms.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
+#include "records/run_reports.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <string>
 #include <vector>
@@ -129,6 +132,56 @@ TEST(Paths, LexicalForms) {
   EXPECT_EQ(absolute_path("x/../y"), current_folder() + "y");
   EXPECT_FALSE(program_path().empty());
   EXPECT_EQ(program_folder().back(), '/');
+}
+
+TEST(BinaryFiles, CheckedReadsAndSafeOutputs) {
+  TempDir dir;
+  dir.write("data", "0123456789");
+  BinaryInput in;
+  ASSERT_EQ(binary_input_open(in, dir.file("data")), 1);
+  EXPECT_EQ(in.size, 10);
+  char buf[8] = {};
+  EXPECT_EQ(binary_seek(in, 6), 1);
+  EXPECT_EQ(binary_read(in, buf, 4), 1);
+  EXPECT_EQ(std::string(buf, 4), "6789");
+  EXPECT_EQ(binary_read(in, buf, 1), 0);  // at the end: a short read fails
+  EXPECT_EQ(binary_seek(in, 11), 0);
+  EXPECT_EQ(binary_seek(in, -1), 0);
+  binary_input_close(in);
+  EXPECT_EQ(binary_input_open(in, dir.path), 0);  // a folder is no file
+  std::string whole;
+  EXPECT_EQ(read_whole_file(dir.file("data"), 9, whole), 0);
+  EXPECT_EQ(read_whole_file(dir.file("data"), 10, whole), 1);
+
+  // A new file never opens one that exists, nor follows a link.
+  EXPECT_EQ(write_file_exclusive(dir.file("data"), "x", 1), 0);
+  ASSERT_EQ(::symlink(dir.file("data").c_str(), dir.file("link").c_str()), 0);
+  EXPECT_EQ(write_file_exclusive(dir.file("link"), "x", 1), 0);
+  EXPECT_EQ(dir.read("data"), "0123456789");
+  ASSERT_EQ(write_file_exclusive(dir.file("new"), "abc", 3), 1);
+  struct stat st;
+  ASSERT_EQ(::stat(dir.file("new").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // A replacing write that fails leaves the old file; errno tells why.
+  files_reset_write_seam();
+  FileWriteSeam.fail_errno = ENOSPC;
+  FileWriteSeam.fail_after_bytes = 2;
+  errno = 0;
+  EXPECT_EQ(write_file_replacing(dir.file("data"), "abcdef", 6), 0);
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_EQ(dir.read("data"), "0123456789");
+  files_reset_write_seam();
+  EXPECT_EQ(write_file_replacing(dir.file("data"), "abcdef", 6), 1);
+  EXPECT_EQ(dir.read("data"), "abcdef");
+  EXPECT_EQ(FileWriteSeam.written_bytes, 6);
+
+  // The private folder: one per run, mode 0700.
+  const std::string folder = private_temp_folder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder, private_temp_folder());
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 }  // namespace

@@ -59,13 +59,41 @@ struct Move {
   P3 a{}, b{};
   double cx = 0, cy = 0, r = 0, angle0 = 0, sweep = 0;
   bool stop_at_first_touch = false;  // the run ends at the first sub-step that cuts
+  bool bezier = false;  // a cubic curve through the control points c (a NURBS block)
+  P3 c[4] = {};
 
   P3 at(double t) const {
+    if (bezier) {
+      const double w[4] = {(1 - t) * (1 - t) * (1 - t), 3 * t * (1 - t) * (1 - t),
+                           3 * t * t * (1 - t), t * t * t};
+      P3 p{0, 0, 0};
+      for (int i = 0; i < 4; ++i) {
+        p.x += w[i] * c[i].x;
+        p.y += w[i] * c[i].y;
+        p.z += w[i] * c[i].z;
+      }
+      return p;
+    }
     if (!arc) return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
     const double angle = angle0 + t * sweep;
     return {cx + r * std::cos(angle), cy + r * std::sin(angle), a.z + t * (b.z - a.z)};
   }
+  // Ten chords at even parameters: the length a curve span is divided by.
+  double chord_length() const {
+    double l = 0;
+    for (int i = 1; i <= 10; ++i) {
+      const P3 p = at((i - 1) / 10.0), q = at(i / 10.0);
+      l += std::hypot(q.x - p.x, q.y - p.y, q.z - p.z);
+    }
+    return l;
+  }
+  // Sub-steps: a line or arc by its length, a curve span trunc(L / pitch) + 1.
+  int steps() const {
+    if (bezier) return int(std::trunc(chord_length() / kMovePitch)) + 1;
+    return int(std::ceil(length() / kMovePitch));
+  }
   double length() const {
+    if (bezier) return 1.1 * chord_length();  // enough for the dense samples
     if (!arc) return std::hypot(b.x - a.x, b.y - a.y, b.z - a.z);
     return std::hypot(std::abs(sweep) * r, b.z - a.z);
   }
@@ -131,7 +159,7 @@ Envelopes envelopes(const std::vector<Move>& path) {
   Envelopes e;
   e.points.assign(size_t(kNx) * kNy, kInf);
   for (const Move& m : path) {
-    const int n = int(std::ceil(m.length() / kMovePitch));
+    const int n = m.steps();
     P3 previous = m.at(0.0);
     for (int i = 1; i <= n; ++i) {
       const P3 p = m.at(double(i) / n);
@@ -295,6 +323,18 @@ std::map<std::string, std::vector<Move>> fixture_paths() {
       {"rapid_pause",
        {line(kFlatD6, {-3.7, 10.1, 5.0}, {-3.7, 10.1, -1.0}),
         line(kFlatD6, {-3.7, 10.1, -1.0}, {1.3, 10.1, -1.0})}},
+      // An S curve at Z-1 (one Bezier span): the tool stops at its samples.
+      {"s_curve",
+       {line(kFlatD6, {3.13, 5.27, 5.0}, {3.13, 5.27, -1.0}), [] {
+          Move curve;
+          curve.tool = kFlatD6;
+          curve.bezier = true;
+          curve.c[0] = {3.13, 5.27, -1.0};
+          curve.c[1] = {25.31, 5.23, -1.0};
+          curve.c[2] = {4.93, 15.11, -1.0};
+          curve.c[3] = {27.17, 15.13, -1.0};
+          return curve;
+        }()}},
   };
 }
 
@@ -502,6 +542,92 @@ TEST_F(DumpCutTest, RepeatedCycleBlocksRunAsOneBlock) {
           }
         }
     }
+}
+
+// Tool t (limit.ttl) entering a 1 mm slot at Y<y> from the side, at F600 or as a rapid.
+std::string side_entry(int t, bool rapid = false, const std::string& before = "",
+                       const char* y = "10.") {
+  return "%\n" + before + "T" + std::to_string(t) + " M06\nG00 X-6. Y" + y +
+         " Z5.\nG00 Z-1.\n" + (rapid ? "G00" : "G01") + " X15. F600\nG00 Z5.\n";
+}
+
+// The records of a limit file: "<line>:X<x>Y<y>.000000Z-1.000000:<value>(A)" each, the
+// line that of the cutting move.
+int limit_records(const std::string& text, double low, double high, const char* line = "5",
+                  const char* y = "10.000000") {
+  std::istringstream in(text);
+  int n = 0;
+  for (std::string l; std::getline(in, l);) {
+    if (l[0] == 'T') continue;
+    EXPECT_EQ(l.rfind(std::string(line) + ":X", 0), 0u) << l;
+    EXPECT_NE(l.find("Y" + std::string(y) + "Z-1.000000:"), std::string::npos) << l;
+    EXPECT_EQ(l.substr(l.size() - 3), "(A)") << l;
+    const double v = std::stod(l.substr(l.rfind(':') + 1));
+    EXPECT_GT(v, 0.0) << l;
+    EXPECT_LE(v, high) << l;
+    n += v >= low;
+  }
+  return n;
+}
+
+TEST_F(DumpCutTest, LimitToolsEndTheRunOrRecordTheirOverruns) {
+  // LIMIT 1: the run ends as too heavy cutting, the general class named.
+  dir.write("limit.nc", side_entry(5) + "M30\n%\n");
+  CutRun run = cut("limit.ini", "limit.nc");
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"message=工具が過負荷で破損しました(全面加工部)",
+                                                 "ALARM 7 5", "end_reason=7"}));
+  // The start tool (LIMITP 100) made "limitp.txt"; without an overrun it stays empty.
+  EXPECT_EQ(dir.read("limitp.txt"), "");
+  dir.write("limit.nc", side_entry(6) + "M30\n%\n");  // LIMIT 100
+  run = cut("limit.ini", "limit.nc");
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"end_reason=0"}));
+  EXPECT_EQ(dir.read("limitp.txt"), "");
+
+  // LIMITP 1: records of about 6 mm² once the tool is in full, the run goes on.
+  dir.write("limit.nc", side_entry(7) + "M30\n%\n");
+  run = cut("limit.ini", "limit.nc");
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"end_reason=0"}));
+  std::string text = dir.read("limitp.txt");
+  EXPECT_EQ(text.rfind("T07\n", 0), 0u);
+  EXPECT_GT(limit_records(text, 5.5, 6.5), 20);
+
+  // A rapid into material ends the run as a rapid; no limit record.
+  dir.write("limit.nc", side_entry(7, true) + "M30\n%\n");
+  run = cut("limit.ini", "limit.nc");
+  EXPECT_EQ(run.lines.back(), "end_reason=1");
+  EXPECT_EQ(dir.read("limitp.txt"), "T07\n");
+
+  // LIMITP then LIMITSP 10 in a slot of its own (60 mm³/s at F600): both tools in the file
+  // the run opened.
+  dir.write("limit.nc", side_entry(7) + side_entry(8, false, "", "16.7").substr(2) + "M30\n%\n");
+  run = cut("limit.ini", "limit.nc");
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"end_reason=0"}));
+  text = dir.read("limitp.txt");
+  const size_t second = text.find("T08\n");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_GT(limit_records(text.substr(0, second), 5.5, 6.5), 20);
+  EXPECT_GT(limit_records(text.substr(second), 55.0, 65.0, "10", "16.700000"), 20);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("limitsp.txt")));
+
+  // A folder in the way: no file, nothing left behind, the run ends normally.
+  std::filesystem::remove(dir.file("limitp.txt"));
+  std::filesystem::create_directory(dir.file("limitp.txt"));
+  dir.write("limit.nc", side_entry(7) + "M30\n%\n");
+  run = cut("limit.ini", "limit.nc");
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"end_reason=0"}));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("limitp.txt")));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+        << entry.path();
+}
+
+TEST_F(DumpCutTest, ALimitAlarmIsNoPauseWithTheSpindleCheckInItsPauseSetting) {
+  // LIMIT 0.01 with the spindle stopped (M05) and "SPINDLE CHECK" pausing: the limit
+  // alarm ends the run at once.
+  dir.write("limit.nc", side_entry(10, false, "M05\n") + "M30\n%\n");
+  CutRun run = cut("limit_spindle.ini", "limit.nc");
+  EXPECT_EQ(count_prefix(run, "PAUSE"), 0);
+  EXPECT_EQ(run.lines.back(), "end_reason=7");
 }
 
 TEST_F(DumpCutTest, BadArgumentsAndSetUpFail) {

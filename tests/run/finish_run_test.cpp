@@ -1,6 +1,21 @@
 #include <cstring>
 
+#include "run/limit_report.h"
 #include "run/run_fixture.h"
+
+#include "platform/side_effects.h"
+#include "platform/sound.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "records/run_reports.h"
+#include "records/view.h"
+#include "run/run_machining.h"
 
 namespace {
 
@@ -262,7 +277,8 @@ TEST_F(FinishRunTest, ResultFilesClosedAndShown) {
   } limits[] = {{1, 3, 0, "limitp.txt"}, {2, 3, 0, ""}, {1, 0, 0, ""}, {1, 3, 1, ""}};
   for (const LimitCase& c : limits) {
     side_effects_reset();
-    LimitReport.file = std::fopen("limitp.txt", "w");
+    open_limit_file(4);
+    ASSERT_NE(LimitReport.file, nullptr);
     LimitReport.which = c.which;
     LimitReport.record_count = c.count;
     CommandLineRequest.no_open_logs = c.no_open_logs;
@@ -278,6 +294,8 @@ TEST_F(FinishRunTest, ResultFilesClosedAndShown) {
   }
   side_effects_reset();
   ToolTable.limits[4].kind = 12;
+  open_limit_file(4);
+  ASSERT_NE(LimitReport.file, nullptr);
   LimitReport.which = 2;
   LimitReport.record_count = 1;
   CommandLineRequest.no_open_logs = 0;

@@ -3,6 +3,18 @@
 
 #include "run/run_fixture.h"
 
+#include "platform/files.h"
+#include "platform/side_effects.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "records/run_reports.h"
+#include "run/interference_report.h"
+
 namespace {
 
 struct InterferenceTest : RunTest {

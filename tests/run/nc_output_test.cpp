@@ -8,6 +8,10 @@
 #include "engine/tool_profile.h"
 #include "run/nc_output.h"
 #include "run/run_fixture.h"
+#include "platform/files.h"
+#include "records/engine_cut.h"
+#include "records/run.h"
+#include "records/run_reports.h"
 #include "run/run_interfaces.h"
 
 namespace {

@@ -2,6 +2,21 @@
 
 #include "run/run_fixture.h"
 
+#include "app/log_file.h"
+#include "platform/files.h"
+#include "platform/side_effects.h"
+#include "platform/window.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_settings.h"
+#include "records/engine.h"
+#include "records/nc.h"
+#include "records/plugin.h"
+#include "records/run.h"
+#include "records/run_reports.h"
+#include "run/run_commands.h"
+#include "run/run_machining.h"
+
 namespace {
 
 // A read plug-in of the test: hands out `blocks` rapid moves, noting the run's state at

@@ -1,5 +1,6 @@
-// Shared set-up of the run tests: every record a run reads or writes back at its reset
-// state, a private current folder for the report files, and a small work.
+// Shared set-up of the run tests: every record back at its reset state (after the files,
+// workers and buffers a run holds are released), a private current folder for the report
+// files, and a small work.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -7,32 +8,21 @@
 #include <memory>
 #include <string>
 
-#include "app/app_state.h"
 #include "app/log_file.h"
-#include "config/definitions.h"
-#include "config/settings.h"
-#include "config/tool_table.h"
-#include "engine/cut_position.h"
 #include "engine/cut_workers.h"
-#include "engine/engine_records.h"
 #include "engine/work_grid.h"
-#include "engine/work_model.h"
 #include "engine/work_state.h"
-#include "nc/nc_state.h"
 #include "nc/subprograms.h"
-#include "platform/files.h"
 #include "platform/local_time.h"
 #include "platform/side_effects.h"
-#include "platform/window.h"
-#include "plugin/plugin_tables.h"
-#include "run/interference_report.h"
-#include "run/run_commands.h"
-#include "run/run_machining.h"
-#include "run/run_messages.h"
-#include "run/run_state.h"
-#include "support/nc_records.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_settings.h"
+#include "records/engine.h"
+#include "records/nc.h"
+#include "records/run_reports.h"
+#include "engine/engine_records.h"
 #include "support/temp_dir.h"
-#include "view/view_state.h"
 
 inline void close_if_open(std::FILE*& f) {
   if (f) std::fclose(f);
@@ -53,40 +43,6 @@ inline void reset_run_records() {
   free_worker_arrays();  // stops any worker first
   free_preloaded_nc();
   reset_engine_records();
-  RunState = {};
-  CheckModes = {};
-  ToolPosition = {};
-  InterferenceLog = {};
-  SubStepState = {};
-  RequiredLengthFile = {};
-  LimitReport = {};
-  NcOutputState = {};
-  RunControl = {};
-  MainTimers = {};
-  WaitMCodeList = {};
-  WatchNode = {};
-  CutStepResult = {};
-  InterferencePoint = {};
-  ControllerDef = {};
-  AxisMapping = {};
-  MachineDef = {};
-  DefineSettings = {};
-  SaveSettings = {};
-  OptimizeSettings = {};
-  OutputDataSettings = {};
-  SyncSettings = {};
-  ExecEditorSettings = {};
-  AppState = {};
-  AppWindows = {};
-  CommandLineRequest = {};
-  NcSelection = {};
-  MouseState = {};
-  EditorLink = {};
-  CommandPanel = {};
-  reset_interpreter_records();
-  ReadPluginTable = {};
-  ReadPluginPath = {};
-  UndoSnapshot = {};
   local_time_unfix();
   side_effects_reset();
   SideEffects.boxes_to_stderr = false;

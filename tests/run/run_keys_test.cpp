@@ -3,6 +3,18 @@
 // mode 2.
 #include "run/turn_fixture.h"
 
+#include "app/log_file.h"
+#include "engine/tool_profile.h"
+#include "platform/side_effects.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "run/run_commands.h"
+
 namespace {
 
 // Each line a move: into the work, a square at Z-1, out again.

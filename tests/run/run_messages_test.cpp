@@ -1,5 +1,16 @@
 #include "run/run_fixture.h"
 
+#include "app/log_file.h"
+#include "platform/side_effects.h"
+#include "platform/window.h"
+#include "records/app.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "run/run_messages.h"
+
 namespace {
 
 struct MessageTest : RunTest {

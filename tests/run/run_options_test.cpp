@@ -1,5 +1,13 @@
 #include "run/run_fixture.h"
 
+#include "platform/side_effects.h"
+#include "platform/window.h"
+#include "records/app.h"
+#include "records/config_settings.h"
+#include "records/run.h"
+#include "records/view.h"
+#include "run/run_commands.h"
+
 namespace {
 
 using RunOptionTest = RunTest;

@@ -1,5 +1,19 @@
 #include "run/run_fixture.h"
 
+#include "app/log_file.h"
+#include "engine/cut_workers.h"
+#include "platform/files.h"
+#include "platform/side_effects.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/engine.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "records/run_reports.h"
+#include "run/run_machining.h"
+
 namespace {
 
 struct RunStartTest : RunTest {
@@ -134,13 +148,17 @@ TEST_F(RunStartTest, RequiredLengthFileOfARun) {
   EXPECT_EQ(run_machining(nullptr, 32774), 0);
   const std::string path = dir->file("results/height.txt");
   EXPECT_EQ(RequiredLengthFile.path, path);
-  EXPECT_EQ(dir->read("results/height.txt"), NcSelection.path + "\n");
+  // The run end's line of tool 1 (no name, no tool record here): no result rose.
+  const std::string line = "T01:No Tool:Height=   1.000\n";
+  EXPECT_EQ(dir->read("results/height.txt"), NcSelection.path + "\n" + line);
   EXPECT_EQ(RequiredLengthFile.file, nullptr);
   EXPECT_EQ(RequiredLengthFile.values, (std::array<double, 7>{}));
   EXPECT_GE(side_effect_event_index("open:" + path), 0);
   // "CREATE MODE(LENGTH)" appending: a second run adds its own first line.
   EXPECT_EQ(run_machining(nullptr, 32775), 0);
-  EXPECT_EQ(dir->read("results/height.txt"), NcSelection.path + "\n" + NcSelection.path + "\n");
+  // Its move starts where the first ended: no move executed, no line.
+  EXPECT_EQ(dir->read("results/height.txt"),
+            NcSelection.path + "\n" + line + NcSelection.path + "\n");
   // The path displays open no such file.
   std::remove(path.c_str());
   EXPECT_EQ(run_machining(nullptr, 32777), 0);

@@ -3,6 +3,18 @@
 // of a line fetched for a stop test.
 #include "run/turn_fixture.h"
 
+#include "engine/tool_profile.h"
+#include "platform/side_effects.h"
+#include "records/app.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "run/run_commands.h"
+
 namespace {
 
 using TurnTableTest = TurnTest;

@@ -4,6 +4,11 @@
 #include <limits>
 #include <numbers>
 
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "run/run_commands.h"
 #include "run/sub_steps.h"
 #include "run/turn_fixture.h"
 

@@ -16,13 +16,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_state.h"
-#include "config/definitions.h"
-#include "config/settings.h"
-#include "nc/nc_state.h"
 #include "platform/side_effects.h"
+#include "records/app.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "records/run_sync.h"
 #include "run/run_interfaces.h"
-#include "run/run_state.h"
 #include "run/sync_wait.h"
 
 namespace {

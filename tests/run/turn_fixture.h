@@ -5,7 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "config/tool_table.h"
 #include "engine/tool_profile.h"
+#include "engine/work_grid.h"
+#include "engine/work_state.h"
+#include "platform/side_effects.h"
+#include "records/app.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/run.h"
+#include "run/run_machining.h"
 #include "run/run_fixture.h"
 #include "support/run_driver.h"
 

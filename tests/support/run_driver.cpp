@@ -2,14 +2,15 @@
 
 #include <cstdint>
 
-#include "app/app_state.h"
-#include "config/definitions.h"
-#include "nc/nc_state.h"
 #include "platform/files.h"
 #include "platform/window.h"
+#include "records/app.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "records/run_reports.h"
 #include "run/run_commands.h"
 #include "run/run_machining.h"
-#include "run/run_state.h"
 
 namespace {
 

@@ -1,0 +1,11 @@
+// One work load of arbitrary bytes, shared by the libFuzzer target (fuzz/dmf_fuzz.cpp,
+// -DQUARVE_FUZZ=ON with clang) and the tests, which run it over their broken-file table.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Writes the bytes to "fuzz.DMF" in the private temporary folder and loads it as the
+// command line would (the first byte decides whether it is compressed), with the grid
+// memory capped at 64 MB. Returns 1 when it loaded, 0 when it was refused; aborts when a
+// refusal left "tmp.dmf" behind or a load gave a grid that breaks its own sizes.
+int fuzz_load_work_bytes(const uint8_t* data, size_t size);

@@ -1,0 +1,408 @@
+#include "app/work_commands.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/app_sounds.h"
+#include "records/app_hand_tool.h"
+#include "records/run_sync.h"
+#include "app/log_file.h"
+#include "engine/outbound.h"
+#include "run/outbound.h"
+#include "app/shell_services.h"
+#include "config/settings.h"
+#include "config/tokens.h"
+#include "config/tool_table.h"
+#include "engine/tool_profile.h"
+#include "engine/work_grid.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/engine_workers.h"
+#include "engine/work_state.h"
+#include "nc/modal_state.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/side_effects.h"
+#include "platform/sound.h"
+#include "platform/window.h"
+#include "records/workfile.h"
+#include "run/run_sounds.h"
+#include "records/run.h"
+#include "records/run_reports.h"
+#include "records/run_codes.h"
+#include "view/view_services.h"
+#include "records/view.h"
+#include "workfile/dmf_file.h"
+#include "workfile/dmfz_file.h"
+#include "workfile/work_standins.h"
+
+
+namespace {
+
+constexpr int kSoundPress = 15, kSoundWorkset = 19;
+
+void box(const std::string& text, const std::string& caption) {
+  message_box(text, caption, MB_OK | MB_TOPMOST);
+}
+
+// File title: the name without its folder and its extension.
+std::string file_title(const std::string& path) {
+  std::string name = file_name_of_path(path);
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// The load modes live for one command.
+void clear_load_flags() {
+  OpenDialogMode.rotary = 0;
+  OpenDialogMode.reverse = 0;
+  AppState.dropped_file = 0;
+}
+
+// The normal end: flags, work title, mode cursor.
+void end_load() {
+  clear_load_flags();
+  if (!CommandLineRequest.work_file.empty())
+    WorkFileNames.work_title = file_title(CommandLineRequest.work_file);
+  set_mode_cursor();
+}
+
+void remove_temp_dmf() {
+  if (BasicModel.was_compressed) {
+    const std::string tmp = temp_dmf_path();
+    if (!tmp.empty()) remove_file(tmp);
+  }
+}
+
+// A refusal: box, cleared view, result 0.
+intptr_t refuse(void* window, const std::string& text, const std::string& caption) {
+  box(text, caption);
+  clear_view_area(window);
+  clear_load_flags();
+  return 0;
+}
+
+intptr_t memory_over(void* window) {
+  box("Memory over! Try again!", "Work Size");
+  clear_view_area(window);
+  free_work_grid();
+  clear_load_flags();
+  return 0;
+}
+
+// Nodes along one side of a box: max(2, trunc(extent / pitch + 1.5)) in double; 0 when
+// it does not fit in an int.
+int box_nodes(double low, double high, double pitch) {
+  const double n = std::trunc((high - low) / pitch + 1.5);
+  if (!std::isfinite(n) || n > double(std::numeric_limits<int32_t>::max())) return 0;
+  return n < 2.0 ? 2 : int(n);
+}
+
+void set_derived_counts() {
+  WorkModelRecord& w = WorkModel;
+  w.last_col = w.nx - 1;
+  w.last_row = w.ny - 1;
+  w.node_count = w.nx * w.ny;
+}
+
+// The tool after a load by "NEW CONTROL POINTD".
+void place_tool() {
+  const WorkModelRecord& w = WorkModel;
+  switch (DefineSettings.new_control_point_d) {
+    case 1:
+      if (ToolPosition[2] < w.top_z) ToolPosition[2] = w.top_z;
+      break;
+    case 2:
+      ToolPosition = DefineSettings.specified_point_d;
+      break;
+    default:
+      ToolPosition = {w.origin_x, w.origin_y, w.top_z};
+      break;
+  }
+}
+
+bool logged_request() {
+  const CommandLineRequestRecord& c = CommandLineRequest;
+  return c.run_mode >= 5 || c.offset_kind != 0 || c.paint_mode != 0 || c.pen_to_remove != 0;
+}
+
+// The fresh work from WorkBox. 1, or 0 when the grid cannot be had.
+int define_fresh_work() {
+  WorkModelRecord& w = WorkModel;
+  choose_work_pitch();
+  w.pitch_squared = w.pitch * w.pitch;
+  set_current_tool(CurrentTool.number, 0, w.pitch);
+  w.origin_x = WorkBox.xmin;
+  w.origin_y = WorkBox.ymin;
+  w.bottom_z = WorkBox.zmin;
+  w.top_z = WorkBox.zmax;
+  BasicModel.display_state = 0;
+  if (!(w.pitch > 0.0) || !std::isfinite(w.pitch)) return 0;
+  const int nx = box_nodes(WorkBox.xmin, WorkBox.xmax, w.pitch);
+  const int ny = box_nodes(WorkBox.ymin, WorkBox.ymax, w.pitch);
+  if (nx == 0 || ny == 0) return 0;
+  w.nx = nx;
+  w.ny = ny;
+  set_derived_counts();
+  w.max_x = WorkBox.xmax = WorkBox.xmin + (nx - 1) * w.pitch;
+  w.max_y = WorkBox.ymax = WorkBox.ymin + (ny - 1) * w.pitch;
+  if (!alloc_work_grid(1)) return 0;
+  w.state = 0;
+  init_work_model_view();
+  fill_line_numbers();
+  fill_cell_bytes();
+  return 1;
+}
+
+// The checked header of a work-model file, then the grid and the body. Returns 1, 0 for a
+// broken file (nothing changed), -1 for an allocation failure (no model remains), -2 for a
+// read failure after the allocation (no model remains).
+int load_dmf(const std::string& read_path) {
+  double origin[3] = {0, 0, 0};
+  int nx = 0, ny = 0;
+  if (!open_dmf_for_read(read_path) || !read_dmf_header(origin, &nx, &ny)) {
+    close_dmf();
+    return 0;
+  }
+  WorkModelRecord& w = WorkModel;
+  w.origin_x = origin[0];
+  w.origin_y = origin[1];
+  w.bottom_z = origin[2];  // until the trailer gives the bottom
+  w.nx = nx;
+  w.ny = ny;
+  WorkBox.xmin = w.origin_x;
+  WorkBox.ymin = w.origin_y;
+  WorkBox.zmin = w.bottom_z;
+  set_derived_counts();
+  BasicModel.display_state = 0;
+  if (!alloc_work_grid(0)) {
+    close_dmf();
+    return -1;
+  }
+  const int body = read_dmf_body();
+  close_dmf();
+  if (!body) {
+    free_work_grid();
+    return -2;
+  }
+  init_work_model_view();
+  return 1;
+}
+
+// The end of every successful load.
+void complete_load(void* window, unsigned command, int kind) {
+  WorkModelRecord& w = WorkModel;
+  w.allocated = 1;
+  CommandLineRequest.control_point_given = 0;
+  w.paint_state = 0;
+  save_undo_copy();
+  if (kind == 1 && DmfDataSettings.bottom_filter) clamp_heights_to_bottom();
+  StrokeBuffer.count = 0;
+  select_initial_work_offset();
+  if (AppState.batch_mode) return;
+  update_view_rotation();
+  fit_view_to_work();
+  project_work_grid();
+  ViewState.redraw_all = 1;
+  invalidate_window(window);
+  update_window(window);
+  if (command != kCmdLoadReverse && DefineSettings.sound)
+    play_table_sound(kSoundWorkset, SoundMode::once);
+  update_menu_checks(AppWindows.main_menu);
+}
+
+}  // namespace
+
+void clear_view_area(void* window) {
+  begin_screen_dc(window);
+  SideEffects.events.push_back("view:clear");
+  end_screen_dc(window);
+}
+
+intptr_t load_work_command(void* window, unsigned command) {
+  if (command == kCmdLoadSwing) OpenDialogMode.rotary = 1;
+  if (command == kCmdLoadReverse) OpenDialogMode.reverse = 1;
+  std::string& name = CommandLineRequest.work_file;
+
+  // Choosing the file.
+  if (!AppState.dropped_file && !CommandLineRequest.work_given) {
+    std::string chosen;
+    int ok = WorkFileDialogHooks.open &&
+             WorkFileDialogHooks.open(window, DmfDataSettings.work_folder, chosen);
+    if (ok) {
+      name = chosen;
+      if (OpenDialogMode.rotary || OpenDialogMode.reverse) {
+        const int answer = OpenDialogMode.rotary ? rotary_dialog(window) : reverse_dialog(window);
+        if (!answer) {
+          clear_load_flags();
+          return 0;
+        }
+        BasicModel.file_name.clear();
+        free_basic_model_heights();
+        enable_menu_item(AppWindows.main_menu, kCmdDifferencePaint, 0);
+      } else if (!DmfDataSettings.basic_model_requested) {
+        BasicModel.file_name = name;
+        free_basic_model_heights();
+      }
+    }
+    update_window(window);
+    update_menu_checks(AppWindows.main_menu);
+    if (!ok) {
+      end_load();
+      return 0;
+    }
+  } else if (AppState.dropped_file && !name.empty()) {
+    set_foreground_window(window);
+  } else if (CommandLineRequest.work_given && !name.empty()) {
+    const std::string resolved = resolve_file(DmfDataSettings.work_folder, name);
+    BinaryInput test;
+    if (!binary_input_open(test, resolved)) {
+      AppState.dropped_file = 0;
+      const bool en = AppState.english_ui != 0;
+      if (logged_request()) {
+        open_log_file();
+        write_log_line((resolved + (en ? " - The Work data does not exist.\n"
+                                       : " - 被切削材データが存在しません\n"))
+                           .c_str());
+        close_log_file();
+      } else {
+        box(resolved, en ? "The Work data does not exist." : "被切削材データが存在しません");
+      }
+      WorkFileNames.test_opened = 0;
+      clear_load_flags();
+      return 1;
+    }
+    binary_input_close(test);
+    WorkFileNames.test_opened = 1;
+    name = resolved;
+  }
+
+  // Classifying the file.
+  WorkFileNames.read_path = name;
+  int kind = 2;
+  if (!name.empty()) {
+    if (ends_with_nocase(name, ".DMF") || ends_with_nocase(name, ".DMFZ")) {
+      kind = 1;
+      BasicModel.was_compressed = is_compressed_file(name);
+      if (BasicModel.was_compressed) {
+        const int result = decompress_to_temp_dmf(name, WorkFileNames.read_path);
+        if (result == -1)
+          return refuse(window, "Please run on Windows 8 or later.", "Compressed DMF?");
+        if (result != 1) return refuse(window, "Broken Data?", "Warning");
+      } else if (ends_with_nocase(name, ".DMFZ")) {
+        return refuse(window, "Broken Data?", "Warning");
+      }
+      // A broken file is refused here, before anything changes.
+      double origin[3];
+      int nx = 0, ny = 0;
+      const int good = open_dmf_for_read(WorkFileNames.read_path) &&
+                       read_dmf_header(origin, &nx, &ny);
+      close_dmf();
+      if (!good) {
+        remove_temp_dmf();
+        return refuse(window, "Broken Data?", "Warning");
+      }
+    } else if (const int slot = match_loader_plugin_slot(name); slot >= 0) {
+      kind = 6 + slot;
+    } else if (ends_with_nocase(name, ".DME")) {
+      kind = 101;
+    }
+  }
+
+  // Loading.
+  if (!name.empty()) DmfDataSettings.work_folder = folder_of_path(absolute_path(name));
+  set_cursor(GdiResources.wait_cursor);
+  AppState.dropped_file = 0;
+  enable_work_menu_items();
+
+  if (name.empty()) {
+    if (!define_fresh_work()) return memory_over(window);
+    if (!CommandLineRequest.control_point_given) place_tool();
+    complete_load(window, command, 0);
+    end_load();
+    return 0;
+  }
+  if (kind == 1) {
+    const int result = load_dmf(WorkFileNames.read_path);
+    remove_temp_dmf();
+    if (result == -1) return memory_over(window);
+    if (result != 1) return refuse(window, "Broken Data?", "Warning");
+    DefineSettings.work_pitch = WorkModel.pitch;
+    if (DefineSettings.move_pitch_auto)
+      DefineSettings.move_pitch = WorkModel.pitch * DefineSettings.move_pitch_factor;
+  } else if (kind >= 6 && kind <= 8) {
+    // No loader plug-in is bound yet (match_loader_plugin_slot never matches).
+    clear_load_flags();
+    return 0;
+  } else {
+    const int stl = kind == 101 ? 3 : detect_stl_kind(name);
+    if (stl == 0 || !read_stl_work(name, stl))
+      return refuse(window, "Data Destroyed!", "Data error");
+  }
+  if (OpenDialogMode.reverse) {
+    flip_press_work_model(0);
+    if (DefineSettings.sound) play_table_sound(kSoundPress, SoundMode::wait);
+  }
+  if (!CommandLineRequest.control_point_given && kind < 6) place_tool();
+  complete_load(window, command, kind);
+  end_load();
+  return 0;
+}
+
+int save_work_command(void* window, int output_type) {
+  WorkSave.result = 0;
+  if (WorkModel.state == 0 || !WorkModel.heights) return 0;  // no work: nothing is written
+  std::string& out = CommandLineRequest.output_file;
+  int type = output_type;
+  int result = 1;
+  bool dmf = false;
+  if (output_type == 0) {
+    if (!CommandLineRequest.work_file.empty()) out = file_title(CommandLineRequest.work_file);
+    int chosen = WorkSave.output_type;
+    std::string name = out;
+    if (!WorkFileDialogHooks.save ||
+        !WorkFileDialogHooks.save(window, DmfDataSettings.work_folder, name, chosen))
+      return 0;
+    out = name;
+    type = WorkSave.output_type = chosen;
+    set_cursor(GdiResources.wait_cursor);
+    if (type == 1) {
+      dmf = true;
+    } else if (type >= 2 && type <= 5) {
+      result = write_stl_vrml(out, type);
+    } else if (type == 6) {
+      result = write_vrml_elevation_grid(out);
+    } else if (type >= 7 && type <= 9) {
+      WorkSave.result = save_through_plugin(type - 7, out);
+      return WorkSave.result;
+    }
+  } else {
+    set_cursor(GdiResources.wait_cursor);
+    if (!out.empty() && out.find('/') == std::string::npos)
+      out = join_path(WorkFileNames.start_work_folder, out);
+    if (ends_with_nocase(out, ".STL")) {
+      WorkSave.output_type = type;
+      result = write_stl_vrml(out, type);
+    } else if (ends_with_nocase(out, ".WRL")) {
+      WorkSave.output_type = type;
+      result = type == 6 ? write_vrml_elevation_grid(out) : write_stl_vrml(out, type);
+    } else if (type > 6) {
+      WorkSave.result = save_through_plugin(type - 7, out);
+      return WorkSave.result;
+    } else {
+      dmf = true;
+    }
+  }
+  if (dmf) result = ends_with_nocase(out, ".DMFZ") ? write_compressed_dmf(out) : write_dmf(out);
+  if (result == -9)
+    box("Please close some applications and try again!", "Resource Over!");
+  else if (result == -99)
+    box("Please run on Windows 8 or later.", "Compress DMF?");
+  else if (result == 0)
+    box("Write Error", "Disk Over?");
+  WorkSave.result = result;
+  return result;
+}

@@ -1,0 +1,41 @@
+// The work load (commands 32784, 32850, 32785) and the work save (command 32786) as the
+// main window's command handling calls them: the file choice, the readers and writers of
+// the work-model files, the messages, the tool placement, the undo copy and the redraw.
+//
+// What the main window calls:
+// - WM_COMMAND 32784 / 32850 / 32785: return load_work_command(window, id).
+// - WM_COMMAND 32786: save_work_command(window, int(lparam)), the message's second
+//   parameter (0 interactive, 1 to 9 the output type); the handler returns 0.
+// - a dropped work file: CommandLineRequest.work_file := path, AppState.dropped_file := 1,
+//   then command 32784; the batch driver sets CommandLineRequest.work_given instead and
+//   reads WorkFileNames.test_opened afterwards, and WorkSave.result after a save.
+// - the dialogs: WorkFileDialogHooks.open (open dialog mode 2) and .save (work-file save
+//   dialog); while they are unset the dialogs answer Cancel.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "records/app.h"
+
+constexpr unsigned kCmdLoadWork = 32784;
+constexpr unsigned kCmdLoadReverse = 32785;
+constexpr unsigned kCmdSaveWork = 32786;
+constexpr unsigned kCmdLoadSwing = 32850;
+constexpr unsigned kCmdDifferencePaint = 32893;
+
+
+// The load command. Work-file kinds by the name: 1 ".DMF"/".DMFZ" (compressed by the first
+// byte), 6 to 8 loader plug-in slots, 101 ".DME", else 2 (STL). An empty name defines a
+// fresh work from WorkBox. A broken work-model file is refused before anything changes.
+// Returns 0 after a refusal, an allocation failure or a cancelled dialog, 1 after "The Work
+// data does not exist.", else 0 (the window procedure's common exit).
+intptr_t load_work_command(void* window, unsigned command);
+
+// The save command with the output type of the message (0 interactive). Reports the result
+// of a work-model file write: -9 "Resource Over!", -99 "Compress DMF?", 0 "Disk Over?".
+// Returns that result (1, 0, -9, -99; 0 with no work and nothing written), also kept in
+// WorkSave.result.
+int save_work_command(void* window, int output_type);
+
+// The view area filled with the background (recorded as "view:clear").
+void clear_view_area(void* window);

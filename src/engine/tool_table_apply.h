@@ -1,0 +1,9 @@
+// What a read of the tool table sets beyond the table: the tool outline, the shifts that
+// need the tool's profile, and the current tool.
+#pragma once
+
+// Right after a read_tool_table that returned 1: the tool outline (not in batch mode), the
+// TOOL BASE POINT shifts of every defined pocket, the command line's initial tool, the
+// current tool and its profile.
+// Writes: ToolDisplay (view), and through set_current_tool CurrentTool and ToolProfile.
+void apply_tool_table();

@@ -1,5 +1,0 @@
-#include "engine/work_model.h"
-
-WorkModelRecord WorkModel;
-CutWorkerPoolRecord CutWorkerPool;
-WatchNodeRecord WatchNode;

@@ -1,0 +1,11 @@
+// The single instances of the records in app.h.
+#include "records/app.h"
+
+AppStateRecord AppState;
+AppWindowsRecord AppWindows;
+MainTimersRecord MainTimers;
+MouseStateRecord MouseState;
+EditorLinkRecord EditorLink;
+PumpStateRecord PumpState;
+LogFileRecord LogFile;
+WorkFileDialogHooksRecord WorkFileDialogHooks;

@@ -1,0 +1,5 @@
+// The single instances of the records in app_hand_tool.h.
+#include "records/app_hand_tool.h"
+
+SpecifiedPointRecord SpecifiedPoint{};
+StrokeBufferRecord StrokeBuffer;

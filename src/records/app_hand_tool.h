@@ -1,0 +1,18 @@
+// The point and the stroke the work dialogs and the hand tool record.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// "SPECIFIED POINT" of [Define]; also written by the work dialogs.
+using SpecifiedPointRecord = std::array<double, 3>;
+extern SpecifiedPointRecord SpecifiedPoint;
+
+// The recorded hand-tool stroke: three floats per point, a marker byte per point
+// (1 while the stroke goes on, 0 on its last point).
+struct StrokeBufferRecord {
+  int count = 0;  // at most 10000
+  std::vector<float> points;
+  std::vector<uint8_t> markers;
+};
+extern StrokeBufferRecord StrokeBuffer;

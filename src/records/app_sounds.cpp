@@ -1,0 +1,4 @@
+// The single instances of the records in app_sounds.h.
+#include "records/app_sounds.h"
+
+SoundTableRecord SoundTable;

@@ -1,0 +1,108 @@
+// The work model (height grid) with its layers and side buffers, the watched node, the
+// worker-thread counts of the cutting engine, the undo scalars and the allocation counts.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/shared_memory.h"
+#include "records/engine_workers.h"
+
+// A point of the grid drawing: two 32-bit integers.
+struct ScreenPoint {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+// Owners of the private layer buffers (uninitialised memory).
+struct WorkLayerStore {
+  std::unique_ptr<float[]> heights_main, heights_spare;
+  std::unique_ptr<uint8_t[]> cells_main, cells_spare;
+  std::unique_ptr<int32_t[]> line_numbers;
+};
+
+struct WorkModelRecord {
+  int nx = 0, ny = 0;              // node counts (at least 2 once a work exists)
+  int last_col = 0, last_row = 0;  // nx - 1, ny - 1
+  int node_count = 0;              // nx * ny
+  double pitch = 0.0;              // 0 until the command line or the INI sets it
+  double pitch_squared = 0.0;      // pitch * pitch, the area of one interior node
+  double origin_x = 0.0, origin_y = 0.0;  // X and Y of node (0, 0)
+  double max_x = 0.0, max_y = 0.0;
+  double top_z = 0.0, bottom_z = 0.0;
+  double low_z = 0.0;
+  int state = 0;  // 0 no work, 1 uncut, 2 cut or marked
+  int paint_state = 0;
+  double removed_volume = 0.0;  // mm^3 gained since the undo copy (negative: removed)
+  std::vector<ScreenPoint> side_points_x;  // nx + 2 points
+  std::vector<ScreenPoint> side_points_y;  // ny + 2 points
+  std::vector<ScreenPoint> draw_points;    // max(nx, ny, 300) + 3 points
+  std::vector<int32_t> row_buffer;         // nx values, the work-file row buffer
+  std::vector<double> coord_table;         // max(nx, ny) entries: entry k is k * pitch
+
+  // The layers, node_count entries each at index row * nx + column. heights and cells are
+  // the current layers (both the main or both the spare buffers); line_numbers is null
+  // unless DmfDataSettings.keep_line_numbers is set.
+  float* heights = nullptr;
+  uint8_t* cells = nullptr;
+  int32_t* line_numbers = nullptr;
+  float* heights_main = nullptr;
+  uint8_t* cells_main = nullptr;
+  float* heights_spare = nullptr;  // the undo copy, only with keep_undo_copy
+  uint8_t* cells_spare = nullptr;
+
+  int capacity_nx = 0, capacity_ny = 0;  // nx and ny of the last successful allocation
+  int allocated = 0;                     // the creator sets 1 after a successful allocation
+  int64_t layer_capacity = 0;            // nodes every present layer buffer holds
+  WorkLayerStore layer_store;            // private layer buffers
+  SharedMemory mapping_heights, mapping_cells, mapping_lines;  // share mode
+};
+extern WorkModelRecord WorkModel;
+
+// Thread counts from [Define] "threadnc" (cutting) and "threadno" (grid offset), and the
+// cutting workers of a classic run (engine/cut_workers.h).
+struct CutWorkerPoolRecord {
+  int cut_threads = 0;       // worker threads besides the GUI thread
+  int dilation_bands = 0;    // row bands of the grid offset
+  int dilation_threads = 0;
+  std::vector<WorkerSlot> slots;          // slot i cuts slice i; the last one inline
+  WorkerSlot inline_slot;                 // every row of a cut without slices
+  std::vector<std::thread> cut_handles;   // the running workers, one per slot but the last
+  int active_slices = 0;  // slices of the running pool; 0: every cut runs inline
+};
+extern CutWorkerPoolRecord CutWorkerPool;
+
+// The node picked with the mouse at which a run pauses when it is cut.
+struct WatchNodeRecord {
+  int64_t node_index = 0;  // node_count + 1: no watch node
+  float pick_height = 0.0f;  // its height when picked
+  int hit = 0;
+};
+extern WatchNodeRecord WatchNode;
+
+// The scalars that belong to the undo copy; undo exchanges them with the live values.
+struct UndoSnapshotRecord {
+  double max_x = 0.0, max_y = 0.0, top_z = 0.0;
+  double origin_x = 0.0, origin_y = 0.0, bottom_z = 0.0;
+  std::array<double, 3> tool_position{};  // ToolPosition
+  std::array<double, 3> total_offset{};   // WorkOffsets.total
+  double pitch = 0.0;
+  int32_t nx = 0, ny = 0;
+  int32_t paint_state = 0;
+  int32_t state = 0;
+};
+extern UndoSnapshotRecord UndoSnapshot;
+
+// How often each buffer was allocated since the program started (for tests).
+struct WorkGridAllocCountsRecord {
+  int draw_points = 0;
+  int coord_table = 0;
+  int layers = 0;  // the layer group: screen cache, heights, cells, spares, line numbers
+  int row_buffer = 0;
+  int side_points_x = 0;
+  int side_points_y = 0;
+  int basic_model = 0;
+};
+extern WorkGridAllocCountsRecord WorkGridAllocCounts;

@@ -1,0 +1,67 @@
+// What the cutting workers keep per row band: the slot state word, the band's partial results
+// and its deferred neighbour marks (engine/cut_workers.h describes the protocol).
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "records/view.h"
+
+// The nearest and farthest interfering distance from the tool axis met by a slice, each
+// with its height difference (interfering surface minus tip).
+struct InterferenceExtremes {
+  int recorded = 0;
+  double nearest_distance = 1.0e5, nearest_depth = 0.0;
+  double farthest_distance = 0.0, farthest_depth = 0.0;
+};
+
+// What one band of a cut produced (the CutStepResult fields, the interference extremes,
+// the dirty rectangle, the watch hit, the paint state and the required lengths).
+struct SliceResults {
+  double removed_volume = 0.0, volume_moment = 0.0;
+  int arbor_hit = 0, side_hit = 0, edge_hit = 0, chip_hit = 0, attachment_hit = 0;
+  int touched = 0;
+  int contact = 0;         // the last contact value a node of the band set (0 none)
+  int cut_direction = -1;  // the band's own direction class
+  int64_t lowered_nodes = 0;
+  // Distances as a single pass records them: `own` with the band's own contact state,
+  // `after_contact` as if an earlier band had already set the contact.
+  InterferenceExtremes own, after_contact;
+  DirtyRectRecord dirty;
+  int watch_hit = 0;
+  int painted = 0;                   // some node was marked as interfering
+  std::array<double, 7> required{};  // RequiredLengthFile.values, from the cut's start
+};
+
+// Neighbour marks that fall on the rows just outside a band (another band's rows): one flag
+// per column for the row before the band and the row after it, applied after the join.
+struct DeferredMarks {
+  std::vector<uint8_t> before, after;
+  int before_lo = 0, before_hi = -1;  // flagged column range of `before`
+  int after_lo = 0, after_hi = -1;
+};
+
+// One row band of a cut.
+struct WorkerSlot {
+  int first_row = 0, last_row = -1;  // inclusive; first > last: an empty band
+  std::atomic<int> state{0};
+  int threaded = 0;  // 1: a worker thread cuts this band
+  SliceResults results;
+  DeferredMarks marks;
+
+  WorkerSlot() = default;
+  // Slots are copied only while no worker runs (the arrays are sized between runs).
+  WorkerSlot(const WorkerSlot& o)
+      : first_row(o.first_row), last_row(o.last_row), state(o.state.load()),
+        threaded(o.threaded), results(o.results), marks(o.marks) {}
+  WorkerSlot& operator=(const WorkerSlot& o) {
+    first_row = o.first_row;
+    last_row = o.last_row;
+    state.store(o.state.load());
+    threaded = o.threaded;
+    results = o.results;
+    marks = o.marks;
+    return *this;
+  }
+};

@@ -1,0 +1,134 @@
+#include "records/reset.h"
+
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/app_hand_tool.h"
+#include "records/app_sounds.h"
+#include "records/check.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
+#include "records/nc_motion.h"
+#include "records/plugin.h"
+#include "records/run.h"
+#include "records/run_reports.h"
+#include "records/run_sync.h"
+#include "records/view.h"
+#include "records/view_draw.h"
+#include "records/workfile.h"
+
+void reset_all_records() {
+  AppState = {};
+  AppWindows = {};
+  WorkFileDialogHooks = {};
+  MainTimers = {};
+  MouseState = {};
+  EditorLink = {};
+  PumpState = {};
+  LogFile = {};
+  CommandLineRequest = {};
+  NcSelection = {};
+  BlockSkipSwitches = {};
+  SpecifiedPoint = {};
+  StrokeBuffer = {};
+  SoundTable = {};
+  DefinitionFiles = {};
+  ControllerDef = {};
+  AxisMapping = {};
+  WaitMCodeList = {};
+  ToolOffsetMemory = {};
+  ReferencePoints = {};
+  MachineDef = {};
+  AppPaths = {};
+  TableSettings = {};
+  DmfDataSettings = {};
+  NcDataSettings = {};
+  OutputDataSettings = {};
+  OptimizeSettings = {};
+  ExecEditorSettings = {};
+  ExecSelfSettings = {};
+  MouseSettings = {};
+  SaveSettings = {};
+  SyncSettings = {};
+  DefineSettings = {};
+  HandToolParams = {};
+  ColorTable = {};
+  ToolTable = {};
+  CurrentTool = {};
+  PluginToolExchange = {};
+  PluginToolScratch = {};
+  WorkModel = {};
+  // Its threads are stopped and joined by free_worker_arrays or stop_cut_workers first:
+  // a record holding a running thread is not reset.
+  if (CutWorkerPool.cut_handles.empty()) CutWorkerPool = {};
+  WatchNode = {};
+  UndoSnapshot = {};
+  WorkGridAllocCounts = {};
+  CutGridRef = {};
+  CutJob = {};
+  CutStepResult = {};
+  InterferencePoint = {};
+  ToolProfile = {};
+  OptFeedRange = {};
+  NcStatus = {};
+  NcSourceState = {};
+  CutterCompState = {};
+  CheckResults = {};
+  PendingFeedMove = {};
+  CoordTransformState = {};
+  WorkOffsets = {};
+  SubprogramIndex = {};
+  SubprogramStack = {};
+  NcBlockWords = {};
+  NcModalState = {};
+  NcMove = {};
+  PathMove = {};
+  CannedCycleState = {};
+  MoveQueue = {};
+  BlockSnapshots = {};
+  BlockParseScratch = {};
+  CannedCycleRepeat = {};
+  RapidProfile = {};
+  ReadPluginTable = {};
+  NccomPlugin = {};
+  EditorHooks = {};
+  SyncPlugin = {};
+  SimPluginTable = {};
+  PluginParameterBlock = {};
+  ReadPluginPath = {};
+  RunState = {};
+  CheckModes = {};
+  ToolPosition = {};
+  SubStepState = {};
+  RunControl = {};
+  InterferenceLog = {};
+  RequiredLengthFile = {};
+  LimitReport = {};
+  NcOutputState = {};
+  SyncMapping = {};
+  DirtyRect = {};
+  NodeScreenCache = {};
+  GridView = {};
+  ViewState = {};
+  ViewSurface = {};
+  CommandPanel = {};
+  GdiResources = {};
+  ToolDisplay = {};
+  ShadeBrushTable = {};
+  ViewPens = {};
+  ViewCursors = {};
+  ViewFonts = {};
+  PolygonCounts = {};
+  ViewPaint = {};
+  WorkBox = {};
+  BasicModel = {};
+  WorkEditSettings = {};
+  RotarySettings = {};
+  DmfStream = {};
+  WorkFileNames = {};
+  OpenDialogMode = {};
+  WorkSave = {};
+}

@@ -1,0 +1,4 @@
+// The single instances of the records in run_sync.h.
+#include "records/run_sync.h"
+
+SyncMappingRecord SyncMapping;

@@ -1,0 +1,11 @@
+// The single instances of the records in view.h.
+#include "records/view.h"
+
+DirtyRectRecord DirtyRect;
+NodeScreenCacheRecord NodeScreenCache;
+GridViewRecord GridView;
+ViewStateRecord ViewState;
+ViewSurfaceRecord ViewSurface;
+CommandPanelRecord CommandPanel;
+GdiResourcesRecord GdiResources;
+ToolDisplayRecord ToolDisplay;

@@ -1,0 +1,119 @@
+// Records of the view that the cutting engine, the runs and the settings share with it.
+// Drawing handles are addresses: a device context is a Surface, a pen a Pen, a brush a
+// Brush (records/view_draw.h holds the objects).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/canvas.h"
+
+// Screen area changed since the last repaint; empty while a minimum exceeds its maximum.
+struct DirtyRectRecord {
+  int32_t max_x = -999999, max_y = -999999;
+  int32_t min_x = 999999, min_y = 999999;
+};
+extern DirtyRectRecord DirtyRect;
+
+// 16-bit screen x of every grid node (row * nx + column), then the screen y of every node.
+struct NodeScreenCacheRecord {
+  std::vector<int16_t> entries;
+};
+extern NodeScreenCacheRecord NodeScreenCache;
+
+struct GridViewRecord {
+  int mesh_step = 1;  // nodes per drawn cell, at least 1
+  // Mesh node counts and derived indices; plain ints (a mesh at step 1 can pass 65535).
+  int mesh_cols = 0, mesh_rows = 0;
+  int mesh_last_col = 0, mesh_last_row = 0;
+  int mesh_last_cell_col = 0, mesh_last_cell_row = 0;
+  int row_side_points = 0, col_side_points = 0;
+  int last_cell_cols = 1, last_cell_rows = 1;  // nodes spanned by the last cell
+  // Painter's order: the far end first.
+  int col_first_node = 0, col_last_node = 0, row_first_node = 0, row_last_node = 0;
+  int col_first_cell = 0, col_last_cell = 0, row_first_cell = 0, row_last_cell = 0;
+  int col_dir = 1, row_dir = 1, col_node_step = 1, row_node_step = 1;
+  int visible_col_first = 0, visible_col_last = 0, visible_row_first = 0, visible_row_last = 0;
+  std::array<int, 4> visible_nodes{};  // max col, max row, min col, min row in view
+  int flat_shade = 24;
+  int drawn_mesh_step = 0, drawn_mesh_mode = 0;
+  std::array<int16_t, 8> bottom_corners{};  // x of (0,0), (0,last), (last,0), (last,last), then y
+};
+extern GridViewRecord GridView;
+
+struct ViewStateRecord {
+  double turn = 0.0, tilt = 0.0;  // degrees, copies of the view angles
+  double cos_turn = 1.0, sin_turn = 0.0, cos_tilt = 1.0, neg_sin_tilt = 0.0;
+  std::array<double, 3> view_direction{0.0, 0.0, 1.0};  // unit vector toward the eye
+  int octant = 0;                                      // 0 to 11, from turn
+  double scale = 1.0;                                  // pixels per millimetre
+  std::array<double, 3> center{100.0, 100.0, 100.0};   // rotation centre in grid coordinates
+  double eye_distance = 0.0;             // perspective eye distance
+  std::array<double, 2> light_angles{};  // azimuth and elevation, degrees
+  int redraw_all = 0;
+  int view_changed = 0;
+  int rotated = 0, zoomed_out = 0, zoomed_in = 0;
+};
+extern ViewStateRecord ViewState;
+
+struct PanelRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct ViewSurfaceRecord {
+  void* window_dc = nullptr;  // the main window's context while drawing directly
+  void* memory_dc = nullptr;  // the off-screen buffer
+  Surface back_buffer;        // the off-screen buffer's pixels, the size of the desktop
+  PanelRect view_rect;
+  PanelRect client_rect;
+  int center_x = 0, center_y = 0;  // the view centre in client pixels
+  std::array<double, 2> center{};  // the same plus 0.5: the projection's screen centre
+  int view_width = 0, view_height = 0;
+  std::array<int, 2> minimised_size{};  // view size kept while minimised; 0, 0 otherwise
+  int panel_redraw = 0;
+};
+extern ViewSurfaceRecord ViewSurface;
+
+// The command panel: its cell rectangles in client pixels (fixed at start-up; the right
+// edge of the second NC strip cell and the bottom of the background follow the window),
+// the NC strip's mode and text.
+struct CommandPanelRecord {
+  PanelRect background;
+  PanelRect nc_strip_first, nc_strip_second;
+  PanelRect controller_name;
+  PanelRect control_point_caption;
+  std::array<PanelRect, 3> jog_plus, jog_minus, position_axis, position_value;
+  PanelRect radius_offsets, length_offsets;
+  PanelRect work_coordinates, sync_get, sync_put;
+  PanelRect stop_m01, single_block, defined_stop;
+  PanelRect no_stop, go, escape;
+  PanelRect measured_caption;
+  std::array<PanelRect, 11> measured_labels, measured_values;
+  PanelRect work_caption, pitch;
+  std::array<PanelRect, 6> work_labels, work_values;
+  int nc_strip_mode = 0;  // 0 at start-up, 2 while a run shows its current line
+  std::string line_text;  // the current NC line
+  std::string caption;
+  std::array<std::string, 20> labels;
+};
+extern CommandPanelRecord CommandPanel;
+
+struct GdiResourcesRecord {
+  void* wait_cursor = nullptr;
+  void* background_brush = nullptr;
+  void* fixed_pen = nullptr;
+  std::array<void*, 9> path_pens{};  // three each: tool-tip, command-point and cut path
+  // Read plug-in path pens: three tables; pens of slot s and colour c at s * 10 + c.
+  std::array<std::array<void*, 30>, 3> plugin_path_pens{};
+  void* tool_top_pen = nullptr;
+  void* arrow_cursor = nullptr;
+  std::array<void*, 24> cursors{};  // the program's cursors, as ViewCursors.program lists them
+};
+extern GdiResourcesRecord GdiResources;
+
+// The tool window's state word (the tool-table reader clears it).
+struct ToolDisplayRecord {
+  int state = 0;
+};
+extern ToolDisplayRecord ToolDisplay;

@@ -1,0 +1,11 @@
+// The single instances of the records in workfile.h.
+#include "records/workfile.h"
+
+WorkBoxRecord WorkBox;
+BasicModelRecord BasicModel;
+WorkEditSettingsRecord WorkEditSettings;
+RotarySettingsRecord RotarySettings;
+DmfStreamRecord DmfStream;
+WorkFileNamesRecord WorkFileNames;
+OpenDialogModeRecord OpenDialogMode;
+WorkSaveRecord WorkSave;

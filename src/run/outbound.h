@@ -1,0 +1,64 @@
+// What the runs ask of the layers above them: the drawing of the work, the tool and the
+// panel cells, the progress display, the cursor, the menus and dialogs of the shell, the
+// message pump and the log. Declared here, defined by view/ and app/; each is safe without
+// a window (in batch mode and in tests nothing is drawn).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "nc/outbound.h"
+#include "records/config_tools.h"
+
+// Display name of a tool in the interface language (AppState.english_ui): "No Tool" for an
+// undefined record, else its name, else the name of its type (the oval by its corner
+// centre offset against half the diameter).
+void tool_type_name(ToolRecord tool, std::string& out);
+
+void project_work_grid();
+void draw_work_surface(int nx, int ny, int node_count, int last_col, int last_row);
+void repaint_work_region(void* memory_dc, int with_tool);
+void begin_screen_dc(void* main_window);
+void end_screen_dc(void* main_window);
+void redraw_tool(void* window_dc, void* memory_dc, const double position[3]);
+void project_tool_outline(const double position[3]);
+void draw_tool(void* dc);
+void draw_move_path(void* pen1, void* pen2, void* pen3);
+void draw_position_cells(int n);
+void draw_nc_info_cells();
+void draw_command_panel();
+void draw_stop_mode_cells();
+void draw_axis_gizmo(void* dc);
+void update_visible_mesh_range();
+void set_cursor(void* cursor);
+void set_mode_cursor();
+
+// The progress of a pass over the NC program is declared in nc/outbound.h.
+int get_progress();
+
+// Interfaces of the shell completed with the main window, the dialogs and the editor link;
+// they do nothing yet.
+void shell_open_with_args(void* window, const std::string& program,
+                          const std::string& argument);
+void update_window_title(void* main_window);
+void update_menu_checks(void* main_menu);
+void disable_menus_for_run(void* main_window, void* main_menu);
+void enable_menus_after_run(void* main_window, void* main_menu);
+int restore_cursor(void* main_window, uintptr_t timer_id);
+intptr_t block_skip_dialog_proc(void* dialog, unsigned message, uintptr_t wparam,
+                                intptr_t lparam);
+intptr_t optimize_nc_dialog_proc(void* dialog, unsigned message, uintptr_t wparam,
+                                 intptr_t lparam);
+
+// Returns at once while AppState.pump_enabled is 0 or 3000 ms have not passed since the
+// last turn; otherwise takes one waiting message (never dispatching a timer message).
+// Returns 1 when it took its turn, else 0.
+int pump_messages();
+
+// Opens the log for appending (creating one missing folder level); no message on failure.
+// Returns 1 when the log is open afterwards, else 0.
+int open_log_file();
+void close_log_file();
+
+// The view angles and the fit of the work into the view (a new work).
+void update_view_rotation();
+void fit_view_to_work();

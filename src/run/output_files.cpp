@@ -1,0 +1,25 @@
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/window.h"
+#include "records/app.h"
+
+std::FILE* open_file(const std::string& path, const char* mode) {
+  if (path.empty()) return nullptr;
+  return std::fopen(path.c_str(), mode);
+}
+
+std::string folder_of(const std::string& path) { return folder_of_path(path); }
+
+std::FILE* open_output_file(int append, const std::string& path, const std::string& folder,
+                            int show) {
+  const char* mode = append ? "a" : "w";
+  std::FILE* f = open_file(path, mode);
+  // A missing folder is created, one level only, and the open tried once more.
+  if (!f && !folder.empty() && !dir_exists(folder) && make_dir(folder))
+    f = open_file(path, mode);
+  if (!f && show) {
+    message_box(AppState.english_ui ? "Write protect" : "書き込み保護されています", path,
+                MB_OK | MB_TOPMOST);
+  }
+  return f;
+}

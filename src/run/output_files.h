@@ -1,0 +1,16 @@
+// Opening the files a run or the log writes.
+#pragma once
+#include <cstdio>
+#include <string>
+
+// Opens a file with a stream mode ("r", "w", "rb", "wb", "a"); the stream or null.
+std::FILE* open_file(const std::string& path, const char* mode);
+
+// The folder part of a path with its trailing "/" ("" when the path has none).
+std::string folder_of(const std::string& path);
+
+// Opens path for appending (append 1) or writing. When that fails and the folder is not
+// empty and does not exist, creates the folder (one level) and tries once more. When it
+// still fails and show is 1, shows a topmost "Write protect" box captioned with the path.
+std::FILE* open_output_file(int append, const std::string& path, const std::string& folder,
+                            int show);

@@ -1,0 +1,28 @@
+// The view's pens, brushes, shade brushes, cursors and panel font, the screen drawing
+// context taken outside the window paint, and the question before a full-detail redraw.
+#pragma once
+#include <cstdint>
+
+struct Surface;
+
+// Cursor ids, every pen (fixed, tool, path, read plug-in path), the 550 shade brushes and
+// the background brush from ColorTable, ReadPluginTable and the colour modes; the
+// GdiResources handles point at them. Start-up calls it once after the settings and the
+// definition files are read.
+void create_gdi_resources(void* instance);
+// Frees the back buffer, drops the clip, the brushes, the pens and the panel font; the
+// handles become null. Called once at exit.
+void delete_gdi_resources();
+// The 50 shades of colorref (COLORREF) at ShadeBrushTable[first .. first + 49].
+void make_shade_brushes(int first, uint32_t colorref);
+// The panel font (ViewFonts.ui_font): command_line_height above 0 is used as it is; else
+// 13, and 13 + internal leading / 2 when the font of 13 has an internal leading. Returns
+// 1, or 0 with ViewFonts.error_text set (the font file is missing).
+int create_ui_font(int command_line_height);
+// The back buffer: a surface of the desktop's size, its view rectangle filled with the
+// background brush; ViewSurface.memory_dc points at it. 1, or 0 without memory.
+int create_view_back_buffer(int desktop_width, int desktop_height);
+// Whether a thinned display may be redrawn in full detail ("DISPLAY GUIDANCE").
+int confirm_detail_display(void* owner);
+// The window surface begin_screen_dc takes for a window; the window layer sets it.
+extern Surface* (*ScreenSurfaceOf)(void* window);

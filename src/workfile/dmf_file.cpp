@@ -1,0 +1,420 @@
+#include "workfile/dmf_file.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <vector>
+
+#include "config/settings.h"
+#include "config/tool_table.h"
+#include "records/config_tools.h"
+#include "engine/tool_profile.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/engine_workers.h"
+#include "platform/files.h"
+#include "records/workfile.h"
+
+static_assert(std::endian::native == std::endian::little, "the file layout is little-endian");
+
+namespace {
+
+constexpr double kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+bool is_identity(const double* m) {
+  for (int i = 0; i < 9; ++i)
+    if (m[i] != kIdentity[i]) return false;
+  return true;
+}
+
+// The origin by the origin rule from the twelve doubles at offset 16.
+void origin_of_block(const double* block, double origin[3]) {
+  if (is_identity(block)) {
+    origin[0] = block[9];
+    origin[1] = block[10];
+    origin[2] = block[11];
+  } else {
+    origin[0] = block[3];
+    origin[1] = block[7];
+    origin[2] = block[11];
+  }
+}
+
+int32_t saturate(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return int32_t(v);
+}
+
+int32_t round_half_away(double v) { return saturate(v > 0.0 ? v + 0.5 : v - 0.5); }
+
+uint32_t float_bits(float f) { return std::bit_cast<uint32_t>(f); }
+
+// A stored 4-byte value as a height: float32 bits, or a count times the unit in single
+// precision.
+float stored_height(uint32_t word, bool integer, float unit) {
+  if (!integer) return std::bit_cast<float>(word);
+  return float(int32_t(word)) * unit;
+}
+
+int write_chunked(const void* data, size_t item, size_t count, std::FILE* f,
+                  size_t first_chunk) {
+  const char* p = static_cast<const char*>(data);
+  size_t done = write_items(f, p, item, count);
+  if (done == count) return 1;
+  size_t chunk = done ? done : first_chunk;
+  for (;;) {
+    const size_t rest = count - done;
+    if (chunk < rest) {
+      const size_t w = write_items(f, p + done * item, item, chunk);
+      if (w == 0) return 0;
+      done += w;
+      if (w < chunk) chunk = w;
+    } else {
+      const size_t w = write_items(f, p + done * item, item, rest);
+      if (w == 0) return 0;
+      done += w;
+      if (w == rest) return 1;
+    }
+  }
+}
+
+// Bytes of the data section a header promises; false when it cannot be had.
+bool data_bytes(const DmfHeader& h, uint64_t* bytes) {
+  const uint64_t per_node = 4 + (h.content_code >= 1 ? 1 : 0) + (h.content_code >= 2 ? 4 : 0);
+  if (h.layout_code == 1) {
+    *bytes = per_node;
+    return true;
+  }
+  const uint64_t n = uint64_t(h.nx) * uint64_t(h.ny);  // below 2^62
+  if (n > std::numeric_limits<uint64_t>::max() / per_node) return false;
+  *bytes = n * per_node;
+  return true;
+}
+
+bool header_acceptable(const DmfHeader& h, int64_t file_size) {
+  if (h.nx < 2 || h.ny < 2) return false;
+  if (h.content_code != 0 && h.content_code != 1 && h.content_code != 5) return false;
+  if (!std::isfinite(h.pitch_repeat) || !(h.pitch_repeat > 0.0)) return false;
+  if (!std::isfinite(h.unit) || !std::isfinite(float(h.unit))) return false;
+  double block[12];
+  std::memcpy(block, h.orientation, sizeof h.orientation);
+  std::memcpy(block + 9, h.origin, sizeof h.origin);
+  double origin[3];
+  origin_of_block(block, origin);
+  for (double v : origin)
+    if (!std::isfinite(v)) return false;
+  uint64_t bytes = 0;
+  if (!data_bytes(h, &bytes)) return false;
+  const uint64_t need = sizeof(DmfHeader) + bytes;
+  return need <= std::numeric_limits<uint64_t>::max() - sizeof(DmfTrailer) &&
+         uint64_t(file_size) >= need + sizeof(DmfTrailer);
+}
+
+// Reads ny rows of nx stored values and hands each converted row to put(row, values).
+template <class Put>
+bool read_rows(int nx, int ny, bool integer, float unit, Put put) {
+  std::vector<int32_t>& row = WorkModel.row_buffer;
+  if (row.size() < size_t(nx)) {
+    try {
+      row.resize(size_t(nx));
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+  for (int i = 0; i < ny; ++i) {
+    if (!binary_read(DmfStream.file, row.data(), size_t(nx) * 4)) return false;
+    put(i, row.data(), integer, unit);
+  }
+  return true;
+}
+
+bool skip_bytes(uint64_t n) {
+  BinaryInput& in = DmfStream.file;
+  const int64_t at = binary_tell(in);
+  return at >= 0 && uint64_t(in.size - at) >= n && binary_seek(in, at + int64_t(n));
+}
+
+}  // namespace
+
+int32_t dmf_height_count(float height, float unit) {
+  const double reciprocal = 1.0 / double(unit);
+  return round_half_away(double(height) * reciprocal);
+}
+
+int dmf_content_code(int save_level, int keep_line_numbers) {
+  const int level = std::clamp(save_level, 1, 3);
+  if (level == 1) return 0;
+  if (level == 2) return 1;
+  return keep_line_numbers ? 5 : 1;
+}
+
+int write_words_chunked(const void* data, size_t count, std::FILE* file) {
+  return write_chunked(data, 4, count, file, 100);
+}
+
+int write_bytes_chunked(const void* data, size_t count, std::FILE* file) {
+  return write_chunked(data, 1, count, file, 400);
+}
+
+int write_dmf(const std::string& path) {
+  const WorkModelRecord& w = WorkModel;
+  if (!w.heights || !w.cells || w.nx < 2 || w.ny < 2 ||
+      int64_t(w.nx) * w.ny > w.layer_capacity)
+    return 0;
+  TempOutput out;
+  if (!temp_output_open(out, path)) return (errno == ENOMEM || errno == ENOBUFS) ? -9 : 0;
+
+  const bool integer = DmfDataSettings.integer_values != 0;
+  const float unit = DmfStream.unit;
+  const int content = dmf_content_code(DmfDataSettings.save_level,
+                                       DmfDataSettings.keep_line_numbers);
+  DmfHeader h{};
+  std::memcpy(h.magic, "QUARVE          ", 16);
+  std::array<double, 12> block = DmfStream.orientation_block;
+  if (is_identity(block.data())) {
+    block[9] = w.origin_x;
+    block[10] = w.origin_y;
+    block[11] = 0.0;
+  } else {
+    // Where the origin rule looks for it in a file with this orientation.
+    block[3] = w.origin_x;
+    block[7] = w.origin_y;
+    block[11] = 0.0;
+  }
+  std::memcpy(h.orientation, block.data(), sizeof h.orientation);
+  std::memcpy(h.origin, block.data() + 9, sizeof h.origin);
+  h.nx = w.nx;
+  h.ny = w.ny;
+  h.reserved = 2;
+  h.pitch = h.pitch_repeat = w.pitch;
+  h.unit = integer ? double(unit) : 0.0;
+  h.content_code = content;
+  h.layout_code = 2 - w.state;
+
+  auto value_of = [&](float height) {
+    return integer ? uint32_t(dmf_height_count(height, unit)) : float_bits(height);
+  };
+  const size_t n = size_t(w.nx) * size_t(w.ny);
+  std::FILE* f = out.file;
+  bool ok = write_bytes_chunked(&h, sizeof h, f) == 1;
+  if (ok && h.layout_code == 1) {
+    const uint32_t value = value_of(w.heights[0]);
+    const int32_t line = w.line_numbers ? w.line_numbers[0] : 0;
+    ok = write_words_chunked(&value, 1, f) == 1;
+    if (ok && content >= 1) ok = write_bytes_chunked(w.cells, 1, f) == 1;
+    if (ok && content >= 2) ok = write_words_chunked(&line, 1, f) == 1;
+  } else if (ok) {
+    std::vector<int32_t>& row = WorkModel.row_buffer;
+    if ((integer || (content >= 2 && !w.line_numbers)) && row.size() < size_t(w.nx)) {
+      try {
+        row.resize(size_t(w.nx));
+      } catch (const std::exception&) {
+        temp_output_abandon(out);
+        return -9;
+      }
+    }
+    if (!integer) {
+      ok = write_words_chunked(w.heights, n, f) == 1;
+    } else {
+      for (int i = 0; ok && i < w.ny; ++i) {
+        const float* src = w.heights + size_t(i) * size_t(w.nx);
+        for (int j = 0; j < w.nx; ++j) row[size_t(j)] = int32_t(value_of(src[j]));
+        ok = write_words_chunked(row.data(), size_t(w.nx), f) == 1;
+      }
+    }
+    if (ok && content >= 1) ok = write_bytes_chunked(w.cells, n, f) == 1;
+    if (ok && content >= 2) {
+      if (w.line_numbers) {
+        ok = write_words_chunked(w.line_numbers, n, f) == 1;
+      } else {
+        std::fill(row.begin(), row.end(), 0);
+        for (int i = 0; ok && i < w.ny; ++i)
+          ok = write_words_chunked(row.data(), size_t(w.nx), f) == 1;
+      }
+    }
+  }
+  if (ok) {
+    const float low = float(w.low_z);
+    const DmfTrailer t{0, 1,
+                       integer ? uint32_t(round_half_away(w.low_z / double(unit)))
+                               : float_bits(low)};
+    ok = write_bytes_chunked(&t, sizeof t, f) == 1;
+  }
+  if (!ok) {
+    const int error = errno;
+    temp_output_abandon(out);
+    return (error == ENOMEM || error == ENOBUFS) ? -9 : 0;
+  }
+  if (!temp_output_commit(out)) return (errno == ENOMEM || errno == ENOBUFS) ? -9 : 0;
+  return 1;
+}
+
+int open_dmf_for_read(const std::string& path) {
+  close_dmf();
+  return binary_input_open(DmfStream.file, path);
+}
+
+int read_dmf_header(double origin[3], int* nx, int* ny) {
+  DmfStream.header_ready = 0;
+  DmfHeader h{};
+  if (!binary_read(DmfStream.file, &h, sizeof h)) return 0;
+  if (!header_acceptable(h, DmfStream.file.size)) return 0;
+  double block[12];
+  std::memcpy(block, h.orientation, sizeof h.orientation);
+  std::memcpy(block + 9, h.origin, sizeof h.origin);
+  origin_of_block(block, origin);
+  DmfStream.header = h;
+  DmfStream.header_ready = 1;
+  *nx = h.nx;
+  *ny = h.ny;
+  return h.nx;
+}
+
+int read_dmf_body() {
+  if (!DmfStream.header_ready) return 0;
+  DmfStream.header_ready = 0;
+  const DmfHeader& h = DmfStream.header;
+  WorkModelRecord& w = WorkModel;
+  if (w.nx != h.nx || w.ny != h.ny || !w.heights_main || !w.cells_main ||
+      int64_t(w.nx) * w.ny > w.layer_capacity)
+    return 0;
+  w.heights = w.heights_main;
+  w.cells = w.cells_main;
+
+  w.pitch = h.pitch_repeat;
+  const size_t m = std::min<size_t>(size_t(std::max(w.nx, w.ny)), w.coord_table.size());
+  for (size_t k = 0; k < m; ++k) w.coord_table[k] = double(k) * w.pitch;
+  w.pitch_squared = w.pitch * w.pitch;
+  set_current_tool(CurrentTool.number, 0, w.pitch);
+
+  // The file's orientation, integer flag and unit are the ones the writer uses from now.
+  std::memcpy(DmfStream.orientation_block.data(), h.orientation, sizeof h.orientation);
+  std::memcpy(DmfStream.orientation_block.data() + 9, h.origin, sizeof h.origin);
+  const bool integer = h.unit != 0.0;
+  DmfStream.integer_heights = integer ? 1 : 0;
+  if (integer) DmfStream.unit = float(h.unit);
+  const float unit = DmfStream.unit;
+
+  w.state = DmfDataSettings.share_mode ? 2 : (h.layout_code == 1 ? 1 : 2);
+  w.top_z = -99999.0;
+  w.max_x = w.origin_x + (w.nx - 1) * w.pitch;
+  w.max_y = w.origin_y + (w.ny - 1) * w.pitch;
+
+  const size_t n = size_t(w.nx) * size_t(w.ny);
+  const bool cells = h.content_code >= 1, lines = h.content_code >= 2;
+  const bool keep_lines = DmfDataSettings.keep_line_numbers && w.line_numbers;
+  BinaryInput& in = DmfStream.file;
+  if (h.layout_code == 1) {
+    uint32_t word = 0;
+    uint8_t cell = 0;
+    int32_t line = 0;
+    if (!binary_read(in, &word, 4)) return 0;
+    if (cells && !binary_read(in, &cell, 1)) return 0;
+    if (lines && !binary_read(in, &line, 4)) return 0;
+    const float height = stored_height(word, integer, unit);
+    std::fill_n(w.heights, n, height);
+    std::memset(w.cells, cell, n);
+    if (keep_lines) std::fill_n(w.line_numbers, n, line);
+    w.top_z = height;
+  } else {
+    double top = w.top_z;
+    const bool ok = read_rows(w.nx, w.ny, integer, unit,
+                              [&](int i, const int32_t* row, bool in_counts, float u) {
+                                float* dst = w.heights + size_t(i) * size_t(w.nx);
+                                for (int j = 0; j < w.nx; ++j) {
+                                  dst[j] = stored_height(uint32_t(row[j]), in_counts, u);
+                                  if (dst[j] > top) top = dst[j];
+                                }
+                              });
+    if (!ok) return 0;
+    w.top_z = top;
+    if (cells) {
+      if (!binary_read(in, w.cells, n)) return 0;
+    } else {
+      std::memset(w.cells, 0, n);
+    }
+    if (keep_lines) {
+      if (lines) {
+        if (!binary_read(in, w.line_numbers, n * 4)) return 0;
+      } else {
+        std::fill_n(w.line_numbers, n, 0);
+      }
+    } else if (lines && !skip_bytes(uint64_t(n) * 4)) {
+      return 0;
+    }
+  }
+  DmfTrailer t{};
+  if (!binary_read(in, &t, sizeof t)) return 0;
+  const float bottom = stored_height(t.bottom, integer, unit);
+  w.low_z = w.bottom_z = bottom;
+  WorkBox.zmin = bottom;
+  WorkBox.xmax = w.max_x;
+  WorkBox.ymax = w.max_y;
+  WorkBox.zmax = w.top_z;
+  return 1;
+}
+
+int read_dmf_heights(int nx, int ny, double* pitch, float* heights) {
+  if (!DmfStream.header_ready) return 0;
+  DmfStream.header_ready = 0;
+  const DmfHeader& h = DmfStream.header;
+  if (nx != h.nx || ny != h.ny || !heights) return 0;
+  *pitch = h.pitch_repeat;
+  const bool integer = h.unit != 0.0;
+  const float unit = integer ? float(h.unit) : DmfStream.unit;
+  const size_t n = size_t(nx) * size_t(ny);
+  if (h.layout_code == 1) {
+    uint32_t word = 0;
+    if (!binary_read(DmfStream.file, &word, 4)) return 0;
+    std::fill_n(heights, n, stored_height(word, integer, unit));
+    return 1;
+  }
+  return read_rows(nx, ny, integer, unit,
+                   [&](int i, const int32_t* row, bool in_counts, float u) {
+                     float* dst = heights + size_t(i) * size_t(nx);
+                     for (int j = 0; j < nx; ++j)
+                       dst[j] = stored_height(uint32_t(row[j]), in_counts, u);
+                   })
+             ? 1
+             : 0;
+}
+
+void close_dmf() {
+  binary_input_close(DmfStream.file);
+  DmfStream.header_ready = 0;
+}
+
+int check_dmf_grid_compatible(const std::string& path) {
+  BinaryInput in;
+  if (!binary_input_open(in, path)) return 1;
+  DmfHeader h{};
+  const int read = binary_read(in, &h, sizeof h);
+  binary_input_close(in);
+  if (!read) return 1;
+  double block[12], origin[3];
+  std::memcpy(block, h.orientation, sizeof h.orientation);
+  std::memcpy(block + 9, h.origin, sizeof h.origin);
+  origin_of_block(block, origin);
+  const WorkModelRecord& w = WorkModel;
+  if (!(std::fabs(origin[0] - w.origin_x) <= 0.001) ||
+      !(std::fabs(origin[1] - w.origin_y) <= 0.001))
+    return 2;
+  if (h.nx != w.nx || h.ny != w.ny) return 3;
+  if (h.pitch_repeat != w.pitch) return 4;
+  return 0;
+}
+
+void clamp_heights_to_bottom() {
+  WorkModelRecord& w = WorkModel;
+  if (!w.heights) return;
+  const float bottom = float(w.bottom_z);
+  const size_t n = size_t(std::clamp<int64_t>(w.node_count, 0, w.layer_capacity));
+  for (size_t i = 0; i < n; ++i)
+    if (w.heights[i] < bottom) w.heights[i] = bottom;
+}

@@ -1,0 +1,490 @@
+// The load and save commands headless: broken files refused before anything changes, the
+// write seams (a full disk, no memory, short writes), the names and kinds of the load, the
+// tool placement, the undo copy and the redraw, and the save's names, types and messages.
+#include <cerrno>
+#include <cmath>
+#include <limits>
+
+#include "fuzz/load_entry.h"
+#include "workfile/work_file_fixture.h"
+#include "records/run.h"
+#include "records/config_settings.h"
+
+namespace {
+
+// The old model every refusal must leave: 4 by 3 nodes, cut.
+void make_old_model() {
+  make_work(4, 3, 1.0, 10, 20, -5, [](int i) { return float(i) * 0.25f; },
+            [](int i) { return uint8_t(i); }, [](int i) { return i + 1; });
+}
+
+struct ModelImage {
+  int nx, ny;
+  double origin_x, pitch;
+  float* heights;
+  std::vector<float> values;
+  int layer_allocations;
+};
+ModelImage image() {
+  const WorkModelRecord& w = WorkModel;
+  return {w.nx, w.ny, w.origin_x, w.pitch, w.heights,
+          std::vector<float>(w.heights, w.heights + w.node_count),
+          WorkGridAllocCounts.layers};
+}
+void expect_same(const ModelImage& a) {
+  const ModelImage b = image();
+  EXPECT_EQ(a.nx, b.nx);
+  EXPECT_EQ(a.ny, b.ny);
+  EXPECT_EQ(a.origin_x, b.origin_x);
+  EXPECT_EQ(a.pitch, b.pitch);
+  EXPECT_EQ(a.heights, b.heights);
+  EXPECT_EQ(a.values, b.values);
+  EXPECT_EQ(a.layer_allocations, b.layer_allocations);  // nothing allocated
+}
+
+// A level-3 cut file of 3 by 2 nodes and its compressed form.
+std::string cut_file_bytes(const TempDir& dir) {
+  reset_work_file_records();
+  DmfDataSettings.save_level = 3;
+  make_work(3, 2, 0.5, 1, 2, -3, [](int i) { return float(i) - 1.5f; },
+            [](int i) { return uint8_t(2 * i); }, [](int i) { return 7 * i; });
+  EXPECT_EQ(command_line_save(dir.file("cut.dmf")), 1);
+  EXPECT_EQ(command_line_save(dir.file("cut.dmfz")), 1);
+  const std::string b = read_file_bytes(dir.file("cut.dmf"));
+  reset_work_file_records();
+  return b;
+}
+
+void expect_refused(const std::string& caption) {
+  ASSERT_EQ(SideEffects.boxes.size(), 1u);
+  EXPECT_EQ(SideEffects.boxes[0].caption, caption);
+  EXPECT_NE(side_effect_event_index("view:clear"), -1);
+  EXPECT_FALSE(file_exists(temp_dmf_path()));
+  EXPECT_EQ(OpenDialogMode.rotary + OpenDialogMode.reverse + AppState.dropped_file, 0);
+}
+
+std::string header_with(const std::string& good, size_t offset, const std::string& bytes) {
+  std::string b = good;
+  b.replace(offset, bytes.size(), bytes);
+  return b;
+}
+template <class T>
+std::string raw(T v) {
+  return bytes_of(&v, sizeof v);
+}
+
+TEST_F(WorkFileTest, BrokenFilesAreRefusedBeforeAnythingChanges) {
+  const std::string good = cut_file_bytes(dir);
+  const std::string packed = read_file_bytes(dir.file("cut.dmfz"));
+  std::vector<std::pair<std::string, std::string>> plain_cases, packed_cases;
+  for (size_t n = 0; n < good.size(); ++n)
+    plain_cases.push_back({"truncated to " + std::to_string(n), good.substr(0, n)});
+  for (size_t n = 0; n < packed.size(); ++n)
+    packed_cases.push_back({"packed truncated to " + std::to_string(n), packed.substr(0, n)});
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<std::pair<std::string, std::string>> header_cases = {
+      {"nx 1", header_with(good, 112, raw<int32_t>(1))},
+      {"ny 1", header_with(good, 116, raw<int32_t>(1))},
+      {"nx negative", header_with(good, 112, raw<int32_t>(-3))},
+      {"nx and ny 65536", header_with(header_with(good, 112, raw<int32_t>(65536)), 116,
+                                      raw<int32_t>(65536))},
+      {"nx and ny at the int limit", header_with(header_with(good, 112, raw<int32_t>(INT32_MAX)),
+                                                 116, raw<int32_t>(INT32_MAX))},
+      {"content code 2", header_with(good, 148, raw<int32_t>(2))},
+      {"content code 9", header_with(good, 148, raw<int32_t>(9))},
+      {"pitch 0", header_with(good, 132, raw<double>(0.0))},
+      {"pitch negative", header_with(good, 132, raw<double>(-0.5))},
+      {"pitch NaN", header_with(good, 132, raw<double>(nan))},
+      {"pitch infinite", header_with(good, 132, raw<double>(inf))},
+      {"origin NaN", header_with(good, 88, raw<double>(nan))},
+      {"origin infinite", header_with(good, 96, raw<double>(-inf))},
+      {"turned origin NaN", header_with(header_with(good, 16, raw<double>(0.5)), 40,
+                                        raw<double>(nan))},
+      {"unit NaN", header_with(good, 140, raw<double>(nan))},
+      {"unit beyond float", header_with(good, 140, raw<double>(1e300))},
+  };
+  plain_cases.insert(plain_cases.end(), header_cases.begin(), header_cases.end());
+  for (auto& [name, bytes] : broken_containers(packed)) packed_cases.push_back({name, bytes});
+
+  for (bool compressed : {false, true}) {
+    for (const auto& [name, bytes] : compressed ? packed_cases : plain_cases) {
+      SCOPED_TRACE(name);
+      reset_work_file_records();
+      set_work_grid_memory_ceiling(uint64_t(1) << 24);
+      make_old_model();
+      const ModelImage before = image();
+      const std::string path = dir.file(compressed ? "broken.DMFZ" : "broken.dmf");
+      dir.write(compressed ? "broken.DMFZ" : "broken.dmf", bytes);
+      EXPECT_EQ(command_line_load(path), 0);
+      expect_refused("Warning");
+      EXPECT_EQ(SideEffects.boxes[0].text, "Broken Data?");
+      expect_same(before);
+      // The fuzz entry refuses the same bytes.
+      EXPECT_EQ(fuzz_load_work_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0);
+    }
+  }
+  const std::string packed_good = read_file_bytes(dir.file("cut.dmfz"));
+  EXPECT_EQ(fuzz_load_work_bytes(reinterpret_cast<const uint8_t*>(good.data()), good.size()), 1);
+  EXPECT_EQ(fuzz_load_work_bytes(reinterpret_cast<const uint8_t*>(packed_good.data()), packed_good.size()), 1);
+}
+
+TEST_F(WorkFileTest, WriteSeams) {
+  make_old_model();
+  const std::string target = dir.file("t.dmf");
+  ASSERT_EQ(command_line_save(target), 1);
+  const std::string old = read_file_bytes(target);
+  WorkModel.heights[0] = 99.0f;  // the next save would differ
+  struct Case {
+    const char* name;
+    const char* file;
+    int fail_errno;
+    const char* caption;
+    const char* text;
+    int result;
+  } cases[] = {
+      {"full disk", "t.dmf", ENOSPC, "Disk Over?", "Write Error", 0},
+      {"no memory", "t.dmf", ENOMEM, "Resource Over!", "Please close some applications and try again!", -9},
+      {"no buffers", "t.dmf", ENOBUFS, "Resource Over!", "Please close some applications and try again!", -9},
+      {"full disk, compressed", "t.dmfz", ENOSPC, "Disk Over?", "Write Error", 0},
+  };
+  dir.write("t.dmfz", "old packed");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    side_effects_reset();
+    SideEffects.boxes_to_stderr = false;
+    files_reset_write_seam();
+    FileWriteSeam.fail_errno = c.fail_errno;
+    FileWriteSeam.fail_after_bytes = 100;
+    EXPECT_EQ(command_line_save(dir.file(c.file)), c.result);
+    ASSERT_EQ(SideEffects.boxes.size(), 1u);
+    EXPECT_EQ(SideEffects.boxes[0].caption, c.caption);
+    EXPECT_EQ(SideEffects.boxes[0].text, c.text);
+    EXPECT_EQ(WorkSave.result, c.result);
+    EXPECT_EQ(read_file_bytes(dir.file(c.file)), std::string(c.file) == "t.dmf" ? old : "old packed");
+    EXPECT_FALSE(file_exists(temp_dmf_path()));
+  }
+  // A failing close is a write error too.
+  files_reset_write_seam();
+  side_effects_reset();
+  SideEffects.boxes_to_stderr = false;
+  files_inject_commit_failures(1);
+  EXPECT_EQ(command_line_save(target), 0);
+  EXPECT_EQ(box_captions(), std::vector<std::string>{"Disk Over?"});
+  EXPECT_EQ(read_file_bytes(target), old);
+}
+
+TEST_F(WorkFileTest, ChunkedRetry) {
+  make_old_model();
+  WorkModel.heights[0] = 99.0f;
+  ASSERT_EQ(command_line_save(dir.file("whole.dmf")), 1);
+  FileWriteSeam.items_per_call = 37;
+  ASSERT_EQ(command_line_save(dir.file("chunks.dmf")), 1);
+  EXPECT_GT(FileWriteSeam.calls, 2);
+  EXPECT_EQ(read_file_bytes(dir.file("chunks.dmf")), read_file_bytes(dir.file("whole.dmf")));
+  files_reset_write_seam();
+  FileWriteSeam.items_per_call = 0;
+  SideEffects.boxes.clear();
+  EXPECT_EQ(command_line_save(dir.file("chunks.dmf")), 0);
+  EXPECT_EQ(box_captions(), std::vector<std::string>{"Disk Over?"});
+
+  // The retry itself: short writes of 37 items go on to the end; none at all fails.
+  std::vector<int32_t> words(1000);
+  for (int i = 0; i < 1000; ++i) words[size_t(i)] = i;
+  std::FILE* f = std::tmpfile();
+  files_reset_write_seam();
+  FileWriteSeam.items_per_call = 37;
+  EXPECT_EQ(write_words_chunked(words.data(), words.size(), f), 1);
+  EXPECT_EQ(FileWriteSeam.written_bytes, 4000);
+  EXPECT_EQ(write_bytes_chunked(words.data(), 401, f), 1);
+  FileWriteSeam.items_per_call = 0;
+  EXPECT_EQ(write_words_chunked(words.data(), words.size(), f), 0);
+  std::fclose(f);
+}
+
+TEST_F(WorkFileTest, LoadKindsAndNames) {
+  const std::string good = cut_file_bytes(dir);
+  const std::string packed = read_file_bytes(dir.file("cut.dmfz"));
+  dir.write("a.DmFz", packed);
+  dir.write("packed.dmf", packed);
+  dir.write("plain.DMFZ", good);
+  dir.write("model.dme", good);
+  dir.write("model.stl", "solid x\n");
+  dir.write("notes.txt", good);
+  struct Case {
+    const char* file;
+    int available;
+    const char* caption;  // "" loads
+    int nx;
+  } cases[] = {
+      {"cut.dmf", 1, "", 3},
+      {"a.DmFz", 1, "", 3},
+      {"packed.dmf", 1, "", 3},
+      {"plain.DMFZ", 1, "Warning", 4},
+      {"a.DmFz", 0, "Compressed DMF?", 4},
+      {"model.dme", 1, "Data error", 4},
+      {"model.stl", 1, "Data error", 4},
+      {"notes.txt", 1, "Data error", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " available " + std::to_string(c.available));
+    reset_work_file_records();
+    make_old_model();
+    if (!c.available) CompressionApiState.available = 0;
+    const intptr_t result = command_line_load(dir.file(c.file));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(WorkFileNames.test_opened, 1);
+    EXPECT_EQ(WorkModel.nx, c.nx);
+    if (*c.caption) {
+      expect_refused(c.caption);
+    } else {
+      EXPECT_TRUE(SideEffects.boxes.empty());
+      EXPECT_EQ(WorkModel.heights[5], 3.5f);
+      EXPECT_EQ(WorkFileNames.work_title, std::string(c.file).substr(0, std::string(c.file).rfind('.')));
+    }
+    EXPECT_FALSE(file_exists(temp_dmf_path()));
+    EXPECT_EQ(OpenDialogMode.rotary + OpenDialogMode.reverse + AppState.dropped_file, 0);
+  }
+  // The texts of the refusals.
+  reset_work_file_records();
+  command_line_load(dir.file("model.stl"));
+  EXPECT_EQ(SideEffects.boxes.at(0).text, "Data Destroyed!");
+  reset_work_file_records();
+  CompressionApiState.available = 0;
+  command_line_load(dir.file("packed.dmf"));
+  EXPECT_EQ(SideEffects.boxes.at(0).text, "Please run on Windows 8 or later.");
+}
+
+TEST_F(WorkFileTest, MissingCommandLineName) {
+  DmfDataSettings.work_folder = dir.path;
+  EXPECT_EQ(command_line_load("nowhere.dmf"), 1);
+  EXPECT_EQ(WorkFileNames.test_opened, 0);
+  ASSERT_EQ(SideEffects.boxes.size(), 1u);
+  EXPECT_EQ(SideEffects.boxes[0].caption, "被切削材データが存在しません");
+  EXPECT_NE(SideEffects.boxes[0].text.find("nowhere.dmf"), std::string::npos);
+  EXPECT_EQ(WorkModel.state, 0);
+
+  // A logged request writes the log line instead.
+  reset_work_file_records();
+  AppState.english_ui = 1;
+  OutputDataSettings.log_folder = dir.path;
+  CommandLineRequest.run_mode = 5;
+  EXPECT_EQ(command_line_load(dir.file("nowhere.dmf")), 1);
+  EXPECT_TRUE(SideEffects.boxes.empty());
+  const std::string log = dir.read("quarve.log");
+  EXPECT_NE(log.find(dir.file("nowhere.dmf") + " - The Work data does not exist.\n"),
+            std::string::npos)
+      << log;
+
+  // A bare name is found in the work folder and the folder follows the file.
+  reset_work_file_records();
+  cut_file_bytes(dir);
+  DmfDataSettings.work_folder = dir.path;
+  EXPECT_EQ(command_line_load("cut.dmf"), 0);
+  EXPECT_EQ(WorkFileNames.test_opened, 1);
+  EXPECT_EQ(WorkModel.nx, 3);
+  EXPECT_EQ(CommandLineRequest.work_file, dir.file("cut.dmf"));
+}
+
+TEST_F(WorkFileTest, ToolPlacementUndoAndFilters) {
+  cut_file_bytes(dir);  // heights -1.5 to 3.5, bottom -3
+  const std::string path = dir.file("cut.dmf");
+  struct Case {
+    int mode;
+    std::array<double, 3> before, after;
+  } cases[] = {
+      {0, {7, 8, 9}, {1, 2, 3.5}},
+      {1, {7, 8, 1}, {7, 8, 3.5}},
+      {1, {7, 8, 50}, {7, 8, 50}},
+      {2, {7, 8, 9}, {-1, -2, 30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    reset_work_file_records();
+    DefineSettings.new_control_point_d = c.mode;
+    DefineSettings.specified_point_d = {-1, -2, 30};
+    ToolPosition = c.before;
+    ASSERT_EQ(command_line_load(path), 0);
+    EXPECT_EQ(ToolPosition, c.after);
+  }
+  // A start position from the command line stays for the first load only.
+  reset_work_file_records();
+  ToolPosition = {7, 8, 9};
+  CommandLineRequest.control_point_given = 1;
+  ASSERT_EQ(command_line_load(path), 0);
+  EXPECT_EQ(ToolPosition, (std::array<double, 3>{7, 8, 9}));
+  EXPECT_EQ(CommandLineRequest.control_point_given, 0);
+  ASSERT_EQ(command_line_load(path), 0);
+  EXPECT_EQ(ToolPosition, (std::array<double, 3>{1, 2, 3.5}));
+
+  // The undo copy is the loaded model.
+  ASSERT_NE(WorkModel.heights_spare, nullptr);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(WorkModel.heights_spare[i], WorkModel.heights[i]);
+  EXPECT_EQ(UndoSnapshot.nx, 3);
+  EXPECT_EQ(UndoSnapshot.origin_x, 1.0);
+  EXPECT_EQ(WorkModel.allocated, 1);
+  EXPECT_EQ(DefineSettings.work_pitch, 0.5);
+
+  // BOTTOM FILTER raises the heights below the bottom.
+  reset_work_file_records();
+  make_work(3, 2, 0.5, 1, 2, -1, [](int i) { return float(i) - 3.0f; });
+  ASSERT_EQ(command_line_save(dir.file("low.dmf")), 1);
+  reset_work_file_records();
+  DmfDataSettings.bottom_filter = 1;
+  ASSERT_EQ(command_line_load(dir.file("low.dmf")), 0);
+  EXPECT_EQ(WorkModel.heights[0], -1.0f);
+  EXPECT_EQ(WorkModel.heights[5], 2.0f);
+}
+
+TEST_F(WorkFileTest, FreshWorkFromTheBox) {
+  WorkBox = {0, 0, -10, 0.3, 2.2, 5};
+  DefineSettings.work_pitch = 1.0;
+  DefineSettings.move_pitch_auto = 1;
+  DefineSettings.move_pitch_factor = 0.5;
+  EXPECT_EQ(command_line_load(""), 0);
+  EXPECT_EQ(WorkModel.nx, 2);
+  EXPECT_EQ(WorkModel.ny, 3);
+  EXPECT_EQ(WorkModel.max_x, 1.0);
+  EXPECT_EQ(WorkBox.xmax, 1.0);
+  EXPECT_EQ(WorkBox.ymax, 2.0);
+  EXPECT_EQ(WorkModel.state, 1);
+  EXPECT_EQ(WorkModel.heights[5], 5.0f);
+  EXPECT_EQ(DefineSettings.move_pitch, 0.5);
+  EXPECT_EQ(ToolPosition, (std::array<double, 3>{0, 0, 5}));
+
+  // Counts beyond the int range fail as an allocation does.
+  reset_work_file_records();
+  make_old_model();
+  WorkBox = {0, 0, 0, 1e12, 10, 1};
+  DefineSettings.work_pitch = 1.0;
+  EXPECT_EQ(command_line_load(""), 0);
+  EXPECT_EQ(box_captions(), std::vector<std::string>{"Work Size"});
+  EXPECT_EQ(SideEffects.boxes[0].text, "Memory over! Try again!");
+  EXPECT_EQ(WorkModel.state, 0);
+}
+
+int g_open_answer = 0;
+std::string g_open_path;
+int scripted_open(void*, const std::string&, std::string& path) {
+  path = g_open_path;
+  return g_open_answer;
+}
+
+TEST_F(WorkFileTest, InteractiveAndDroppedLoads) {
+  cut_file_bytes(dir);
+  // Cancel: nothing read.
+  make_old_model();
+  const ModelImage before = image();
+  EXPECT_EQ(load_work_command(nullptr, kCmdLoadWork), 0);
+  expect_same(before);
+  EXPECT_GE(SideEffects.updates, 1);
+
+  // OK: the file is the basic model unless one is fixed, and the view follows.
+  WorkFileDialogHooks.open = scripted_open;
+  g_open_answer = 1;
+  g_open_path = dir.file("cut.dmf");
+  AppState.batch_mode = 0;
+  EXPECT_EQ(load_work_command(nullptr, kCmdLoadWork), 0);
+  EXPECT_EQ(WorkModel.nx, 3);
+  EXPECT_EQ(BasicModel.file_name, dir.file("cut.dmf"));
+  EXPECT_EQ(DmfDataSettings.work_folder, dir.path);
+  EXPECT_EQ(ViewState.redraw_all, 1);
+  EXPECT_GE(SideEffects.invalidations, 1);
+  ASSERT_FALSE(SideEffects.sounds.empty());
+  EXPECT_EQ(SideEffects.sounds.back().name, "workset");
+  DmfDataSettings.basic_model_requested = 1;
+  BasicModel.file_name = "fixed.dmf";
+  EXPECT_EQ(load_work_command(nullptr, kCmdLoadWork), 0);
+  EXPECT_EQ(BasicModel.file_name, "fixed.dmf");
+
+  // The swing and reverse loads stop at their dialogs (not built yet: Cancel).
+  const ModelImage loaded = image();
+  EXPECT_EQ(load_work_command(nullptr, kCmdLoadSwing), 0);
+  EXPECT_EQ(load_work_command(nullptr, kCmdLoadReverse), 0);
+  expect_same(loaded);
+  EXPECT_EQ(OpenDialogMode.rotary + OpenDialogMode.reverse, 0);
+
+  // A dropped file: no dialog, the window comes to the front.
+  WorkFileDialogHooks.open = nullptr;
+  reset_work_file_records();
+  AppState.dropped_file = 1;
+  CommandLineRequest.work_file = dir.file("cut.dmfz");
+  EXPECT_EQ(load_work_command(nullptr, kCmdLoadWork), 0);
+  EXPECT_EQ(WorkModel.nx, 3);
+  EXPECT_EQ(SideEffects.foreground_requests, 1);
+  EXPECT_EQ(AppState.dropped_file, 0);
+}
+
+TEST_F(WorkFileTest, SaveNamesTypesAndMessages) {
+  // No work: nothing is written.
+  EXPECT_EQ(command_line_save(dir.file("none.dmf")), 0);
+  EXPECT_FALSE(file_exists(dir.file("none.dmf")));
+  EXPECT_TRUE(SideEffects.boxes.empty());
+
+  // A bare output name goes to the start-up work folder, not the folder of the last load.
+  TempDir other;
+  WorkFileNames.start_work_folder = dir.path;
+  make_old_model();
+  ASSERT_EQ(command_line_save(other.file("w.dmf")), 1);
+  ASSERT_EQ(command_line_load(other.file("w.dmf")), 0);
+  EXPECT_EQ(DmfDataSettings.work_folder, other.path);
+  ASSERT_EQ(command_line_save("bare.dmf"), 1);
+  EXPECT_TRUE(file_exists(dir.file("bare.dmf")));
+  EXPECT_EQ(CommandLineRequest.output_file, dir.file("bare.dmf"));
+
+  // Without the codec a compressed save writes nothing.
+  CompressionApiState.available = 0;
+  EXPECT_EQ(command_line_save(dir.file("w.DMFZ")), -99);
+  EXPECT_EQ(box_captions(), std::vector<std::string>{"Compress DMF?"});
+  EXPECT_EQ(SideEffects.boxes[0].text, "Please run on Windows 8 or later.");
+  EXPECT_FALSE(file_exists(dir.file("w.DMFZ")));
+  EXPECT_EQ(WorkSave.result, -99);
+  CompressionApiState = {};
+
+  // The other types reach their writers (not built yet: nothing written).
+  struct Case {
+    const char* name;
+    int type;
+    int stored_type;
+    std::vector<std::string> captions;
+  } cases[] = {
+      {"w.STL", 4, 4, {"Disk Over?"}},
+      {"w.wrl", 6, 6, {"Disk Over?"}},
+      {"w.WRL", 5, 5, {"Disk Over?"}},
+      {"w.xyz", 7, 1, {}},
+      {"w.xyz", 9, 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.type));
+    side_effects_reset();
+    SideEffects.boxes_to_stderr = false;
+    WorkSave.output_type = 1;
+    EXPECT_EQ(command_line_save(dir.file(c.name), c.type), 0);
+    EXPECT_EQ(WorkSave.output_type, c.stored_type);
+    EXPECT_EQ(box_captions(), c.captions);
+    EXPECT_FALSE(file_exists(dir.file(c.name)));
+  }
+}
+
+std::string g_proposed;
+int scripted_save(void*, const std::string&, std::string& name, int& type) {
+  g_proposed = name;
+  name = g_open_path;
+  type = 1;
+  return 1;
+}
+
+TEST_F(WorkFileTest, InteractiveSave) {
+  make_old_model();
+  CommandLineRequest.work_file = "/somewhere/part7.dmf";
+  EXPECT_EQ(save_work_command(nullptr, 0), 0);  // no dialog yet: Cancel
+  WorkFileDialogHooks.save = scripted_save;
+  g_open_path = dir.file("chosen.dmfz");
+  EXPECT_EQ(save_work_command(nullptr, 0), 1);
+  EXPECT_EQ(g_proposed, "part7");
+  std::string plain;
+  EXPECT_TRUE(read_container_independently(read_file_bytes(dir.file("chosen.dmfz")), plain));
+  EXPECT_EQ(read_plain_independently(plain).nx, 4);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// quarve-dump work INI IN [OUT [TYPE]]: the start-up of a batch run (processor count, INI
+// settings and definition files, worker arrays), then the work load of the command line
+// (CommandLineRequest.work_file := IN, "" a fresh work from the INI's work box, work_given
+// := 1, command 32784) and, with OUT, the save of the command line (output_file := OUT,
+// command 32786 with TYPE, default 1).
+//
+// Standard output: WorkFileNames.test_opened, the WorkModel fields, WorkBox and
+// ToolPosition after the load, "message=<caption>" for every message box, and with OUT
+// "WorkSave.result=<result>" after the save. Exit code 0, or 1 with a line on standard
+// error when the arguments or the set-up fail.
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/app_sounds.h"
+#include "records/app_hand_tool.h"
+#include "records/run_sync.h"
+#include "app/work_commands.h"
+#include "config/tool_table.h"
+#include "dump_common.h"
+#include "engine/cut_workers.h"
+#include "engine/work_grid.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/engine_workers.h"
+#include "nc/subprograms.h"
+#include "platform/files.h"
+#include "platform/side_effects.h"
+#include "records/workfile.h"
+#include "records/run.h"
+#include "records/run_reports.h"
+#include "records/run_codes.h"
+
+namespace {
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "quarve-dump work: %s\n", message.c_str());
+  return 1;
+}
+
+void print_new_boxes(size_t& shown) {
+  for (; shown < SideEffects.boxes.size(); ++shown)
+    print_text("message", SideEffects.boxes[shown].caption);
+}
+
+void print_work() {
+  const WorkModelRecord& w = WorkModel;
+  print_int("WorkFileNames.test_opened", WorkFileNames.test_opened);
+  print_int("WorkModel.nx", w.nx);
+  print_int("WorkModel.ny", w.ny);
+  print_int("WorkModel.node_count", w.node_count);
+  print_number("WorkModel.pitch", w.pitch);
+  print_number("WorkModel.origin_x", w.origin_x);
+  print_number("WorkModel.origin_y", w.origin_y);
+  print_number("WorkModel.max_x", w.max_x);
+  print_number("WorkModel.max_y", w.max_y);
+  print_number("WorkModel.top_z", w.top_z);
+  print_number("WorkModel.bottom_z", w.bottom_z);
+  print_number("WorkModel.low_z", w.low_z);
+  print_int("WorkModel.state", w.state);
+  print_int("WorkModel.allocated", w.allocated);
+  const WorkBoxRecord& b = WorkBox;
+  print_number("WorkBox.xmin", b.xmin);
+  print_number("WorkBox.ymin", b.ymin);
+  print_number("WorkBox.zmin", b.zmin);
+  print_number("WorkBox.xmax", b.xmax);
+  print_number("WorkBox.ymax", b.ymax);
+  print_number("WorkBox.zmax", b.zmax);
+  print_numbers("ToolPosition", ToolPosition);
+}
+
+void release_everything() {
+  free_worker_arrays();
+  free_preloaded_nc();
+  free_tool_table();
+  free_work_grid();
+}
+
+}  // namespace
+
+int dump_work(int argc, char** argv) {
+  if (argc < 2 || argc > 4) return fail("usage: quarve-dump work INI IN [OUT [TYPE]]");
+  const std::string ini = argv[0];
+  int type = 1;
+  if (argc == 4) {
+    const char* end = argv[3] + std::strlen(argv[3]);
+    auto r = std::from_chars(argv[3], end, type);
+    if (r.ec != std::errc() || r.ptr != end || type < 1 || type > 9)
+      return fail(std::string("not an output type: ") + argv[3]);
+  }
+  if (!file_exists(ini)) return fail("the INI file " + ini + " does not exist");
+  if (!read_definitions_from_ini(ini.c_str())) return fail("the settings cannot be read");
+  if (!alloc_worker_arrays()) {
+    release_everything();
+    return fail("the cutting worker arrays cannot be had");
+  }
+
+  size_t boxes = 0;
+  CommandLineRequest.work_file = argv[1];
+  CommandLineRequest.work_given = 1;
+  load_work_command(AppWindows.main_window, kCmdLoadWork);
+  print_work();
+  print_new_boxes(boxes);
+  if (argc >= 3) {
+    CommandLineRequest.output_file = argv[2];
+    save_work_command(AppWindows.main_window, type);
+    print_new_boxes(boxes);
+    print_int("WorkSave.result", WorkSave.result);
+  }
+  std::fflush(stdout);
+  release_everything();
+  return 0;
+}
