@@ -4,7 +4,8 @@
 // (a Ø1 mm flat end mill over its stated work box at 0.3 and 0.1 mm), each with
 // "threadnc" NO and 4. Reported: the time of one run and sub-steps per second. A job runs in
 // a private copy of examples/, where its report files go. The corpus job is skipped when
-// the corpus is not beside the project.
+// the corpus is not beside the project. The example job also runs as the optimised-output
+// run with escapes, beside mode 3.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -139,7 +140,9 @@ bool fresh_work(const Job& job) {
   return true;
 }
 
-void run_job(benchmark::State& state, Job& job) {
+// optimise: the run is command 32831, the optimised NC program with escapes over the work
+// ("OPT-AIRCUT" ESCAPE) written into the job's folder, no cutting-monitoring data.
+void run_job(benchmark::State& state, Job& job, bool optimise = false) {
   if (!job.ready) {
     state.SkipWithError("the job cannot be set up (for the corpus: ../shared/corpus)");
     return;
@@ -148,6 +151,12 @@ void run_job(benchmark::State& state, Job& job) {
   if (!load_job(job)) {
     state.SkipWithError("the job's settings cannot be read");
     return;
+  }
+  if (optimise) {
+    OptimizeSettings.opt_nc = 1;
+    OptimizeSettings.opt_aircut = 1;
+    OptimizeSettings.cut_data = 0;
+    OptimizeSettings.opt_nc_folder = job.folder;
   }
   const int slices = int(state.range(0));
   free_worker_arrays();
@@ -164,7 +173,7 @@ void run_job(benchmark::State& state, Job& job) {
       state.SkipWithError("the work cannot be defined");
       break;
     }
-    run_machining(AppWindows.main_window, kCmdResultMachining);
+    run_machining(AppWindows.main_window, optimise ? kCmdOptimisedOutput : kCmdResultMachining);
     sub_steps += RunControl.sub_steps;
     reason = RunState.end_reason;
   }
@@ -177,6 +186,9 @@ void run_job(benchmark::State& state, Job& job) {
 
 void BM_ExampleJob(benchmark::State& state) { run_job(state, example_job()); }
 BENCHMARK(BM_ExampleJob)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ExampleJobOptimised(benchmark::State& state) { run_job(state, example_job(), true); }
+BENCHMARK(BM_ExampleJobOptimised)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CorpusFlowerMold_0_3mm(benchmark::State& state) { run_job(state, corpus_job(0.3)); }
 BENCHMARK(BM_CorpusFlowerMold_0_3mm)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,23 +1,30 @@
-// quarve-dump cut INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT: the start-up of a batch
-// run (processor count, INI settings and definition files, worker arrays), an uncut work
-// over the box at PITCH, the NC file run through the built-in reader as command 32776
-// (machining with result display) and the grid written to OUT: "nx ny pitch x0 y0\n", then
-// nx * ny float32 little-endian heights row by row (x0, y0: node (0, 0)).
+// quarve-dump cut INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT [--optimise]
+// [--sync-trace]: the start-up of a batch run (processor count, INI settings and definition
+// files, worker arrays, the shared memory of the synchronisation mode), an uncut work over
+// the box at PITCH, the NC file run through the built-in reader as command 32776
+// (machining with result display; with --optimise 32831, the optimised-output run) and the
+// grid written to OUT: "nx ny pitch x0 y0\n", then nx * ny float32 little-endian heights
+// row by row (x0, y0: node (0, 0)).
 //
 // Standard output: "PAUSE <line> at <x> <y> <z>" (the file line read last and the tool
-// position, "%.6g") whenever the run parks (it is resumed at once, as the "G" key resumes
-// it, an external wait included), "message=<caption>" for every message box, "ALARM
-// <reason> <line>" when the run ends with a reason other than 0, and last
-// "end_reason=<reason>". Exit code 0 after a run, 1 with a line on standard error when
-// the arguments or the set-up fail.
+// position, "%.6g") whenever the run parks; without a synchronisation mode it is resumed
+// at once, as the "G" key resumes it, an external wait included; in "SYNC" and "MAPFILE"
+// it resumes when the release test of timer 5 (polled every millisecond) lets it.
+// "message=<caption>" for every message box, with --sync-trace "sync=<result>" for every
+// barrier of a "SYNC" run, "ALARM <reason> <line>" when the run ends with a reason other
+// than 0, and last "end_reason=<reason>". Every line is flushed. Exit code 0 after a run,
+// 1 with a line on standard error when the arguments or the set-up fail.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 
+#include "app/start_up.h"
 #include "config/tool_table.h"
 #include "engine/cut_workers.h"
 #include "engine/tool_profile.h"
@@ -34,14 +41,23 @@
 #include "records/nc.h"
 #include "records/run.h"
 #include "records/run_reports.h"
+#include "records/run_sync.h"
 #include "run/run_commands.h"
 #include "run/run_machining.h"
+#include "run/sync_wait.h"
 #include "dump_common.h"
 #include "probe_work.h"
 
 namespace {
 
-void put(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+bool g_optimise = false, g_sync_trace = false;
+
+void put(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void print_sync_result(int result) { put("sync=" + std::to_string(result) + "\n"); }
 
 std::string number(double v) {
   char buf[64];
@@ -73,6 +89,10 @@ void resume_parked_run() {
   InterferenceLog.report_state = 0;
   InterferenceLog.kind_flags = {};
   CutterCompState.radius_interference = 0;
+  if (SyncSettings.sync_mode != 0) {
+    // What the main window's timer 5 does every tick.
+    while (!timer5_release_test()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   RunState.external_wait = 0;
   if (MainTimers.timer5) kill_timer(AppWindows.main_window, MainTimers.timer5);
   MainTimers.timer5 = 0;
@@ -103,6 +123,7 @@ int write_grid(const std::string& path) {
 }
 
 void release_everything() {
+  close_sync_memory();
   free_worker_arrays();
   free_preloaded_nc();
   free_tool_table();
@@ -127,6 +148,14 @@ int run_cut_job(const char*, char** argv, std::string& error) {
     error = "the settings cannot be read";
     return 0;
   }
+  // The block of the synchronisation mode, mapped as the start-up maps it.
+  const int sync_mode = SyncSettings.sync_mode;
+  if ((sync_mode == 1 || sync_mode == 2) && !open_sync_memory()) {
+    release_cut_job();
+    error = "the shared memory of the synchronisation mode cannot be had";
+    return 0;
+  }
+  if (g_sync_trace) sync_trace_hook = print_sync_result;
   if (!alloc_worker_arrays()) {
     release_cut_job();
     error = "the cutting worker arrays cannot be had";
@@ -151,7 +180,7 @@ int run_cut_job(const char*, char** argv, std::string& error) {
   NcStatus.check_run = 0;
 
   size_t boxes = 0;
-  run_machining(AppWindows.main_window, kCmdResultMachining);
+  run_machining(AppWindows.main_window, g_optimise ? kCmdOptimisedOutput : kCmdResultMachining);
   while (RunState.resumable == 1 && RunState.run_mode > 0) {
     print_new_boxes(boxes);
     put("PAUSE " + std::to_string(NcSourceState.file_line) + " at " +
@@ -166,8 +195,17 @@ int run_cut_job(const char*, char** argv, std::string& error) {
 void release_cut_job() { release_everything(); }
 
 int dump_cut(int argc, char** argv) {
+  while (argc > 10) {
+    const std::string flag = argv[argc - 1];
+    if (flag == "--optimise") g_optimise = true;
+    else if (flag == "--sync-trace") g_sync_trace = true;
+    else break;
+    --argc;
+  }
   if (argc != 10)
-    return fail("usage: quarve-dump cut INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT");
+    return fail(
+        "usage: quarve-dump cut INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT [--optimise] "
+        "[--sync-trace]");
   const std::string out = argv[9];
   std::string error;
   if (!run_cut_job("cut", argv, error)) return fail(error);

@@ -18,7 +18,6 @@
 #include "records/nc_motion.h"
 #include "nc/path_move.h"
 
-NurbsCurveRecord NurbsCurve;
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "records/engine_cut.h"
 #include "records/nc.h"
 #include "records/nc_motion.h"
+#include "records/nurbs.h"
 #include "records/plugin.h"
 #include "records/run.h"
 #include "records/run_reports.h"
@@ -136,4 +137,5 @@ void reset_all_records() {
   DeferredMessages = {};
   UiFont = {};
   PickState = {};
+  NurbsCurve = {};
 }

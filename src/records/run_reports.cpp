@@ -4,4 +4,3 @@
 InterferenceLogRecord InterferenceLog;
 RequiredLengthFileRecord RequiredLengthFile;
 LimitReportRecord LimitReport;
-NcOutputStateRecord NcOutputState;

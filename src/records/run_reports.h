@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "records/nc_output.h"
+
 // Interference kinds of a block, in report order.
 enum InterferenceKind : int {
   KIND_RAPID = 0,        // "RAPID(G00)"
@@ -55,9 +57,3 @@ struct LimitReportRecord {
 };
 extern LimitReportRecord LimitReport;
 
-// The optimised NC output and the cutting-monitoring data of the optimised-output run.
-struct NcOutputStateRecord {
-  std::string opt_nc_path;
-  std::string cut_data_path;
-};
-extern NcOutputStateRecord NcOutputState;

@@ -234,10 +234,12 @@ void close_run_files(void* window) {
   if (RunState.optimise_output) {
     close_nc_outputs();
     RunControl.nc_outputs_open = 0;
-    if (OptimizeSettings.opt_nc == 2 && !RunState.logging_run)
+    // An output that could not be written has no path left: nothing is opened.
+    if (OptimizeSettings.opt_nc == 2 && !RunState.logging_run &&
+        !NcOutputState.opt_nc_path.empty())
       shell_open_with_args(window, ExecEditorSettings.program, NcOutputState.opt_nc_path);
     if ((OptimizeSettings.cut_data == 2 || OptimizeSettings.cut_data == 4) &&
-        !RunState.logging_run)
+        !RunState.logging_run && !NcOutputState.cut_data_path.empty())
       shell_open_with_args(window, ExecEditorSettings.mon_editor, NcOutputState.cut_data_path);
   }
 

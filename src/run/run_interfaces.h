@@ -1,6 +1,6 @@
-// Run operations that the run head, the turn, the sub-steps and the run end call and that
-// are completed with the optimised NC output and the cutting-monitoring data and the
-// synchronisation of instances. Until then they have no effect.
+// Run operations that the run head, the turn, the sub-steps and the run end call: the
+// optimised NC output and the cutting-monitoring data (nc_output.cpp, cut_data.cpp) and
+// the synchronisation of instances (sync_wait.cpp).
 #pragma once
 
 // The optimised NC program and the cutting-monitoring data of the optimised-output run.

@@ -29,6 +29,7 @@
 #include "records/view.h"
 #include "run/interference_report.h"
 #include "run/limit_report.h"
+#include "run/nc_output.h"
 #include "run/outbound.h"
 #include "run/output_files.h"
 #include "run/required_length.h"
@@ -53,7 +54,7 @@ bool length_check_computes() {
 // An abandoned parked run leaves its workers, limit file and NC outputs as they were; a
 // fresh run stops and closes them (and anything else of a run still open: the NC data,
 // sub-program files, result and report files, the NURBS arrays) first, without showing
-// anything.
+// anything. The NC outputs of the abandoned run are dropped: the files from before stay.
 // Writes: NcSourceState.
 void close_leftovers_of_last_run() {
   if (RunControl.workers_running) {
@@ -62,7 +63,7 @@ void close_leftovers_of_last_run() {
   }
   close_limit_file(0);
   if (RunControl.nc_outputs_open) {
-    close_nc_outputs();
+    abandon_nc_outputs();
     RunControl.nc_outputs_open = 0;
   }
   close_required_length_file(0);

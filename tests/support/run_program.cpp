@@ -13,12 +13,20 @@
 
 extern char** environ;
 
-ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& working_folder, int time_limit_seconds) {
-  ProgramResult result;
-  TempDir capture;  // stdout and stderr go to files outside the working folder
-  std::string out_path = capture.file("stdout"), err_path = capture.file("stderr");
+StartedProgram::StartedProgram() : capture(std::make_unique<TempDir>()) {}
 
+StartedProgram::~StartedProgram() {
+  if (pid > 0) {
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+}
+
+bool start_program(StartedProgram& p, const std::string& program,
+                   const std::vector<std::string>& args, const std::string& working_folder) {
+  // stdout and stderr go to files outside the working folder
+  const std::string out_path = p.capture->file("stdout"), err_path = p.capture->file("stderr");
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -44,26 +52,42 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
   pid_t pid = 0;
   int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return result;
+  if (rc != 0) return false;
+  p.pid = pid;
+  return true;
+}
 
+std::string program_output(const StartedProgram& p) { return p.capture->read("stdout"); }
+
+ProgramResult wait_program(StartedProgram& p, int deadline_seconds) {
+  ProgramResult result;
+  if (p.pid <= 0) return result;
   int status = 0;
   pid_t done = 0;
-  if (time_limit_seconds > 0) {
+  if (deadline_seconds > 0) {
     const timespec pause{0, 10'000'000};
-    for (long waited = 0; (done = waitpid(pid, &status, WNOHANG)) == 0; waited += 10) {
-      if (waited >= time_limit_seconds * 1000L) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
+    for (long waited = 0; (done = waitpid(p.pid, &status, WNOHANG)) == 0; waited += 10) {
+      if (waited >= deadline_seconds * 1000L) {
+        kill(p.pid, SIGKILL);
+        waitpid(p.pid, &status, 0);
         result.timed_out = true;
         break;
       }
       nanosleep(&pause, nullptr);
     }
   } else {
-    done = waitpid(pid, &status, 0);
+    done = waitpid(p.pid, &status, 0);
   }
-  if (done == pid && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  result.out = capture.read("stdout");
-  result.err = capture.read("stderr");
+  p.pid = -1;
+  if (done > 0 && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  result.out = p.capture->read("stdout");
+  result.err = p.capture->read("stderr");
   return result;
+}
+
+ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& working_folder, int time_limit_seconds) {
+  StartedProgram p;
+  if (!start_program(p, program, args, working_folder)) return ProgramResult{};
+  return wait_program(p, time_limit_seconds);
 }

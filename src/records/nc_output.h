@@ -1,0 +1,59 @@
+// Records of the optimised NC output and the cutting-monitoring data of the
+// optimised-output run.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// The fields of one binary cutting-monitoring record, in file order (each written
+// little-endian in its own width: uint16, int32, uint8, float32 x 3, int32, uint8,
+// float32, int32).
+struct CutDataRecord {
+  uint16_t tool = 0;
+  int32_t line = 0;
+  uint8_t motion = 0;
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+  int32_t feed = 0;
+  uint8_t direction = 0;
+  float rate = 0.0f;
+  int32_t output_feed = 0;
+};
+
+struct NcOutputStateRecord {
+  // The optimised program: written under a temporary name, renamed at the close. A file
+  // that cannot be created or written is off for the run (opt_nc_file null, opt_nc_path
+  // empty after the close).
+  std::FILE* opt_nc_file = nullptr;
+  std::string opt_nc_path;
+  std::string opt_nc_temp_path;
+  int opt_nc_write_failed = 0;
+
+  int output_feed = 0;  // feed chosen for the sub-step being recorded
+  int pending_class = -1;  // the move not yet written: -1 none, 0 escape, 1 feed block
+  int pending_touched = -1;
+  int pending_motion = -1;  // 0 to 3 (NURBS counts as 1)
+  int pending_feed = 0;
+  int pending_line = 0;
+  int pending_plane = 17;
+  std::array<double, 3> pending_centre{};
+  std::array<double, 3> pending_end{};
+  int last_class = -1, last_motion = -1, last_feed = -1, last_line = -1;
+  int last_plane = 17;
+  int last_x = 0, last_y = 0, last_z = 0;  // in units, X without the machine-type factor
+  std::array<double, 3> last_point{};  // end of the last written block
+  double escape_width = 0.0;
+  // The total work offset of the output's frame (at the opening and at each G92 header):
+  // every point is written in it, so a later work-offset change needs no words.
+  std::array<double, 3> frame_total{};
+
+  // The cutting-monitoring data, likewise under a temporary name.
+  std::FILE* cut_data_file = nullptr;
+  std::string cut_data_path;
+  std::string cut_data_temp_path;
+  int cut_data_write_failed = 0;
+  int binary_header_pending = 0;
+  CutDataRecord cut_record;
+  CutDataRecord prev_cut_record;
+};
+extern NcOutputStateRecord NcOutputState;
