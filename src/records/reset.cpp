@@ -26,6 +26,7 @@ void reset_all_records() {
   AppWindows = {};
   WorkFileDialogHooks = {};
   MainTimers = {};
+  FileDialogState = {};
   MouseState = {};
   EditorLink = {};
   PumpState = {};
@@ -94,6 +95,9 @@ void reset_all_records() {
   CannedCycleRepeat = {};
   RapidProfile = {};
   ReadPluginTable = {};
+  LoaderPluginTable = {};
+  SaverPluginTable = {};
+  ModPluginTable = {};
   NccomPlugin = {};
   EditorHooks = {};
   SyncPlugin = {};
