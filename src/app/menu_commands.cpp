@@ -19,6 +19,7 @@
 #include "nc/plugin_tools.h"
 #include "nc/subprograms.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/side_effects.h"
 #include "platform/sound.h"
@@ -96,16 +97,25 @@ bool opens_for_reading(const std::string& path) {
   return true;
 }
 
-// The named NC file as it opens: the resolved name, then with ".NC" exactly, then with
-// ".NC" in any case. "" when none opens.
+// The named NC file as it opens: the name as resolved; for the built-in reader then the
+// name with ".NC", exactly and then in any case, looked for where a bare name is looked for
+// (NC folder, current folder, program folder). "" when none opens.
 std::string find_nc_file(const std::string& name, int built_in) {
   const std::string resolved = resolve_file(NcDataSettings.nc_folder, name);
   if (opens_for_reading(resolved)) return resolved;
   if (!built_in) return "";
-  const std::string with_nc = resolved + ".NC";
+  const std::string with_nc = resolve_file(NcDataSettings.nc_folder, name + ".NC");
   if (opens_for_reading(with_nc)) return with_nc;
-  const std::string any_case = find_path_nocase(with_nc);
-  if (!any_case.empty() && opens_for_reading(any_case)) return any_case;
+  if (path_is_absolute(name) || name.find('/') != std::string::npos) {
+    const std::string any_case = find_path_nocase(absolute_path(name + ".NC"));
+    return !any_case.empty() && opens_for_reading(any_case) ? any_case : "";
+  }
+  for (const std::string& folder :
+       {NcDataSettings.nc_folder, current_folder(), program_folder()}) {
+    if (folder.empty()) continue;
+    const std::string any_case = find_file_nocase(folder, name + ".NC");
+    if (!any_case.empty() && opens_for_reading(any_case)) return any_case;
+  }
   return "";
 }
 

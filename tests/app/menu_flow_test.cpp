@@ -208,3 +208,132 @@ TEST_F(MenuFlowTest, SelectDefineAndMachineWithF5) {
 }
 
 }  // namespace
+
+namespace {
+
+// The NC selection's cases: questions, line numbers, the missing file, a check alarm, the
+// program without a cutting move, Cancel, a parked run.
+TEST_F(MenuFlowTest, NcSelectionCases) {
+  // No to 32771 without a work: "Please Load Work.", the run items enabled, no work.
+  SideEffects.scripted_box_answers.push_back(IDNO);
+  select_slot(kCmdSelectNc);
+  ASSERT_EQ(SideEffects.boxes.size(), 2u);
+  EXPECT_EQ(SideEffects.boxes[0].caption, "Is the most suitable work set?");
+  EXPECT_EQ(SideEffects.boxes[1].caption, "Please Load Work.");
+  EXPECT_EQ(WorkModel.state, 0);
+  EXPECT_EQ(menu_item_greyed(32776), 0);
+  EXPECT_EQ(NcSelection.loaded, 1);
+
+  // 32772 defines the work; a second 32771 keeps it, clears its line numbers, asks nothing.
+  select_slot();
+  ASSERT_GT(WorkModel.state, 0);
+  send_message(main, WM_KEYDOWN, VK_F5, 0);
+  drain();
+  int64_t numbered = 0;
+  for (int64_t i = 0; i < int64_t(WorkModel.node_count); ++i) numbered += WorkModel.line_numbers[i] != 0;
+  EXPECT_GT(numbered, 0);
+  const float cut = WorkModel.heights[WorkModel.node_count / 2];
+  SideEffects.boxes.clear();
+  select_slot(kCmdSelectNc);
+  EXPECT_TRUE(SideEffects.boxes.empty());
+  numbered = 0;
+  for (int64_t i = 0; i < int64_t(WorkModel.node_count); ++i) numbered += WorkModel.line_numbers[i] != 0;
+  EXPECT_EQ(numbered, 0);
+  EXPECT_EQ(WorkModel.heights[WorkModel.node_count / 2], cut);
+  EXPECT_EQ(NcSelection.loaded, 2);
+
+  // 32772 with a work answered No keeps it and forgets the command line's work file.
+  CommandLineRequest.work_file = "w.dmf";
+  SideEffects.scripted_box_answers.push_back(IDNO);
+  select_slot();
+  EXPECT_EQ(CommandLineRequest.work_file, "");
+  EXPECT_EQ(WorkModel.heights[WorkModel.node_count / 2], cut);
+
+  // Cancel: the line counters are reset and nothing else happens.
+  NcSourceState.program_line = 7;
+  const int loaded = NcSelection.loaded;
+  SideEffects.scripted_file_names.push_back("");
+  command(kCmdSelectNc);
+  EXPECT_EQ(NcSourceState.program_line, 0);
+  EXPECT_EQ(NcSelection.loaded, loaded);
+
+  // While a run holds the work the selection does nothing.
+  RunState.run_mode = 3;
+  SideEffects.events.clear();
+  select_slot(kCmdSelectNc);
+  EXPECT_EQ(side_effect_event_index("file-dialog:open"), -1);
+  RunState.run_mode = 0;
+}
+
+TEST_F(MenuFlowTest, NamedNcFiles) {
+  CommandLineRequest.nc_given = 1;
+  CommandLineRequest.report_mode = 1;  // keeps the work question out
+  for (const char* stored : {"part.NC", "part.nc"}) {
+    SCOPED_TRACE(stored);
+    std::remove(dir.file("part.NC").c_str());
+    std::remove(dir.file("part.nc").c_str());
+    dir.write(stored, fixture("slot.nc"));
+    NcSelection.path = "part";
+    command(kCmdSelectNc);
+    EXPECT_EQ(NcSelection.path, dir.file(stored));
+    EXPECT_EQ(NcStatus.error_code, 0);
+  }
+
+  // A missing file: the box captioned with the path, error 101, the run request consumed.
+  SideEffects.boxes.clear();
+  NcSelection.path = "missing";
+  CommandLineRequest.run_mode = 3;
+  command(kCmdSelectNc);
+  ASSERT_EQ(SideEffects.boxes.size(), 1u);
+  EXPECT_EQ(SideEffects.boxes[0].text, "The NC data does not exist.");
+  EXPECT_EQ(SideEffects.boxes[0].caption, "missing");
+  EXPECT_EQ(NcStatus.error_code, 101);
+  EXPECT_EQ(CommandLineRequest.run_mode, -1);
+
+  // In a logged request: the log line and the window destroyed, no box.
+  SideEffects.boxes.clear();
+  CommandLineRequest.run_mode = 5;
+  command(kCmdSelectNc);
+  EXPECT_TRUE(SideEffects.boxes.empty());
+  EXPECT_NE(side_effect_event_index("main:destroyed"), -1);
+  EXPECT_NE(dir.read("quarve.log").find(" - The NC data does not exist."), std::string::npos);
+  main = nullptr;
+}
+
+TEST_F(MenuFlowTest, CheckAlarmAndProgramsWithoutCuts) {
+  // A program without its start-of-record line: the run-end message, no grid, the Work
+  // items greyed again.
+  dir.write("bad.nc", "G90 G01 X10. F100\nM30\n");
+  SideEffects.scripted_file_names.push_back(dir.file("bad.nc"));
+  command(kCmdSelectNcAndWork);
+  EXPECT_GT(NcStatus.error_code, 0);
+  EXPECT_EQ(WorkModel.state, 0);
+  EXPECT_FALSE(SideEffects.boxes.empty());
+  EXPECT_EQ(menu_item_greyed(32786), 1);
+  EXPECT_NE(side_effect_event_index("menus:work-greyed"), -1);
+
+  // No cutting move: X and Y of all moves, top 5 below the lowest Z, bottom 10 under it.
+  dir.write("rapid.nc", "%\nG00 X1 Y2 Z8\nG00 X11 Y7 Z3\nM30\n%\n");
+  SideEffects.scripted_file_names.push_back(dir.file("rapid.nc"));
+  command(kCmdSelectNcAndWork);
+  ASSERT_GT(WorkModel.state, 0);
+  EXPECT_DOUBLE_EQ(WorkModel.origin_x, CheckResults.min[0] - 2.0);
+  EXPECT_DOUBLE_EQ(WorkModel.origin_y, CheckResults.min[1] - 3.0);
+  EXPECT_DOUBLE_EQ(WorkModel.top_z, CheckResults.min[2] - 5.0 + 1.5);
+  EXPECT_DOUBLE_EQ(WorkModel.bottom_z, CheckResults.min[2] - 5.0 - 10.0 - 10.0);
+}
+
+TEST_F(MenuFlowTest, ReportRestoresTheToolAndWritesUnopened) {
+  select_slot();
+  ASSERT_GT(WorkModel.state, 0);
+  ToolPosition = {9, 9, 9};
+  WorkOffsets.total = {1, 2, 3};
+  SideEffects.events.clear();
+  command(kCmdVerifyReportId, 1);
+  EXPECT_EQ(ToolPosition, WorkOffsets.machine_start);
+  EXPECT_EQ(WorkOffsets.total, WorkOffsets.total_at_reset);
+  EXPECT_TRUE(SideEffects.spawns.empty());
+  EXPECT_EQ(CheckResults.mode, 0);
+}
+
+}  // namespace
