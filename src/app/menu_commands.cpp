@@ -597,6 +597,7 @@ int work_menu_command(void* window, unsigned id, intptr_t argument) {
 }
 
 intptr_t dispatch_menu_command(void* window, unsigned id, intptr_t argument) {
+  SideEffects.events.push_back("command:" + std::to_string(id));
   if (id == kCmdSelectNc || id == kCmdSelectNcAndWork) {
     select_nc_data(window, id);
     return 0;

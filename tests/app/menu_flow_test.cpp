@@ -25,6 +25,8 @@
 #include "platform/side_effects.h"
 #include "platform/window.h"
 #include "records/app.h"
+#include "records/app_hand_tool.h"
+#include "run/outbound.h"
 #include "records/app_command_line.h"
 #include "records/config_defs.h"
 #include "records/config_settings.h"
@@ -39,6 +41,8 @@
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "view/gdi_resources.h"
+#include "records/view_draw.h"
+#include <algorithm>
 
 namespace {
 
@@ -334,6 +338,260 @@ TEST_F(MenuFlowTest, ReportRestoresTheToolAndWritesUnopened) {
   EXPECT_EQ(WorkOffsets.total, WorkOffsets.total_at_reset);
   EXPECT_TRUE(SideEffects.spawns.empty());
   EXPECT_EQ(CheckResults.mode, 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<unsigned> commands_sent() {
+  std::vector<unsigned> out;
+  for (const std::string& e : SideEffects.events)
+    if (e.rfind("command:", 0) == 0) out.push_back(unsigned(std::stoul(e.substr(8))));
+  return out;
+}
+
+TEST_F(MenuFlowTest, DropsRouteByEnding) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    bool ctrl;
+    std::vector<unsigned> expected;
+  };
+  const std::string nc = dir.file("slot.nc"), ttl = dir.file("atc.ttl"),
+                    ctl = dir.file("run.ctl");
+  const Case cases[] = {
+      {"definitions before the NC data", {nc, ttl, ctl}, false, {32782, 32781, 32771}},
+      {"the same in another order", {ctl, nc, ttl}, false, {32782, 32781, 32771}},
+      {"endings in any case", {dir.file("X.TtL")}, false, {32781}},
+      {"two work files: the first", {dir.file("a.dmf"), dir.file("b.DMF")}, false, {32784}},
+      {"a model with Ctrl and no work", {dir.file("a.dmf")}, true, {}},
+      {"a work and NC data", {nc, dir.file("a.stl")}, false, {32784, 32771}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SideEffects.events.clear();
+    SideEffects.boxes.clear();
+    SideEffects.keys_down[VK_CONTROL] = c.ctrl ? 1 : 0;
+    ASSERT_EQ(drop_files(main, c.files, 200, 200), 1);
+    drain();
+    std::vector<unsigned> sent = commands_sent();
+    // The NC selection's own tail is not a drop route.
+    sent.erase(std::remove(sent.begin(), sent.end(), kCmdEditor), sent.end());
+    EXPECT_EQ(sent, c.expected);
+    EXPECT_EQ(AppState.dropped_file, 0);
+    EXPECT_EQ(AppState.work_dropped_with_nc, 0);
+    if (std::string(c.name) == "a work and NC data") {
+      // The dropped work stays: the selection asks nothing and defines nothing.
+      for (const BoxRecord& b : SideEffects.boxes)
+        EXPECT_NE(b.caption, "Is the most suitable work set?");
+    }
+    if (WorkModel.state > 0) {
+      free_work_grid();
+      WorkModel.state = 0;
+    }
+  }
+  SideEffects.keys_down[VK_CONTROL] = 0;
+
+  // While a run holds the work nothing but a colour file is taken.
+  RunState.run_mode = 3;
+  SideEffects.events.clear();
+  drop_files(main, {nc, ttl, dir.file("a.dmf")}, 200, 200);
+  drain();
+  EXPECT_TRUE(commands_sent().empty());
+  RunState.run_mode = 0;
+}
+
+bool checked(unsigned id) {
+  const unsigned s = get_menu_state(AppWindows.main_menu, id, MF_BYCOMMAND);
+  return s != MENU_NOT_FOUND && (s & MF_CHECKED) != 0;
+}
+bool greyed(void* menu, unsigned item, unsigned by) {
+  const unsigned s = get_menu_state(menu, item, by);
+  return s != MENU_NOT_FOUND && (s & MF_GRAYED) != 0;
+}
+
+TEST_F(MenuFlowTest, MenuChecksAndAnyPause) {
+  struct Row {
+    int rapid, arbor, edge, tip, spindle;
+    std::vector<unsigned> marked;
+    int any_pause;
+  };
+  const Row rows[] = {
+      {0, 0, 0, 0, 0, {32837, 32838, 32845, 32875}, 0},
+      {2, 0, 0, 0, 0, {32897, 32838, 32845, 32875}, 1},
+      {1, 4, 0, 0, 0, {32833, 32898, 32845, 32875}, 1},
+      {1, 3, 3, 0, 0, {32833, 32839, 32899, 32875}, 1},
+      {1, 1, 1, 3, 0, {32833, 32874, 32847, 32900}, 1},
+      {1, 2, 2, 2, 2, {32833, 32880, 32846, 32877}, 1},
+      {1, 2, 2, 2, 1, {32833, 32880, 32846, 32877}, 0},
+      // Out of range: arbor, edge and tip mark their last item, rapid keeps its marks.
+      {7, 9, -1, 8, 0, {32833, 32898, 32899, 32900}, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.rapid * 10000 + r.arbor * 1000 + r.edge * 100 + r.tip * 10 + r.spindle);
+    CheckModes.rapid = r.rapid;
+    CheckModes.arbor = r.arbor;
+    CheckModes.edge_length = r.edge;
+    CheckModes.tip = r.tip;
+    CheckModes.spindle = r.spindle;
+    update_menu_checks(AppWindows.main_menu);
+    for (unsigned id : {32837u, 32833u, 32897u, 32838u, 32874u, 32880u, 32839u, 32898u, 32845u,
+                        32847u, 32846u, 32899u, 32875u, 32876u, 32877u, 32900u}) {
+      const bool want = std::find(r.marked.begin(), r.marked.end(), id) != r.marked.end();
+      EXPECT_EQ(checked(id), want) << id;
+    }
+    EXPECT_EQ(CheckModes.any_pause, r.any_pause);
+  }
+
+  // Stop modes and save levels outside their ranges mark nothing of any group.
+  RunState.stop_position_mode = 2;
+  DmfDataSettings.save_level = 3;
+  update_menu_checks(AppWindows.main_menu);
+  EXPECT_TRUE(checked(32855));
+  EXPECT_TRUE(checked(32866));
+  RunState.stop_position_mode = 5;
+  DmfDataSettings.save_level = 4;
+  update_menu_checks(AppWindows.main_menu);
+  for (unsigned id = 32853; id <= 32870; ++id) {
+    if (id == 32867) break;
+    EXPECT_FALSE(checked(id)) << id;
+  }
+
+  // Retention, colour mode, mesh display, difference display.
+  DmfDataSettings.keep_undo_copy = 0;
+  DmfDataSettings.keep_line_numbers = 1;
+  DefineSettings.mesh_mode = 1;
+  DefineSettings.color_mode = 0;
+  DefineSettings.difference_mode = 1;
+  update_menu_checks(AppWindows.main_menu);
+  EXPECT_TRUE(checked(32869));
+  EXPECT_FALSE(checked(32867));
+  EXPECT_TRUE(checked(32843));
+  EXPECT_FALSE(checked(32844));
+  EXPECT_TRUE(greyed(AppWindows.main_menu, 32843, MF_BYCOMMAND));
+  EXPECT_TRUE(greyed(AppWindows.main_menu, 32844, MF_BYCOMMAND));
+  EXPECT_TRUE(checked(32892));
+  EXPECT_FALSE(checked(32891));
+  DefineSettings.mesh_mode = 0;
+  update_menu_checks(AppWindows.main_menu);
+  EXPECT_FALSE(greyed(AppWindows.main_menu, 32843, MF_BYCOMMAND));
+
+  // The retention submenu greys once a work exists and stays grey.
+  void* options = get_sub_menu(AppWindows.main_menu, kMenuBarOptions);
+  EXPECT_FALSE(greyed(options, 5, MF_BYPOSITION));
+  WorkModel.state = 1;
+  update_menu_checks(AppWindows.main_menu);
+  WorkModel.state = 0;
+  update_menu_checks(AppWindows.main_menu);
+  EXPECT_TRUE(greyed(options, 5, MF_BYPOSITION));
+}
+
+TEST_F(MenuFlowTest, SmallHandlers) {
+  struct Row {
+    unsigned id;
+    int* field;
+    int before, after;
+    unsigned marked;  // 0 none to test
+  };
+  const Row rows[] = {
+      {32854, &RunState.stop_position_mode, 0, 1, 32854},
+      {32853, &RunState.stop_position_mode, 3, 0, 32853},
+      {32897, &CheckModes.rapid, 0, 2, 32897},
+      {32898, &CheckModes.arbor, 0, 4, 32898},
+      {32847, &CheckModes.edge_length, 0, 1, 32847},
+      {32900, &CheckModes.tip, 0, 3, 32900},
+      {32840, &DefineSettings.boundary_box, 1, 0, 0},
+      {32796, &DefineSettings.path_start, 0, 1, 32796},
+      {32798, &DefineSettings.path_result, 0, 1, 32798},
+      {32800, &DefineSettings.construction_point, 1, 0, 0},
+      {32872, &DefineSettings.mesh_mode, 0, 1, 32872},
+      {32879, &DefineSettings.optimize_drawing, 1, 0, 0},
+      {32892, &DefineSettings.difference_mode, 0, 1, 32892},
+      {32891, &DefineSettings.difference_mode, 1, 0, 32891},
+      {32865, &DmfDataSettings.save_level, 1, 2, 32865},
+      {32829, &DefineSettings.progress_bar, 1, 0, 0},
+      {32828, &DefineSettings.basic_axis, 0, 1, 32828},
+      {250, &MouseState.mode, 11, 1, 0},
+      {261, &MouseState.mode, 1, 14, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    *r.field = r.before;
+    command(r.id);
+    EXPECT_EQ(*r.field, r.after);
+    if (r.marked) {
+      EXPECT_TRUE(checked(r.marked));
+    }
+  }
+
+  // The retention levels: the removed-volume item and the mouse tool.
+  MouseState.mode = 1;
+  command(32870);
+  EXPECT_EQ(DmfDataSettings.keep_undo_copy, 0);
+  EXPECT_EQ(DmfDataSettings.keep_line_numbers, 0);
+  EXPECT_EQ(MouseState.mode, 11);
+  EXPECT_EQ(menu_item_greyed(32822), 1);
+  command(32867);
+  EXPECT_EQ(menu_item_greyed(32822), 0);
+
+  // The tool menu clears the strokes unless Ctrl is held; view rotation never does.
+  StrokeBuffer.count = 5;
+  command(257);
+  EXPECT_EQ(StrokeBuffer.count, 5);
+  SideEffects.keys_down[VK_CONTROL] = 1;
+  command(253);
+  EXPECT_EQ(StrokeBuffer.count, 5);
+  SideEffects.keys_down[VK_CONTROL] = 0;
+  command(253);
+  EXPECT_EQ(StrokeBuffer.count, 0);
+  EXPECT_EQ(MouseState.mode, 4);
+
+  // Colour mode: only a change rebuilds the pen groups, from the right colours.
+  ColorTable[1] = make_color(200, 0, 0);
+  ColorTable[2] = make_color(0, 200, 0);
+  ColorTable[3] = make_color(0, 0, 200);
+  ColorTable[COLOR_UP_CUT] = make_color(200, 200, 0);
+  ColorTable[COLOR_DOWN_CUT] = make_color(0, 200, 200);
+  ColorTable[COLOR_VERTICAL_CUT] = make_color(200, 0, 200);
+  auto group = [](int g) {
+    std::vector<uint32_t> out;
+    for (int k = 0; k < 50; ++k) out.push_back(ShadeBrushTable[size_t(g * 50 + k)].pixel);
+    return out;
+  };
+  auto built_from = [](ColorRef c) {
+    const ShadeBrushTableRecord kept = ShadeBrushTable;
+    make_shade_brushes(0, c);
+    std::vector<uint32_t> out;
+    for (int k = 0; k < 50; ++k) out.push_back(ShadeBrushTable[size_t(k)].pixel);
+    ShadeBrushTable = kept;
+    return out;
+  };
+  DefineSettings.color_mode = 0;
+  SideEffects.events.clear();
+  command(kCmdColorByPen);
+  EXPECT_EQ(side_effect_event_index("shade-groups:0"), -1);
+  command(kCmdColorByDirection);
+  EXPECT_EQ(DefineSettings.color_mode, 1);
+  EXPECT_EQ(group(2), built_from(ColorTable[COLOR_UP_CUT]));
+  EXPECT_EQ(group(3), built_from(ColorTable[COLOR_DOWN_CUT]));
+  EXPECT_EQ(group(4), built_from(ColorTable[COLOR_VERTICAL_CUT]));
+  command(kCmdColorByPen);
+  EXPECT_EQ(group(2), built_from(ColorTable[1]));
+  EXPECT_EQ(group(4), built_from(ColorTable[3]));
+
+  // Help opens the document as one argument, without a shell.
+  AppPaths.help_path = dir.file("HELP/index.htm");
+  SideEffects.spawns.clear();
+  command(801);
+  ASSERT_EQ(SideEffects.spawns.size(), 1u);
+  EXPECT_EQ(SideEffects.spawns[0].program, "");
+  EXPECT_EQ(SideEffects.spawns[0].args, std::vector<std::string>{AppPaths.help_path});
+
+  // An id nobody handles goes to the default procedure.
+  SideEffects.events.clear();
+  command(40000);
+  EXPECT_EQ(send_message(main, WM_COMMAND, 40000, 0), 0);
 }
 
 }  // namespace
