@@ -595,3 +595,179 @@ TEST_F(MenuFlowTest, SmallHandlers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The positions a run greys: NC data 0 to 2, Work 0 to 3, 7 to 12 and the modifier items,
+// Machining 19, the Setting files menu.
+std::vector<std::pair<void*, unsigned>> run_positions() {
+  void* bar = AppWindows.main_menu;
+  std::vector<std::pair<void*, unsigned>> out;
+  void* nc = get_sub_menu(bar, kMenuBarNcData);
+  void* work = get_sub_menu(bar, kMenuBarWork);
+  for (unsigned p = 0; p <= 2; ++p) out.push_back({nc, p});
+  for (unsigned p = 0; p <= 3; ++p) out.push_back({work, p});
+  for (unsigned p = 7; p <= 12 + unsigned(ModPluginTable.count); ++p) out.push_back({work, p});
+  out.push_back({get_sub_menu(bar, kMenuBarMachining), 19});
+  out.push_back({bar, unsigned(kMenuBarSettingFiles)});
+  return out;
+}
+
+TEST_F(MenuFlowTest, AParkedRunGreysItsPositionsAndTheEndEnablesThem) {
+  dir.write("stop.nc", "%\nT1 M06\nG00 X-4.1 Y6.3 Z5.\nG01 Z-1.2 F300\nM00\nX24.2 F600\n"
+                       "G00 Z5.\nM30\n%\n");
+  SideEffects.scripted_file_names.push_back(dir.file("stop.nc"));
+  command(kCmdSelectNcAndWork);
+  ASSERT_GT(WorkModel.state, 0);
+  RunState.stop_position_mode = 1;
+  send_message(main, WM_KEYDOWN, VK_F5, 0);
+  drain();
+  ASSERT_EQ(RunState.resumable, 1);
+  for (auto [menu, p] : run_positions()) EXPECT_TRUE(greyed(menu, p, MF_BYPOSITION)) << p;
+  // Everything else stays as it was: the save and the work-origin definition.
+  void* work = get_sub_menu(AppWindows.main_menu, kMenuBarWork);
+  EXPECT_FALSE(greyed(work, 4, MF_BYPOSITION));
+  EXPECT_FALSE(greyed(work, 6, MF_BYPOSITION));
+  command(32776);  // resumed to the end
+  drain();
+  EXPECT_EQ(RunState.run_mode, 0);
+  for (auto [menu, p] : run_positions()) EXPECT_FALSE(greyed(menu, p, MF_BYPOSITION)) << p;
+}
+
+TEST_F(MenuFlowTest, RunPositionsFollowThePluginItems) {
+  void* bar = AppWindows.main_menu;
+  void* machining = get_sub_menu(bar, kMenuBarMachining);
+  void* work = get_sub_menu(bar, kMenuBarWork);
+  EXPECT_EQ(get_menu_item_id(machining, 19), 32841u);
+  for (int items = 0; items <= 2; ++items) {
+    SCOPED_TRACE(items);
+    if (items > 0) {
+      insert_menu(machining, 6 + unsigned(items - 1), MF_BYPOSITION | MF_STRING,
+                  32941 + unsigned(items - 1), "sim");
+      insert_menu(work, 13 + unsigned(items - 1), MF_BYPOSITION | MF_STRING,
+                  32911 + unsigned(items - 1), "mod");
+      ModPluginTable.count = items;
+    }
+    const unsigned at19 = get_menu_item_id(machining, 19);
+    EXPECT_EQ(at19, items == 0 ? 32841u : items == 1 ? 154u : 0u);  // 2: the separator
+    disable_menus_for_run(main, bar);
+    for (int n = 0; n < items; ++n)
+      EXPECT_TRUE(greyed(bar, 32911 + unsigned(n), MF_BYCOMMAND)) << n;
+    EXPECT_FALSE(greyed(work, 13 + unsigned(items), MF_BYPOSITION));  // thinning
+    enable_menus_after_run(main, bar);
+    for (auto [menu, p] : run_positions()) EXPECT_FALSE(greyed(menu, p, MF_BYPOSITION)) << p;
+  }
+}
+
+TEST_F(MenuFlowTest, GeometryAndTimers) {
+  // The view rectangle from the panel's fixed layout, its centre.
+  move_window(main, 10, 20, 800, 600, 1);
+  Rect c;
+  get_client_rect(main, c);
+  const PanelRect& v = ViewSurface.view_rect;
+  EXPECT_EQ(v.left, 140);
+  EXPECT_EQ(v.top, 15);
+  EXPECT_EQ(v.right, c.right);
+  EXPECT_EQ(v.bottom, c.bottom);
+  EXPECT_EQ(ViewSurface.center_x, (140 + c.right) / 2);
+  EXPECT_EQ(ViewSurface.center_y, (15 + c.bottom) / 2);
+  EXPECT_DOUBLE_EQ(ViewSurface.center[0], ViewSurface.center_x + 0.5);
+
+  // The companions dock in the bottom right corner, the tool window left of the menu.
+  WindowSpec cs;
+  cs.width = 120;
+  cs.height = 90;
+  AppWindows.command_menu = create_window(cs);
+  cs.width = 200;
+  cs.height = 150;
+  AppWindows.tool_dialog = create_window(cs);
+  AppWindows.command_menu_width = 120;
+  AppWindows.command_menu_height = 90;
+  AppWindows.tool_dialog_width = 200;
+  AppWindows.tool_dialog_height = 150;
+  AppWindows.frame_dx = 5;
+  AppWindows.frame_dy = 7;
+  SaveSettings.view_p = SaveSettings.view_t = 1;
+  send_message(main, WM_MOVE, 0, 0);
+  Rect m, p, t;
+  get_window_rect(main, m);
+  get_window_rect(AppWindows.command_menu, p);
+  get_window_rect(AppWindows.tool_dialog, t);
+  const int border = AppWindows.frame_border;
+  EXPECT_GE(border, 0);
+  EXPECT_EQ(p.left, m.right - 120 + 5 - border);
+  EXPECT_EQ(p.top, m.bottom - 90 + 5 - border);
+  EXPECT_EQ(t.left, m.right - 120 - 200 + 7 - border);
+  EXPECT_EQ(t.top, m.bottom - 150 + 5 - border);
+  EXPECT_TRUE(is_window_visible(AppWindows.command_menu));
+
+  // Without a work a resize arms no repaint.
+  SideEffects.timers.clear();
+  move_window(main, 10, 20, 820, 600, 1);
+  EXPECT_TRUE(SideEffects.timers.empty());
+
+  // With one: timer 6 at 50 ms, one repaint after 350 ms of quiet.
+  select_slot();
+  ASSERT_GT(WorkModel.state, 0);
+  drain();
+  SideEffects.timers.clear();
+  move_window(main, 10, 20, 840, 600, 1);
+  clock_advance_virtual(100);
+  move_window(main, 10, 20, 860, 600, 1);
+  ASSERT_EQ(SideEffects.timers.size(), 1u);
+  EXPECT_EQ(SideEffects.timers[0].id, kTimerResizeRepaint);
+  EXPECT_EQ(SideEffects.timers[0].elapse_ms, 50u);
+  EXPECT_EQ(ViewSurface.resize_pending, 1);
+  const std::vector<std::string> titles = SideEffects.titles;
+  clock_advance_virtual(300);
+  drain();
+  EXPECT_EQ(ViewSurface.resize_pending, 1);  // 300 ms after the last resize
+  clock_advance_virtual(60);
+  drain();
+  EXPECT_EQ(ViewSurface.resize_pending, 0);
+  EXPECT_EQ(MainTimers.timer6, 0u);
+  clock_advance_virtual(1000);
+  SideEffects.events.clear();
+  drain();
+  EXPECT_EQ(count_events("invalidate"), 0);  // once only
+
+  // A restore without a change of size re-centres nothing and redraws the panel.
+  ViewSurface.center_x += 3;
+  const int centre = ViewSurface.center_x;
+  SideEffects.timers.clear();
+  show_window(main, SW_MINIMIZE);
+  EXPECT_EQ(ViewSurface.minimised_size[0], ViewSurface.view_width);
+  show_window(main, SW_RESTORE);
+  EXPECT_EQ(ViewSurface.center_x, centre);
+  EXPECT_EQ(ViewSurface.panel_redraw, 1);
+  EXPECT_TRUE(SideEffects.timers.empty());
+  drain();
+
+  // Timer 7: from the first paint, 10 ms, once.
+  CommandLineRequest.pending = 1;
+  SideEffects.timers.clear();
+  invalidate_window(main);
+  update_window(main);
+  EXPECT_EQ(CommandLineRequest.pending, 0);
+  ASSERT_EQ(SideEffects.timers.size(), 1u);
+  EXPECT_EQ(SideEffects.timers[0].elapse_ms, 10u);
+  clock_advance_virtual(20);
+  drain();
+  clock_advance_virtual(20);
+  drain();
+  EXPECT_EQ(count_events("command-line-actions"), 1);
+
+  // In batch mode from the size message, 100 ms; geometry is left alone.
+  AppState.batch_mode = 1;
+  CommandLineRequest.pending = 1;
+  SideEffects.timers.clear();
+  const PanelRect kept = ViewSurface.view_rect;
+  move_window(main, 10, 20, 500, 400, 1);
+  EXPECT_EQ(ViewSurface.view_rect.right, kept.right);
+  ASSERT_EQ(SideEffects.timers.size(), 1u);
+  EXPECT_EQ(SideEffects.timers[0].id, kTimerCommandLine);
+  EXPECT_EQ(SideEffects.timers[0].elapse_ms, 100u);
+  AppState.batch_mode = 0;
+}
+
+}  // namespace
