@@ -120,11 +120,13 @@ int match_extension_list(const void* module, const std::string& name, const std:
   while (start <= list.size()) {
     size_t end = list.find(';', start);
     if (end == std::string::npos) end = list.size();
-    const size_t n = end - start;
+    // The entry's text after its dot is the suffix: ".BB" takes "X.bb" and "X.ABB" alike.
+    const size_t from = start < end && list[start] == '.' ? start + 1 : start;
+    const size_t n = end - from;
     if (n > 0 && n <= name.size()) {
       bool same = true;
       for (size_t i = 0; i < n && same; ++i)
-        same = ascii_upper(name[name.size() - n + i]) == ascii_upper(list[start + i]);
+        same = ascii_upper(name[name.size() - n + i]) == ascii_upper(list[from + i]);
       if (same) return 1;
     }
     start = end + 1;
