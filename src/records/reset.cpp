@@ -111,6 +111,8 @@ void reset_all_records() {
   NcOutputState = {};
   SyncMapping = {};
   DirtyRect = {};
+  ToolBlitRect = {};
+  ToolOutline = {};
   NodeScreenCache = {};
   GridView = {};
   ViewState = {};

@@ -2,6 +2,8 @@
 #include "records/view.h"
 
 DirtyRectRecord DirtyRect;
+ToolBlitRectRecord ToolBlitRect;
+ToolOutlineRecord ToolOutline;
 NodeScreenCacheRecord NodeScreenCache;
 GridViewRecord GridView;
 ViewStateRecord ViewState;

@@ -16,6 +16,26 @@ struct DirtyRectRecord {
 };
 extern DirtyRectRecord DirtyRect;
 
+// Window area the last tool drawing covered (grown by a deferred repaint): max x, max y,
+// min x, min y, as DirtyRect.
+using ToolBlitRectRecord = DirtyRectRecord;
+extern ToolBlitRectRecord ToolBlitRect;
+
+// The tool's wire model: rings around the axis from the tip up, their points relative to
+// the axis, and the projected points and attachment corners of the last projection.
+struct ToolOutlineRecord {
+  static constexpr int kMaxRings = 47, kRingPoints = 36;
+  static constexpr int kMaxPoints = kMaxRings * kRingPoints;
+  std::vector<double> ring_radius, ring_height;  // kMaxRings once allocated
+  std::vector<double> point_x, point_y;          // kMaxPoints
+  std::vector<int16_t> screen_points;            // all x, then all y
+  int points_per_ring = kRingPoints;
+  int cutting_rings = 0, tool_rings = 0, ring_count = 0, point_count = 0;
+  std::array<std::array<int32_t, 16>, 5> attachment_corners{};  // (x, y) x 8 per section
+  int attachment_sections = 0;
+};
+extern ToolOutlineRecord ToolOutline;
+
 // 16-bit screen x of every grid node (row * nx + column), then the screen y of every node.
 struct NodeScreenCacheRecord {
   std::vector<int16_t> entries;

@@ -15,8 +15,6 @@
 #include "run/outbound.h"
 #include "records/app.h"
 
-// Recorded (not drawn) so that the runs' repaint rhythm can be followed headless.
-void repaint_work_region(void*, int) { SideEffects.events.push_back("view:repaint"); }
 void redraw_tool(void*, void*, const double*) { SideEffects.events.push_back("view:redraw_tool"); }
 void project_tool_outline(const double*) {}
 void draw_tool(void*) {}
