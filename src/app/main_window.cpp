@@ -25,6 +25,7 @@
 #include "run/run_machining.h"
 #include "view/gdi_resources.h"
 #include "view/projection.h"
+#include "view/tool_outline.h"
 #include "view/view_services.h"
 #include "view/work_drawing.h"
 #include "records/view_draw.h"

@@ -15,12 +15,7 @@
 #include "run/outbound.h"
 #include "records/app.h"
 
-void redraw_tool(void*, void*, const double*) { SideEffects.events.push_back("view:redraw_tool"); }
-void project_tool_outline(const double*) {}
-void draw_tool(void*) {}
-void build_tool_outline(ArborRecord) {}
 void repaint_tool_window() {}
-void alloc_tool_outline() {}
 void tool_type_name(ToolRecord tool, std::string& out) {
   const bool en = AppState.english_ui != 0;
   if (tool.defined == 0) {
