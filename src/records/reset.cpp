@@ -118,6 +118,7 @@ void reset_all_records() {
   ViewState = {};
   ViewSurface = {};
   CommandPanel = {};
+  MeasureResult = {};
   GdiResources = {};
   ToolDisplay = {};
   ShadeBrushTable = {};

@@ -9,5 +9,6 @@ GridViewRecord GridView;
 ViewStateRecord ViewState;
 ViewSurfaceRecord ViewSurface;
 CommandPanelRecord CommandPanel;
+MeasureResultRecord MeasureResult;
 GdiResourcesRecord GdiResources;
 ToolDisplayRecord ToolDisplay;

@@ -112,12 +112,23 @@ struct CommandPanelRecord {
   std::array<PanelRect, 11> measured_labels, measured_values;
   PanelRect work_caption, pitch;
   std::array<PanelRect, 6> work_labels, work_values;
+  int position_mode = 1;  // 0 the control point in machine coordinates, 1 in program ones
+  int measure_mode = 1;   // 0 measured points in machine coordinates, else as stored
+  std::array<std::string, 3> axis_labels{"\tX", "\tY", "\tZ"};  // tab and axis letter
   int nc_strip_mode = 0;  // 0 at start-up, 2 while a run shows its current line
   std::string line_text;  // the current NC line
   std::string caption;
   std::array<std::string, 20> labels;
 };
 extern CommandPanelRecord CommandPanel;
+
+// What the measuring of picked points found (filled by the picking): deltas, distance and
+// the radii through the points, shown in the command panel's measured rows.
+struct MeasureResultRecord {
+  double delta_x = 0.0, delta_y = 0.0, delta_z = 0.0, distance = 0.0;
+  double radius_x = 0.0, radius_y = 0.0, radius_3pt = 0.0;
+};
+extern MeasureResultRecord MeasureResult;
 
 struct GdiResourcesRecord {
   void* wait_cursor = nullptr;

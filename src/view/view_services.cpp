@@ -45,12 +45,7 @@ void tool_type_name(ToolRecord tool, std::string& out) {
   out = name;
 }
 void draw_move_path(void*, void*, void*) {}
-void draw_position_cells(int n) {
-  SideEffects.events.push_back("view:position:" + std::to_string(n));
-}
 void draw_nc_info_cells() {}
-void draw_command_panel() {}
-void draw_stop_mode_cells() {}
 void draw_axis_gizmo(void*) {}
 void open_progress_for_run(void*, const char*, const char*, const char*) {}
 void update_progress_for_run(int) {}
