@@ -11,6 +11,7 @@
 #include "records/run_sync.h"
 #include "app/shell_services.h"
 #include "app/start_up_services.h"
+#include "app/main_timers.h"
 #include "app/window_utilities.h"
 #include "config/definition_files.h"
 #include "records/config_defs.h"
@@ -184,6 +185,9 @@ intptr_t main_window_proc(void* window, unsigned message, uintptr_t wparam, intp
     case WM_SIZE: return on_size(window);
     case WM_MOVE: return 0;
     case WM_COMMAND: return on_command(window, wparam, lparam);
+    case WM_TIMER:
+      if (on_main_timer(window, wparam)) return 0;
+      break;
     case WM_CLOSE: destroy_window(window); return 0;
     case WM_DESTROY: return on_destroy();
     default: break;
