@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_keys.h"
 #include "app/main_timers.h"
 #include "platform/clock.h"
 #include "platform/side_effects.h"
@@ -15,12 +16,14 @@
 #include "records/config_settings.h"
 #include "records/reset.h"
 #include "records/run.h"
+#include "records/run_reports.h"
 #include "records/run_sync.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 intptr_t plain_proc(void* w, unsigned m, uintptr_t wp, intptr_t lp) {
+  if (m == WM_KEYDOWN && on_main_key_down(w, wp, lp)) return 0;
   return def_window_proc(w, m, wp, lp);
 }
 
@@ -131,6 +134,42 @@ TEST_F(MainTimersTest, PausedRunTicks) {
     EXPECT_EQ(RunState.pause_blink, 0) << guard;
     EXPECT_TRUE(commands().empty()) << guard;
     EXPECT_NE(MainTimers.timer5, 0u) << guard;
+  }
+}
+
+TEST_F(MainTimersTest, GoKeyResumesOnlyWithoutAnExternalWait) {
+  SyncBlock block{};
+  SyncMapping.sync_block = &block;
+  SyncSettings.sync_total = 3;
+  SyncSettings.sync_no = 1;
+  struct Case {
+    int resumable, external, sync_mode, slot_byte;
+    uintptr_t posted;
+    int control_byte;  // afterwards
+  } cases[] = {
+      {1, 0, 0, 0, 32774, 1}, {0, 0, 0, 0, 0, 1}, {1, 1, 0, 0, 0, 1},
+      {1, 0, 1, 3, 0, 0},     {1, 0, 1, 1, 32774, 1},
+  };
+  for (const Case& c : cases) {
+    RunState.resumable = c.resumable;
+    RunState.external_wait = c.external;
+    RunState.run_mode = 1;
+    SyncSettings.sync_mode = uint8_t(c.sync_mode);
+    block.bytes[1] = uint8_t(c.slot_byte);
+    block.bytes[3] = 1;
+    InterferenceLog.report_state = 1;
+    MainTimers.timer5 = set_timer(window, kTimerPausedRun, 500);
+    send_message(window, WM_KEYDOWN, 'G', 0);
+    const auto posted = commands();
+    if (c.posted) {
+      EXPECT_EQ(posted, std::vector<uintptr_t>{c.posted});
+      EXPECT_EQ(MainTimers.timer5, 0u);
+      EXPECT_EQ(InterferenceLog.report_state, 0);
+    } else {
+      EXPECT_TRUE(posted.empty());
+    }
+    EXPECT_EQ(block.bytes[3], c.control_byte);
+    kill_timer(window, MainTimers.timer5);
   }
 }
 
