@@ -12,6 +12,8 @@
 #include "records/run_sync.h"
 #include "app/shell_services.h"
 #include "app/start_up_services.h"
+#include "app/main_keys.h"
+#include "app/main_timers.h"
 #include "app/window_utilities.h"
 #include "config/definition_files.h"
 #include "records/config_defs.h"
@@ -26,6 +28,7 @@
 #include "run/run_machining.h"
 #include "view/gdi_resources.h"
 #include "view/projection.h"
+#include "view/tool_outline.h"
 #include "view/view_services.h"
 #include "view/work_drawing.h"
 #include "records/view_draw.h"
@@ -148,6 +151,12 @@ intptr_t main_window_proc(void* window, unsigned message, uintptr_t wparam, intp
       if (run_function_key(window, wparam)) return 0;
       break;
     case WM_COMMAND: return on_command(window, wparam, lparam);
+    case WM_TIMER:
+      if (on_main_timer(window, wparam)) return 0;
+      break;
+    case WM_KEYDOWN:
+      if (on_main_key_down(window, wparam, lparam)) return 0;
+      break;
     case WM_CLOSE: destroy_window(window); return 0;
     case WM_DESTROY: return on_destroy();
     default: break;

@@ -32,7 +32,6 @@ void unload_plugins() {}
 void load_sounds() {}
 void free_sounds() { sound_stop(); }
 void free_uxtheme() {}
-void free_tool_outline() {}
 
 std::vector<std::string> split_command_line(const std::string& text) {
   std::vector<std::string> out;

@@ -21,7 +21,6 @@ void unload_plugins();
 void load_sounds();
 void free_sounds();
 void free_uxtheme();
-void free_tool_outline();
 // Reads the command line into CommandLineRequest. Stand-in: only the first bare argument
 // ending in ".ini" (any case) names the INI file; batch mode is left as it is.
 void parse_command_line(const std::string& command_line);

@@ -278,7 +278,14 @@ void mark_neighbours(const KernelParams& k, Band& b, int col, int row) {
       flag_column(b.marks.after, b.marks.after_lo, b.marks.after_hi, c0, c1);
     } else {
       uint8_t* cells = k.cells + int64_t(rr) * k.nx;
-      for (int c = c0; c <= c1; ++c) cells[c] |= 1;
+      for (int c = c0; c <= c1; ++c) {
+        cells[c] |= 1;
+        // A marked node changes its cells' colour: the repaint must reach it.
+        if (k.reproject) {
+          const int64_t i = int64_t(rr) * k.nx + c;
+          grow_rect(b.res.dirty, k.screen_x[i], k.screen_y[i]);
+        }
+      }
     }
   }
 }
@@ -752,6 +759,19 @@ void apply_marks(std::vector<uint8_t>& flags, int& lo, int& hi, uint8_t* row_cel
   hi = -1;
 }
 
+// The screen points of the marks a band left for a neighbouring row grow DirtyRect (outside
+// batch mode and the result run, as the re-projection does).
+void grow_by_deferred_marks(const std::vector<uint8_t>& flags, int lo, int hi, int row, int nx) {
+  if (hi < 0 || row < 0 || AppState.batch_mode || CutJob.run_mode == kRunResult) return;
+  const auto& cache = NodeScreenCache.entries;
+  const int64_t nodes = int64_t(WorkModel.nx) * WorkModel.ny;
+  if (WorkModel.nx != nx || int64_t(cache.size()) < 2 * nodes) return;
+  for (int c = std::max(lo, 0); c <= hi && size_t(c) < flags.size(); ++c) {
+    const int64_t i = int64_t(row) * nx + c;
+    if (flags[size_t(c)] && i < nodes) grow_rect(DirtyRect, cache[size_t(i)], cache[size_t(nodes + i)]);
+  }
+}
+
 void ensure_slot_marks(WorkerSlot& s, int nx) {
   const size_t n = size_t(std::max(nx, 0));
   if (s.marks.before.size() < n) s.marks.before.assign(n, 0);
@@ -844,6 +864,8 @@ void merge_slice_results(WorkerSlot& slot, const CutGridRefRecord& grid, int& co
   }
 
   DeferredMarks& m = slot.marks;
+  grow_by_deferred_marks(m.before, m.before_lo, m.before_hi, slot.first_row - 1, grid.nx);
+  grow_by_deferred_marks(m.after, m.after_lo, m.after_hi, slot.last_row + 1, grid.nx);
   if (m.before_hi >= 0)
     apply_marks(m.before, m.before_lo, m.before_hi, grid.cells + int64_t(slot.first_row - 1) * grid.nx);
   if (m.after_hi >= 0)

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 
 FillRecorder CanvasFillRecorder;
+StatusCellRecorder CanvasCellRecorder;
 
 namespace {
 
@@ -426,6 +427,7 @@ void draw_text_in_rect(Surface& surface, const CanvasRect& rect, const std::stri
 
 void draw_status_cell(Surface& surface, const CanvasRect& r, const std::string& text,
                       int border) {
+  if (CanvasCellRecorder.on) CanvasCellRecorder.cells.push_back({r, text, border});
   fill_rect(surface, r.left, r.top, r.right, r.bottom, kCellFace);
   if (border != CELL_NO_BORDER && r.right > r.left && r.bottom > r.top) {
     const uint32_t top_left = border == CELL_SUNKEN ? kCellShadow : kCellHighlight;

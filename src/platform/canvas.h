@@ -142,3 +142,15 @@ struct FillRecorder {
   std::vector<FillRecord> fills;
 };
 extern FillRecorder CanvasFillRecorder;
+
+// Test seam: when set, every status cell drawn (rectangle, text, border) is recorded here.
+struct StatusCellRecord {
+  CanvasRect rect;
+  std::string text;
+  int border = 0;
+};
+struct StatusCellRecorder {
+  int on = 0;
+  std::vector<StatusCellRecord> cells;
+};
+extern StatusCellRecorder CanvasCellRecorder;

@@ -53,6 +53,8 @@ struct MainTimersRecord {
   uintptr_t spin = 0;  // the one id of the view and light spins (timers 2 and 3)
   uintptr_t timer6 = 0;  // the deferred repaint after a resize
   uintptr_t timer7 = 0;  // the one-shot start of the command-line requests
+  uintptr_t timer1 = 0, timer4 = 0;
+  int timer5_busy = 0;  // set while the timer-5 tick runs: a nested tick does nothing
 };
 extern MainTimersRecord MainTimers;
 
@@ -60,6 +62,9 @@ struct MouseStateRecord {
   int mode = 0;  // the left-button tool; 11 view rotation
   int watch_first_cut_only = 0;  // the watch node fires only while it keeps its pick height
   int cursor_override = 0;  // 1 while a tool cursor other than the class cursor is shown
+  int wheel_zoom = 0;           // 1 from the first wheel step to the end of the zoom
+  int64_t wheel_last_tick = 0;  // clock of the last wheel step, 0 when idle
+  int view_drag = 0;            // 1 while a view drag is in progress
 };
 extern MouseStateRecord MouseState;
 

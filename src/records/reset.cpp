@@ -116,11 +116,14 @@ void reset_all_records() {
   NcOutputState = {};
   SyncMapping = {};
   DirtyRect = {};
+  ToolBlitRect = {};
+  ToolOutline = {};
   NodeScreenCache = {};
   GridView = {};
   ViewState = {};
   ViewSurface = {};
   CommandPanel = {};
+  MeasureResult = {};
   GdiResources = {};
   ToolDisplay = {};
   ShadeBrushTable = {};

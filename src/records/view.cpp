@@ -2,10 +2,13 @@
 #include "records/view.h"
 
 DirtyRectRecord DirtyRect;
+ToolBlitRectRecord ToolBlitRect;
+ToolOutlineRecord ToolOutline;
 NodeScreenCacheRecord NodeScreenCache;
 GridViewRecord GridView;
 ViewStateRecord ViewState;
 ViewSurfaceRecord ViewSurface;
 CommandPanelRecord CommandPanel;
+MeasureResultRecord MeasureResult;
 GdiResourcesRecord GdiResources;
 ToolDisplayRecord ToolDisplay;

@@ -16,6 +16,26 @@ struct DirtyRectRecord {
 };
 extern DirtyRectRecord DirtyRect;
 
+// Window area the last tool drawing covered (grown by a deferred repaint): max x, max y,
+// min x, min y, as DirtyRect.
+using ToolBlitRectRecord = DirtyRectRecord;
+extern ToolBlitRectRecord ToolBlitRect;
+
+// The tool's wire model: rings around the axis from the tip up, their points relative to
+// the axis, and the projected points and attachment corners of the last projection.
+struct ToolOutlineRecord {
+  static constexpr int kMaxRings = 47, kRingPoints = 36;
+  static constexpr int kMaxPoints = kMaxRings * kRingPoints;
+  std::vector<double> ring_radius, ring_height;  // kMaxRings once allocated
+  std::vector<double> point_x, point_y;          // kMaxPoints
+  std::vector<int16_t> screen_points;            // all x, then all y
+  int points_per_ring = kRingPoints;
+  int cutting_rings = 0, tool_rings = 0, ring_count = 0, point_count = 0;
+  std::array<std::array<int32_t, 16>, 5> attachment_corners{};  // (x, y) x 8 per section
+  int attachment_sections = 0;
+};
+extern ToolOutlineRecord ToolOutline;
+
 // 16-bit screen x of every grid node (row * nx + column), then the screen y of every node.
 struct NodeScreenCacheRecord {
   std::vector<int16_t> entries;
@@ -94,12 +114,23 @@ struct CommandPanelRecord {
   std::array<PanelRect, 11> measured_labels, measured_values;
   PanelRect work_caption, pitch;
   std::array<PanelRect, 6> work_labels, work_values;
+  int position_mode = 1;  // 0 the control point in machine coordinates, 1 in program ones
+  int measure_mode = 1;   // 0 measured points in machine coordinates, else as stored
+  std::array<std::string, 3> axis_labels{"\tX", "\tY", "\tZ"};  // tab and axis letter
   int nc_strip_mode = 0;  // 0 at start-up, 2 while a run shows its current line
   std::string line_text;  // the current NC line
   std::string caption;
   std::array<std::string, 20> labels;
 };
 extern CommandPanelRecord CommandPanel;
+
+// What the measuring of picked points found (filled by the picking): deltas, distance and
+// the radii through the points, shown in the command panel's measured rows.
+struct MeasureResultRecord {
+  double delta_x = 0.0, delta_y = 0.0, delta_z = 0.0, distance = 0.0;
+  double radius_x = 0.0, radius_y = 0.0, radius_3pt = 0.0;
+};
+extern MeasureResultRecord MeasureResult;
 
 struct GdiResourcesRecord {
   void* wait_cursor = nullptr;

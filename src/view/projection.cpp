@@ -341,8 +341,10 @@ void project_work_grid() {
     const double ry = g.row_last_node * p;
     for (int c = 0; c < g.mesh_cols; ++c) {
       const int i = mesh_node(c, g.mesh_last_col, w.last_col);
-      ScreenPoint& sp = w.side_points_x[size_t(c)];
-      project_point_int(i * p, ry, node_height(i, g.row_last_node), &sp.x, &sp.y);
+      // The top points are the nodes' cached points, so that the face meets the mesh and
+      // a repaint that refreshes them from the cache keeps the same edge.
+      const size_t k = size_t(g.row_last_node) * size_t(w.nx) + size_t(i);
+      w.side_points_x[size_t(c)] = {xs[k], ys[k]};
     }
     ScreenPoint* tail = &w.side_points_x[size_t(g.mesh_cols)];
     project_point_int(w.last_col * p, ry, w.low_z, &tail[0].x, &tail[0].y);
@@ -352,8 +354,8 @@ void project_work_grid() {
     const double cx_mm = g.col_last_node * p;
     for (int r = 0; r < g.mesh_rows; ++r) {
       const int j = mesh_node(r, g.mesh_last_row, w.last_row);
-      ScreenPoint& sp = w.side_points_y[size_t(r)];
-      project_point_int(cx_mm, j * p, node_height(g.col_last_node, j), &sp.x, &sp.y);
+      const size_t k = size_t(j) * size_t(w.nx) + size_t(g.col_last_node);
+      w.side_points_y[size_t(r)] = {xs[k], ys[k]};
     }
     ScreenPoint* tail = &w.side_points_y[size_t(g.mesh_rows)];
     project_point_int(cx_mm, w.last_row * p, w.low_z, &tail[0].x, &tail[0].y);

@@ -15,14 +15,7 @@
 #include "run/outbound.h"
 #include "records/app.h"
 
-// Recorded (not drawn) so that the runs' repaint rhythm can be followed headless.
-void repaint_work_region(void*, int) { SideEffects.events.push_back("view:repaint"); }
-void redraw_tool(void*, void*, const double*) { SideEffects.events.push_back("view:redraw_tool"); }
-void project_tool_outline(const double*) {}
-void draw_tool(void*) {}
-void build_tool_outline(ArborRecord) {}
 void repaint_tool_window() {}
-void alloc_tool_outline() {}
 void tool_type_name(ToolRecord tool, std::string& out) {
   const bool en = AppState.english_ui != 0;
   if (tool.defined == 0) {
@@ -52,12 +45,7 @@ void tool_type_name(ToolRecord tool, std::string& out) {
   out = name;
 }
 void draw_move_path(void*, void*, void*) {}
-void draw_position_cells(int n) {
-  SideEffects.events.push_back("view:position:" + std::to_string(n));
-}
 void draw_nc_info_cells() {}
-void draw_command_panel() {}
-void draw_stop_mode_cells() {}
 void draw_axis_gizmo(void*) {}
 void open_progress_for_run(void*, const char*, const char*, const char*) {}
 void update_progress_for_run(int) {}

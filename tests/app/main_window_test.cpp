@@ -148,7 +148,7 @@ TEST_F(MainWindowTest, SizeSetsTheViewRectangleAndCentreAndPaintDrawsTheView) {
   drain();
   EXPECT_EQ(get_pixel(*s, 140, 15), 0xFFFF0000u);
   EXPECT_EQ(get_pixel(*s, 799, 599), 0xFFFF0000u);
-  EXPECT_EQ(get_pixel(*s, 139, 300), 0xFF00FF00u);  // the panel column is not the view's
+  EXPECT_EQ(get_pixel(*s, 139, 300), kCellShadow);  // the panel's raised border, not the view
   EXPECT_EQ(get_pixel(*s, 300, 14), 0xFF00FF00u);
   // Minimised: the view rectangle follows the 0 x 0 client, the centre stays.
   show_window(main, SW_MINIMIZE);

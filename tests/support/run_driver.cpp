@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "app/main_keys.h"
+#include "app/main_timers.h"
 #include "platform/files.h"
 #include "platform/window.h"
 #include "records/app.h"
@@ -14,41 +16,31 @@
 
 namespace {
 
-void give_run_command() {
-  if (RunState.run_mode <= 0) return;
-  const unsigned base = RunState.fast_run ? 32879u : kCmdRealMachining - 1;
-  run_machining(AppWindows.main_window, uintptr_t(base + unsigned(RunState.run_mode)));
-}
-
-void kill_timer5() {
-  kill_timer(AppWindows.main_window, MainTimers.timer5);
-  MainTimers.timer5 = 0;
+// Carries out the run commands the handlers posted, as the main window's command handler.
+int carry_out_posted_commands() {
+  int n = 0;
+  WindowMessage m;
+  while (peek_message(m, nullptr, PM_REMOVE) && m.message != WM_QUIT) {
+    if (m.message != WM_COMMAND) continue;
+    run_machining(AppWindows.main_window, m.wparam);
+    ++n;
+  }
+  return n;
 }
 
 }  // namespace
 
 int tick_timer5() {
   if (MainTimers.timer5 == 0) return 0;
-  RunState.pause_blink = RunState.pause_blink ? 0 : 1;
-  if (RunState.external_wait != 1) return 0;
-  const int i = RunState.wait_index;
-  if (i >= 0 && i < int(WaitMCodeList.entries.size()) &&
-      file_exists(WaitMCodeList.entries[size_t(i)].file_name))
-    return 0;
-  RunState.external_wait = 0;
-  kill_timer5();
-  give_run_command();
-  return 1;
+  // The run tests keep a stand-in window handle: the command goes to the thread's queue.
+  paused_run_tick(nullptr);
+  return carry_out_posted_commands() > 0 ? 1 : 0;
 }
 
 int press_go_key() {
   if (RunState.resumable != 1 || RunState.external_wait != 0) return 0;
-  InterferenceLog.report_state = 0;
-  InterferenceLog.kind_flags = {};
-  CutterCompState.radius_interference = 0;
-  kill_timer5();
-  give_run_command();
-  return 1;
+  on_main_key_down(nullptr, 'G', 0);
+  return carry_out_posted_commands() > 0 ? 1 : 0;
 }
 
 int go_until_done(int limit) {

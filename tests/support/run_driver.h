@@ -1,5 +1,5 @@
-// What the main window does to a parked run, for the run tests: one tick of timer 5 and
-// the "G" key (synchronisation mode "NO"). The posted run command is carried out at once.
+// The main window's timer 5 and "G" key on a parked run, for the run tests: the real
+// handlers, with the run command they post carried out at once.
 #pragma once
 
 // A tick of timer 5: nothing while no timer-5 id is kept; else the pause blink toggles and,

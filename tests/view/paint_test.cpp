@@ -34,7 +34,7 @@ TEST_F(PaintTest, MinimisedCopyAndFullRedraw) {
   fill_rect(ViewSurface.back_buffer, 0, 0, 800, 600, rgb(9, 9, 9));
   paint_main_view(nullptr, &window);
   EXPECT_EQ(get_pixel(window, 470, 307), rgb(9, 9, 9));
-  EXPECT_EQ(get_pixel(window, 100, 307), rgb(1, 2, 3));  // the panel is not the view's
+  EXPECT_EQ(get_pixel(window, 100, 307), kCellFace);  // the panel is not the view's
   // No work: the view is the background.
   WorkModel.state = 0;
   paint_main_view(nullptr, &window);

@@ -36,6 +36,7 @@ inline void reset_view_records() {
   ViewPaint = {};
   ViewFonts = {};
   CanvasFillRecorder = {};
+  CanvasCellRecorder = {};
   ControllerDef = {};
   MouseState = {};
 }

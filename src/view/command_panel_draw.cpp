@@ -1,0 +1,230 @@
+// The command panel's cells drawn on the window: controller, control point with the jog
+// cells, the offset and work-coordinate buttons, the stop mode, the measured data and the
+// work extents. Drawn directly on ViewSurface.window_dc; nothing without it or in batch mode.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "platform/canvas.h"
+#include "platform/side_effects.h"
+#include "records/app.h"
+#include "records/app_hand_tool.h"
+#include "records/config_defs.h"
+#include "records/engine.h"
+#include "records/nc.h"
+#include "records/plugin.h"
+#include "records/run.h"
+#include "records/view.h"
+#include "records/view_draw.h"
+#include "run/outbound.h"
+#include "view/command_panel.h"
+
+namespace {
+
+Surface* panel_surface() {
+  if (AppState.batch_mode) return nullptr;
+  return static_cast<Surface*>(ViewSurface.window_dc);
+}
+
+CanvasRect canvas(const PanelRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+void cell(Surface& s, const PanelRect& r, const std::string& text, int border) {
+  draw_status_cell(s, canvas(r), text, border);
+}
+
+bool en() { return AppState.english_ui != 0; }
+const char* pick(const char* english, const char* japanese) { return en() ? english : japanese; }
+
+// A value in the format of the controller's least input increment.
+std::string unit_text(double v) {
+  const char* format = ControllerDef.unit_count == 1000  ? "\t\t%9.3f"
+                       : ControllerDef.unit_count == 100 ? "\t\t%8.2f"
+                                                         : "\t\t%10.4f";
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer, format, v);
+  return buffer;
+}
+
+std::string letter(int i) { return std::string("\t") + AxisMapping.axis_letters[size_t(i)]; }
+
+}  // namespace
+
+void draw_position_axis_cells() {
+  Surface* s = panel_surface();
+  if (!s) return;
+  for (int i = 0; i < 3; ++i) {
+    CommandPanel.axis_labels[size_t(i)] = letter(i);
+    cell(*s, CommandPanel.position_axis[size_t(i)],
+         letter(i) + (CommandPanel.position_mode == 0 ? "m" : ""), CELL_SUNKEN);
+  }
+}
+
+void draw_measure_axis_cells() {
+  Surface* s = panel_surface();
+  if (!s) return;
+  const bool work = CommandPanel.measure_mode != 0 && WorkOffsets.index != 0;
+  for (int i = 0; i < 3; ++i)
+    cell(*s, CommandPanel.measured_labels[size_t(i + 1)], letter(i) + (work ? "w" : "m"),
+         CELL_SUNKEN);
+}
+
+void draw_position_cells(int force) {
+  SideEffects.events.push_back("view:position:" + std::to_string(force));
+  Surface* s = panel_surface();
+  if (!s) return;
+  for (int i = 0; i < 3; ++i) {
+    const size_t k = size_t(i);
+    if (!force && PathMove.start[k] == PathMove.end[k]) continue;
+    const double v = ToolPosition[k] + (CommandPanel.position_mode == 0 ? WorkOffsets.total[k] : 0.0);
+    cell(*s, CommandPanel.position_value[k], unit_text(v), CELL_SUNKEN);
+  }
+}
+
+void draw_stop_mode_cells() {
+  Surface* s = panel_surface();
+  if (!s) return;
+  const CommandPanelRecord& p = CommandPanel;
+  const int mode = RunState.stop_position_mode;
+  cell(*s, p.stop_m01, "\tM01", mode == 2 ? CELL_SUNKEN : CELL_RAISED);
+  cell(*s, p.single_block, pick("\tSingle", "\tｼﾝｸﾞﾙ"), mode == 3 ? CELL_SUNKEN : CELL_RAISED);
+  cell(*s, p.defined_stop, pick("\tDefine", "\t指定"), mode == 4 ? CELL_SUNKEN : CELL_RAISED);
+  cell(*s, p.no_stop, pick("\tNone", "\tﾉﾝｽﾄｯﾌﾟ"), mode == 0 ? CELL_SUNKEN : CELL_RAISED);
+  if (RunState.resumable) {
+    if (RunState.external_wait) return;  // the run waits for the outside: left as it is
+    const bool on = RunState.pause_blink == 1;
+    cell(*s, p.go, on ? "\tGO" : "\t", CELL_RAISED);
+    cell(*s, p.escape, on ? "\tESC" : "\t", CELL_RAISED);
+    return;
+  }
+  // Blank and sunken (read right to left, which a blank does not show).
+  cell(*s, p.go, "\t ", CELL_SUNKEN);
+  cell(*s, p.escape, "\t ", CELL_SUNKEN);
+}
+
+void draw_measured_point_cells() {
+  Surface* s = panel_surface();
+  if (!s) return;
+  const CommandPanelRecord& p = CommandPanel;
+  const StrokeBufferRecord& b = StrokeBuffer;
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "\t\t%5ld", long(b.count));
+  cell(*s, p.measured_values[0], buffer, CELL_SUNKEN);
+  const bool shown = b.count > 0 || MouseState.mode == 5;
+  const size_t last = b.count > 0 ? size_t(b.count - 1) * 3 : 0;
+  for (int i = 0; i < 3; ++i) {
+    std::string text = "\t-";
+    if (shown) {
+      const double stored = last + size_t(i) < b.points.size() ? b.points[last + size_t(i)] : 0.0;
+      text = unit_text(stored + (p.measure_mode == 0 ? WorkOffsets.total[size_t(i)] : 0.0));
+    }
+    cell(*s, p.measured_values[size_t(i + 1)], text, CELL_SUNKEN);
+  }
+}
+
+void draw_measured_result_cells() {
+  Surface* s = panel_surface();
+  if (!s) return;
+  const CommandPanelRecord& p = CommandPanel;
+  const MeasureResultRecord& m = MeasureResult;
+  std::string texts[7];
+  if (StrokeBuffer.count == 0) {
+    for (auto& t : texts) t = "\t-";
+  } else {
+    texts[0] = unit_text(m.delta_x), texts[1] = unit_text(m.delta_y);
+    texts[2] = unit_text(m.delta_z), texts[3] = unit_text(m.distance);
+    texts[4] = std::fabs(m.radius_x) >= 10000.0 ? "\t*PLANE*" : unit_text(m.radius_x);
+    texts[5] = std::fabs(m.radius_y) >= 10000.0 ? "\t*PLANE*" : unit_text(m.radius_y);
+    texts[6] = std::fabs(m.radius_3pt) >= 10000.0 ? "\t*LINE*"
+               : m.radius_3pt == 0.0              ? "\t-"
+                                                  : unit_text(m.radius_3pt);
+  }
+  for (int k = 0; k < 7; ++k) cell(*s, p.measured_values[size_t(k + 4)], texts[k], CELL_SUNKEN);
+}
+
+void draw_difference_cells(int mode, float first, float second) {
+  Surface* s = panel_surface();
+  if (!s || mode < 0 || mode > 2) return;
+  std::string a, b;
+  if (mode == 0) {
+    auto text = [](float v) {
+      char buffer[64];
+      std::snprintf(buffer, sizeof buffer, "\t\t%10.5f", std::fabs(v) < 5e-06f ? 0.0 : double(v));
+      return std::string(buffer);
+    };
+    a = text(first), b = text(second);
+  } else {
+    a = b = mode == 1 ? "\t-" : "\tnone";
+  }
+  cell(*s, CommandPanel.measured_values[6], a, CELL_SUNKEN);
+  cell(*s, CommandPanel.measured_values[7], b, CELL_SUNKEN);
+}
+
+void draw_work_extent_cells() {
+  Surface* s = panel_surface();
+  if (!s) return;
+  const WorkModelRecord& w = WorkModel;
+  const double values[6] = {w.max_x, w.max_y, w.top_z, w.origin_x, w.origin_y, w.bottom_z};
+  for (int k = 0; k < 6; ++k)
+    cell(*s, CommandPanel.work_values[size_t(k)],
+         w.state == 0 ? "\tundefined" : unit_text(values[k]), CELL_SUNKEN);
+}
+
+void draw_command_panel() {
+  Surface* s = panel_surface();
+  if (!s) return;
+  CommandPanelRecord& p = CommandPanel;
+  if (ViewFonts.ui_font.cell_height > 0) s->font = &ViewFonts.ui_font;
+  const int client_right = ViewSurface.client_rect.right;
+  p.nc_strip_second.right = client_right > 0 ? client_right : s->width;
+  p.background.bottom = ViewSurface.client_rect.bottom > 0 ? ViewSurface.client_rect.bottom : s->height;
+  cell(*s, p.background, "", CELL_RAISED);
+  // The controller's name, centred, in its own colours.
+  {
+    const auto& c = ControllerDef.name_colors;
+    const int saved_mode = s->bk_mode;
+    const uint32_t saved_bk = s->bk_pixel, saved_text = s->text_pixel;
+    s->bk_mode = OPAQUE;
+    s->text_pixel = make_pixel(c[0], c[1], c[2]);
+    s->bk_pixel = make_pixel(c[3], c[4], c[5]);
+    const CanvasRect r = canvas(p.controller_name);
+    fill_rect(*s, r.left, r.top, r.right, r.bottom, s->bk_pixel);
+    if (s->font) draw_text_in_rect(*s, r, ControllerDef.name, TEXT_CENTER);
+    s->bk_mode = saved_mode, s->bk_pixel = saved_bk, s->text_pixel = saved_text;
+  }
+  cell(*s, p.control_point_caption, pick("\tControl Point", "\t制御点座標値"), CELL_RAISED);
+  for (int i = 0; i < 3; ++i) {
+    cell(*s, p.jog_plus[size_t(i)], "\t+", CELL_RAISED);
+    cell(*s, p.jog_minus[size_t(i)], "\t-", CELL_RAISED);
+  }
+  draw_position_axis_cells();
+  draw_position_cells(1);
+  cell(*s, p.radius_offsets, pick("\tD-Code", "\t径補正値"), CELL_RAISED);
+  cell(*s, p.length_offsets, pick("\tH-Code", "\t長補正値"), CELL_RAISED);
+  cell(*s, p.work_coordinates, pick("\tWorkpiece", "\tﾜｰｸ座標"), CELL_RAISED);
+  // The sync plug-in's GET and PUT cells wait for its get and put entries.
+  draw_stop_mode_cells();
+  draw_measure_axis_cells();
+  cell(*s, p.measured_caption, pick("\tMeasured Data", "\t計測位置のデータ"), CELL_NO_BORDER);
+  static const char* const en_labels[11] = {"\tCount", "", "", "", "\tDelta-X", "\tDelta-Y",
+                                            "\tDelta-Z", "\tDis", "\tR(X)", "\tR(Y)", "\tR(3PT)"};
+  static const char* const ja_labels[11] = {"\t点数", "", "", "", "\tX増分", "\tY増分",
+                                            "\tZ増分", "\t距離", "\tR値(X)", "\tR値(Y)", "\tR値(3PT)"};
+  for (int k = 0; k < 11; ++k)
+    if (k < 1 || k > 3) cell(*s, p.measured_labels[size_t(k)], en() ? en_labels[k] : ja_labels[k], CELL_SUNKEN);
+  draw_measure_axis_cells();
+  draw_measured_point_cells();
+  draw_measured_result_cells();
+  cell(*s, p.work_caption, pick("\tWork\t", "\t被切削材\t"), CELL_RAISED);
+  static const char* const en_work[6] = {"\tMax-X", "\tMax-Y", "\tMax-Z", "\tMin-X", "\tMin-Y", "\tMin-Z"};
+  static const char* const ja_work[6] = {"\t最大Ｘ値", "\t最大Ｙ値", "\t最大Ｚ値",
+                                         "\t最小Ｘ値", "\t最小Ｙ値", "\t最小Ｚ値"};
+  for (int k = 0; k < 6; ++k) cell(*s, p.work_labels[size_t(k)], en() ? en_work[k] : ja_work[k], CELL_SUNKEN);
+  {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, en() ? "\tPitch:%5.3f\t" : "\t精度:%5.3f\t", WorkModel.pitch);
+    cell(*s, p.pitch, buffer, CELL_RAISED);
+  }
+  draw_work_extent_cells();
+  draw_nc_info_cells();
+}

@@ -1,0 +1,176 @@
+// Timer 5 of the main window: the blink, the ends of a pause and of an external wait in each
+// synchronisation mode, the run command posted once, and the ticks that do nothing.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/main_keys.h"
+#include "app/main_timers.h"
+#include "platform/clock.h"
+#include "platform/side_effects.h"
+#include "platform/window.h"
+#include "records/app.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/reset.h"
+#include "records/run.h"
+#include "records/run_reports.h"
+#include "records/run_sync.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+intptr_t plain_proc(void* w, unsigned m, uintptr_t wp, intptr_t lp) {
+  if (m == WM_KEYDOWN && on_main_key_down(w, wp, lp)) return 0;
+  return def_window_proc(w, m, wp, lp);
+}
+
+struct MainTimersTest : ::testing::Test {
+  void* window = nullptr;
+  TempDir dir;
+  void SetUp() override {
+    reset_all_records();
+    side_effects_reset();
+    clock_use_virtual(true, 1000);
+    AppState.batch_mode = 1;  // nothing drawn
+    WindowSpec spec;
+    spec.class_name = "T5";
+    spec.proc = plain_proc;
+    window = create_window(spec);
+    ASSERT_NE(window, nullptr);
+  }
+  void TearDown() override {
+    destroy_window(window);
+    WindowMessage m;
+    while (peek_message(m, nullptr, PM_REMOVE) && m.message != WM_QUIT) {
+    }
+    clock_use_virtual(false);
+    reset_all_records();
+    side_effects_reset();
+  }
+  // The commands posted to the window since the last call.
+  std::vector<uintptr_t> commands() {
+    std::vector<uintptr_t> out;
+    WindowMessage m;
+    while (peek_message(m, nullptr, PM_REMOVE) && m.message != WM_QUIT)
+      if (m.message == WM_COMMAND) out.push_back(m.wparam);
+    return out;
+  }
+};
+
+TEST_F(MainTimersTest, PausedRunTicks) {
+  const std::string wait_file = dir.path + "/wait.flag";
+  struct Case {
+    const char* name;
+    int sync_mode, external, file_present, control_byte, map_state, run_mode, fast;
+    int blinks;           // 1: the blink toggles
+    uintptr_t posted;     // 0: nothing
+    int timer_kept;
+  } cases[] = {
+      {"NO, user pause", 0, 0, 1, 1, 1, 1, 0, 1, 0, 1},
+      {"NO, file kept", 0, 1, 1, 1, 1, 1, 0, 1, 0, 1},
+      {"NO, file deleted", 0, 1, 0, 1, 1, 1, 0, 1, 32774, 0},
+      {"NO, file deleted, skip", 0, 1, 0, 1, 1, 2, 0, 1, 32775, 0},
+      {"NO, file deleted, fast", 0, 1, 0, 1, 1, 2, 1, 1, 32881, 0},
+      {"NO, file deleted, no run", 0, 1, 0, 1, 1, 0, 0, 1, 0, 0},
+      {"SYNC, paused by the block", 1, 0, 1, 1, 1, 1, 0, 0, 0, 1},
+      {"SYNC, block released", 1, 0, 1, 0, 1, 1, 0, 0, 32774, 0},
+      {"SYNC, block 2", 1, 0, 1, 2, 1, 1, 0, 0, 32774, 0},
+      {"SYNC, wait file kept", 1, 1, 1, 1, 1, 1, 0, 0, 0, 1},
+      {"SYNC, wait file deleted", 1, 1, 0, 1, 1, 1, 0, 0, 32774, 0},
+      {"MAPFILE, word 1", 2, 1, 1, 1, 1, 1, 0, 0, 0, 1},
+      {"MAPFILE, word 0", 2, 1, 1, 1, 0, 1, 0, 0, 32774, 0},
+  };
+  SyncBlock block{};
+  PositionExchangeBlock exchange{};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.file_present) std::ofstream(wait_file) << "x";
+    else std::remove(wait_file.c_str());
+    WaitMCodeList.entries[2].file_name = wait_file;
+    RunState.wait_index = 2;
+    SyncSettings.sync_mode = uint8_t(c.sync_mode);
+    SyncSettings.sync_total = 3;
+    block.bytes[3] = uint8_t(c.control_byte);
+    exchange.state = c.map_state;
+    SyncMapping.sync_block = &block;
+    SyncMapping.exchange_block = &exchange;
+    RunState.external_wait = c.external;
+    RunState.run_mode = c.run_mode;
+    RunState.fast_run = c.fast;
+    RunState.pause_blink = 0;
+    MainTimers.timer5 = set_timer(window, kTimerPausedRun, 500);
+    ASSERT_NE(MainTimers.timer5, 0u);
+    on_main_timer(window, kTimerPausedRun);
+    EXPECT_EQ(RunState.pause_blink, c.blinks);
+    const auto posted = commands();
+    if (c.posted) {
+      EXPECT_EQ(posted, std::vector<uintptr_t>{c.posted});
+    } else {
+      EXPECT_TRUE(posted.empty());
+    }
+    EXPECT_EQ(MainTimers.timer5 != 0, c.timer_kept != 0);
+    if (!c.timer_kept) {
+      EXPECT_EQ(RunState.external_wait, 0);
+      on_main_timer(window, kTimerPausedRun);  // the timer is gone: once only
+      EXPECT_TRUE(commands().empty());
+    }
+    kill_timer(window, MainTimers.timer5);
+  }
+  // A tick inside a tick, during a wheel zoom or a view drag does nothing.
+  std::remove(wait_file.c_str());
+  SyncSettings.sync_mode = 0;
+  RunState.external_wait = 1;
+  RunState.run_mode = 1;
+  for (int guard = 0; guard < 3; ++guard) {
+    MainTimers.timer5 = set_timer(window, kTimerPausedRun, 500);
+    MainTimers.timer5_busy = guard == 0;
+    MouseState.wheel_zoom = guard == 1;
+    MouseState.view_drag = guard == 2;
+    RunState.pause_blink = 0;
+    on_main_timer(window, kTimerPausedRun);
+    EXPECT_EQ(RunState.pause_blink, 0) << guard;
+    EXPECT_TRUE(commands().empty()) << guard;
+    EXPECT_NE(MainTimers.timer5, 0u) << guard;
+  }
+}
+
+TEST_F(MainTimersTest, GoKeyResumesOnlyWithoutAnExternalWait) {
+  SyncBlock block{};
+  SyncMapping.sync_block = &block;
+  SyncSettings.sync_total = 3;
+  SyncSettings.sync_no = 1;
+  struct Case {
+    int resumable, external, sync_mode, slot_byte;
+    uintptr_t posted;
+    int control_byte;  // afterwards
+  } cases[] = {
+      {1, 0, 0, 0, 32774, 1}, {0, 0, 0, 0, 0, 1}, {1, 1, 0, 0, 0, 1},
+      {1, 0, 1, 3, 0, 0},     {1, 0, 1, 1, 32774, 1},
+  };
+  for (const Case& c : cases) {
+    RunState.resumable = c.resumable;
+    RunState.external_wait = c.external;
+    RunState.run_mode = 1;
+    SyncSettings.sync_mode = uint8_t(c.sync_mode);
+    block.bytes[1] = uint8_t(c.slot_byte);
+    block.bytes[3] = 1;
+    InterferenceLog.report_state = 1;
+    MainTimers.timer5 = set_timer(window, kTimerPausedRun, 500);
+    send_message(window, WM_KEYDOWN, 'G', 0);
+    const auto posted = commands();
+    if (c.posted) {
+      EXPECT_EQ(posted, std::vector<uintptr_t>{c.posted});
+      EXPECT_EQ(MainTimers.timer5, 0u);
+      EXPECT_EQ(InterferenceLog.report_state, 0);
+    } else {
+      EXPECT_TRUE(posted.empty());
+    }
+    EXPECT_EQ(block.bytes[3], c.control_byte);
+    kill_timer(window, MainTimers.timer5);
+  }
+}
+
+}  // namespace
