@@ -17,8 +17,3 @@ int match_loader_plugin_slot(const std::string&) { return -1; }
 int save_through_plugin(int, const std::string&) { return 0; }
 void enable_work_menu_items() { SideEffects.events.push_back("menus:work-enabled"); }
 
-void choose_work_pitch() {
-  WorkModel.pitch = DefineSettings.work_pitch;
-  if (DefineSettings.move_pitch_auto)
-    DefineSettings.move_pitch = DefineSettings.work_pitch * DefineSettings.move_pitch_factor;
-}

@@ -1,6 +1,6 @@
 // Stand-ins of the work-file operations that the load and save commands call and that are
 // built later: STL import and export, VRML export, flip and press, the swing and reverse
-// dialogs, the loader and saver plug-ins, the Work-menu enabling and the work pitch rule.
+// dialogs, the loader and saver plug-ins and the Work-menu enabling.
 // Each does what is said below until it is built.
 #pragma once
 #include <string>
@@ -24,7 +24,3 @@ int match_loader_plugin_slot(const std::string& name);
 int save_through_plugin(int slot, const std::string& path);
 // Enables the Work-menu items once a work exists; recorded as "menus:work-enabled".
 void enable_work_menu_items();
-// The work pitch rule: WorkModel.pitch := DefineSettings.work_pitch, and with an automatic
-// move pitch DefineSettings.move_pitch := work pitch times its factor. (The automatic choice
-// of "PITCH(WORK)" AUTO comes with the rule itself.)
-void choose_work_pitch();
