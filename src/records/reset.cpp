@@ -18,6 +18,7 @@
 #include "records/run_sync.h"
 #include "records/view.h"
 #include "records/view_draw.h"
+#include "records/view_progress.h"
 #include "records/window.h"
 #include "records/workfile.h"
 
@@ -136,4 +137,5 @@ void reset_all_records() {
   DeferredMessages = {};
   UiFont = {};
   PickState = {};
+  ProgressState = {};
 }
