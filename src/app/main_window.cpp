@@ -12,6 +12,7 @@
 #include "app/shell_services.h"
 #include "app/start_up_services.h"
 #include "app/window_utilities.h"
+#include "app/work_definition.h"
 #include "config/definition_files.h"
 #include "records/config_defs.h"
 #include "records/config_tools.h"
@@ -156,6 +157,8 @@ intptr_t on_command(void* window, uintptr_t wparam, intptr_t lparam) {
     case kCmdToolTipPath:
     case kCmdCommandPointPath:
     case kCmdOptimisedOutput: run_machining(window, id); return 0;
+    case kCmdDefineWorkTwoPoints: define_work_two_points(window); return 0;
+    case kCmdDefineWorkFromOrigin: define_work_from_origin(window); return 0;
     default: break;
   }
   if (run_option_command(window, id)) return 0;

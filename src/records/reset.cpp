@@ -35,6 +35,7 @@ void reset_all_records() {
   NcSelection = {};
   BlockSkipSwitches = {};
   SpecifiedPoint = {};
+  ToolPositionAlternate = {};
   StrokeBuffer = {};
   SoundTable = {};
   DefinitionFiles = {};

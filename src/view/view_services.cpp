@@ -56,6 +56,7 @@ void draw_position_cells(int n) {
   SideEffects.events.push_back("view:position:" + std::to_string(n));
 }
 void draw_nc_info_cells() {}
+void draw_work_cell(void*) { SideEffects.events.push_back("view:work-cell"); }
 void draw_command_panel() {}
 void draw_stop_mode_cells() {}
 void draw_axis_gizmo(void*) {}

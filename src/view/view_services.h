@@ -12,5 +12,9 @@
 #include "records/config_tools.h"
 
 
+// The command panel's "Work" caption cell, redrawn after the work definitions; recorded
+// as "view:work-cell" until the panel draws it.
+void draw_work_cell(void* window);
+
 intptr_t tool_display_dialog_proc(void* dialog, unsigned message, uintptr_t wparam,
                                   intptr_t lparam);

@@ -24,3 +24,9 @@ int match_loader_plugin_slot(const std::string& name);
 int save_through_plugin(int slot, const std::string& path);
 // Enables the Work-menu items once a work exists; recorded as "menus:work-enabled".
 void enable_work_menu_items();
+// The work definition dialogs 148 (two corners) and 275 (from the work-coordinate origin)
+// until they are built: with a display both answer Cancel (0); headless, dialog_box of the
+// unregistered template answers the scripted result (default 1: OK with the records as the
+// caller left them).
+int define_work_2points_dialog(void* owner);
+int define_work_origin_dialog(void* owner);
