@@ -1,4 +1,4 @@
-// quarve-dump cut INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT [--optimise]
+// quarve-dump cut [--titles] INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT [--optimise]
 // [--sync-trace]: the start-up of a batch run (processor count, INI settings and definition
 // files, worker arrays, the shared memory of the synchronisation mode), an uncut work over
 // the box at PITCH, the NC file run through the built-in reader as command 32776
@@ -11,9 +11,10 @@
 // at once, as the "G" key resumes it, an external wait included; in "SYNC" and "MAPFILE"
 // it resumes when the release test of timer 5 (polled every millisecond) lets it.
 // "message=<caption>" for every message box, with --sync-trace "sync=<result>" for every
-// barrier of a "SYNC" run, "ALARM <reason> <line>" when the run ends with a reason other
-// than 0, and last "end_reason=<reason>". Every line is flushed. Exit code 0 after a run,
-// 1 with a line on standard error when the arguments or the set-up fail.
+// barrier of a "SYNC" run, with --titles "title=<text>" for every window title the run sets
+// (the batch progress display), in order, "ALARM <reason> <line>" when the run ends with a
+// reason other than 0, and last "end_reason=<reason>". Every line is flushed. Exit code 0
+// after a run, 1 with a line on standard error when the arguments or the set-up fail.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -76,10 +77,16 @@ int fail(const std::string& message) {
   return 1;
 }
 
-// The captions of the boxes shown since the last call.
+bool g_print_titles = false;
+size_t g_titles_shown = 0;
+
+// The captions of the boxes shown since the last call (and the titles set, when asked).
 void print_new_boxes(size_t& shown) {
   for (; shown < SideEffects.boxes.size(); ++shown)
     put("message=" + SideEffects.boxes[shown].caption + "\n");
+  if (!g_print_titles) return;
+  for (; g_titles_shown < SideEffects.titles.size(); ++g_titles_shown)
+    put("title=" + SideEffects.titles[g_titles_shown] + "\n");
 }
 
 // What the "G" key does to a parked run, here also to one that waits for the outside:
@@ -180,6 +187,7 @@ int run_cut_job(const char*, char** argv, std::string& error) {
   NcStatus.check_run = 0;
 
   size_t boxes = 0;
+  g_titles_shown = SideEffects.titles.size();
   run_machining(AppWindows.main_window, g_optimise ? kCmdOptimisedOutput : kCmdResultMachining);
   while (RunState.resumable == 1 && RunState.run_mode > 0) {
     print_new_boxes(boxes);
@@ -195,6 +203,11 @@ int run_cut_job(const char*, char** argv, std::string& error) {
 void release_cut_job() { release_everything(); }
 
 int dump_cut(int argc, char** argv) {
+  if (argc >= 1 && std::strcmp(argv[0], "--titles") == 0) {
+    g_print_titles = true;
+    ++argv;
+    --argc;
+  }
   while (argc > 10) {
     const std::string flag = argv[argc - 1];
     if (flag == "--optimise") g_optimise = true;
@@ -204,8 +217,8 @@ int dump_cut(int argc, char** argv) {
   }
   if (argc != 10)
     return fail(
-        "usage: quarve-dump cut INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT [--optimise] "
-        "[--sync-trace]");
+        "usage: quarve-dump cut [--titles] INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT "
+        "[--optimise] [--sync-trace]");
   const std::string out = argv[9];
   std::string error;
   if (!run_cut_job("cut", argv, error)) return fail(error);

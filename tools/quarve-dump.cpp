@@ -18,7 +18,9 @@ const Subcommand kSubcommands[] = {
     {"moves", "moves INI NC [--run-mode N] [--work XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH]",
      dump_moves},
     {"profile", "profile INI POCKET", dump_profile},
-    {"cut", "cut INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT [--optimise] [--sync-trace]",
+    {"cut",
+     "cut [--titles] INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT [--optimise] "
+     "[--sync-trace]",
      dump_cut},
     {"work", "work INI IN [OUT [TYPE]]", dump_work},
     {"view",

@@ -15,6 +15,7 @@
 #include "app/main_keys.h"
 #include "app/main_timers.h"
 #include "app/window_utilities.h"
+#include "app/work_definition.h"
 #include "config/definition_files.h"
 #include "records/config_defs.h"
 #include "records/config_tools.h"
@@ -146,17 +147,13 @@ intptr_t main_window_proc(void* window, unsigned message, uintptr_t wparam, intp
     case WM_MOVE: return on_main_move(window);
     case WM_TIMER:
       if (on_geometry_timer(window, wparam)) return 0;
-      break;
-    case WM_KEYDOWN:
-      if (run_function_key(window, wparam)) return 0;
-      break;
-    case WM_COMMAND: return on_command(window, wparam, lparam);
-    case WM_TIMER:
       if (on_main_timer(window, wparam)) return 0;
       break;
     case WM_KEYDOWN:
+      if (run_function_key(window, wparam)) return 0;
       if (on_main_key_down(window, wparam, lparam)) return 0;
       break;
+    case WM_COMMAND: return on_command(window, wparam, lparam);
     case WM_CLOSE: destroy_window(window); return 0;
     case WM_DESTROY: return on_destroy();
     default: break;

@@ -11,6 +11,7 @@
 #include "app/menu_state.h"
 #include "app/start_up_services.h"
 #include "app/work_commands.h"
+#include "app/work_definition.h"
 #include "config/definition_files.h"
 #include "config/settings.h"
 #include "engine/outbound.h"
@@ -47,6 +48,9 @@
 #include "run/work_setup.h"
 #include "view/gdi_resources.h"
 #include "workfile/work_standins.h"
+#include "workfile/work_pitch.h"
+#include "view/progress_window.h"
+#include "view/command_panel.h"
 
 namespace {
 
@@ -587,7 +591,9 @@ int work_menu_command(void* window, unsigned id, intptr_t argument) {
     case kCmdLoadSwing:
     case kCmdLoadReverse: load_work_command(window, id); return 1;
     case kCmdSaveWork: save_work_command(window, int(argument)); return 1;
-    case 32787: case 32901: case 32895: case 32826: case 32827: case 32788: case 32817:
+    case kCmdDefineWorkTwoPoints: define_work_two_points(window); return 1;
+    case kCmdDefineWorkFromOrigin: define_work_from_origin(window); return 1;
+    case 32895: case 32826: case 32827: case 32788: case 32817:
     case 32896: case 32789: case 32790: case 32820: case 32894: case 32822: case 32851:
     case kCmdDifferencePaint: case kCmdPrint: case 32889: case 32911: case 32912: case 32913:
       work_command_standin(window, id, argument);

@@ -17,9 +17,6 @@ void copy_view_to_screen(void* window) {
 }
 
 void draw_origin_axes() { SideEffects.events.push_back("draw:origin-axes"); }
-void close_progress_window() { SideEffects.events.push_back("progress:close"); }
-void place_progress_window() { SideEffects.events.push_back("progress:place"); }
-void draw_measured_point_cells() { SideEffects.events.push_back("draw:measured-cells"); }
 void open_in_editor(void*) { SideEffects.events.push_back("editor:open"); }
 
 void work_command_standin(void*, unsigned id, intptr_t) {

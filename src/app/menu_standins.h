@@ -13,12 +13,6 @@ void redraw_panel_cell(void* window, int cell);
 void copy_view_to_screen(void* window);
 // Recorded as "draw:origin-axes".
 void draw_origin_axes();
-// Recorded as "progress:close".
-void close_progress_window();
-// Recorded as "progress:place".
-void place_progress_window();
-// Recorded as "draw:measured-cells".
-void draw_measured_point_cells();
 // Recorded as "editor:open".
 void open_in_editor(void* window);
 // The Work-menu commands of later issues: recorded as "work-command:<id>".

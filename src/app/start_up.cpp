@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/definition_loads.h"
+#include "resources/resources.h"
 #include "view/gdi_resources.h"
 #include "app/log_file.h"
 #include "app/shell_services.h"
@@ -130,6 +131,7 @@ int win_main(const std::string& command_line, int show_command) {
   open_sync_memory();
 
   trace("window");
+  register_dialog_template(progress_dialog_template());
   AppWindows.class_name = cut_utf8(load_string_resource(kStringClassName), 10);
   WindowSpec spec;
   spec.class_name = AppWindows.class_name;

@@ -25,6 +25,7 @@
 #include "run/outbound.h"
 #include "run/run_commands.h"
 #include "run/run_sounds.h"
+#include "view/progress_window.h"
 #include "view/projection.h"
 #include "view/work_drawing.h"
 #include "records/view_draw.h"
@@ -143,7 +144,7 @@ intptr_t on_main_size(void* window) {
       }
       s.minimised_size = {0, 0};
       dock_companions(window);
-      if (DefineSettings.progress_bar) place_progress_window();
+      if (DefineSettings.progress_bar) place_progress_window(AppWindows.main_window);
     }
   }
   if (AppState.batch_mode && CommandLineRequest.pending) {

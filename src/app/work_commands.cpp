@@ -37,6 +37,7 @@
 #include "records/view.h"
 #include "workfile/dmf_file.h"
 #include "workfile/dmfz_file.h"
+#include "workfile/work_pitch.h"
 #include "workfile/work_standins.h"
 
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace {
 std::atomic<bool> g_virtual{false};
@@ -21,3 +22,12 @@ void clock_use_virtual(bool on, int64_t start_ms) {
 
 void clock_advance_virtual(int64_t ms) { g_virtual_ms += ms; }
 bool clock_is_virtual() { return g_virtual.load(); }
+
+void clock_sleep_ms(int64_t ms) {
+  if (ms <= 0) return;
+  if (g_virtual.load()) {
+    g_virtual_ms += ms;
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}

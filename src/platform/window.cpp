@@ -156,6 +156,7 @@ MenuItem make_item(unsigned flags, uintptr_t id_or_submenu, const std::string& t
 
 void set_control_kind_defaults(Win* c, const DialogControl& dc) {
   c->control_kind = dc.kind;
+  c->control_style = dc.style;
   Rect r{dc.x, dc.y, dc.x + dc.cx, dc.y + dc.cy};
   map_dialog_rect(r);
   c->control_rect = r;
@@ -343,6 +344,10 @@ int get_control_state(void* control, ControlState& out) {
   out.visible = c->visible;
   out.items = c->items;
   out.selection = c->selection;
+  out.range_low = c->range_low;
+  out.range_high = c->range_high;
+  out.position = c->position;
+  out.style = c->control_style;
   out.rect = c->control_rect;
   return 1;
 }
@@ -481,6 +486,16 @@ int get_client_rect(void* window, Rect& out) {
   Win* w = as_win(window);
   if (!w) return 0;
   out = Rect{0, 0, w->client_w, w->client_h};
+  return 1;
+}
+
+int client_to_screen(void* window, int& x, int& y) {
+  Win* w = as_win(window);
+  if (!w) return 0;
+  int fx = 0, fy = 0;
+  if (w->kind != WINDOW_CONTROL) get_frame_size(fx, fy);
+  x += w->frame.left + fx / 2;
+  y += w->frame.top + (fy - fx / 2);
   return 1;
 }
 
@@ -1427,6 +1442,39 @@ std::string list_get_item(void* dialog, int id, int index) {
   Win* c = dialog_control(dialog, id);
   if (!c || index < 0 || size_t(index) >= c->items.size()) return std::string();
   return c->items[size_t(index)];
+}
+
+int progress_set_range(void* dialog, int id, int low, int high) {
+  Win* c = dialog_control(dialog, id);
+  if (!c || c->control_kind != CONTROL_PROGRESS) return 0;
+  c->range_low = low;
+  c->range_high = std::max(low, high);
+  c->position = std::clamp(c->position, c->range_low, c->range_high);
+  notify(c, WINDOW_CHANGED_CONTROL);
+  return 1;
+}
+
+int progress_set_step(void* dialog, int id, int step) {
+  Win* c = dialog_control(dialog, id);
+  if (!c || c->control_kind != CONTROL_PROGRESS) return 0;
+  c->step = step;
+  return 1;
+}
+
+int progress_set_pos(void* dialog, int id, int position) {
+  Win* c = dialog_control(dialog, id);
+  if (!c || c->control_kind != CONTROL_PROGRESS) return -1;
+  const int previous = c->position;
+  c->position = std::clamp(position, c->range_low, c->range_high);
+  SideEffects.events.push_back("progress:" + std::to_string(id) + ":" +
+                               std::to_string(c->position));
+  notify(c, WINDOW_CHANGED_CONTROL);
+  return previous;
+}
+
+int progress_get_pos(void* dialog, int id) {
+  Win* c = dialog_control(dialog, id);
+  return c && c->control_kind == CONTROL_PROGRESS ? c->position : -1;
 }
 
 int click_dlg_item(void* dialog, int id) {

@@ -163,6 +163,9 @@ int get_control_id(void* window);
 // the desktop (the frame included). 1 when it was a window.
 int get_client_rect(void* window, Rect& out);
 int get_window_rect(void* window, Rect& out);
+// A point of the window's client area in desktop pixels (the client sits inside the frame
+// as get_cursor_pos takes it). 1 when it was a window.
+int client_to_screen(void* window, int& x, int& y);
 // Moves and sizes the frame; sends WM_WINDOWPOSCHANGED at once.
 int move_window(void* window, int x, int y, int width, int height, int repaint);
 // The desktop's rectangle (its work area).
@@ -406,13 +409,14 @@ constexpr int DIALOG_BASE_X = 6, DIALOG_BASE_Y = 13;
 // Control kinds.
 constexpr int CONTROL_BUTTON = 0, CONTROL_DEFBUTTON = 1, CONTROL_CHECKBOX = 2,
               CONTROL_RADIO = 3, CONTROL_EDIT = 4, CONTROL_STATIC = 5, CONTROL_LISTBOX = 6,
-              CONTROL_COMBOBOX = 7, CONTROL_GROUPBOX = 8, CONTROL_PICTURE = 9;
+              CONTROL_COMBOBOX = 7, CONTROL_GROUPBOX = 8, CONTROL_PICTURE = 9,
+              CONTROL_PROGRESS = 10;
 struct DialogControl {
   int kind = CONTROL_STATIC;
   int id = 0;  // -1 for statics nobody addresses
   std::string text;
   int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
-  unsigned style = 0;
+  unsigned style = 0;  // statics: 1 centred
 };
 struct DialogTemplate {
   int id = 0;
@@ -448,6 +452,13 @@ int list_get_count(void* dialog, int id);
 int list_set_selection(void* dialog, int id, int index);
 int list_get_selection(void* dialog, int id);
 std::string list_get_item(void* dialog, int id, int index);
+// Progress bars: the range (default 0 to 100), the step and the position, kept within the
+// range; set_pos returns the previous position (-1 without the control) and records
+// "progress:<id>:<position>".
+int progress_set_range(void* dialog, int id, int low, int high);
+int progress_set_step(void* dialog, int id, int step);
+int progress_set_pos(void* dialog, int id, int position);
+int progress_get_pos(void* dialog, int id);
 // The user clicked a control (buttons toggle their check first): WM_COMMAND
 // (id, BN_CLICKED) to the dialog, as input.
 int click_dlg_item(void* dialog, int id);

@@ -107,6 +107,8 @@ struct ControlState {
   int visible = 1;
   std::vector<std::string> items;
   int selection = -1;
+  int range_low = 0, range_high = 100, position = 0;  // progress bars
+  unsigned style = 0;  // the template's style (statics: 1 centred)
   Rect rect;  // pixels in the dialog's client area
 };
 int get_control_state(void* control, ControlState& out);

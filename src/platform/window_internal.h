@@ -45,6 +45,8 @@ struct Win {
   int checked = 0;
   std::vector<std::string> items;
   int selection = -1;
+  int range_low = 0, range_high = 100, step = 10, position = 0;  // progress bars
+  unsigned control_style = 0;
   Rect control_rect;
   int destroying = 0;
 };

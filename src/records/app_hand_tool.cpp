@@ -2,4 +2,5 @@
 #include "records/app_hand_tool.h"
 
 SpecifiedPointRecord SpecifiedPoint{};
+ToolPositionAlternateRecord ToolPositionAlternate{};
 StrokeBufferRecord StrokeBuffer;

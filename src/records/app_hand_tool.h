@@ -8,6 +8,11 @@
 using SpecifiedPointRecord = std::array<double, 3>;
 extern SpecifiedPointRecord SpecifiedPoint;
 
+// The second tool position: the tool position when a work is defined; the main window
+// swaps it with ToolPosition.
+using ToolPositionAlternateRecord = std::array<double, 3>;
+extern ToolPositionAlternateRecord ToolPositionAlternate;
+
 // The recorded hand-tool stroke: three floats per point, a marker byte per point
 // (1 while the stroke goes on, 0 on its last point).
 struct StrokeBufferRecord {

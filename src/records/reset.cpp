@@ -19,6 +19,7 @@
 #include "records/run_sync.h"
 #include "records/view.h"
 #include "records/view_draw.h"
+#include "records/view_progress.h"
 #include "records/window.h"
 #include "records/workfile.h"
 
@@ -36,6 +37,7 @@ void reset_all_records() {
   NcSelection = {};
   BlockSkipSwitches = {};
   SpecifiedPoint = {};
+  ToolPositionAlternate = {};
   StrokeBuffer = {};
   SoundTable = {};
   DefinitionFiles = {};
@@ -145,4 +147,5 @@ void reset_all_records() {
   UiFont = {};
   PickState = {};
   NurbsCurve = {};
+  ProgressState = {};
 }

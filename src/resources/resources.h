@@ -1,5 +1,6 @@
 // The program's resources as data: menu 109 (the main menu), the right-button tool menu,
-// accelerator table 109, string 109 (the window class name) and icon 107.
+// accelerator table 109, string 109 (the window class name), icon 107 and the dialog
+// templates.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -12,6 +13,7 @@ constexpr int kMenuMain = 109;
 constexpr int kAcceleratorsMain = 109;
 constexpr int kStringClassName = 109;
 constexpr int kIconMain = 107;
+constexpr int kDialogProgress = 222;
 
 // Menu 109 with its eight pop-ups, in menu-bar order. Items that need NC data start
 // greyed.
@@ -23,5 +25,7 @@ const std::vector<MenuTemplateItem>& tool_popup_template();
 const std::vector<Accelerator>& main_accelerators();
 // String resources by id ("" when unknown): 109 is "QUARVE".
 std::string load_string_resource(int id);
+// Dialog template 222, the progress dialog: a smooth bar 1037 and a centred text 1053.
+const DialogTemplate& progress_dialog_template();
 // Icon 107 as 32 x 32 pixels.
 const Surface& main_icon();

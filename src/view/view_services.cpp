@@ -46,12 +46,6 @@ void tool_type_name(ToolRecord tool, std::string& out) {
 }
 void draw_move_path(void*, void*, void*) {}
 void draw_nc_info_cells() {}
+void draw_work_cell(void*) { SideEffects.events.push_back("view:work-cell"); }
 void draw_axis_gizmo(void*) {}
-void open_progress_for_run(void*, const char*, const char*, const char*) {}
-void update_progress_for_run(int) {}
-void close_progress_for_run() {}
-int get_progress() { return 0; }
-void add_progress(int) {}
-void step_progress() {}
-void update_progress(int) {}
 intptr_t tool_display_dialog_proc(void*, unsigned, uintptr_t, intptr_t) { return 0; }

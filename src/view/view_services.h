@@ -1,4 +1,4 @@
-// Drawing and progress operations of the view. Those the engine, the interpreter and the
+// Drawing operations of the view (the progress display is progress_window.h). Those the engine, the interpreter and the
 // runs call are declared in engine/outbound.h, nc/outbound.h and run/outbound.h and defined
 // here or in the view's own files. The projection, the mesh, the full redraw and the
 // resources are real; the others are interfaces whose bodies do nothing yet (nothing is
@@ -12,8 +12,9 @@
 #include "records/config_tools.h"
 
 
-void step_progress();
-void update_progress(int unused);
+// The command panel's "Work" caption cell, redrawn after the work definitions; recorded
+// as "view:work-cell" until the panel draws it.
+void draw_work_cell(void* window);
 
 intptr_t tool_display_dialog_proc(void* dialog, unsigned message, uintptr_t wparam,
                                   intptr_t lparam);

@@ -10,6 +10,7 @@
 #include "records/config_settings.h"
 #include "records/plugin.h"
 #include "records/workfile.h"
+#include "platform/window_backend.h"
 
 int detect_stl_kind(const std::string&) { return 0; }
 int read_stl_work(const std::string&, int) { return 0; }
@@ -36,8 +37,13 @@ void enable_work_menu_items() {
   SideEffects.events.push_back("menus:work-enabled");
 }
 
-void choose_work_pitch() {
-  WorkModel.pitch = DefineSettings.work_pitch;
-  if (DefineSettings.move_pitch_auto)
-    DefineSettings.move_pitch = DefineSettings.work_pitch * DefineSettings.move_pitch_factor;
+
+namespace {
+int scripted_dialog(int template_id, void* owner) {
+  if (window_backend_has_display()) return 0;
+  return dialog_box(template_id, owner, nullptr) == 1 ? 1 : 0;
 }
+}  // namespace
+
+int define_work_2points_dialog(void* owner) { return scripted_dialog(148, owner); }
+int define_work_origin_dialog(void* owner) { return scripted_dialog(275, owner); }

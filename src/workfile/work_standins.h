@@ -1,6 +1,6 @@
 // Stand-ins of the work-file operations that the load and save commands call and that are
 // built later: STL import and export, VRML export, flip and press, the swing and reverse
-// dialogs, the loader and saver plug-ins, the Work-menu enabling and the work pitch rule.
+// dialogs, the loader and saver plug-ins and the Work-menu enabling.
 // Each does what is said below until it is built.
 #pragma once
 #include <string>
@@ -25,7 +25,9 @@ int save_through_plugin(int slot, const std::string& path);
 // Enables the Work-menu items that need a work (32820 only in pen colour mode, 32822 only
 // with the undo copy, 32893 only with a basic-model name); recorded as "menus:work-enabled".
 void enable_work_menu_items();
-// The work pitch rule: WorkModel.pitch := DefineSettings.work_pitch, and with an automatic
-// move pitch DefineSettings.move_pitch := work pitch times its factor. (The automatic choice
-// of "PITCH(WORK)" AUTO comes with the rule itself.)
-void choose_work_pitch();
+// The work definition dialogs 148 (two corners) and 275 (from the work-coordinate origin)
+// until they are built: with a display both answer Cancel (0); headless, dialog_box of the
+// unregistered template answers the scripted result (default 1: OK with the records as the
+// caller left them).
+int define_work_2points_dialog(void* owner);
+int define_work_origin_dialog(void* owner);

@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -244,6 +245,11 @@ QWidget* make_control(const ControlState& s, QWidget* parent) {
     case CONTROL_LISTBOX: return new QListWidget(parent);
     case CONTROL_COMBOBOX: return new QComboBox(parent);
     case CONTROL_GROUPBOX: return new QGroupBox(parent);
+    case CONTROL_PROGRESS: {
+      auto* b = new QProgressBar(parent);
+      b->setTextVisible(false);  // the dialog shows its own text beside it
+      return b;
+    }
     case CONTROL_PICTURE: {
       auto* l = new QLabel(parent);
       l->setFrameShape(QFrame::Box);
@@ -295,8 +301,12 @@ void sync_control(void* control) {
       cb->addItems(items);
     }
     cb->setCurrentIndex(s.selection);
+  } else if (auto* pb = qobject_cast<QProgressBar*>(c)) {
+    pb->setRange(s.range_low, s.range_high);
+    pb->setValue(s.position);
   } else if (auto* lb = qobject_cast<QLabel*>(c)) {
     lb->setText(plain_text(s.text));
+    if (s.kind == CONTROL_STATIC && (s.style & 1)) lb->setAlignment(Qt::AlignCenter);
   }
   g_syncing = false;
 }

@@ -1,0 +1,29 @@
+#include "resources/resources.h"
+
+// 78 x 17 dialog units, a caption without text; the bar (1037) at (1, 0) 53 x 17 and the
+// percentage (1053, centred) at (56, 0) 21 x 17.
+const DialogTemplate& progress_dialog_template() {
+  static const DialogTemplate t = [] {
+    DialogTemplate d;
+    d.id = kDialogProgress;
+    d.caption = "";
+    d.cx = 78;
+    d.cy = 17;
+    DialogControl bar;
+    bar.kind = CONTROL_PROGRESS;
+    bar.id = 1037;
+    bar.x = 1;
+    bar.cx = 53;
+    bar.cy = 17;
+    DialogControl text;
+    text.kind = CONTROL_STATIC;
+    text.id = 1053;
+    text.x = 56;
+    text.cx = 21;
+    text.cy = 17;
+    text.style = 1;  // centred
+    d.controls = {bar, text};
+    return d;
+  }();
+  return t;
+}
