@@ -156,6 +156,8 @@ intptr_t on_command(void* window, uintptr_t wparam, intptr_t lparam) {
     case kCmdToolTipPath:
     case kCmdCommandPointPath:
     case kCmdOptimisedOutput: run_machining(window, id); return 0;
+    case kCmdFastSkipMachining:
+    case kCmdFastResultMachining: run_fast_machining(window, id); return 0;
     default: break;
   }
   if (run_option_command(window, id)) return 0;

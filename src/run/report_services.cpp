@@ -32,5 +32,4 @@ std::string make_cut_data_name(int naming_mode, int cut_data_mode) {
                                 : OptimizeSettings.cut_data_suffix_bin);
 }
 
-int run_fast_machining(void*) { return 0; }
 void write_paint_path_nc() {}

@@ -9,7 +9,5 @@ std::string make_opt_nc_name(int naming_mode);
 // The cutting-data file name: mode 0 "CUTDATA.TXT" for cutting-data modes below 3, else
 // "CUTDATA.BIN"; 1 as above with the text or binary suffix.
 std::string make_cut_data_name(int naming_mode, int cut_data_mode);
-// The fast run loop. Interface for now: returns 0 without running.
-int run_fast_machining(void* main_window);
 // The recorded brush strokes as an NC program. Interface for now: writes nothing.
 void write_paint_path_nc();
