@@ -18,7 +18,7 @@ const Subcommand kSubcommands[] = {
     {"moves", "moves INI NC [--run-mode N] [--work XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH]",
      dump_moves},
     {"profile", "profile INI POCKET", dump_profile},
-    {"cut", "cut INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT", dump_cut},
+    {"cut", "cut [--fast] INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT", dump_cut},
     {"work", "work INI IN [OUT [TYPE]]", dump_work},
     {"view",
      "view INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT [--size W H] [--angles A B]",

@@ -45,6 +45,7 @@ struct ExecutingScope {
 void start_fast_run(void* window, uintptr_t command_id) {
   close_leftovers_of_last_run();
   RunControl.sub_steps = 0;
+  RunControl.whole_moves = 0;
   RunState.hide_rapid_path = key_is_down(VK_SHIFT);
   restore_cursor(window, MainTimers.timer2);
   if (CommandLineRequest.run_mode > kLastUnloggedRunRequest) {

@@ -333,6 +333,10 @@ bool whole_move_fits() {
     return PathMove.start[z] == PathMove.end[z] || ball;
   }
   if (!is_arc(motion)) return false;
+  // An arc whose end radius differs from its start radius is a spiral: the kernel cuts a
+  // circle.
+  if (std::fabs(std::fabs(NcMove.end_radius) - std::fabs(NcMove.start_radius)) > 1e-4)
+    return false;
   const size_t n = axis(NcModalState.normal_axis);
   if (PathMove.start[n] != PathMove.end[n]) return false;
   if (CoordTransformState.rotation_state != 0) {
