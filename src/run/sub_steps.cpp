@@ -351,6 +351,8 @@ bool whole_move_fits() {
 
 int cut_move_in_fast_run() {
   if (!whole_move_fits()) return cut_move_in_substeps();
+  // Shorter than the least input increment: not cut, as in sub-steps.
+  if (current_move_length() < ControllerDef.unit_value) return kMoveSkipped;
   WorkModelRecord& w = WorkModel;
   SubStepState.previous_point = PathMove.start;
   ToolPosition = PathMove.end;
