@@ -5,13 +5,15 @@
 // "threadnc" NO and 4. Reported: the time of one run and sub-steps per second. A job runs in
 // a private copy of examples/, where its report files go. The corpus job is skipped when
 // the corpus is not beside the project. The example job also runs as the optimised-output
-// run with escapes, beside mode 3.
+// run with escapes, beside mode 3. The *Fast benchmarks run the fast run (32882) on one
+// thread, beside the classic runs' Arg(0).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -116,7 +118,9 @@ Job& corpus_job(double pitch) {
   bool& tried = pitch > 0.2 ? tried_coarse : tried_fine;
   if (!tried) {
     tried = true;
-    const std::string nc = QUARVE_CORPUS "/flower_mold_mm.nc";
+    // QUARVE_CORPUS_DIR, when set, names another corpus folder (a worktree elsewhere).
+    const char* dir = std::getenv("QUARVE_CORPUS_DIR");
+    const std::string nc = std::string(dir && *dir ? dir : QUARVE_CORPUS) + "/flower_mold_mm.nc";
     if (std::filesystem::exists(nc) &&
         set_up_job(job, "I 1\nMAGAZINE 1 FLAT 1,10 \"FLAT D1\"\n  LENGTH 30\n", nc)) {
       const double box[6] = {-3.93, -3.93, -9.95, 61.08, 61.05, 0.0};
@@ -141,8 +145,9 @@ bool fresh_work(const Job& job) {
 }
 
 // optimise: the run is command 32831, the optimised NC program with escapes over the work
-// ("OPT-AIRCUT" ESCAPE) written into the job's folder, no cutting-monitoring data.
-void run_job(benchmark::State& state, Job& job, bool optimise = false) {
+// ("OPT-AIRCUT" ESCAPE) written into the job's folder, no cutting-monitoring data. fast:
+// the fast run of command 32882.
+void run_job(benchmark::State& state, Job& job, bool optimise = false, bool fast = false) {
   if (!job.ready) {
     state.SkipWithError("the job cannot be set up (for the corpus: ../shared/corpus)");
     return;
@@ -173,12 +178,16 @@ void run_job(benchmark::State& state, Job& job, bool optimise = false) {
       state.SkipWithError("the work cannot be defined");
       break;
     }
-    run_machining(AppWindows.main_window, optimise ? kCmdOptimisedOutput : kCmdResultMachining);
+    if (fast)
+      run_fast_machining(AppWindows.main_window, kCmdFastResultMachining);
+    else
+      run_machining(AppWindows.main_window, optimise ? kCmdOptimisedOutput : kCmdResultMachining);
     sub_steps += RunControl.sub_steps;
     reason = RunState.end_reason;
   }
   if (reason != 0) state.SkipWithError("the run did not end with reason 0");
   state.counters["sub_steps_per_run"] = double(RunControl.sub_steps);
+  if (fast) state.counters["whole_moves_per_run"] = double(RunControl.whole_moves);
   state.counters["sub_steps/s"] =
       benchmark::Counter(double(sub_steps), benchmark::Counter::kIsRate);
   free_worker_arrays();
@@ -195,5 +204,20 @@ BENCHMARK(BM_CorpusFlowerMold_0_3mm)->Arg(0)->Arg(4)->Unit(benchmark::kMilliseco
 
 void BM_CorpusFlowerMold_0_1mm(benchmark::State& state) { run_job(state, corpus_job(0.1)); }
 BENCHMARK(BM_CorpusFlowerMold_0_1mm)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The fast run of 32882 (mode 3) on the same jobs, on one thread ("threadnc" NO): whole
+// moves in one kernel call, the rest in the fast run's sub-steps.
+void BM_ExampleJobFast(benchmark::State& state) { run_job(state, example_job(), true); }
+BENCHMARK(BM_ExampleJobFast)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CorpusFlowerMold_0_3mm_Fast(benchmark::State& state) {
+  run_job(state, corpus_job(0.3), true);
+}
+BENCHMARK(BM_CorpusFlowerMold_0_3mm_Fast)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CorpusFlowerMold_0_1mm_Fast(benchmark::State& state) {
+  run_job(state, corpus_job(0.1), true);
+}
+BENCHMARK(BM_CorpusFlowerMold_0_1mm_Fast)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -4,7 +4,8 @@
 // the box at PITCH, the NC file run through the built-in reader as command 32776
 // (machining with result display; with --optimise 32831, the optimised-output run) and the
 // grid written to OUT: "nx ny pitch x0 y0\n", then nx * ny float32 little-endian heights
-// row by row (x0, y0: node (0, 0)).
+// row by row (x0, y0: node (0, 0)). With "--fast" before INI the run is the fast run of
+// command 32882 (whole moves, mode 3).
 //
 // Standard output: "PAUSE <line> at <x> <y> <z>" (the file line read last and the tool
 // position, "%.6g") whenever the run parks; without a synchronisation mode it is resumed
@@ -13,7 +14,8 @@
 // "message=<caption>" for every message box, with --sync-trace "sync=<result>" for every
 // barrier of a "SYNC" run, with --titles "title=<text>" for every window title the run sets
 // (the batch progress display), in order, "ALARM <reason> <line>" when the run ends with a
-// reason other than 0, and last "end_reason=<reason>". Every line is flushed. Exit code 0
+// reason other than 0, and last "end_reason=<reason>" ("--fast": after "whole_moves=<n>
+// sub_steps=<m>", the moves cut whole and the sub-steps cut since the head). Every line is flushed. Exit code 0
 // after a run, 1 with a line on standard error when the arguments or the set-up fail.
 #include <charconv>
 #include <cstdint>
@@ -92,6 +94,19 @@ void print_new_boxes(size_t& shown) {
 // What the "G" key does to a parked run, here also to one that waits for the outside:
 // the pending interference and its kinds are cleared, timer 5 is killed and the run
 // command of the parked mode is given again.
+bool g_fast = false;  // "--fast": the fast run of 32882
+
+// The run command of the parked (or, with 0, the first) run.
+void give_run_command(int mode) {
+  if (g_fast)
+    run_fast_machining(AppWindows.main_window,
+                       mode ? uintptr_t(kCmdOptimizeDrawing + mode) : kCmdFastResultMachining);
+  else
+    run_machining(AppWindows.main_window,
+                  mode ? uintptr_t(kCmdRealMachining - 1 + mode)
+                       : g_optimise ? kCmdOptimisedOutput : kCmdResultMachining);
+}
+
 void resume_parked_run() {
   InterferenceLog.report_state = 0;
   InterferenceLog.kind_flags = {};
@@ -103,7 +118,7 @@ void resume_parked_run() {
   RunState.external_wait = 0;
   if (MainTimers.timer5) kill_timer(AppWindows.main_window, MainTimers.timer5);
   MainTimers.timer5 = 0;
-  run_machining(AppWindows.main_window, uintptr_t(kCmdRealMachining - 1 + RunState.run_mode));
+  give_run_command(RunState.run_mode);
 }
 
 // The grid as "nx ny pitch x0 y0\n" and the heights, through a temporary name.
@@ -188,7 +203,7 @@ int run_cut_job(const char*, char** argv, std::string& error) {
 
   size_t boxes = 0;
   g_titles_shown = SideEffects.titles.size();
-  run_machining(AppWindows.main_window, g_optimise ? kCmdOptimisedOutput : kCmdResultMachining);
+  give_run_command(0);
   while (RunState.resumable == 1 && RunState.run_mode > 0) {
     print_new_boxes(boxes);
     put("PAUSE " + std::to_string(NcSourceState.file_line) + " at " +
@@ -203,10 +218,14 @@ int run_cut_job(const char*, char** argv, std::string& error) {
 void release_cut_job() { release_everything(); }
 
 int dump_cut(int argc, char** argv) {
-  if (argc >= 1 && std::strcmp(argv[0], "--titles") == 0) {
-    g_print_titles = true;
-    ++argv;
-    --argc;
+  for (bool more = true; more && argc > 0;) {
+    more = false;
+    if (std::strcmp(argv[0], "--titles") == 0) g_print_titles = more = true;
+    if (std::strcmp(argv[0], "--fast") == 0) g_fast = more = true;
+    if (more) {
+      ++argv;
+      --argc;
+    }
   }
   while (argc > 10) {
     const std::string flag = argv[argc - 1];
@@ -217,8 +236,8 @@ int dump_cut(int argc, char** argv) {
   }
   if (argc != 10)
     return fail(
-        "usage: quarve-dump cut [--titles] INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT "
-        "[--optimise] [--sync-trace]");
+        "usage: quarve-dump cut [--titles] [--fast] INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH "
+        "OUT [--optimise] [--sync-trace]");
   const std::string out = argv[9];
   std::string error;
   if (!run_cut_job("cut", argv, error)) return fail(error);
@@ -227,6 +246,9 @@ int dump_cut(int argc, char** argv) {
   const int reason = RunState.end_reason;
   if (reason != END_NORMAL)
     put("ALARM " + std::to_string(reason) + " " + std::to_string(NcSourceState.file_line) + "\n");
+  if (g_fast)
+    put("whole_moves=" + std::to_string(RunControl.whole_moves) +
+        " sub_steps=" + std::to_string(RunControl.sub_steps) + "\n");
   put("end_reason=" + std::to_string(reason) + "\n");
   std::fflush(stdout);
   release_everything();

@@ -19,7 +19,7 @@ const Subcommand kSubcommands[] = {
      dump_moves},
     {"profile", "profile INI POCKET", dump_profile},
     {"cut",
-     "cut [--titles] INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT [--optimise] "
+     "cut [--titles] [--fast] INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT [--optimise] "
      "[--sync-trace]",
      dump_cut},
     {"work", "work INI IN [OUT [TYPE]]", dump_work},

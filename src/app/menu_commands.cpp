@@ -625,7 +625,7 @@ intptr_t dispatch_menu_command(void* window, unsigned id, intptr_t argument) {
     case kCmdCommandPointPath:
     case kCmdOptimisedOutput: run_machining(window, id); return 0;
     case kCmdFastSkip:
-    case kCmdFastResult: fast_run_command(window, id); return 0;
+    case kCmdFastResult: run_fast_machining(window, id); return 0;
     case 32941:
     case 32942:
     case 32943:

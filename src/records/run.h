@@ -79,5 +79,6 @@ struct RunControlRecord {
   int workers_running = 0;
   int nc_outputs_open = 0;
   int64_t sub_steps = 0;
+  int64_t whole_moves = 0;  // fast run: moves cut by one whole-move kernel call
 };
 extern RunControlRecord RunControl;

@@ -22,6 +22,10 @@ constexpr unsigned kCmdDataLevel1 = 32867;   // 32867 to 32870: undo copy and li
 constexpr unsigned kCmdDataLevel4 = 32870;
 constexpr unsigned kCmdMeshMode = 32872;
 constexpr unsigned kCmdOptimizeDrawing = 32879;
+// The fast run commands (run mode = id - 32879; F7 is 32882); a parked fast run is resumed
+// by the same ids.
+constexpr unsigned kCmdFastSkipMachining = 32881;    // mode 2
+constexpr unsigned kCmdFastResultMachining = 32882;  // mode 3 (F7)
 // Templates of the modal dialogs of the runs.
 constexpr int kDialogOptimizeNc = 227;
 constexpr int kDialogBlockSkip = 236;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/tool_profile.h"
 #include "engine/cut_workers.h"
 #include "nc/next_motion.h"
 #include "nc/outbound.h"
@@ -263,4 +264,8 @@ void finish_run() {
   set_mode_cursor();
   RunState.run_mode = kRunIdle;
   RunState.stop_requested = 0;
+  if (RunState.fast_run) {
+    RunState.fast_run = 0;
+    set_tool_clearance_margins();  // the margins back
+  }
 }

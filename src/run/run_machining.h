@@ -13,6 +13,20 @@ intptr_t run_machining(void* window, uintptr_t command_id);
 // One turn of the run: 0 the next turn follows (or, at the end of the program, finish_run),
 // 1 the turn ended the run, 2 the run parked.
 int run_block_turn();
+// The fast run command (32881, 32882): with a work, starts a fast run in the mode of the
+// command or resumes a parked fast run; ignored while a classic run is parked or a run
+// command is being carried out. Returns 0 when the run has ended or parked.
+intptr_t run_fast_machining(void* window, uintptr_t command_id);
+// Stops and closes what a run before left open (workers, files, reports, NURBS arrays).
+// Writes: NcSourceState.
+void close_leftovers_of_last_run();
+// The fast run's cut of the current move (PathMove, NcMove.work_vector set): the whole move
+// in one kernel call where the kernel takes it, else in sub-steps; returns as
+// cut_move_in_substeps.
+int cut_move_in_fast_run();
+// Sub-steps of a move in the fast run: trunc(length / pitch + 0.99) in double, held within
+// 1 .. INT_MAX; a pitch that is not above 0 or not finite counts as 1.0.
+int fast_sub_step_count(double move_length, double move_pitch);
 // Parks the run before its pending block (resumable stays 1) and sets timer 5; returns 2.
 // Writes: MainTimers, ViewState.
 int pause_run();

@@ -51,31 +51,6 @@ bool length_check_computes() {
   return CheckModes.arbor == 1 || CheckModes.edge_length == 1 || CheckModes.tip == 1;
 }
 
-// An abandoned parked run leaves its workers, limit file and NC outputs as they were; a
-// fresh run stops and closes them (and anything else of a run still open: the NC data,
-// sub-program files, result and report files, the NURBS arrays) first, without showing
-// anything. The NC outputs of the abandoned run are dropped: the files from before stay.
-// Writes: NcSourceState.
-void close_leftovers_of_last_run() {
-  if (RunControl.workers_running) {
-    stop_cut_workers();
-    RunControl.workers_running = 0;
-  }
-  close_limit_file(0);
-  if (RunControl.nc_outputs_open) {
-    abandon_nc_outputs();
-    RunControl.nc_outputs_open = 0;
-  }
-  close_required_length_file(0);
-  free_nurbs_arrays();
-  if (NcSourceState.nc_file) {
-    std::fclose(NcSourceState.nc_file);
-    NcSourceState.nc_file = nullptr;
-  }
-  close_subprogram_levels();
-  close_reports_quietly();
-}
-
 // The set-up of a fresh run: leftovers closed, logging, the run flags, the optimised-output
 // dialog, progress, undo copy and the run mode. Returns 0 when no run starts (dialog 227
 // cancelled).
@@ -153,6 +128,31 @@ int start_run(void* window, uintptr_t command_id) {
 
 }  // namespace
 
+// An abandoned parked run leaves its workers, limit file and NC outputs as they were; a
+// fresh run stops and closes them (and anything else of a run still open: the NC data,
+// sub-program files, result and report files, the NURBS arrays) first, without showing
+// anything. The NC outputs of the abandoned run are dropped: the files from before stay.
+// Writes: NcSourceState.
+void close_leftovers_of_last_run() {
+  if (RunControl.workers_running) {
+    stop_cut_workers();
+    RunControl.workers_running = 0;
+  }
+  close_limit_file(0);
+  if (RunControl.nc_outputs_open) {
+    abandon_nc_outputs();
+    RunControl.nc_outputs_open = 0;
+  }
+  close_required_length_file(0);
+  free_nurbs_arrays();
+  if (NcSourceState.nc_file) {
+    std::fclose(NcSourceState.nc_file);
+    NcSourceState.nc_file = nullptr;
+  }
+  close_subprogram_levels();
+  close_reports_quietly();
+}
+
 std::string required_length_file_name() {
   const OutputDataSettingsRecord& o = OutputDataSettings;
   if (o.length_naming == 2) {
@@ -191,6 +191,7 @@ intptr_t run_machining(void* window, uintptr_t command_id) {
   if (WorkModel.state == 0) return 0;
   // A parked fast run is resumed by the fast-run commands only.
   if (RunState.resumable == 1 && RunState.fast_run) return 0;
+  RunState.fast_run = 0;
   ExecutingScope executing;
   RunControl.command_id = command_id;
 

@@ -102,6 +102,8 @@ int resume_mode(uintptr_t command_id) {
   if (command_id >= kCmdRealMachining && command_id <= kCmdCommandPointPath)
     return int(command_id - (kCmdRealMachining - 1));
   if (command_id == kCmdOptimisedOutput) return 3;
+  if (command_id == kCmdFastSkipMachining || command_id == kCmdFastResultMachining)
+    return int(command_id - kCmdOptimizeDrawing);
   return RunState.run_mode;
 }
 
@@ -197,12 +199,12 @@ void change_tool(int p, bool direct) {
   const int cut_data = OptimizeSettings.cut_data;
   if (RunState.optimise_output && (cut_data == 1 || cut_data == 2)) write_cut_data_tool(p);
   // The path displays keep no limit records.
-  if (cutting_mode() && limit_kind_of_pocket(p) > 10) {
+  if (cutting_mode() && !RunState.fast_run && limit_kind_of_pocket(p) > 10) {
     if (!LimitReport.file) open_limit_file(p);
     if (LimitReport.file) std::fprintf(LimitReport.file, "T%02d\n", p);
   }
   if (direct) CurrentTool.selected_number = p;
-  write_required_length_lines(0, 0);
+  if (!RunState.fast_run) write_required_length_lines(0, 0);
   if (drawing_mode()) {
     if (DefineSettings.sound) {
       if (SaveSettings.view_t) {
@@ -395,7 +397,7 @@ int execute_move() {
       make_air_move();
       return kTurnNext;
     }
-    cut = cut_move_in_substeps();
+    cut = RunState.fast_run ? cut_move_in_fast_run() : cut_move_in_substeps();
   }
   if (cut == kMoveEndedRun) return kTurnEnded;
   if (cut == kMoveSkipped) return kTurnNext;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/cut_move_fast.h"
 #include "engine/cut_position.h"
 #include "engine/geometry.h"
 #include "nc/nurbs.h"
@@ -56,7 +57,7 @@ void set_up_division(int n) {
   } else {
     s.step_vector = {v[a1] / n, v[a2] / n, v[an] / n};
   }
-  if (n == 1 && !s.pure_z && OptimizeSettings.peak_filter &&
+  if (n == 1 && !s.pure_z && !RunState.fast_run && OptimizeSettings.peak_filter &&
       CurrentTool.tool.type != kTaperBallTool &&
       s.step_length < kPeakStepPitchFraction * WorkModel.pitch) {
     const double planar = std::hypot(v[0], v[1]);
@@ -122,7 +123,8 @@ void cut_sub_step(int i, int record_index) {
                        w.pitch, w.pitch_squared, mode, mode == kRunResult ? 0 : i,
                        s.step_vector[0], s.step_vector[1], s.step_vector[2]);
   const CutStepResultRecord& r = CutStepResult;
-  if (!RunState.optimise_output && NcModalState.motion > kMotionRapid && r.touched &&
+  if (!RunState.optimise_output && !RunState.fast_run && NcModalState.motion > kMotionRapid &&
+      r.touched &&
       limit_kind_of_pocket(CurrentTool.number) != 0)
     check_sub_step_limit();
   if (RunState.optimise_output) {
@@ -159,8 +161,11 @@ int divide_current_move() {
   SubStepStateRecord& s = SubStepState;
   s.move_length = current_move_length();
   if (s.move_length < ControllerDef.unit_value) return 0;
-  const int n = sub_step_count(s.move_length, DefineSettings.move_pitch, CurrentTool.tool.type,
-                               CurrentTool.tool.diameter);
+  const int n =
+      !RunState.fast_run ? sub_step_count(s.move_length, DefineSettings.move_pitch,
+                                          CurrentTool.tool.type, CurrentTool.tool.diameter)
+      : s.pure_z ? 1
+                 : fast_sub_step_count(s.move_length, DefineSettings.move_pitch);
   set_up_division(n);
   return n;
 }
@@ -223,13 +228,15 @@ int cut_move_in_substeps() {
       if (draw) repaint_after_sub_step();
       if (!draw && mode == kRunSkip) continue;
     }
-    if (alarm) {
+    if (alarm && !RunState.fast_run) {
       if (!InterferenceLog.file) open_interference2_log();
       if (InterferenceLog.use_interference2 && InterferenceLog.file) {
         format_interference2_line();
         write_interference2_position(i, n);
       }
       if ((mode == kRunReal || mode == kRunSkip) && check_interference_stop()) break;
+    } else if (alarm && mode == kRunSkip && check_interference_stop()) {
+      break;
     }
     if (mode == kRunReal || mode == kRunSkip) {
       if (escape_key_pressed()) {
@@ -239,6 +246,7 @@ int cut_move_in_substeps() {
       RunState.stop_requested = 0;
     }
     if (alarm && check_interference_stop()) break;
+    if (RunState.fast_run) continue;  // mode 3 polls the keys once per turn
     if (escape_key_pressed()) {
       stop_run_by_escape();
       break;
@@ -299,4 +307,80 @@ int cut_nurbs_in_substeps() {
   if (ended) finish_run();
   NcModalState.motion = kMotionRapid;
   return ended ? kMoveEndedRun : kMoveCut;
+}
+
+int fast_sub_step_count(double move_length, double move_pitch) {
+  const double pitch = move_pitch > 0.0 && std::isfinite(move_pitch) ? move_pitch : 1.0;
+  const double n = std::trunc(move_length / pitch + 0.99);
+  if (!(n >= 1.0)) return 1;  // also NaN
+  return n >= double(INT_MAX) ? INT_MAX : int(n);
+}
+
+namespace {
+
+// The whole-move kernel takes the move: a line that is not pure-Z at one Z, or any line of
+// a ball; an arc at one coordinate along its plane normal, in the XY plane or with a ball.
+// The radius mill's disc and the scribe's undo-copy depth are not in the profile, and an
+// arc tilted by a rotation has its normal off the plane's axis: those go to sub-steps.
+bool whole_move_fits() {
+  const int type = CurrentTool.tool.type;
+  if (type == kRadiusMillTool || type == kScribingTool) return false;
+  const bool ball = type == kBallTool;
+  const int motion = NcModalState.motion;
+  if (motion == kMotionRapid || motion == kMotionLine) {
+    if (SubStepState.pure_z) return false;
+    const size_t z = axis(AxisMapping.z_axis_index);
+    return PathMove.start[z] == PathMove.end[z] || ball;
+  }
+  if (!is_arc(motion)) return false;
+  // An arc whose end radius differs from its start radius is a spiral: the kernel cuts a
+  // circle.
+  if (std::fabs(std::fabs(NcMove.end_radius) - std::fabs(NcMove.start_radius)) > 1e-4)
+    return false;
+  const size_t n = axis(NcModalState.normal_axis);
+  if (PathMove.start[n] != PathMove.end[n]) return false;
+  if (CoordTransformState.rotation_state != 0) {
+    const auto& pn = NcMove.plane_normal;
+    for (size_t k = 0; k < 3; ++k)
+      if (k != n && pn[k] != 0.0) return false;
+  }
+  return n == 2 || ball;
+}
+
+}  // namespace
+
+int cut_move_in_fast_run() {
+  if (!whole_move_fits()) return cut_move_in_substeps();
+  // Shorter than the least input increment: not cut, as in sub-steps.
+  if (current_move_length() < ControllerDef.unit_value) return kMoveSkipped;
+  WorkModelRecord& w = WorkModel;
+  SubStepState.previous_point = PathMove.start;
+  ToolPosition = PathMove.end;
+  if (AppState.pump_enabled == 1) pump_messages();
+  const int mode = RunState.run_mode;
+  if (cut_move_fast(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col, w.last_row,
+                    w.pitch, mode) == -1)
+    return cut_move_in_substeps();
+  ++RunControl.whole_moves;
+  set_step_state();
+  const bool alarm = RunState.step_state == 4;
+  if (mode == kRunSkip) {
+    repaint_work_region(ViewSurface.memory_dc, DefineSettings.tool_display);
+    if (DefineSettings.tool_display)
+      redraw_tool(ViewSurface.window_dc, ViewSurface.memory_dc, PathMove.end.data());
+    if (alarm && check_interference_stop()) {
+      finish_run();
+      return kMoveEndedRun;
+    }
+    if (escape_key_pressed()) {
+      stop_run_by_escape();
+      finish_run();
+      return kMoveEndedRun;
+    }
+  }
+  if (RunState.stop_requested == 1 || (alarm && check_interference_stop())) {
+    finish_run();
+    return kMoveEndedRun;
+  }
+  return kMoveCut;
 }

@@ -1,0 +1,404 @@
+#include "engine/cut_move_fast.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "engine/cut_kernel.h"
+#include "engine/geometry.h"
+#include "engine/tool_profile.h"
+#include "records/app.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/engine_cut.h"
+#include "records/nc.h"
+#include "records/nc_codes.h"
+#include "records/run.h"
+#include "records/run_codes.h"
+#include "records/view.h"
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr int kArborKind3 = 2;  // "ARBOR3"
+
+// A point of the move in grid coordinates: the total work offset added, the work origin
+// taken off X and Y, the tool shift off the machine-Z coordinate.
+void to_grid(const std::array<double, 3>& p, double out[3]) {
+  for (int k = 0; k < 3; ++k) out[k] = p[size_t(k)] + WorkOffsets.total[size_t(k)];
+  out[0] -= WorkModel.origin_x;
+  out[1] -= WorkModel.origin_y;
+  out[std::clamp(AxisMapping.z_axis_index, 0, 2)] -= CurrentTool.shift;
+}
+
+// The node indices of [x0, x1] (floor of both quotients, so a bound just below 0 gives -1
+// and not 0); false when the interval misses 0..last. Clamped to the grid.
+bool index_range(double x0, double x1, double pitch, int last, int& first, int& final_) {
+  const double a = std::ceil(x0 / pitch), b = std::floor(x1 / pitch);
+  if (!(a <= double(last)) || !(b >= 0.0) || a > b) return false;
+  first = std::max(0, int(std::max(a, 0.0)));
+  final_ = std::min(last, int(std::min(b, double(last))));
+  return first <= final_;
+}
+
+// How far from the axis the move can touch material at tip height z.
+double fast_reach(double z) {
+  const ToolProfileRecord& p = ToolProfile;
+  if (CheckModes.arbor <= 1) return p.edge_radius;
+  const ArborRecord& arbor = CurrentTool.arbor;
+  if (arbor.present) {
+    const int n = std::clamp(arbor.count, 0, 10);
+    for (int k = n; k >= 1; --k) {
+      if (!(p.holder_bottom[size_t(k - 1)] + z < WorkModel.top_z)) continue;
+      if (arbor.kind == kArborKind3 && arbor.taper_flags[size_t(k - 1)])
+        return p.holder_radius[size_t(k + 1)];
+      return p.holder_radius[size_t(k)];
+    }
+  }
+  return p.shank_radius;
+}
+
+// tool_profile_height with the cutting part already read.
+float profile_height(const CuttingPart& part, double tip_z, double centre_z, double d,
+                     double d_sq) {
+  const ToolProfileRecord& p = ToolProfile;
+  (void)centre_z;  // the corner arc is taken from the cutting part, relative to the tip
+  if (d_sq <= p.tip_radius_sq || d_sq <= p.corner_outer_radius_sq || d_sq <= p.edge_radius_sq)
+    return float(tip_z + cutting_part_height(part, d_sq));
+  if (d_sq <= p.shank_radius_sq) return float(tip_z + tool_neck_height(d, d_sq));
+  if (CurrentTool.arbor.present && d_sq <= p.outer_radius_sq) {
+    const double h = tool_holder_height(d, d_sq);
+    return h == std::numeric_limits<double>::infinity() ? 0.0f : float(tip_z + h);
+  }
+  return float(tip_z + p.side_offset + p.side_slope * d);
+}
+
+struct Lowering {
+  float* heights;
+  uint8_t* cells;
+  int32_t* lines;
+  int nx;
+  int run_mode;
+  int rapid_marks;       // straight moves into material at rapid feed
+  int penki;             // radius offset interference painted
+  int holder_test;       // horizontal lines and XY arcs
+  double tip_z;          // for the interference distance
+  int lowered = 0;
+  int64_t count = 0;
+
+  // Lowers node (c, r) to h when h lies below it; d_sq the distance at which h was taken.
+  void node(int c, int r, double hd, double d_sq) {
+    const int64_t i = int64_t(r) * nx + c;
+    const float h = float(hd);
+    if (!std::isfinite(h) || !(h < heights[i])) return;
+    if (i == WatchNode.node_index && !AppState.batch_mode &&
+        (!MouseState.watch_first_cut_only || heights[i] == WatchNode.pick_height))
+      WatchNode.hit = 1;
+    heights[i] = h;
+    if (run_mode == kRunSkip) reproject_node(c, r, i, h);
+    cells[i] = CurrentTool.pen_byte;
+    if (lines) tag_line_number(lines + i);
+    if (penki) mark_node_neighbours(i, c, r);
+    if (rapid_marks) mark_node_neighbours(i, c, r);
+    CutStepResult.touched = 1;
+    lowered = 1;
+    ++count;
+    const ToolProfileRecord& p = ToolProfile;
+    if (holder_test && d_sq > p.edge_radius_sq) {
+      if (CheckModes.arbor < 3) {
+        cells[i] |= 1;
+      } else {
+        mark_node_neighbours(i, c, r);
+        if (p.shank_radius_sq < d_sq && d_sq <= p.outer_radius_sq)
+          CutStepResult.arbor_hit = 1;
+        else if (d_sq <= p.shank_radius_sq)
+          CutStepResult.side_hit = 1;
+        WorkModel.paint_state = 2;
+        record_interference_distance(d_sq, h, tip_z);
+      }
+    }
+  }
+};
+
+struct Grid {
+  int last_col, last_row;
+  double pitch;
+};
+
+// A horizontal line: the tip stays at z. Axis-parallel lines take the start row (column)
+// itself; other lines only what lies ahead of the start.
+void cut_horizontal_line(Lowering& low, const Grid& g, const double S[3], const double E[3],
+                         double reach) {
+  const double dx = E[0] - S[0], dy = E[1] - S[1];
+  const double l2 = dx * dx + dy * dy;
+  const bool axis = dx == 0.0 || dy == 0.0;
+  if (l2 == 0.0) return;  // nothing beyond what the move before cut
+  if (!axis && std::sqrt(l2) < 0.0001) return;
+  int c0, c1, r0, r1;
+  if (!index_range(std::min(S[0], E[0]) - reach, std::max(S[0], E[0]) + reach, g.pitch,
+                   g.last_col, c0, c1) ||
+      !index_range(std::min(S[1], E[1]) - reach, std::max(S[1], E[1]) + reach, g.pitch,
+                   g.last_row, r0, r1))
+    return;
+  const double z = S[2], zc = z + ToolProfile.corner_center_height;
+  const CuttingPart part = current_cutting_part();
+  const double reach_sq = reach * reach;
+  const float floor_z = float(z + ToolProfile.running_floor[0]);
+  const double len = std::sqrt(l2);
+  for (int r = r0; r <= r1; ++r) {
+    const double Y = r * g.pitch;
+    for (int c = c0; c <= c1; ++c) {
+      if (!(low.heights[int64_t(r) * low.nx + c] > floor_z)) continue;
+      const double X = c * g.pitch;
+      const double t = ((X - S[0]) * dx + (Y - S[1]) * dy) / l2;
+      if (axis ? t < 0.0 : t <= 0.0) continue;
+      double d_sq;
+      if (t <= 1.0) {
+        const double dl = std::fabs((S[0] - X) * dy - (S[1] - Y) * dx) / len;
+        d_sq = dl * dl;
+      } else {
+        d_sq = (X - E[0]) * (X - E[0]) + (Y - E[1]) * (Y - E[1]);
+      }
+      if (d_sq > reach_sq) continue;
+      low.node(c, r, profile_height(part, z, zc, std::sqrt(d_sq), d_sq), d_sq);
+    }
+  }
+}
+
+// A ball whose tip height changes along the line: the tangent of the swept ball where
+// its contact lies on the segment, the end ball beyond it; the start ball belongs to the
+// move before.
+void cut_ball_ramp(Lowering& low, const Grid& g, const double S[3], const double E[3]) {
+  const ToolProfileRecord& p = ToolProfile;
+  const double R = p.edge_radius, R2 = p.edge_radius_sq, rc2 = p.corner_radius_sq;
+  const double hc = p.corner_center_height;
+  const double cs = S[2] + hc, ce = E[2] + hc;
+  const double dx = E[0] - S[0], dy = E[1] - S[1], dz = E[2] - S[2];
+  const double l2sq = dx * dx + dy * dy;
+  int c0, c1, r0, r1;
+  if (!index_range(std::min(S[0], E[0]) - R, std::max(S[0], E[0]) + R, g.pitch, g.last_col, c0,
+                   c1) ||
+      !index_range(std::min(S[1], E[1]) - R, std::max(S[1], E[1]) + R, g.pitch, g.last_row, r0,
+                   r1))
+    return;
+  const float floor_z = float(std::min(S[2], E[2]));
+  const double l2 = std::sqrt(l2sq), l3 = std::sqrt(l2sq + dz * dz);
+  const double k = l2 > 0.0 ? R * std::fabs(dz) / (l3 * l2) : 0.0;
+  for (int r = r0; r <= r1; ++r) {
+    const double Y = r * g.pitch;
+    for (int c = c0; c <= c1; ++c) {
+      if (!(low.heights[int64_t(r) * low.nx + c] > floor_z)) continue;
+      const double X = c * g.pitch;
+      const double ex = X - E[0], ey = Y - E[1];
+      const double end_sq = ex * ex + ey * ey;
+      if (l2sq == 0.0) {  // plunge: the end ball; a vertical retract cuts nothing
+        if (dz < 0.0 && end_sq <= R2) low.node(c, r, ce - std::sqrt(std::max(0.0, rc2 - end_sq)), end_sq);
+        continue;
+      }
+      const double t = ((X - S[0]) * dx + (Y - S[1]) * dy) / l2sq;
+      const double dl = std::fabs((S[0] - X) * dy - (S[1] - Y) * dx) / l2;
+      if (dl > R) continue;
+      const double a = std::sqrt(std::max(0.0, 1.0 - dl * dl / R2));
+      const double s = dz < 0.0 ? t + k * a : t - k * a;
+      if (s < 0.0) continue;
+      if (s <= 1.0) {
+        low.node(c, r, cs + t * dz - a * R * l3 / l2, dl * dl);
+      } else if (end_sq <= R2) {
+        low.node(c, r, ce - std::sqrt(std::max(0.0, rc2 - end_sq)), end_sq);
+      }
+    }
+  }
+}
+
+// An arc in the XY plane: the band of the path circle within the sweep, and the reach
+// beyond the end point; the side of the start belongs to the move before.
+void cut_xy_arc(Lowering& low, const Grid& g, const double S[3], const double E[3],
+                const double C[3], double reach) {
+  const NcMoveRecord& m = NcMove;
+  const double r0 = m.start_radius, sweep = m.sweep;
+  const double z = S[2], zc = z + ToolProfile.corner_center_height;
+  const CuttingPart part = current_cutting_part();
+  const double reach_sq = reach * reach;
+  int c0, c1, rr0, rr1;
+  const double outer = r0 + reach;
+  if (!index_range(C[0] - outer, C[0] + outer, g.pitch, g.last_col, c0, c1) ||
+      !index_range(C[1] - outer, C[1] + outer, g.pitch, g.last_row, rr0, rr1))
+    return;
+  const float floor_z = float(E[2] + ToolProfile.running_floor[0]);
+  const double ux = m.start_dir[0], uy = m.start_dir[1];
+  const bool clockwise = NcModalState.motion == kMotionClockwise;
+  for (int r = rr0; r <= rr1; ++r) {
+    const double Y = r * g.pitch, dy = Y - C[1];
+    if (std::fabs(dy) - r0 > reach) continue;
+    for (int c = c0; c <= c1; ++c) {
+      if (!(low.heights[int64_t(r) * low.nx + c] > floor_z)) continue;
+      const double X = c * g.pitch, dx = X - C[0];
+      const double rho = std::sqrt(dx * dx + dy * dy);
+      const bool on_centre = rho < 1e-9;
+      const double dd = on_centre ? r0 : std::fabs(rho - r0);
+      if (dd > reach) continue;
+      double phi = 0.0;
+      if (!on_centre) {
+        const double nx = dx / rho, ny = dy / rho;
+        phi = std::acos(std::clamp(nx * ux + ny * uy, -1.0, 1.0));
+        const double cross = ux * ny - uy * nx;
+        if ((clockwise && cross > 0.0) || (!clockwise && cross < 0.0)) phi = kTwoPi - phi;
+      }
+      if (phi <= sweep) {
+        low.node(c, r, profile_height(part, z, zc, dd, dd * dd), dd * dd);
+      } else if (phi - sweep <= kTwoPi - phi) {
+        const double d_sq = (X - E[0]) * (X - E[0]) + (Y - E[1]) * (Y - E[1]);
+        if (d_sq <= reach_sq) low.node(c, r, profile_height(part, z, zc, std::sqrt(d_sq), d_sq), d_sq);
+      }
+    }
+  }
+}
+
+// An arc of a ball in the XZ (h = 0) or YZ (h = 1) plane that runs monotonically along h:
+// per line of the normal axis, the section of the ball swept along the arc. 0, or -1 when
+// the arc is not monotone along h or its radius is below the ball's.
+int cut_vertical_arc(Lowering& low, const Grid& g, int h, const double S[3], const double E[3],
+                     const double C[3]) {
+  const NcMoveRecord& m = NcMove;
+  const ToolProfileRecord& p = ToolProfile;
+  const double R = p.edge_radius, R2 = p.edge_radius_sq, hc = p.corner_center_height;
+  const double r0 = m.start_radius;
+  const int a1 = NcModalState.plane_axis_1, a2 = NcModalState.plane_axis_2;
+  const int n = 3 - a1 - a2;
+  const int motion = NcModalState.motion;
+  const double ps[3] = {PathMove.start[0], PathMove.start[1], PathMove.start[2]};
+  const double pe[3] = {PathMove.end[0], PathMove.end[1], PathMove.end[2]};
+  const double pc[3] = {PathMove.centre[0], PathMove.centre[1], PathMove.centre[2]};
+  double lo[3], hi[3];
+  arc_extents(a1, a2, n, motion, ps, pe, pc, r0, m.sweep, lo, hi);
+  int cls = 0;
+  const bool start_low = lo[h] == ps[h] && hi[h] == pe[h];
+  const bool end_low = lo[h] == pe[h] && hi[h] == ps[h];
+  const bool over = h == 0 ? motion == kMotionCounterClockwise : motion == kMotionClockwise;
+  if (start_low) cls = over ? 1 : -1;
+  else if (end_low) cls = over ? -1 : 1;
+  if (cls == 0 || r0 < R) return -1;
+  const double zoff = WorkOffsets.total[2] - CurrentTool.shift;
+  if (lo[2] + zoff > WorkModel.top_z && hi[2] + zoff > WorkModel.top_z) return 0;
+  const double origin[2] = {WorkModel.origin_x, WorkModel.origin_y};
+  double box_lo[2], box_hi[2];
+  for (int k = 0; k < 2; ++k) {
+    box_lo[k] = lo[k] + WorkOffsets.total[size_t(k)] - origin[k] - R;
+    box_hi[k] = hi[k] + WorkOffsets.total[size_t(k)] - origin[k] + R;
+  }
+  int c0, c1, r0i, r1i;
+  if (!index_range(box_lo[0], box_hi[0], g.pitch, g.last_col, c0, c1) ||
+      !index_range(box_lo[1], box_hi[1], g.pitch, g.last_row, r0i, r1i))
+    return 0;
+  // The ends at the low and the high side of h, in grid coordinates.
+  const bool s_first = S[h] <= E[h];
+  const double* lo_end = s_first ? S : E;
+  const double* hi_end = s_first ? E : S;
+  const double* plo = s_first ? ps : pe;
+  const double* phi = s_first ? pe : ps;
+  auto cos_of = [&](const double* q) {
+    const double a = q[h] - pc[h], b = q[2] - pc[2];
+    const double l = std::sqrt(a * a + b * b);
+    return l > 0.0 ? a / l : 0.0;
+  };
+  const double cos_lo = cos_of(plo), cos_hi = cos_of(phi);
+  const double zm = lo_end[2] + hc, zM = hi_end[2] + hc;
+  const int other = 1 - h;
+  const int n0 = other == 0 ? c0 : r0i, n1 = other == 0 ? c1 : r1i;
+  const int w0 = h == 0 ? c0 : r0i, w1 = h == 0 ? c1 : r1i;
+  for (int a = n0; a <= n1; ++a) {
+    const double off = a * g.pitch - S[other];
+    if (std::fabs(off) > R) continue;
+    const double w2 = R2 - off * off, w = std::sqrt(w2);
+    const double xa = lo_end[h] - cls * w * cos_lo, xb = hi_end[h] - cls * w * cos_hi;
+    for (int b = w0; b <= w1; ++b) {
+      const double X = b * g.pitch;
+      double hh;
+      if (X < lo_end[h] - w) continue;
+      if (X < xa) {
+        hh = zm - std::sqrt(std::max(0.0, w2 - (X - lo_end[h]) * (X - lo_end[h])));
+      } else if (X < xb) {
+        const double q = cls > 0 ? r0 - w : r0 + w, u = X - C[h];
+        const double root = std::sqrt(std::max(0.0, q * q - u * u));
+        hh = C[2] + hc + (cls > 0 ? root : -root);
+      } else if (X < hi_end[h] + w) {
+        hh = zM - std::sqrt(std::max(0.0, w2 - (X - hi_end[h]) * (X - hi_end[h])));
+      } else {
+        break;
+      }
+      const int c = h == 0 ? b : a, r = h == 0 ? a : b;
+      low.node(c, r, hh, 0.0);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+float tool_profile_height_sq(double tip_z, double centre_z, double d_sq) {
+  return tool_profile_height(tip_z, centre_z, std::sqrt(d_sq), d_sq);
+}
+
+float tool_profile_height(double tip_z, double centre_z, double d, double d_sq) {
+  return profile_height(current_cutting_part(), tip_z, centre_z, d, d_sq);
+}
+
+int cut_move_fast(float* heights, uint8_t* cells, int32_t* line_numbers, int nx, int ny,
+                  int last_col, int last_row, double pitch, int run_mode) {
+  (void)ny;
+  double S[3], E[3], C[3];
+  to_grid(PathMove.start, S);
+  to_grid(PathMove.end, E);
+  to_grid(PathMove.centre, C);
+  CutStepResult.removed_volume = 0.0;
+  CutStepResult.volume_moment = 0.0;
+  CutStepResult.arbor_hit = CutStepResult.side_hit = CutStepResult.edge_hit = 0;
+  CutStepResult.chip_hit = CutStepResult.attachment_hit = 0;
+  CutStepResult.touched = 0;
+  CutStepResult.lowered_nodes = 0;
+  if (run_mode == kRunSkip) DirtyRect = {};
+
+  const int motion = NcModalState.motion;
+  const bool arc = motion == kMotionClockwise || motion == kMotionCounterClockwise;
+  const int normal = arc ? 3 - NcModalState.plane_axis_1 - NcModalState.plane_axis_2 : 2;
+  const bool level = S[2] == E[2];
+  const double reach = fast_reach(S[2]);
+
+  Lowering low{heights, cells, DmfDataSettings.keep_line_numbers ? line_numbers : nullptr, nx,
+               run_mode, 0, 0, 0, E[2]};
+  low.penki = ControllerDef.check_radius_offset[3] && CutterCompState.radius_interference == 1;
+  const Grid g{last_col, last_row, pitch};
+  int result = 0;
+  if (!arc) {
+    if (S[2] > WorkModel.top_z && E[2] > WorkModel.top_z) return 0;
+    low.rapid_marks = CheckModes.rapid > 0 && (motion == kMotionRapid ||
+                                               NcModalState.feed >= DefineSettings.rapid_feedrate);
+    if (level) {
+      low.holder_test = 1;
+      cut_horizontal_line(low, g, S, E, reach);
+    } else {
+      cut_ball_ramp(low, g, S, E);
+    }
+  } else {
+    NcMoveRecord& m = NcMove;
+    if (m.start_radius < 0.0) {
+      m.start_radius = -m.start_radius;
+      m.end_radius = -m.end_radius;
+      for (auto& v : m.start_dir) v = -v;
+      for (auto& v : m.end_dir) v = -v;
+    }
+    if (normal == 2) {
+      if (S[2] > WorkModel.top_z) return 0;
+      low.holder_test = 1;
+      cut_xy_arc(low, g, S, E, C, reach);
+    } else {
+      result = cut_vertical_arc(low, g, normal == 1 ? 0 : 1, S, E, C);
+    }
+  }
+  CutStepResult.lowered_nodes = low.count;
+  if (low.lowered) WorkModel.state = 2;
+  return result;
+}
