@@ -4,6 +4,7 @@
 #include "config/outbound.h"
 #include "nc/outbound.h"
 #include "platform/side_effects.h"
+#include "records/config_settings.h"
 #include "run/outbound.h"
 
 void shell_open_with_args(void*, const std::string&, const std::string&) {}
@@ -12,8 +13,14 @@ void update_menu_checks(void*) {}
 // Recorded until the menus exist, so that a parked run's menus can be followed headless.
 void disable_menus_for_run(void*, void*) { SideEffects.events.push_back("menus:run-disabled"); }
 void enable_menus_after_run(void*, void*) { SideEffects.events.push_back("menus:run-enabled"); }
-void copy_colors_to_working() {}
-void copy_colors_from_working() {}
+void copy_colors_to_working() {
+  for (int i = 0; i < COLOR_WORKING_COUNT; ++i)
+    ColorWorkingCopy[size_t(i)] = ColorTable[size_t(kColorWorkingOrder[size_t(i)])];
+}
+void copy_colors_from_working() {
+  for (int i = 0; i < COLOR_WORKING_COUNT; ++i)
+    ColorTable[size_t(kColorWorkingOrder[size_t(i)])] = ColorWorkingCopy[size_t(i)];
+}
 void apply_color_changes() { copy_colors_from_working(); }
 intptr_t block_skip_dialog_proc(void*, unsigned, uintptr_t, intptr_t) { return 0; }
 intptr_t optimize_nc_dialog_proc(void*, unsigned, uintptr_t, intptr_t) { return 0; }
