@@ -1,11 +1,13 @@
-// quarve-dump cut [--titles] INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT [--optimise]
-// [--sync-trace]: the start-up of a batch run (processor count, INI settings and definition
-// files, worker arrays, the shared memory of the synchronisation mode), an uncut work over
-// the box at PITCH, the NC file run through the built-in reader as command 32776
-// (machining with result display; with --optimise 32831, the optimised-output run) and the
-// grid written to OUT: "nx ny pitch x0 y0\n", then nx * ny float32 little-endian heights
-// row by row (x0, y0: node (0, 0)). With "--fast" before INI the run is the fast run of
-// command 32882 (whole moves, mode 3).
+// quarve-dump cut [--titles] [--fast] INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT
+// [--optimise] [--sync-trace] [--offset R KIND]: the start-up of a batch run (processor
+// count, INI settings and definition files, worker arrays, the shared memory of the
+// synchronisation mode), an uncut work over the box at PITCH, the NC file run through the
+// built-in reader as command 32776 (machining with result display; with --optimise 32831,
+// the optimised-output run; with --fast the fast run of command 32882, whole moves, mode 3)
+// and the grid written to OUT: "nx ny pitch x0 y0\n", then nx * ny float32 little-endian
+// heights row by row (x0, y0: node (0, 0)). With --offset, after the run the undo copy is
+// taken, WorkEditSettings.offset_direction := KIND and the work offset by R before the grid
+// is written; "top_z=<z> low_z=<z>" goes to standard output.
 //
 // Standard output: "PAUSE <line> at <x> <y> <z>" (the file line read last and the tool
 // position, "%.6g") whenever the run parks; without a synchronisation mode it is resumed
@@ -15,8 +17,9 @@
 // barrier of a "SYNC" run, with --titles "title=<text>" for every window title the run sets
 // (the batch progress display), in order, "ALARM <reason> <line>" when the run ends with a
 // reason other than 0, and last "end_reason=<reason>" ("--fast": after "whole_moves=<n>
-// sub_steps=<m>", the moves cut whole and the sub-steps cut since the head). Every line is flushed. Exit code 0
-// after a run, 1 with a line on standard error when the arguments or the set-up fail.
+// sub_steps=<m>", the moves cut whole and the sub-steps cut since the head). Every line is
+// flushed. Exit code 0 after a run, 1 with a line on standard error when the arguments or
+// the set-up fail.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +33,8 @@
 #include "app/start_up.h"
 #include "config/tool_table.h"
 #include "engine/cut_workers.h"
+#include "engine/surface_offset.h"
+#include "engine/work_state.h"
 #include "engine/tool_profile.h"
 #include "engine/work_grid.h"
 #include "nc/subprograms.h"
@@ -41,6 +46,7 @@
 #include "records/config_settings.h"
 #include "records/config_tools.h"
 #include "records/engine.h"
+#include "records/workfile.h"
 #include "records/nc.h"
 #include "records/run.h"
 #include "records/run_reports.h"
@@ -227,8 +233,21 @@ int dump_cut(int argc, char** argv) {
       --argc;
     }
   }
+  bool offset = false;
+  double offset_radius = 0.0;
+  int offset_kind = 1;
   while (argc > 10) {
     const std::string flag = argv[argc - 1];
+    if (argc > 12 && std::strcmp(argv[argc - 3], "--offset") == 0) {
+      double kind = 0.0;
+      if (!parse_double(argv[argc - 2], offset_radius) || !parse_double(argv[argc - 1], kind))
+        return fail(std::string("--offset needs a radius and a kind: ") + argv[argc - 2] + " " +
+                    argv[argc - 1]);
+      offset = true;
+      offset_kind = int(kind);
+      argc -= 3;
+      continue;
+    }
     if (flag == "--optimise") g_optimise = true;
     else if (flag == "--sync-trace") g_sync_trace = true;
     else break;
@@ -237,10 +256,19 @@ int dump_cut(int argc, char** argv) {
   if (argc != 10)
     return fail(
         "usage: quarve-dump cut [--titles] [--fast] INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH "
-        "OUT [--optimise] [--sync-trace]");
+        "OUT [--optimise] [--sync-trace] [--offset R KIND]");
   const std::string out = argv[9];
   std::string error;
   if (!run_cut_job("cut", argv, error)) return fail(error);
+  if (offset) {
+    save_undo_copy();
+    WorkEditSettings.offset_direction = offset_kind;
+    if (!offset_work_surface(float(offset_radius))) {
+      release_everything();
+      return fail("the offset needs more memory than there is");
+    }
+    put("top_z=" + number(WorkModel.top_z) + " low_z=" + number(WorkModel.low_z) + "\n");
+  }
 
   const int written = write_grid(out);
   const int reason = RunState.end_reason;

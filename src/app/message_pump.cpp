@@ -24,6 +24,12 @@ void dispatch_one_pending_message() {
     case WM_CLOSE:
     case WM_DROPFILES: DeferredMessages.kept.push_back(m); return;
     case WM_TIMER: return;
+    case WM_COMMAND:
+      if (DeferredMessages.keep_commands > 0) {
+        DeferredMessages.kept.push_back(m);
+        return;
+      }
+      break;
     default: break;
   }
   if (AppState.os_build < 19041 || !DefineSettings.ime_version_new) return;

@@ -5,5 +5,6 @@
 // exists. Stand-in: no message file is read; the interface stays Japanese.
 void load_message_file(void* main_menu);
 // Writes the [Save] window placement, view flags, colours and work size to the INI file at
-// exit. Stand-in: writes nothing.
+// exit, in one replacement of the file: all old or all new values (a stderr line when the
+// file cannot be written).
 void save_display_settings(void* main_window);

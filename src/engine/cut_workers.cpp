@@ -74,11 +74,19 @@ int alloc_worker_arrays() {
   CutWorkerPoolRecord& pool = CutWorkerPool;
   if (!pool.cut_handles.empty() || pool.active_slices > 0) return 0;  // a pool stands
   const int n = std::max(0, DefineSettings.cut_thread_slices);
+  const int bands = std::max(0, CutWorkerPool.dilation_bands);
   try {
     std::vector<WorkerSlot>(size_t(n)).swap(pool.slots);
     pool.cut_handles.reserve(size_t(std::max(n - 1, 0)));
+    // The grid offset's bands, handles and exit codes.
+    std::vector<ThreadBand>(size_t(bands)).swap(pool.offset_bands);
+    std::vector<std::thread>(size_t(bands)).swap(pool.offset_handles);
+    pool.offset_exit_codes.reset(new std::atomic<int>[size_t(std::max(bands, 1))]);
   } catch (const std::bad_alloc&) {
     std::vector<WorkerSlot>().swap(pool.slots);
+    std::vector<ThreadBand>().swap(pool.offset_bands);
+    std::vector<std::thread>().swap(pool.offset_handles);
+    pool.offset_exit_codes.reset();
     return 0;
   }
   return 1;
@@ -88,6 +96,9 @@ void free_worker_arrays() {
   stop_cut_workers();
   std::vector<WorkerSlot>().swap(CutWorkerPool.slots);
   std::vector<std::thread>().swap(CutWorkerPool.cut_handles);
+  std::vector<ThreadBand>().swap(CutWorkerPool.offset_bands);
+  std::vector<std::thread>().swap(CutWorkerPool.offset_handles);
+  CutWorkerPool.offset_exit_codes.reset();
 }
 
 void start_cut_workers() {

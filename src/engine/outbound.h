@@ -22,3 +22,9 @@ void compute_mesh_step(int full);
 // Writes "YYYY/MM/DD hh:mm:ss：" (local time, full-width colon) and the text, with no line
 // end. Writes nothing when no log is open.
 void write_log_line(const char* text);
+
+// The general progress display (defined by the view): one step, and a refresh.
+void step_progress();
+void update_progress(int unused);
+// The message pump of long work (defined by app/; also declared in run/outbound.h).
+int pump_messages();

@@ -121,13 +121,12 @@ std::string profile_get_string(const std::string& section, const std::string& ke
   return result;
 }
 
-int profile_write_string(const std::string& section, const std::string& key,
-                         const std::string& value, const std::string& file) {
-  std::string data;
-  bool existed = read_whole(file, data);
-  if (!existed && file_exists(file)) return 0;  // unreadable: never overwrite it blindly
-  std::vector<ProfileLine> lines = split_lines(data);
+namespace {
 
+// The file's text with key=value placed as profile_write_string places it.
+std::string with_entry(const std::string& data, const std::string& section,
+                       const std::string& key, const std::string& value) {
+  std::vector<ProfileLine> lines = split_lines(data);
   std::string eol = "\n";
   for (const ProfileLine& l : lines)
     if (!l.eol.empty()) {
@@ -162,7 +161,10 @@ int profile_write_string(const std::string& section, const std::string& key,
     if (!out.empty() && out.back() != '\n') out += eol;
     out += "[" + section + "]" + eol + entry + eol;
   }
+  return out;
+}
 
+int write_through_temp(const std::string& file, const std::string& out) {
   TempOutput t;
   if (!temp_output_open(t, file)) return 0;
   if (!out.empty() && std::fwrite(out.data(), 1, out.size(), t.file) != out.size()) {
@@ -170,4 +172,19 @@ int profile_write_string(const std::string& section, const std::string& key,
     return 0;
   }
   return temp_output_commit(t);
+}
+
+}  // namespace
+
+int profile_write_string(const std::string& section, const std::string& key,
+                         const std::string& value, const std::string& file) {
+  return profile_write_strings({{section, key, value}}, file);
+}
+
+int profile_write_strings(const std::vector<ProfileEntry>& entries, const std::string& file) {
+  std::string data;
+  bool existed = read_whole(file, data);
+  if (!existed && file_exists(file)) return 0;  // unreadable: never overwrite it blindly
+  for (const ProfileEntry& e : entries) data = with_entry(data, e.section, e.key, e.value);
+  return write_through_temp(file, data);
 }

@@ -3,6 +3,7 @@
 // A write keeps every other byte of the file and the file's own line ends.
 #pragma once
 #include <string>
+#include <vector>
 
 // Value of [section] key in file, or `def` when the file, section or key is missing.
 // Blanks round the key and the value are dropped, one pair of enclosing quotes ('' or "")
@@ -15,3 +16,11 @@ std::string profile_get_string(const std::string& section, const std::string& ke
 // else creates the file. Written through a temporary name and renamed. Returns 1 or 0.
 int profile_write_string(const std::string& section, const std::string& key,
                          const std::string& value, const std::string& file);
+
+// One key=value of a batch write.
+struct ProfileEntry {
+  std::string section, key, value;
+};
+// Writes the entries in order as profile_write_string would one by one, through one
+// temporary copy and one rename: the file holds all old or all new values. Returns 1 or 0.
+int profile_write_strings(const std::vector<ProfileEntry>& entries, const std::string& file);

@@ -451,6 +451,14 @@ int is_iconic(void* window) {
   return w && w->minimised ? 1 : 0;
 }
 
+int get_window_placement(void* window, Rect& normal, int& show) {
+  Win* w = as_win(window);
+  if (!w) return 0;
+  normal = w->frame;  // a minimised window keeps its restored frame
+  show = w->minimised ? SW_SHOWMINIMIZED : w->visible ? SW_SHOWNORMAL : SW_HIDE;
+  return 1;
+}
+
 int enable_window(void* window, int enable) {
   Win* w = as_win(window);
   if (!w) return 0;

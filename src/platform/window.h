@@ -151,6 +151,10 @@ int is_window(void* window);
 int show_window(void* window, int show_command);  // 1 when it was visible before
 int is_window_visible(void* window);
 int is_iconic(void* window);  // 1 while minimised
+// The normal (restored) frame rectangle and the show state (SW_SHOWMINIMIZED while
+// minimised, SW_HIDE while hidden, else SW_SHOWNORMAL), as start-up places a window from
+// [Save] X, Y, WIDE, HEIGHT and SHOW. 1, or 0 for no window.
+int get_window_placement(void* window, Rect& normal, int& show);
 // Enables or disables input to the window; returns 1 when it was disabled before.
 int enable_window(void* window, int enable);
 int is_window_enabled(void* window);

@@ -15,3 +15,4 @@ SyncSettingsRecord SyncSettings;
 DefineSettingsRecord DefineSettings;
 HandToolParamsRecord HandToolParams;
 ColorTableRecord ColorTable{};
+ColorWorkingCopyRecord ColorWorkingCopy{};

@@ -271,3 +271,14 @@ enum ColorIndex {
 };
 using ColorTableRecord = std::array<ColorRef, COLOR_COUNT>;
 extern ColorTableRecord ColorTable;
+
+// The colour dialog's and the colour file's working copy of ColorTable: every colour but the
+// tool-top colour in use, in the order of kColorWorkingOrder.
+constexpr int COLOR_WORKING_COUNT = 24;
+constexpr std::array<int, COLOR_WORKING_COUNT> kColorWorkingOrder = {
+    COLOR_WORK,       1, 2, 3, 4, 5, 6, 7, COLOR_WORK2, COLOR_RADIUS_INTERFERENCE,
+    COLOR_VERTICAL_CUT, COLOR_UP_CUT, COLOR_DOWN_CUT, COLOR_TOOL_TOP, COLOR_TOOL_SIDE,
+    COLOR_ARBOR, COLOR_ATTACHMENT, COLOR_TOP_PATH, COLOR_CUT_PATH, COLOR_CONTROL_PATH,
+    COLOR_CONSTRUCTION, COLOR_PLUS, COLOR_MINUS, COLOR_BACKGROUND};
+using ColorWorkingCopyRecord = std::array<ColorRef, COLOR_WORKING_COUNT>;
+extern ColorWorkingCopyRecord ColorWorkingCopy;

@@ -2,6 +2,7 @@
 // worker-thread counts of the cutting engine, the undo scalars and the allocation counts.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -61,6 +62,11 @@ struct WorkModelRecord {
 };
 extern WorkModelRecord WorkModel;
 
+// One row band of the grid offset: rows first_row..end_row - 1, threaded 1 on its own thread.
+struct ThreadBand {
+  int32_t first_row = 0, end_row = 0, threaded = 0;
+};
+
 // Thread counts from [Define] "threadnc" (cutting) and "threadno" (grid offset), and the
 // cutting workers of a classic run (engine/cut_workers.h).
 struct CutWorkerPoolRecord {
@@ -71,6 +77,11 @@ struct CutWorkerPoolRecord {
   WorkerSlot inline_slot;                 // every row of a cut without slices
   std::vector<std::thread> cut_handles;   // the running workers, one per slot but the last
   int active_slices = 0;  // slices of the running pool; 0: every cut runs inline
+  // The grid offset's row bands ("threadno" entries each), apart from the cutting workers,
+  // which may still stand in a paused run. An exit code is 259 while its band runs, 1 after.
+  std::vector<ThreadBand> offset_bands;
+  std::vector<std::thread> offset_handles;
+  std::unique_ptr<std::atomic<int>[]> offset_exit_codes;
 };
 extern CutWorkerPoolRecord CutWorkerPool;
 

@@ -61,6 +61,7 @@ void reset_all_records() {
   DefineSettings = {};
   HandToolParams = {};
   ColorTable = {};
+  ColorWorkingCopy = {};
   ToolTable = {};
   CurrentTool = {};
   PluginToolExchange = {};

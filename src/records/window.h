@@ -19,6 +19,7 @@ extern SyncMemoryRecord SyncMemory;
 // posts them again once the work has returned.
 struct DeferredMessagesRecord {
   std::vector<WindowMessage> kept;
+  int keep_commands = 0;  // > 0 while the grid offset runs: WM_COMMAND is kept too
 };
 extern DeferredMessagesRecord DeferredMessages;
 
