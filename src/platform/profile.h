@@ -3,12 +3,28 @@
 // A write keeps every other byte of the file and the file's own line ends.
 #pragma once
 #include <string>
+#include <vector>
 
 // Value of [section] key in file, or `def` when the file, section or key is missing.
 // Blanks round the key and the value are dropped, one pair of enclosing quotes ('' or "")
 // is removed, and the result is cut to size - 1 bytes (the caller's buffer size).
 std::string profile_get_string(const std::string& section, const std::string& key,
                                const std::string& def, const std::string& file, int size = 256);
+
+// A file's text read once, for many look-ups by the rules of profile_get_string.
+class ProfileText {
+ public:
+  // Reads file; a missing or unreadable file gives no keys.
+  explicit ProfileText(const std::string& file);
+  const std::string& file() const { return file_; }
+  std::string get(const std::string& section, const std::string& key, const std::string& def,
+                  int size = 256) const;
+
+ private:
+  std::string file_;
+  std::string data_;
+  bool read_ = false;
+};
 
 // Writes key=value into [section] of file: replaces the first occurrence in place,
 // else appends the key after the section's last key, else appends the section at the end,
