@@ -19,7 +19,7 @@
 #include "workfile/dmf_file.h"
 #include "workfile/dmfz_file.h"
 
-int fuzz_load_work_bytes(const uint8_t* data, size_t size) {
+int fuzz_load_work_bytes(const uint8_t* data, size_t size, bool release) {
   const std::string folder = private_temp_folder();
   if (folder.empty()) std::abort();
   const std::string path = folder + "fuzz.DMF";
@@ -39,6 +39,7 @@ int fuzz_load_work_bytes(const uint8_t* data, size_t size) {
   const WorkModelRecord& w = WorkModel;
   if (loaded && (w.nx < 2 || w.ny < 2 || int64_t(w.nx) * w.ny > w.layer_capacity))
     std::abort();
+  if (!release) return loaded;
   remove_file(path);
   free_work_grid();
   WorkModel = {};

@@ -26,15 +26,20 @@ constexpr size_t kStopPatternCapacity = 10;
 int g_last_wait_entry = -1;
 
 // Every controller setting back to its reset value; the fields the table marks "unchanged"
-// keep what the previous file gave them.
-void reset_controller_settings() {
+// keep what the previous read gave them when it read the same file, and take their reset
+// values too after another file, so nothing of one controller survives into the next.
+void reset_controller_settings(const std::string& path) {
   ControllerDefRecord& c = ControllerDef;
-  std::string name = std::move(c.name);
-  int name_length = c.name_length;
-  float r_tolerance = c.r_tolerance, smooth_angle = c.smooth_angle;
-  float g73_d = c.g73_d, g83_d = c.g83_d;
+  const bool same_file = c.read_path == path;
+  std::string name = same_file ? std::move(c.name) : std::string();
+  const ControllerDefRecord start;
+  int name_length = same_file ? c.name_length : start.name_length;
+  float r_tolerance = same_file ? c.r_tolerance : start.r_tolerance;
+  float smooth_angle = same_file ? c.smooth_angle : start.smooth_angle;
+  float g73_d = same_file ? c.g73_d : start.g73_d, g83_d = same_file ? c.g83_d : start.g83_d;
   free_replace_rules();
   c = ControllerDefRecord{};
+  c.read_path = path;
   c.name = std::move(name);
   c.name_length = name_length;
   c.r_tolerance = r_tolerance;
@@ -578,8 +583,8 @@ void derive_axis_mapping() {
 }
 
 int read_ctl_file() {
-  reset_controller_settings();
   const std::string& path = DefinitionFiles.ctl_path;
+  reset_controller_settings(path);
   DefinitionFiles.ctl_time = file_write_time_ns(path);
   std::FILE* f = open_definition_file(path);
   if (!f) {

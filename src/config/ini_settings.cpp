@@ -331,6 +331,7 @@ void parse_initial_size2(const char* text) {
 
 int read_ini_settings() {
   settle_paths();
+  const IniFileHold hold;  // the file is read once for every key below
 
   // Fixed start values.
   DefineSettings.perspective = 1;

@@ -1,10 +1,25 @@
 #include "config/ini_values.h"
 
+#include <memory>
+
 #include "config/tokens.h"
 #include "platform/profile.h"
 #include "records/config_settings.h"
 
+namespace {
+
+// The INI text of the standing IniFileHold, or none.
+std::unique_ptr<ProfileText> g_held_ini;
+
+}  // namespace
+
+IniFileHold::IniFileHold() { g_held_ini = std::make_unique<ProfileText>(AppPaths.ini_path); }
+
+IniFileHold::~IniFileHold() { g_held_ini.reset(); }
+
 std::string ini_text(const char* section, const char* key, const char* def, int size) {
+  if (g_held_ini && g_held_ini->file() == AppPaths.ini_path)
+    return g_held_ini->get(section, key, def, size);
   return profile_get_string(section, key, def, AppPaths.ini_path, size);
 }
 

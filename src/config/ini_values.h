@@ -10,13 +10,23 @@ constexpr int kIniValueSize = 256;
 constexpr int kIniPathSize = 4096;
 
 // The value of [section] key, or def when the file, section or key is missing; blanks
-// round it removed, cut to size - 1 bytes.
+// round it removed, cut to size - 1 bytes. While an IniFileHold stands, the keys are looked
+// up in the text it read.
 std::string ini_text(const char* section, const char* key, const char* def,
                      int size = kIniValueSize);
 inline std::string ini_text(const char* section, const char* key, const std::string& def,
                             int size = kIniValueSize) {
   return ini_text(section, key, def.c_str(), size);
 }
+
+// Reads AppPaths.ini_path once for the ini_text calls of its lifetime (read_ini_settings).
+class IniFileHold {
+ public:
+  IniFileHold();
+  ~IniFileHold();
+  IniFileHold(const IniFileHold&) = delete;
+  IniFileHold& operator=(const IniFileHold&) = delete;
+};
 
 struct WordValue {
   const char* word;

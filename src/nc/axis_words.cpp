@@ -173,7 +173,8 @@ void select_work_offset(int g_code, int& pos, const char* line) {
   if (g_code == 54) {
     if (line[pos] == 'P') {
       int p = pos + 1;
-      entry = read_int_word(p, line) + 6;
+      const int n = read_int_word(p, line);
+      entry = n < kWorkOffsetEntries ? n + 6 : -1;  // beyond the table: ignored
     } else if (pos >= 2 && line[pos - 2] == '.' && line[pos - 1] == '1' &&
                (is_letter(line[pos]) || line[pos] == '\n' || line[pos] == '\0')) {
       entry = 7;  // G54.1 alone: P1
@@ -206,7 +207,9 @@ void parse_g10_table_number(int& pos, const char* line) {
 
 void apply_g10_l20_to_table_number() {
   if (BlockParseScratch.g10_table >= 0 && !BlockParseScratch.g10_l20_applied) {
-    BlockParseScratch.g10_table += 6;
+    // A number beyond the tables stays beyond them (the block writes nothing).
+    int& n = BlockParseScratch.g10_table;
+    n = n < kToolOffsetEntries ? n + 6 : kToolOffsetEntries;
     BlockParseScratch.g10_l20_applied = 1;
   }
   NcBlockWords.g10_l = 2;

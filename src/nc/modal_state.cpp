@@ -1,6 +1,7 @@
 #include "nc/modal_state.h"
 
 #include "nc/cutter_comp.h"
+#include "nc/outbound.h"
 #include "records/app_command_line.h"
 #include "records/config_defs.h"
 #include "records/config_tools.h"
@@ -124,9 +125,8 @@ void reset_interpreter_state() {
   NcModalState.programmed_position = ToolPosition;
   WorkOffsets.total_at_reset = WorkOffsets.total;
 
-  // The reports of the previous run were closed at its end; only the handles are cleared.
-  InterferenceLog.file = nullptr;
-  close_radius_alarm_file();  // a log left open is kept, not lost
+  // A report or "alarm.txt" still open from an earlier run is closed, so it is kept.
+  close_reports_quietly();
   InterferenceLog.report_state = 0;
   CutterCompState.radius_interference = 0;
 }

@@ -14,3 +14,6 @@ void close_progress_for_run();
 void repaint_tool_window();
 void editor_jump_to_line(int editor_kind, int line, int progress);
 void editor_follow_line(int editor_kind, int line);
+
+// Closes an interference report and "alarm.txt" still open from an earlier run (run/).
+void close_reports_quietly();

@@ -99,13 +99,11 @@ Location locate(const std::vector<ProfileLine>& lines, std::string_view section,
   return loc;
 }
 
-}  // namespace
-
-std::string profile_get_string(const std::string& section, const std::string& key,
-                               const std::string& def, const std::string& file, int size) {
-  std::string data;
+// The value of the key line, its enclosing quotes removed, cut to size - 1 bytes.
+std::string lookup(const std::string& data, bool read, const std::string& section,
+                   const std::string& key, const std::string& def, int size) {
   std::string result = def;
-  if (read_whole(file, data)) {
+  if (read) {
     std::vector<ProfileLine> lines = split_lines(data);
     Location loc = locate(lines, section, key);
     if (loc.key >= 0) {
@@ -119,6 +117,24 @@ std::string profile_get_string(const std::string& section, const std::string& ke
   if (size < 1) size = 1;
   if (result.size() > size_t(size - 1)) result.resize(size - 1);
   return result;
+}
+
+}  // namespace
+
+std::string profile_get_string(const std::string& section, const std::string& key,
+                               const std::string& def, const std::string& file, int size) {
+  std::string data;
+  const bool read = read_whole(file, data);
+  return lookup(data, read, section, key, def, size);
+}
+
+ProfileText::ProfileText(const std::string& file) : file_(file) {
+  read_ = read_whole(file, data_);
+}
+
+std::string ProfileText::get(const std::string& section, const std::string& key,
+                             const std::string& def, int size) const {
+  return lookup(data_, read_, section, key, def, size);
 }
 
 namespace {

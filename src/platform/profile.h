@@ -11,6 +11,21 @@
 std::string profile_get_string(const std::string& section, const std::string& key,
                                const std::string& def, const std::string& file, int size = 256);
 
+// A file's text read once, for many look-ups by the rules of profile_get_string.
+class ProfileText {
+ public:
+  // Reads file; a missing or unreadable file gives no keys.
+  explicit ProfileText(const std::string& file);
+  const std::string& file() const { return file_; }
+  std::string get(const std::string& section, const std::string& key, const std::string& def,
+                  int size = 256) const;
+
+ private:
+  std::string file_;
+  std::string data_;
+  bool read_ = false;
+};
+
 // Writes key=value into [section] of file: replaces the first occurrence in place,
 // else appends the key after the section's last key, else appends the section at the end,
 // else creates the file. Written through a temporary name and renamed. Returns 1 or 0.

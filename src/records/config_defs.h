@@ -25,6 +25,7 @@ struct ReplaceRule {
 // The controller definition. ControllerType: 0 standard, 1 OSP, 11 HEIDENHAIN.
 struct ControllerDefRecord {
   std::string name;  // "NAME(MAX20)" text, without its newline
+  std::string read_path;  // the file the last read took; the kept fields belong to it
   int name_length = 0;
   std::array<int, 6> name_colors{255, 0, 0, 255, 255, 0};  // text and background RGB
   std::array<ReplaceRule, 30> replace_rules;

@@ -1,6 +1,7 @@
 // The sub-steps of a cutting move and the checks after each of them.
 #include "run/sub_steps.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -135,6 +136,66 @@ void cut_sub_step(int i, int record_index) {
   }
 }
 
+// The widest the current tool reaches round its axis: every zone, holder section and
+// attachment step, with the clearance margin.
+double widest_reach() {
+  const ToolProfileRecord& p = ToolProfile;
+  double r = std::max({p.edge_radius, p.edge_reach_radius, p.shank_radius, p.neck_radius,
+                       p.outer_radius, p.attachment_outer_radius, p.corner_outer_radius});
+  for (double h : p.holder_radius) r = std::max(r, h);
+  for (double a : p.attachment_radius) r = std::max(r, a);
+  return r + 2.0 * p.tool_clearance_margin;
+}
+
+// Narrows [lo, hi] to the i where a + b i lies within [low, high] (widened by one sub-step
+// each side against rounding); an empty range leaves lo > hi.
+void keep_within(double a, double b, double low, double high, double& lo, double& hi) {
+  if (b == 0.0) {
+    if (a < low || a > high) lo = 1.0, hi = 0.0;
+    return;
+  }
+  double i0 = (low - a) / b, i1 = (high - a) / b;
+  if (i0 > i1) std::swap(i0, i1);
+  lo = std::max(lo, std::floor(i0) - 1.0);
+  hi = std::min(hi, std::ceil(i1) + 1.0);
+}
+
+// The sub-steps of a straight move whose cut can reach the grid: [first, last] within 1 to
+// n (first > last when none can). Outside it the tool tip is above the work or the tool
+// stands farther from the grid than it reaches, so the cut finds no node there, as
+// cut_at_tool_position decides it. Not narrowed: arcs, the scribing and radius-mill
+// kernels, the optimised NC output (it records every sub-step) and the run modes that
+// draw the position at every sub-step.
+void reachable_sub_steps(int n, int& first, int& last) {
+  first = 1;
+  last = n;
+  const int type = CurrentTool.tool.type, mode = RunState.run_mode;
+  if (is_arc(NcModalState.motion) || RunState.optimise_output || type == kScribingTool ||
+      type == kRadiusMillTool || mode == kRunReal || mode == kRunSkip || n < 3)
+    return;
+  const SubStepStateRecord& s = SubStepState;
+  const WorkModelRecord& w = WorkModel;
+  const size_t a1 = axis(NcModalState.plane_axis_1), a2 = axis(NcModalState.plane_axis_2),
+               an = axis(NcModalState.normal_axis);
+  std::array<double, 3> step{};
+  step[a1] = s.step_vector[0];
+  step[a2] = s.step_vector[1];
+  step[an] = s.step_vector[2];
+  const std::array<double, 3> origin{w.origin_x, w.origin_y, 0.0};
+  const size_t z = size_t(std::clamp(AxisMapping.z_axis_index, 0, 2));
+  const double reach = widest_reach() + std::hypot(step[0], step[1]) + w.pitch;
+  const double span[2] = {(w.nx - 1) * w.pitch, (w.ny - 1) * w.pitch};
+  double lo = 1.0, hi = double(n);
+  std::array<double, 3> tip;  // at sub-step 0, in grid terms (tool_tip_position)
+  for (size_t k = 0; k < 3; ++k) tip[k] = PathMove.start[k] - origin[k] + WorkOffsets.total[k];
+  tip[z] -= CurrentTool.shift;
+  keep_within(tip[2], step[2], -HUGE_VAL, w.top_z, lo, hi);
+  for (size_t k = 0; k < 2; ++k) keep_within(tip[k], step[k], -reach, span[k] + reach, lo, hi);
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return;  // no narrowing
+  first = int(std::clamp(lo, 1.0, double(n)));
+  last = lo > hi ? first - 1 : int(std::clamp(hi, 1.0, double(n)));
+}
+
 }  // namespace
 
 int sub_step_count(double move_length, double move_pitch, int tool_type, double diameter) {
@@ -214,7 +275,28 @@ void stop_run_by_escape() {
 int cut_move_in_substeps() {
   const int n = divide_current_move();
   if (n == 0) return kMoveSkipped;
-  for (int i = 1; i <= n; ++i) {
+  int first = 1, last = n;
+  reachable_sub_steps(n, first, last);
+  // 64-bit, so the count may be INT_MAX without the increment overflowing.
+  for (int64_t k = 1; k <= n; ++k) {
+    const int i = int(k);
+    if (i < n && (i < first || i > last)) {
+      // Sub-steps that cannot reach the grid are air steps: they are counted and the tool
+      // goes to the last of them, exactly where the full division puts it.
+      const int skipped_to = i < first ? std::min(first, n) - 1 : n - 1;
+      place_tool_at_sub_step(skipped_to, n);
+      CutStepResult = {};
+      InterferencePoint.nearest_distance = 1.0e5;
+      InterferencePoint.farthest_distance = 0.0;
+      RunControl.sub_steps += skipped_to - i + 1;
+      set_step_state();
+      k = skipped_to;
+      if (escape_key_pressed()) {
+        stop_run_by_escape();
+        break;
+      }
+      continue;
+    }
     SubStepState.previous_point = i == 1 ? PathMove.start : ToolPosition;
     place_tool_at_sub_step(i, n);
     cut_sub_step(i, i);

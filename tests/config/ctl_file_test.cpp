@@ -310,6 +310,17 @@ TEST_F(CtlFile, ResetAndUnchangedFields) {
   EXPECT_EQ(ControllerDef.initial_plane, 17);
   EXPECT_EQ(NcModalState.plane, 19);  // the modal plane is not reset
   EXPECT_EQ(WorkOffsets.total, (std::array<double, 3>{}));
+
+  // Another file: nothing of the first controller survives, the F table aside.
+  DefinitionFiles.ctl_path = write("other.ctl", "; nothing\n");
+  ASSERT_EQ(load_ctl_file(), 1);
+  EXPECT_EQ(ControllerDef.name, "");
+  EXPECT_EQ(ControllerDef.name_length, 0);
+  EXPECT_FLOAT_EQ(ControllerDef.r_tolerance, 1000000.0f);
+  EXPECT_FLOAT_EQ(ControllerDef.smooth_angle, 2.0f);
+  EXPECT_FLOAT_EQ(ControllerDef.g73_d, 1.0f);
+  EXPECT_FLOAT_EQ(ControllerDef.g83_d, 1.0f);
+  EXPECT_FLOAT_EQ(ToolOffsetMemory.f_table[1], 100.0f);
 }
 
 // A missing file still derives the mapping and total offset from the reset values.
@@ -323,7 +334,7 @@ TEST_F(CtlFile, MissingFileResetsAndDerives) {
   EXPECT_EQ(DefinitionFiles.ctl_time, -1);
   EXPECT_EQ(AxisMapping.plane_codes, (std::array<int, 3>{17, 18, 19}));
   EXPECT_EQ(WorkOffsets.total, (std::array<double, 3>{}));
-  EXPECT_EQ(ControllerDef.name, "KEPT");
+  EXPECT_EQ(ControllerDef.name, "");  // another file: the old name does not survive
   EXPECT_TRUE(SideEffects.boxes.empty());  // no message from the reader
 }
 

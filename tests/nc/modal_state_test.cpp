@@ -59,8 +59,7 @@ TEST_F(InterpreterReset, StartStateFromTheToolPositionAndTheController) {
   WorkOffsets.local[3] = {1.0, 1.0, 1.0};
   WorkOffsets.g92_shift = {5.0, 0.0, 0.0};
   PluginToolScratch.tool_state = 2;
-  std::FILE* stale = std::tmpfile();
-  InterferenceLog.file = stale;
+  InterferenceLog.file = std::tmpfile();
   InterferenceLog.report_state = 1;
 
   reset_interpreter_state();
@@ -97,8 +96,7 @@ TEST_F(InterpreterReset, StartStateFromTheToolPositionAndTheController) {
   EXPECT_EQ(NcModalState.programmed_position, p);
   EXPECT_EQ(PathMove.end, p);
   EXPECT_EQ(WorkOffsets.machine_start, p);
-  EXPECT_EQ(SubStepState.previous_point, p);
-  std::fclose(stale);
+  EXPECT_EQ(SubStepState.previous_point, p);  // the reset closed the stale report
 
   ControllerDef.eor_char = ' ';  // no end-of-record character: the program starts at once
   reset_interpreter_state();

@@ -1,5 +1,6 @@
 #include "platform/profile.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
@@ -41,7 +42,12 @@ TEST(ProfileRead, Table) {
     dir.write("t.ini", c.ini);
     EXPECT_EQ(profile_get_string(c.section, c.key, "DEF", dir.file("t.ini")), c.expected)
         << c.name;
+    // The text read once answers by the same rules, also after the file is gone.
+    const ProfileText text(dir.file("t.ini"));
+    std::remove(dir.file("t.ini").c_str());
+    EXPECT_EQ(text.get(c.section, c.key, "DEF"), c.expected) << c.name;
   }
+  EXPECT_EQ(ProfileText(dir.file("none.ini")).get("S", "K", "DEF"), "DEF");
 }
 
 TEST(ProfileRead, MissingFileGivesDefault) {

@@ -14,6 +14,7 @@
 #include "records/run.h"
 #include "records/run_reports.h"
 #include "run/interference_report.h"
+#include "nc/modal_state.h"
 
 namespace {
 
@@ -231,6 +232,20 @@ TEST_F(InterferenceTest, DetailedReportNeedsAPauseHitAndTheFile) {
   EXPECT_EQ(InterferenceLog.use_interference2, 0);
   EXPECT_EQ(InterferenceLog.file, nullptr);
   EXPECT_FALSE(file_exists("interference2.txt"));
+}
+
+TEST_F(InterferenceTest, InterpreterResetClosesAReportLeftOpen) {
+  dir->write("interference2.txt", "old\n");
+  CheckModes.rapid = 2;
+  CheckModes.any_pause = 1;
+  hits(1, 0, 0, 0, 0, 1);
+  open_interference2_log();
+  ASSERT_NE(InterferenceLog.file, nullptr);
+  const std::string temp = InterferenceLog.file_temp_path;
+  reset_interpreter_state();
+  EXPECT_EQ(InterferenceLog.file, nullptr);
+  EXPECT_FALSE(file_exists(temp));  // closed and renamed, not left open under its temporary name
+  EXPECT_NE(dir->read("interference2.txt"), "old\n");
 }
 
 TEST_F(InterferenceTest, ReportStateTwoEvenWithoutARecord) {

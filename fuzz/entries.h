@@ -1,0 +1,32 @@
+// The entry functions of the fuzz targets, one per outside input. Each libFuzzer target
+// (fuzz/targets/, -DQUARVE_FUZZ=ON with clang) and the plain replay driver
+// (fuzz/replay_main.cpp, every build) call the same function on the same bytes.
+//
+// Every input runs in a private temporary folder that is the current folder while it runs
+// and is emptied afterwards; every record is reset before the input is read. An entry
+// aborts when it finds a fault that leaves no sanitizer report (a run that parks again and
+// again without progress, a refused load that leaves its temporary file).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// A program through next_motion and make_path_move; the first byte picks the dialect
+// (default, "OSP", "HEIDENHAIN", "SIEMENS": byte % 4) and whether the controller has
+// "PRE READ" 5 and the run parks at an interference ((byte / 4) % 2); at most 20,000 moves.
+int fuzz_nc_moves(const uint8_t* data, size_t size);
+// The same programs machined (result display) over a box work of 20 x 20 x 10 mm at 0.5
+// mm; every park is resumed as the "G" key resumes it.
+int fuzz_nc_run(const uint8_t* data, size_t size);
+// Controller, machine, or tool table with an arbor file (the first byte picks it; for the
+// tool table the bytes after the first NUL are the arbor file "fuzz.atl"), read at
+// start-up with their apply steps.
+int fuzz_definitions(const uint8_t* data, size_t size);
+// The INI settings, [Define] included, with their apply steps and the definition files.
+int fuzz_ini(const uint8_t* data, size_t size);
+// The work-model load of the bytes (the first byte: plain or compressed), then a save.
+int fuzz_work_file(const uint8_t* data, size_t size);
+
+// The entry of a target by its name ("fuzz_nc_moves", ...), or nullptr.
+using FuzzEntry = int (*)(const uint8_t*, size_t);
+FuzzEntry fuzz_entry_named(const std::string& name);
