@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/definition_loads.h"
 #include "view/gdi_resources.h"
 #include "app/log_file.h"

@@ -129,6 +129,7 @@ void reset_all_records() {
   BasicModel = {};
   WorkEditSettings = {};
   RotarySettings = {};
+  ReverseSettings = {};
   DmfStream = {};
   WorkFileNames = {};
   OpenDialogMode = {};
