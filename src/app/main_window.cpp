@@ -1,7 +1,8 @@
 // The main window's procedure: routing, creation, destruction, activation, movement, menu
 // selection, the wheel driver's message, the paint of the view and the size steps that keep
 // the view rectangle (keys, mouse, timers and drops arrive with their own issues and go to
-// the default procedure meanwhile).
+// the default procedure meanwhile). Commands, geometry, paint, drops and timers 6 and 7 have
+// their own files.
 #include <algorithm>
 
 #include "records/app.h"
@@ -31,6 +32,9 @@
 #include "records/view.h"
 #include "run/outbound.h"
 #include "app/definition_loads.h"
+#include "app/file_dialogs.h"
+#include "app/menu_commands.h"
+#include "app/window_geometry.h"
 
 namespace {
 
@@ -49,6 +53,7 @@ void reload_if_allowed(void* window) {
 intptr_t on_create(void* window) {
   AppWindows.main_window = window;
   AppWindows.main_menu = get_menu(window);
+  install_file_dialog_hooks();
   load_message_file(AppWindows.main_menu);
   init_plugins(window, AppWindows.main_menu, AppState.english_ui);
   update_menu_checks(AppWindows.main_menu);
@@ -76,7 +81,7 @@ intptr_t on_create(void* window) {
     Rect w, c;
     get_window_rect(window, w);
     get_client_rect(window, c);
-    AppWindows.frame_border = int(unsigned(w.width() - c.width()) / 2u);
+    AppWindows.frame_border = int(unsigned(std::max(0, w.width() - c.width())) / 2u);
     if (AppState.composition_enabled)
       frame_adjust_for_os(AppState.os_code, AppWindows.frame_border, AppWindows.frame_dx,
                           AppWindows.frame_dy);
@@ -114,51 +119,8 @@ intptr_t on_destroy() {
   return 0;
 }
 
-intptr_t on_paint(void* window) {
-  PaintInfo p;
-  Surface* s = begin_paint(window, p);
-  if (s && !is_iconic(window)) {
-    paint_main_view(window, s);
-    p.paint_rect = Rect{0, 0, s->width, s->height};
-  }
-  end_paint(window, p);
-  if (!is_iconic(window)) update_window_title(window);
-  if (DefinitionFiles.reload_guard == 1) reload_changed_definition_files(window);
-  return 0;
-}
-
-intptr_t on_size(void* window) {
-  if (AppState.batch_mode) return 0;
-  Rect w, c;
-  get_window_rect(window, w);
-  get_client_rect(window, c);
-  AppWindows.frame_border = int(unsigned(w.width() - c.width()) / 2u);
-  if (AppState.composition_enabled)
-    frame_adjust_for_os(AppState.os_code, AppWindows.frame_border, AppWindows.frame_dx,
-                        AppWindows.frame_dy);
-  if (is_iconic(window)) {
-    // Minimised: the view keeps its size until the window is restored.
-    ViewSurface.minimised_size = {ViewSurface.view_width, ViewSurface.view_height};
-    return 0;
-  }
-  ViewSurface.minimised_size = {0, 0};
-  set_view_from_client(window);
-  return 0;
-}
-
 intptr_t on_command(void* window, uintptr_t wparam, intptr_t lparam) {
-  const unsigned id = LOWORD(wparam);
-  switch (id) {
-    case 105: destroy_window(window); return 0;
-    case kCmdRealMachining:
-    case kCmdSkipMachining:
-    case kCmdResultMachining:
-    case kCmdToolTipPath:
-    case kCmdCommandPointPath:
-    case kCmdOptimisedOutput: run_machining(window, id); return 0;
-    default: break;
-  }
-  if (run_option_command(window, id)) return 0;
+  if (dispatch_menu_command(window, LOWORD(wparam), lparam) == 0) return 0;
   return def_window_proc(window, WM_COMMAND, wparam, lparam);
 }
 
@@ -175,13 +137,16 @@ intptr_t main_window_proc(void* window, unsigned message, uintptr_t wparam, intp
         reload_if_allowed(window);
       return 0;
     case WM_CREATE: return on_create(window);
-    case WM_DROPFILES:
-      drag_finish(wparam);
-      AppState.work_dropped_with_nc = 0;
-      return 0;
-    case WM_PAINT: return on_paint(window);
-    case WM_SIZE: return on_size(window);
-    case WM_MOVE: return 0;
+    case WM_DROPFILES: return on_main_drop(window, wparam);
+    case WM_PAINT: return on_main_paint(window);
+    case WM_SIZE: return on_main_size(window);
+    case WM_MOVE: return on_main_move(window);
+    case WM_TIMER:
+      if (on_geometry_timer(window, wparam)) return 0;
+      break;
+    case WM_KEYDOWN:
+      if (run_function_key(window, wparam)) return 0;
+      break;
     case WM_COMMAND: return on_command(window, wparam, lparam);
     case WM_CLOSE: destroy_window(window); return 0;
     case WM_DESTROY: return on_destroy();

@@ -7,11 +7,6 @@
 #include "run/outbound.h"
 
 void shell_open_with_args(void*, const std::string&, const std::string&) {}
-int save_file_dialog(void*, int, const std::string&, std::string&) { return 0; }
-void update_menu_checks(void*) {}
-// Recorded until the menus exist, so that a parked run's menus can be followed headless.
-void disable_menus_for_run(void*, void*) { SideEffects.events.push_back("menus:run-disabled"); }
-void enable_menus_after_run(void*, void*) { SideEffects.events.push_back("menus:run-enabled"); }
 void copy_colors_to_working() {}
 void copy_colors_from_working() {}
 void apply_color_changes() { copy_colors_from_working(); }

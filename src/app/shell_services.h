@@ -5,9 +5,6 @@
 #include <cstdio>
 #include <string>
 
-// The save dialog; 1 when the user chose a file (its full path is then in out).
-int save_file_dialog(void* window, int kind, const std::string& initial_folder,
-                     std::string& out);
 intptr_t main_window_proc(void* window, unsigned message, uintptr_t wparam, intptr_t lparam);
 void copy_colors_to_working();
 // Commits the colour working copy after the colour dialog: copy_colors_from_working for

@@ -41,6 +41,14 @@ struct TimerRecord {
   bool kill = false;
 };
 
+// What a file dialog was asked to show.
+struct FileDialogRecord {
+  int save = 0;
+  std::string title, folder, name, accept_label;
+  std::vector<std::string> filters;
+  int filter_index = 0;
+};
+
 struct MenuItemState {
   int greyed = -1;   // -1 never set
   int checked = -1;
@@ -81,6 +89,8 @@ struct SideEffectRecord {
   // what it queued) ends with the next scripted dialog result.
   std::function<void(void* dialog)> dialog_idle;
   std::deque<std::string> scripted_file_names;  // answers of file_dialog ("" cancels)
+  std::deque<int> scripted_filter_indexes;      // the filter chosen with them (empty: kept)
+  std::vector<FileDialogRecord> file_dialogs;
   std::deque<uint32_t> scripted_colors;         // answers of choose_color
 };
 

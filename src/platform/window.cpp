@@ -1465,10 +1465,17 @@ int edit_dlg_item(void* dialog, int id, const std::string& text) {
 
 int file_dialog(void* owner, FileDialogRequest& request) {
   SideEffects.events.push_back(request.save ? "file-dialog:save" : "file-dialog:open");
+  SideEffects.file_dialogs.push_back({request.save, request.title, request.initial_folder,
+                                      request.initial_name, request.accept_label,
+                                      request.filters, request.filter_index});
   if (g_backend->file_dialog) return g_backend->file_dialog(owner, request);
   if (SideEffects.scripted_file_names.empty()) return 0;
   request.chosen = SideEffects.scripted_file_names.front();
   SideEffects.scripted_file_names.pop_front();
+  if (!SideEffects.scripted_filter_indexes.empty()) {
+    if (!request.chosen.empty()) request.filter_index = SideEffects.scripted_filter_indexes.front();
+    SideEffects.scripted_filter_indexes.pop_front();
+  }
   return request.chosen.empty() ? 0 : 1;
 }
 

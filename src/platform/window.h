@@ -463,10 +463,14 @@ struct FileDialogRequest {
   std::string initial_folder;
   std::string initial_name;
   std::vector<std::string> filters;  // "description", "pattern;pattern", pairs
-  int filter_index = 1;
+  int filter_index = 1;              // 1-based, in and out (the filter chosen)
+  std::string accept_label;          // the Accept button's text ("" the default)
+  int overwrite_prompt = 1;          // save: ask before replacing a file
   std::string chosen;                // the full path chosen
 };
-// 1 when a file was chosen (its path in chosen). Headless: the scripted name, else 0.
+// 1 when a file was chosen (its path in chosen). An open dialog takes only existing files.
+// Headless: recorded (SideEffects.file_dialogs), then the scripted name and filter index,
+// else 0.
 int file_dialog(void* owner, FileDialogRequest& request);
 // 1 when a colour was chosen (0x00BBGGRR in colorref). Headless: scripted, else 0.
 int choose_color(void* owner, uint32_t& colorref, uint32_t custom_colors[16]);

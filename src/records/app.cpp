@@ -9,3 +9,4 @@ EditorLinkRecord EditorLink;
 PumpStateRecord PumpState;
 LogFileRecord LogFile;
 WorkFileDialogHooksRecord WorkFileDialogHooks;
+FileDialogStateRecord FileDialogState;

@@ -1,6 +1,7 @@
 // Records of the application shell: its state, window handles, timers, mouse mode, editor
 // link, the message pump's clock and the open log.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -50,6 +51,8 @@ struct MainTimersRecord {
   uintptr_t timer2 = 0;
   uintptr_t timer3 = 0;
   uintptr_t spin = 0;  // the one id of the view and light spins (timers 2 and 3)
+  uintptr_t timer6 = 0;  // the deferred repaint after a resize
+  uintptr_t timer7 = 0;  // the one-shot start of the command-line requests
 };
 extern MainTimersRecord MainTimers;
 
@@ -87,3 +90,22 @@ struct WorkFileDialogHooksRecord {
               int& output_type) = nullptr;
 };
 extern WorkFileDialogHooksRecord WorkFileDialogHooks;
+
+// What the file dialogs keep between openings: the filter index last chosen (1-based) per
+// open kind 0 to 5, per save kind 1 to 3 and of the NC dialog (0: the first entry), the
+// custom filters typed, the name prefilled by the save dialog without composition, and the
+// kinds the work and basic-model opens and the saves hand on.
+struct FileDialogStateRecord {
+  std::array<int, 6> open_index{1, 1, 3, 1, 1, 3};
+  std::array<int, 4> save_index{1, 1, 1, 1};
+  int nc_index = 0;
+  std::array<std::string, 6> open_custom{};
+  std::array<std::string, 4> save_custom{};
+  std::string nc_custom;
+  std::string prefill;
+  int prefill_pending = 0;
+  int work_file_kind = 0;
+  int basic_model_kind = 0;
+  int output_type = 0;
+};
+extern FileDialogStateRecord FileDialogState;

@@ -8,3 +8,6 @@ SyncPluginRecord SyncPlugin;
 SimPluginTableRecord SimPluginTable;
 PluginParameterBlockRecord PluginParameterBlock;
 ReadPluginPathRecord ReadPluginPath;
+LoaderPluginTableRecord LoaderPluginTable;
+SaverPluginTableRecord SaverPluginTable;
+ModPluginTableRecord ModPluginTable;

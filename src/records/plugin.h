@@ -4,6 +4,7 @@
 // NUL-terminated bytes. The plug-in host binds the entries; the other subsystems call them.
 #pragma once
 #include <array>
+#include <string>
 #include <cstdint>
 
 constexpr int kPluginSlots = 3;
@@ -97,8 +98,29 @@ struct ReadPluginTableRecord {
   PluginSlots<QvReadTotalBlockFn> total_block{};
   PluginSlots<int32_t> color_counts{};  // path colours given (0 none, at most 10)
   PluginSlots<std::array<uint32_t, 10>> path_colors{};  // COLORREF
+  PluginSlots<std::string> names{};       // display names in the file dialogs
+  PluginSlots<std::string> extensions{};  // ".ABC" or ".ABC;.DEF"
 };
 extern ReadPluginTableRecord ReadPluginTable;
+
+// The loader and saver plug-ins of work models: module, display name and extension list per
+// slot, as the file dialogs and the drops read them.
+struct WorkPluginTableRecord {
+  PluginSlots<void*> modules{};
+  PluginSlots<std::string> names{};
+  PluginSlots<std::string> extensions{};
+};
+using LoaderPluginTableRecord = WorkPluginTableRecord;
+using SaverPluginTableRecord = WorkPluginTableRecord;
+extern LoaderPluginTableRecord LoaderPluginTable;
+extern SaverPluginTableRecord SaverPluginTable;
+
+// The modifier plug-ins: their modules and how many items were inserted into the Work menu.
+struct ModPluginTableRecord {
+  PluginSlots<void*> modules{};
+  int count = 0;
+};
+extern ModPluginTableRecord ModPluginTable;
 
 struct NccomPluginRecord {
   void* module = nullptr;

@@ -27,6 +27,7 @@ void reset_all_records() {
   AppWindows = {};
   WorkFileDialogHooks = {};
   MainTimers = {};
+  FileDialogState = {};
   MouseState = {};
   EditorLink = {};
   PumpState = {};
@@ -95,6 +96,9 @@ void reset_all_records() {
   CannedCycleRepeat = {};
   RapidProfile = {};
   ReadPluginTable = {};
+  LoaderPluginTable = {};
+  SaverPluginTable = {};
+  ModPluginTable = {};
   NccomPlugin = {};
   EditorHooks = {};
   SyncPlugin = {};

@@ -72,6 +72,8 @@ struct ViewSurfaceRecord {
   int view_width = 0, view_height = 0;
   std::array<int, 2> minimised_size{};  // view size kept while minimised; 0, 0 otherwise
   int panel_redraw = 0;
+  int resize_pending = 0;        // 1 from a resize until the deferred repaint
+  int64_t last_resize_tick = 0;  // clock ms of the last resize
 };
 extern ViewSurfaceRecord ViewSurface;
 

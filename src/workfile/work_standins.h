@@ -22,7 +22,8 @@ int reverse_dialog(void* owner);
 // saver plug-in save of a slot (1 saved, 0 refused). No plug-in is bound yet: -1 and 0.
 int match_loader_plugin_slot(const std::string& name);
 int save_through_plugin(int slot, const std::string& path);
-// Enables the Work-menu items once a work exists; recorded as "menus:work-enabled".
+// Enables the Work-menu items that need a work (32820 only in pen colour mode, 32822 only
+// with the undo copy, 32893 only with a basic-model name); recorded as "menus:work-enabled".
 void enable_work_menu_items();
 // The work pitch rule: WorkModel.pitch := DefineSettings.work_pitch, and with an automatic
 // move pitch DefineSettings.move_pitch := work pitch times its factor. (The automatic choice

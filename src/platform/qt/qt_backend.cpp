@@ -661,13 +661,28 @@ int qt_popup_menu(void* menu, int x, int y, void* window) {
   return 1;
 }
 
+// A pattern whose letters match either case ("*.TTL" as "*.[tT][tT][lL]"): the patterns
+// name extensions, which match without regard to case here as on the original system.
+QString any_case_pattern(const QString& pattern) {
+  QString out;
+  for (QChar c : pattern) {
+    if (c.isLetter() && c.toLower() != c.toUpper())
+      out += QString("[%1%2]").arg(c.toLower(), c.toUpper());
+    else
+      out += c;
+  }
+  return out;
+}
+
 // "description", "pattern;pattern" pairs as Qt name filters.
 QStringList name_filters(const std::vector<std::string>& filters) {
   QStringList out;
   for (size_t i = 0; i + 1 < filters.size(); i += 2) {
     QString patterns = QString::fromStdString(filters[i + 1]);
-    patterns.replace(';', ' ');
     patterns.replace("*.*", "*");
+    QStringList parts = patterns.split(';', Qt::SkipEmptyParts);
+    for (QString& part : parts) part = any_case_pattern(part);
+    patterns = parts.join(' ');
     out << QString("%1 (%2)").arg(QString::fromStdString(filters[i]), patterns);
   }
   return out;
@@ -684,6 +699,10 @@ int qt_file_dialog(void* owner, FileDialogRequest& request) {
   dialog.setProperty("quarve.box", true);
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (request.save && !request.overwrite_prompt)
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  if (!request.accept_label.empty())
+    dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(request.accept_label));
   const QStringList filters = name_filters(request.filters);
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);

@@ -1,0 +1,633 @@
+// The routing of WM_COMMAND and the handlers of the small commands, the NC data
+// selection, the report and the setting-file commands.
+#include "app/menu_commands.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/definition_loads.h"
+#include "app/file_dialogs.h"
+#include "app/menu_standins.h"
+#include "app/menu_state.h"
+#include "app/start_up_services.h"
+#include "app/work_commands.h"
+#include "config/definition_files.h"
+#include "config/settings.h"
+#include "engine/outbound.h"
+#include "engine/tool_profile.h"
+#include "nc/outbound.h"
+#include "nc/plugin_tools.h"
+#include "nc/subprograms.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/side_effects.h"
+#include "platform/sound.h"
+#include "platform/spawn.h"
+#include "platform/window.h"
+#include "plugin/plugin_tables.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/app_hand_tool.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/nc.h"
+#include "records/plugin.h"
+#include "records/run.h"
+#include "records/view.h"
+#include "records/view_draw.h"
+#include "records/workfile.h"
+#include "run/outbound.h"
+#include "run/report_services.h"
+#include "run/run_commands.h"
+#include "run/run_machining.h"
+#include "run/run_sounds.h"
+#include "run/work_setup.h"
+#include "view/gdi_resources.h"
+#include "workfile/work_standins.h"
+
+namespace {
+
+void refresh_menu() { update_menu_checks(AppWindows.main_menu); }
+
+void full_view_redraw(void* window) {
+  ViewState.view_changed = 1;
+  ViewState.redraw_all = 1;
+  invalidate_window(window);
+  update_window(window);
+}
+
+void work_set_sound() {
+  if (DefineSettings.sound == 1 && !AppState.batch_mode) {
+    play_table_sound(SOUND_WORKSET, SoundMode::once);
+    yield_once();
+  }
+}
+
+// The tool display window repainted, then the tool and the axis gizmo on the screen.
+void tool_refresh(void* window) {
+  if (SaveSettings.view_t == 1) repaint_tool_window();
+  if (WorkModel.state > 0 && DefineSettings.tool_display == 1) {
+    begin_screen_dc(window);
+    const double p[3] = {ToolPosition[0], ToolPosition[1], ToolPosition[2]};
+    redraw_tool(ViewSurface.window_dc, ViewSurface.memory_dc, p);
+    draw_axis_gizmo(ViewSurface.window_dc);
+    end_screen_dc(window);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// NC data
+
+// The reader slot of a name: the first loaded read plug-in whose extension list matches.
+int reader_slot_of(const std::string& path) {
+  for (int s = 0; s < kPluginSlots; ++s)
+    if (match_extension_list(ReadPluginTable.modules[size_t(s)], path,
+                             ReadPluginTable.extensions[size_t(s)]))
+      return s;
+  return -1;
+}
+
+bool opens_for_reading(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+// The named NC file as it opens: the name as resolved; for the built-in reader then the
+// name with ".NC", exactly and then in any case, looked for where a bare name is looked for
+// (NC folder, current folder, program folder). "" when none opens.
+std::string find_nc_file(const std::string& name, int built_in) {
+  const std::string resolved = resolve_file(NcDataSettings.nc_folder, name);
+  if (opens_for_reading(resolved)) return resolved;
+  if (!built_in) return "";
+  const std::string with_nc = resolve_file(NcDataSettings.nc_folder, name + ".NC");
+  if (opens_for_reading(with_nc)) return with_nc;
+  if (path_is_absolute(name) || name.find('/') != std::string::npos) {
+    const std::string any_case = find_path_nocase(absolute_path(name + ".NC"));
+    return !any_case.empty() && opens_for_reading(any_case) ? any_case : "";
+  }
+  for (const std::string& folder :
+       {NcDataSettings.nc_folder, current_folder(), program_folder()}) {
+    if (folder.empty()) continue;
+    const std::string any_case = find_file_nocase(folder, name + ".NC");
+    if (!any_case.empty() && opens_for_reading(any_case)) return any_case;
+  }
+  return "";
+}
+
+void report_missing_nc(void* window) {
+  NcStatus.error_code = 101;
+  const CommandLineRequestRecord& c = CommandLineRequest;
+  const bool english = AppState.english_ui != 0;
+  if (c.run_mode >= 5 || c.report_mode >= 5) {
+    open_log_file();
+    write_log_line(NcSelection.path.c_str());
+    write_log_line(english ? " - The NC data does not exist.\n" : " - NCデータが存在しません\n");
+    close_log_file();
+    send_message(window, WM_DESTROY, 0, 0);
+  } else {
+    message_box(english ? "The NC data does not exist." : "NCデータが存在しません",
+                NcSelection.path, MB_OK | MB_TOPMOST);
+  }
+  AppState.dropped_file = 0;
+  CommandLineRequest.run_mode = -1;
+}
+
+// Line counters and the tool that a plug-in gave for the previous program.
+void reset_for_new_program(void* window) {
+  NcSourceState.program_line = 0;
+  NcSourceState.search_line = 0;
+  NcSourceState.file_line = 0;
+  if (CurrentTool.from_plugin) {
+    CurrentTool.from_plugin = 0;
+    load_tool_table();
+    if (SaveSettings.view_t == 1) repaint_tool_window();
+  }
+  ToolTable.pocket0_from_file = 0;
+  CurrentTool.from_plugin_file = 0;
+  if (NccomPlugin.module && NccomPlugin.enabled == 1) {
+    query_tool_plugin_for_file();
+    if (WorkModel.state > 0 && DefineSettings.tool_display == 1) tool_refresh(window);
+  }
+}
+
+// The fitting work: the check, the box, the pitch and the new grid. On a definition that
+// ends without a grid the Work items enabled before the check are greyed again.
+int define_fitting_work(void* window) {
+  set_cursor(GdiResources.wait_cursor);
+  enable_work_menu_items();
+  int made = 0;
+  if (size_fitting_work_box(window)) {
+    choose_work_pitch();
+    made = allocate_fitting_work(window);
+  }
+  if (!made && WorkModel.state == 0) grey_work_menu_items(AppWindows.main_menu);
+  return made;
+}
+
+void open_in_editor_when_asked(void* window) {
+  if (!AppState.batch_mode && ExecEditorSettings.select_open)
+    send_message(window, WM_COMMAND, kCmdEditor, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Setting files
+
+int setting_file_command(void* window, unsigned id) {
+  const int kind = id == kCmdToolTable ? 0 : id == kCmdController ? 1 : 4;
+  std::string& path = id == kCmdToolTable    ? DefinitionFiles.ttl_path
+                      : id == kCmdController ? DefinitionFiles.ctl_path
+                                             : DefinitionFiles.mtl_path;
+  std::string& folder = id == kCmdToolTable    ? TableSettings.ttl_folder
+                        : id == kCmdController ? TableSettings.ctl_folder
+                                               : TableSettings.mtl_folder;
+  if (AppState.dropped_file == 0) {
+    std::string chosen = path, chosen_folder = folder;
+    if (open_setting_file_dialog(window, kind, chosen_folder, chosen) != 1) return 0;
+    path = chosen;
+    folder = chosen_folder;
+  } else {
+    set_foreground_window(window);
+  }
+  if (id == kCmdToolTable) {
+    load_tool_table();
+  } else if (id == kCmdController) {
+    load_ctl_file();
+  } else {
+    read_mtl_file();
+    set_current_tool(CurrentTool.number, 1, 0.0);
+    set_current_tool(CurrentTool.number, 0, WorkModel.pitch);
+    if (SyncPlugin.module) {
+      begin_screen_dc(window);
+      draw_command_panel();
+      end_screen_dc(window);
+    }
+  }
+  AppState.dropped_file = 0;
+  if (id == kCmdToolTable) {
+    update_window_title(window);
+    if (DefineSettings.sound == 1 && !AppState.batch_mode)
+      play_table_sound(SOUND_TOOLCHG, SoundMode::once);
+    tool_refresh(window);
+  } else if (id == kCmdController) {
+    work_set_sound();
+    invalidate_window(window);
+    update_window(window);
+  } else {
+    update_window_title(window);
+    work_set_sound();
+    tool_refresh(window);
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Small handlers
+
+// The check switches: field, marks and the title (it shows the check letters).
+struct CheckItem {
+  unsigned id;
+  int* field;
+  int value;
+};
+
+int check_item_command(void* window, unsigned id) {
+  const CheckItem items[] = {
+      {32837, &CheckModes.rapid, 0},       {32833, &CheckModes.rapid, 1},
+      {32897, &CheckModes.rapid, 2},       {32838, &CheckModes.arbor, 0},
+      {32874, &CheckModes.arbor, 1},       {32880, &CheckModes.arbor, 2},
+      {32839, &CheckModes.arbor, 3},       {32898, &CheckModes.arbor, 4},
+      {32845, &CheckModes.edge_length, 0}, {32847, &CheckModes.edge_length, 1},
+      {32846, &CheckModes.edge_length, 2}, {32899, &CheckModes.edge_length, 3},
+      {32875, &CheckModes.tip, 0},         {32876, &CheckModes.tip, 1},
+      {32877, &CheckModes.tip, 2},         {32900, &CheckModes.tip, 3},
+  };
+  for (const CheckItem& item : items) {
+    if (item.id != id) continue;
+    *item.field = item.value;
+    refresh_menu();
+    update_window_title(window);
+    return 1;
+  }
+  return 0;
+}
+
+// Switches that only flip a setting and refresh the menu.
+int switch_item_command(unsigned id) {
+  int* field = id == 32840   ? &DefineSettings.boundary_box
+               : id == 32796 ? &DefineSettings.path_start
+               : id == 32798 ? &DefineSettings.path_result
+               : id == 32800 ? &DefineSettings.construction_point
+                             : nullptr;
+  if (!field) return 0;
+  *field = *field ? 0 : 1;
+  refresh_menu();
+  return 1;
+}
+
+// Colour by tool pen or by cutting direction: groups 2 to 4 of the shade brushes again.
+void color_mode_command(void* window, int mode) {
+  if (DefineSettings.color_mode == mode) return;
+  set_cursor(GdiResources.wait_cursor);
+  DefineSettings.color_mode = mode;
+  const ColorIndex sources[2][3] = {{ColorIndex(1), ColorIndex(2), ColorIndex(3)},
+                                    {COLOR_UP_CUT, COLOR_DOWN_CUT, COLOR_VERTICAL_CUT}};
+  for (int k = 0; k < 3; ++k)
+    make_shade_brushes(100 + k * 50, ColorTable[size_t(sources[mode ? 1 : 0][k])]);
+  SideEffects.events.push_back("shade-groups:" + std::to_string(mode));
+  if (WorkModel.state > 0) {
+    full_view_redraw(window);
+    set_mode_cursor();
+    work_set_sound();
+  }
+  refresh_menu();
+  enable_work_menu_items();
+  update_window_title(window);
+}
+
+// The companion windows shown and hidden by their menu marks.
+void command_menu_window_command(void* window) {
+  Rect main;
+  get_window_rect(window, main);
+  void* panel = AppWindows.command_menu;
+  MenuItem item;
+  const bool marked = get_menu_item(AppWindows.main_menu, 213, MF_BYCOMMAND, item) &&
+                      (item.flags & MF_CHECKED);
+  if (marked) {
+    SaveSettings.view_p = 0;
+    if (panel) show_window(panel, SW_HIDE);
+  } else {
+    SaveSettings.view_p = 1;
+    if (panel) {
+      const int inset = AppWindows.frame_dx - AppWindows.frame_border;
+      Rect r;
+      get_window_rect(panel, r);
+      move_window(panel, main.right - AppWindows.command_menu_width + inset,
+                  main.bottom - AppWindows.command_menu_height + inset, r.width(), r.height(),
+                  1);
+      show_window(panel, SW_SHOWNA);
+    }
+  }
+  refresh_menu();
+  set_focus(window);
+}
+
+void tool_dialog_command(void* window) {
+  Rect main;
+  get_window_rect(window, main);
+  MenuItem item;
+  const bool marked = get_menu_item(AppWindows.main_menu, 32816, MF_BYCOMMAND, item) &&
+                      (item.flags & MF_CHECKED);
+  if (marked) {
+    if (AppWindows.tool_dialog) destroy_window(AppWindows.tool_dialog);
+    AppWindows.tool_dialog = nullptr;
+    SaveSettings.view_t = 0;
+  } else {
+    AppWindows.tool_dialog = create_tool_display_window(window);
+    if (void* d = AppWindows.tool_dialog) {
+      Rect r;
+      get_window_rect(d, r);
+      if (AppWindows.tool_dialog_width == 0) {
+        AppWindows.tool_dialog_width = r.width();
+        AppWindows.tool_dialog_height = r.height();
+      }
+      show_window(d, SW_HIDE);
+      const int inset = AppWindows.frame_dx - AppWindows.frame_border;
+      move_window(d, main.right - AppWindows.command_menu_width - AppWindows.tool_dialog_width +
+                         inset,
+                  main.bottom - AppWindows.tool_dialog_height + inset, r.width(), r.height(), 1);
+      show_window(d, SW_SHOWNA);
+    }
+    SaveSettings.view_t = 1;
+  }
+  refresh_menu();
+}
+
+// The pitch dialog: a changed pitch waits for the next definition while a work exists.
+void pitch_command(void* window) {
+  if (dialog_box(139, window, nullptr) == IDOK) {
+    if (WorkModel.state > 0) {
+      if (DefineSettings.work_pitch != WorkModel.pitch)
+        message_box(AppState.english_ui ? "Work pitch is reflected, When redefining work."
+                                        : "被切削材の精度は、再定義時に反映されます。",
+                    "QUARVE2000", MB_OK | MB_TOPMOST);
+    } else {
+      WorkModel.pitch = DefineSettings.work_pitch;
+      WorkModel.pitch_squared = WorkModel.pitch * WorkModel.pitch;
+      set_current_tool(CurrentTool.number, 0, WorkModel.pitch);
+    }
+  }
+  redraw_panel_cell(window, kPanelCellPitch);
+}
+
+void control_point_command(void* window) {
+  if (dialog_box(155, window, nullptr) == IDOK) {
+    set_cursor(GdiResources.wait_cursor);
+    begin_screen_dc(window);
+    draw_position_cells(1);
+    if (WorkModel.state > 0 && DefineSettings.tool_display == 1) {
+      const double p[3] = {ToolPosition[0], ToolPosition[1], ToolPosition[2]};
+      redraw_tool(ViewSurface.window_dc, ViewSurface.memory_dc, p);
+    }
+    draw_axis_gizmo(ViewSurface.window_dc);
+    end_screen_dc(window);
+  }
+  redraw_panel_cell(window, kPanelCellControlPoint);
+}
+
+// The right-button tool menu: the left-button tool, its cursor, the stroke buffer.
+int popup_tool_command(unsigned id) {
+  struct Tool {
+    unsigned id;
+    int mode, cursor;
+  };
+  static constexpr Tool kTools[] = {{250, 1, 248}, {251, 2, 249}, {252, 3, 241}, {253, 4, 246},
+                                    {254, 5, 240}, {255, 6, 240}, {256, 7, 240}, {248, 8, 240},
+                                    {249, 9, 240}, {257, 11, 247}, {261, 14, 257}};
+  for (const Tool& t : kTools) {
+    if (t.id != id) continue;
+    MouseState.mode = t.mode;
+    if (id == 248) MouseState.watch_first_cut_only = 1;
+    if (id == 249) MouseState.watch_first_cut_only = 0;
+    set_cursor(load_cursor(t.cursor));
+    if (t.mode <= 9) {
+      if (!key_is_down(VK_CONTROL)) StrokeBuffer.count = 0;
+      draw_measured_point_cells();
+    }
+    return 1;
+  }
+  return 0;
+}
+
+void sound_switch_command() {
+  DefineSettings.sound = DefineSettings.sound ? 0 : 1;
+  if (DefineSettings.sound) load_sounds();
+  else sound_stop();
+  refresh_menu();
+}
+
+void help_command() {
+  // The document goes to the desktop's opener as one argument; no shell.
+  if (!AppPaths.help_path.empty()) open_document(AppPaths.help_path);
+}
+
+void paint_path_output_command(void* window) {
+  std::string path;
+  if (save_file_dialog(window, 2, NcDataSettings.nc_folder, path) != 1) return;
+  set_cursor(GdiResources.wait_cursor);
+  write_paint_path_nc();
+}
+
+// The general chain: 0 handled, -1 not.
+intptr_t general_command(void* window, unsigned id) {
+  if (check_item_command(window, id) || switch_item_command(id) || popup_tool_command(id))
+    return 0;
+  switch (id) {
+    case 105: destroy_window(window); return 0;
+    case kCmdToolTable:
+    case kCmdController:
+    case kCmdMachine: setting_file_command(window, id); return 0;
+    case 32931:
+      NccomPlugin.enabled = NccomPlugin.enabled ? 0 : 1;
+      refresh_menu();
+      if (NccomPlugin.enabled) {
+        query_tool_plugin_for_file();
+      } else {
+        load_tool_table();
+        AppState.dropped_file = 0;
+        update_window_title(window);
+      }
+      tool_refresh(window);
+      return 0;
+    case 213: command_menu_window_command(window); return 0;
+    case 32883: post_message(window, WM_KEYDOWN, uintptr_t('T'), 0); return 0;
+    case 32816: tool_dialog_command(window); return 0;
+    case 32828:
+      if (DefineSettings.basic_axis == 1) {
+        DefineSettings.basic_axis = 0;
+        copy_view_to_screen(window);
+      } else {
+        DefineSettings.basic_axis = 1;
+        begin_screen_dc(window);
+        draw_origin_axes();
+        end_screen_dc(window);
+      }
+      refresh_menu();
+      return 0;
+    case 32829:
+      DefineSettings.progress_bar = DefineSettings.progress_bar ? 0 : 1;
+      if (DefineSettings.progress_bar == 0) close_progress_window();
+      refresh_menu();
+      return 0;
+    case 32819:
+      if (dialog_box(217, window, nullptr) == IDOK && DefineSettings.discoloration_upper >=
+                                                          DefineSettings.discoloration_lower) {
+        full_view_redraw(window);
+        set_mode_cursor();
+        work_set_sound();
+      }
+      return 0;
+    case 32779:
+      if (dialog_box(218, window, nullptr) == IDOK) {
+        full_view_redraw(window);
+        set_mode_cursor();
+        work_set_sound();
+      }
+      return 0;
+    case kCmdColorByPen: color_mode_command(window, 0); return 0;
+    case kCmdColorByDirection: color_mode_command(window, 1); return 0;
+    case 32892:
+      if (DefineSettings.difference_mode == 0) {
+        DefineSettings.difference_mode = 1;
+        refresh_menu();
+        if (BasicModel.display_state > 0) full_view_redraw(window);
+      }
+      return 0;
+    case 32891:
+      if (DefineSettings.difference_mode == 1) {
+        DefineSettings.difference_mode = 0;
+        refresh_menu();
+      }
+      return 0;
+    case 122: dialog_box(127, window, nullptr); return 0;
+    case 32812: dialog_box(162, window, nullptr); return 0;
+    case 32794: sound_switch_command(); return 0;
+    case 138: pitch_command(window); return 0;
+    case 128: dialog_box(137, window, nullptr); return 0;
+    case 208: dialog_box(207, window, nullptr); return 0;
+    case 154: control_point_command(window); return 0;
+    case 32841:
+    case 32842:
+      // The dialog's mode: 0 D codes, 1 H codes.
+      dialog_box(234, window, nullptr, id == 32842 ? 1 : 0);
+      redraw_panel_cell(window, id == 32842 ? kPanelCellHCodes : kPanelCellDCodes);
+      return 0;
+    case 32884:
+      dialog_box(263, window, nullptr);
+      redraw_panel_cell(window, kPanelCellWorkCoordinates);
+      return 0;
+    case 32793: paint_path_output_command(window); return 0;
+    case 801: help_command(); return 0;
+    case 104: dialog_box(103, window, nullptr); return 0;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+int select_nc_data(void* window, unsigned id) {
+  if (RunState.run_mode > 0) {
+    // A run holds the interpreter and the grid: nothing changes under it.
+    AppState.dropped_file = 0;
+    return 0;
+  }
+  const std::string pattern = profile_get_string("NCdata", "Target_NCfile", "*.NC",
+                                                 AppPaths.ini_path, 4096);
+  int chosen = 0;
+  if (!CommandLineRequest.nc_given && !AppState.dropped_file) {
+    std::string folder = NcDataSettings.nc_folder, path = pattern;
+    chosen = open_nc_file_dialog(window, folder, path) == 1 ? 1 : 0;
+    if (chosen) {
+      NcSelection.path = path;
+      NcDataSettings.nc_folder = folder;
+      NcSelection.reader_slot = reader_slot_of(NcSelection.path);
+    }
+  } else {
+    NcSelection.reader_slot = reader_slot_of(NcSelection.path);
+    if (AppState.dropped_file == 1) {
+      set_foreground_window(window);
+    } else {
+      const std::string found = find_nc_file(NcSelection.path, NcSelection.reader_slot < 0);
+      if (found.empty()) {
+        report_missing_nc(window);
+        return 0;
+      }
+      NcSelection.path = found;
+    }
+  }
+  reset_for_new_program(window);
+  if (!chosen && !CommandLineRequest.nc_given && !AppState.dropped_file) return 0;
+
+  enable_nc_menu_items(AppWindows.main_menu);
+  NcSelection.loaded = NcSelection.loaded == 0 ? 1 : 2;
+  AppState.dropped_file = 0;
+  if (!AppState.batch_mode) {
+    update_window_title(window);
+    CommandPanel.nc_strip_mode = 1;
+    begin_screen_dc(window);
+    draw_nc_info_cells();
+    end_screen_dc(window);
+  }
+  if (SubprogramIndex.enabled) {
+    SubprogramIndex.file_time = 0;
+    preload_nc_file();
+  }
+  int made = 0;
+  if (!AppState.work_dropped_with_nc &&
+      decide_fitting_work(window, int(id)) == 1) {
+    made = define_fitting_work(window);
+    if (!made) return 0;
+  }
+  open_in_editor_when_asked(window);
+  return made;
+}
+
+int verify_report_command(void* window, intptr_t argument) {
+  if (RunState.run_mode > 0) return 0;
+  return report_with_check(window, argument != 0 ? 1 : 0);
+}
+
+int work_menu_command(void* window, unsigned id, intptr_t argument) {
+  switch (id) {
+    case kCmdLoadWork:
+    case kCmdLoadSwing:
+    case kCmdLoadReverse: load_work_command(window, id); return 1;
+    case kCmdSaveWork: save_work_command(window, int(argument)); return 1;
+    case 32787: case 32901: case 32895: case 32826: case 32827: case 32788: case 32817:
+    case 32896: case 32789: case 32790: case 32820: case 32894: case 32822: case 32851:
+    case kCmdDifferencePaint: case kCmdPrint: case 32889: case 32911: case 32912: case 32913:
+      work_command_standin(window, id, argument);
+      return 1;
+    default: return 0;
+  }
+}
+
+intptr_t dispatch_menu_command(void* window, unsigned id, intptr_t argument) {
+  SideEffects.events.push_back("command:" + std::to_string(id));
+  if (id == kCmdSelectNc || id == kCmdSelectNcAndWork) {
+    select_nc_data(window, id);
+    return 0;
+  }
+  if (id == kCmdVerifyReportId) {
+    verify_report_command(window, argument);
+    return 0;
+  }
+  if (id == kCmdEditor) {
+    if (NcSelection.loaded > 0 && NcSelection.reader_slot < 0) open_in_editor(window);
+    return 0;
+  }
+  if (id >= kCmdLoadWork && work_menu_command(window, id, argument)) return 0;
+  switch (id) {
+    case kCmdRealMachining:
+    case kCmdSkipMachining:
+    case kCmdResultMachining:
+    case kCmdToolTipPath:
+    case kCmdCommandPointPath:
+    case kCmdOptimisedOutput: run_machining(window, id); return 0;
+    case kCmdFastSkip:
+    case kCmdFastResult: fast_run_command(window, id); return 0;
+    case 32941:
+    case 32942:
+    case 32943:
+      SimPluginTable.selected = int(id - 32941);
+      if (WorkModel.state > 0) run_simulator_plugin(window);
+      return 0;
+    default: break;
+  }
+  if (run_option_command(window, id)) return 0;
+  return general_command(window, id);
+}

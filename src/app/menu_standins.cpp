@@ -1,0 +1,35 @@
+#include "app/menu_standins.h"
+
+#include "platform/side_effects.h"
+#include "platform/window.h"
+#include "records/engine.h"
+#include "records/view.h"
+
+void redraw_panel_cell(void*, int cell) {
+  SideEffects.events.push_back("panel-cell:" + std::to_string(cell));
+}
+
+void copy_view_to_screen(void* window) {
+  const PanelRect& v = ViewSurface.view_rect;
+  const Rect r{v.left, v.top, v.right, v.bottom};
+  invalidate_rect(window, &r);
+  update_window(window);
+}
+
+void draw_origin_axes() { SideEffects.events.push_back("draw:origin-axes"); }
+void close_progress_window() { SideEffects.events.push_back("progress:close"); }
+void place_progress_window() { SideEffects.events.push_back("progress:place"); }
+void draw_measured_point_cells() { SideEffects.events.push_back("draw:measured-cells"); }
+void open_in_editor(void*) { SideEffects.events.push_back("editor:open"); }
+
+void work_command_standin(void*, unsigned id, intptr_t) {
+  SideEffects.events.push_back("work-command:" + std::to_string(id));
+}
+
+void fast_run_command(void*, unsigned id) {
+  if (WorkModel.state > 0) SideEffects.events.push_back("fast-run:" + std::to_string(id));
+}
+
+void run_command_line_actions(void*) { SideEffects.events.push_back("command-line-actions"); }
+std::string resolve_shortcut(const std::string& path) { return path; }
+int read_color_file_changed(const std::string&) { return 0; }

@@ -1,0 +1,773 @@
+// The main window end to end, headless: NC data chosen through the dialog, the fitting work
+// defined, F5 machining it; the selection's edge cases; the drops; the menu marks and the
+// run greying; the geometry and timers 6 and 7.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/definition_loads.h"
+#include "app/file_dialogs.h"
+#include "app/menu_commands.h"
+#include "app/menu_state.h"
+#include "app/shell_services.h"
+#include "app/window_geometry.h"
+#include "config/definition_files.h"
+#include "engine/cut_workers.h"
+#include "engine/work_grid.h"
+#include "config/tool_table.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/side_effects.h"
+#include "platform/window.h"
+#include "records/app.h"
+#include "records/app_hand_tool.h"
+#include "run/outbound.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/engine.h"
+#include "records/nc.h"
+#include "records/plugin.h"
+#include "records/reset.h"
+#include "records/run.h"
+#include "records/view.h"
+#include "records/workfile.h"
+#include "resources/resources.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+#include "view/gdi_resources.h"
+#include "records/view_draw.h"
+#include <algorithm>
+
+namespace {
+
+const std::string kCutFixtures = std::string(QUARVE_FIXTURES) + "/run/cut/";
+
+std::string fixture(const std::string& name) {
+  std::string bytes;
+  read_whole_file(kCutFixtures + name, 1 << 20, bytes);
+  return bytes;
+}
+
+// A job of the run fixtures with a fixed pitch and work margins.
+const char* kMargins = "WORK MARGIN(X)=2.0\nWORK MARGIN(Y)=3.0\nWORK MARGIN(Z)=1.5\n";
+
+struct MenuFlowTest : ::testing::Test {
+  TempDir dir;
+  std::unique_ptr<ScopedCwd> cwd;
+  void* main = nullptr;
+
+  void SetUp() override {
+    reset_all_records();
+    side_effects_reset();
+    SideEffects.boxes_to_stderr = false;
+    clock_use_virtual(true, 100000);
+    std::string ini = fixture("base.ini");
+    const size_t define = ini.find("[Define]\n");
+    ini.insert(define + 9, kMargins);
+    dir.write("quarve.ini", ini);
+    for (const char* f : {"atc.ttl", "run.ctl", "run.mtl", "slot.nc"}) dir.write(f, fixture(f));
+    cwd = std::make_unique<ScopedCwd>(dir.path);
+    AppPaths.ini_name = "quarve.ini";
+    AppState.os_code = 75;
+    AppState.os_build = 19045;
+    AppState.english_ui = 1;
+    ASSERT_EQ(load_ini_settings(), 1);
+    AppPaths.start_folder = current_folder();
+    load_tool_table();
+    load_ctl_file();
+    read_mtl_file();
+    ASSERT_EQ(alloc_worker_arrays(), 1);
+    ScreenSurfaceOf = get_window_surface;
+    create_gdi_resources(nullptr);
+    WindowSpec spec;
+    spec.class_name = "QUARVE";
+    spec.proc = main_window_proc;
+    spec.menu = load_menu_template(main_menu_template());
+    spec.accept_files = 1;
+    spec.width = 900;
+    spec.height = 700;
+    main = create_window(spec);
+    ASSERT_NE(main, nullptr);
+    show_window(main, SW_SHOWNORMAL);
+    drain();
+    SideEffects.events.clear();
+    SideEffects.boxes.clear();
+  }
+  void TearDown() override {
+    if (main && is_window(main)) destroy_window(main);
+    drain();
+    free_worker_arrays();
+    free_work_grid();
+    free_tool_table();
+    delete_gdi_resources();
+    cwd.reset();
+    side_effects_reset();
+    clock_use_virtual(false);
+    reset_all_records();
+  }
+  void drain() {
+    WindowMessage m;
+    for (int i = 0; i < 100000 && peek_message(m, nullptr, PM_REMOVE) && m.message != WM_QUIT;
+         ++i)
+      dispatch_message(m);
+  }
+  void command(unsigned id, intptr_t argument = 0) {
+    send_message(main, WM_COMMAND, id, argument);
+  }
+  // 32772 through the NC dialog, answered with the fixture's slot.
+  void select_slot(unsigned id = kCmdSelectNcAndWork) {
+    SideEffects.scripted_file_names.push_back(dir.file("slot.nc"));
+    command(id);
+  }
+  std::vector<uint32_t> view_pixels() {
+    const Surface* s = get_window_surface(main);
+    std::vector<uint32_t> out;
+    const PanelRect& v = ViewSurface.view_rect;
+    for (int y = v.top; y < v.bottom; ++y)
+      for (int x = v.left; x < v.right; ++x) out.push_back(s->pixels[size_t(y) * s->width + x]);
+    return out;
+  }
+  int count_events(const std::string& text) {
+    int n = 0;
+    for (const std::string& e : SideEffects.events) n += e == text;
+    return n;
+  }
+};
+
+// The slot's extents by hand: cutting moves X -4.1 to 31.6, Y 6.3 to 18.7, Z -1.2 to 5
+// (the retract at Z5 cuts nothing but is a G00; the G01 moves span Z -1.2 at Z5 start).
+TEST_F(MenuFlowTest, SelectDefineAndMachineWithF5) {
+  select_slot();
+  EXPECT_EQ(SideEffects.boxes.size(), 0u) << SideEffects.boxes[0].caption;
+  ASSERT_GT(WorkModel.state, 0);
+  const WorkModelRecord& w = WorkModel;
+  EXPECT_DOUBLE_EQ(w.pitch, 0.5);
+  EXPECT_DOUBLE_EQ(w.origin_x, CheckResults.cut_min[0] - 2.0);
+  EXPECT_DOUBLE_EQ(w.origin_y, CheckResults.cut_min[1] - 3.0);
+  const int nx = int(std::trunc((CheckResults.cut_max[0] + 2.0 - w.origin_x) / 0.5 + 1.5));
+  const int ny = int(std::trunc((CheckResults.cut_max[1] + 3.0 - w.origin_y) / 0.5 + 1.5));
+  EXPECT_EQ(w.nx, nx);
+  EXPECT_EQ(w.ny, ny);
+  EXPECT_DOUBLE_EQ(w.max_x, w.origin_x + (nx - 1) * 0.5);
+  EXPECT_DOUBLE_EQ(w.max_y, w.origin_y + (ny - 1) * 0.5);
+  EXPECT_DOUBLE_EQ(w.bottom_z, CheckResults.cut_min[2] - 10.0);
+  EXPECT_DOUBLE_EQ(w.top_z, CheckResults.cut_max[2] + 1.5);
+  // By hand from slot.nc: the cutting moves run X -4.1 to 31.6, Y 6.3 to 18.7, Z -1.2.
+  EXPECT_NEAR(w.origin_x, -6.1, 1e-9);
+  EXPECT_NEAR(w.origin_y, 3.3, 1e-9);
+  EXPECT_NEAR(w.bottom_z, -11.2, 1e-6);
+  for (unsigned id : {32773u, 32774u, 32775u, 32776u, 32777u, 32778u, 32881u, 32882u, 32831u})
+    EXPECT_EQ(menu_item_greyed(id), 0) << id;
+  EXPECT_NE(get_window_title(main).find("slot"), std::string::npos) << get_window_title(main);
+
+  drain();
+  const std::vector<uint32_t> before = view_pixels();
+  send_message(main, WM_KEYDOWN, VK_F5, 0);
+  WindowMessage m;
+  ASSERT_TRUE(peek_message(m, main, PM_NOREMOVE));
+  EXPECT_EQ(m.message, WM_COMMAND);
+  EXPECT_EQ(LOWORD(m.wparam), 32776u);
+  drain();
+  EXPECT_EQ(RunState.run_mode, 0);
+  EXPECT_EQ(RunState.end_reason, 0);
+
+  // The grid equals what quarve-dump cut writes for the same program, box and pitch.
+  auto num = [](double v) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.17g", v);
+    return std::string(b);
+  };
+  const std::vector<std::string> args = {
+      "cut",         "quarve.ini",    "slot.nc",        num(w.origin_x), num(w.origin_y),
+      num(w.bottom_z), num(w.max_x), num(w.max_y),      num(w.top_z),    "0.5",
+      "grid.bin"};
+  ProgramResult r = run_program(QUARVE_DUMP, args, dir.path, 60);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string grid = dir.read("grid.bin");
+  const size_t header = grid.find('\n') + 1;
+  ASSERT_EQ(grid.size() - header, size_t(w.node_count) * 4);
+  int differing = 0;
+  for (int64_t i = 0; i < int64_t(w.node_count); ++i) {
+    float h;
+    std::memcpy(&h, grid.data() + header + size_t(i) * 4, 4);
+    differing += h != w.heights[i];
+  }
+  EXPECT_EQ(differing, 0);
+
+  // The view after the run equals a fresh full redraw and differs from the picture before.
+  drain();
+  const std::vector<uint32_t> after = view_pixels();
+  EXPECT_NE(after, before);
+  ViewState.view_changed = 1;
+  ViewState.redraw_all = 1;
+  invalidate_window(main);
+  update_window(main);
+  EXPECT_EQ(view_pixels(), after);
+}
+
+}  // namespace
+
+namespace {
+
+// The NC selection's cases: questions, line numbers, the missing file, a check alarm, the
+// program without a cutting move, Cancel, a parked run.
+TEST_F(MenuFlowTest, NcSelectionCases) {
+  // No to 32771 without a work: "Please Load Work.", the run items enabled, no work.
+  SideEffects.scripted_box_answers.push_back(IDNO);
+  select_slot(kCmdSelectNc);
+  ASSERT_EQ(SideEffects.boxes.size(), 2u);
+  EXPECT_EQ(SideEffects.boxes[0].caption, "Is the most suitable work set?");
+  EXPECT_EQ(SideEffects.boxes[1].caption, "Please Load Work.");
+  EXPECT_EQ(WorkModel.state, 0);
+  EXPECT_EQ(menu_item_greyed(32776), 0);
+  EXPECT_EQ(NcSelection.loaded, 1);
+
+  // 32772 defines the work; a second 32771 keeps it, clears its line numbers, asks nothing.
+  select_slot();
+  ASSERT_GT(WorkModel.state, 0);
+  send_message(main, WM_KEYDOWN, VK_F5, 0);
+  drain();
+  int64_t numbered = 0;
+  for (int64_t i = 0; i < int64_t(WorkModel.node_count); ++i) numbered += WorkModel.line_numbers[i] != 0;
+  EXPECT_GT(numbered, 0);
+  const float cut = WorkModel.heights[WorkModel.node_count / 2];
+  SideEffects.boxes.clear();
+  select_slot(kCmdSelectNc);
+  EXPECT_TRUE(SideEffects.boxes.empty());
+  numbered = 0;
+  for (int64_t i = 0; i < int64_t(WorkModel.node_count); ++i) numbered += WorkModel.line_numbers[i] != 0;
+  EXPECT_EQ(numbered, 0);
+  EXPECT_EQ(WorkModel.heights[WorkModel.node_count / 2], cut);
+  EXPECT_EQ(NcSelection.loaded, 2);
+
+  // 32772 with a work answered No keeps it and forgets the command line's work file.
+  CommandLineRequest.work_file = "w.dmf";
+  SideEffects.scripted_box_answers.push_back(IDNO);
+  select_slot();
+  EXPECT_EQ(CommandLineRequest.work_file, "");
+  EXPECT_EQ(WorkModel.heights[WorkModel.node_count / 2], cut);
+
+  // Cancel: the line counters are reset and nothing else happens.
+  NcSourceState.program_line = 7;
+  const int loaded = NcSelection.loaded;
+  SideEffects.scripted_file_names.push_back("");
+  command(kCmdSelectNc);
+  EXPECT_EQ(NcSourceState.program_line, 0);
+  EXPECT_EQ(NcSelection.loaded, loaded);
+
+  // While a run holds the work the selection does nothing.
+  RunState.run_mode = 3;
+  SideEffects.events.clear();
+  select_slot(kCmdSelectNc);
+  EXPECT_EQ(side_effect_event_index("file-dialog:open"), -1);
+  RunState.run_mode = 0;
+}
+
+TEST_F(MenuFlowTest, NamedNcFiles) {
+  CommandLineRequest.nc_given = 1;
+  CommandLineRequest.report_mode = 1;  // keeps the work question out
+  for (const char* stored : {"part.NC", "part.nc"}) {
+    SCOPED_TRACE(stored);
+    std::remove(dir.file("part.NC").c_str());
+    std::remove(dir.file("part.nc").c_str());
+    dir.write(stored, fixture("slot.nc"));
+    NcSelection.path = "part";
+    command(kCmdSelectNc);
+    EXPECT_EQ(NcSelection.path, dir.file(stored));
+    EXPECT_EQ(NcStatus.error_code, 0);
+  }
+
+  // A missing file: the box captioned with the path, error 101, the run request consumed.
+  SideEffects.boxes.clear();
+  NcSelection.path = "missing";
+  CommandLineRequest.run_mode = 3;
+  command(kCmdSelectNc);
+  ASSERT_EQ(SideEffects.boxes.size(), 1u);
+  EXPECT_EQ(SideEffects.boxes[0].text, "The NC data does not exist.");
+  EXPECT_EQ(SideEffects.boxes[0].caption, "missing");
+  EXPECT_EQ(NcStatus.error_code, 101);
+  EXPECT_EQ(CommandLineRequest.run_mode, -1);
+
+  // In a logged request: the log line and the window destroyed, no box.
+  SideEffects.boxes.clear();
+  CommandLineRequest.run_mode = 5;
+  command(kCmdSelectNc);
+  EXPECT_TRUE(SideEffects.boxes.empty());
+  EXPECT_NE(side_effect_event_index("main:destroyed"), -1);
+  EXPECT_NE(dir.read("quarve.log").find(" - The NC data does not exist."), std::string::npos);
+  main = nullptr;
+}
+
+TEST_F(MenuFlowTest, CheckAlarmAndProgramsWithoutCuts) {
+  // A program without its start-of-record line: the run-end message, no grid, the Work
+  // items greyed again.
+  dir.write("bad.nc", "G90 G01 X10. F100\nM30\n");
+  SideEffects.scripted_file_names.push_back(dir.file("bad.nc"));
+  command(kCmdSelectNcAndWork);
+  EXPECT_GT(NcStatus.error_code, 0);
+  EXPECT_EQ(WorkModel.state, 0);
+  EXPECT_FALSE(SideEffects.boxes.empty());
+  EXPECT_EQ(menu_item_greyed(32786), 1);
+  EXPECT_NE(side_effect_event_index("menus:work-greyed"), -1);
+
+  // No cutting move: X and Y of all moves, top 5 below the lowest Z, bottom 10 under it.
+  dir.write("rapid.nc", "%\nG00 X1 Y2 Z8\nG00 X11 Y7 Z3\nM30\n%\n");
+  SideEffects.scripted_file_names.push_back(dir.file("rapid.nc"));
+  command(kCmdSelectNcAndWork);
+  ASSERT_GT(WorkModel.state, 0);
+  EXPECT_DOUBLE_EQ(WorkModel.origin_x, CheckResults.min[0] - 2.0);
+  EXPECT_DOUBLE_EQ(WorkModel.origin_y, CheckResults.min[1] - 3.0);
+  EXPECT_DOUBLE_EQ(WorkModel.top_z, CheckResults.min[2] - 5.0 + 1.5);
+  EXPECT_DOUBLE_EQ(WorkModel.bottom_z, CheckResults.min[2] - 5.0 - 10.0 - 10.0);
+}
+
+TEST_F(MenuFlowTest, ReportRestoresTheToolAndWritesUnopened) {
+  select_slot();
+  ASSERT_GT(WorkModel.state, 0);
+  ToolPosition = {9, 9, 9};
+  WorkOffsets.total = {1, 2, 3};
+  SideEffects.events.clear();
+  command(kCmdVerifyReportId, 1);
+  EXPECT_EQ(ToolPosition, WorkOffsets.machine_start);
+  EXPECT_EQ(WorkOffsets.total, WorkOffsets.total_at_reset);
+  EXPECT_TRUE(SideEffects.spawns.empty());
+  EXPECT_EQ(CheckResults.mode, 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<unsigned> commands_sent() {
+  std::vector<unsigned> out;
+  for (const std::string& e : SideEffects.events)
+    if (e.rfind("command:", 0) == 0) out.push_back(unsigned(std::stoul(e.substr(8))));
+  return out;
+}
+
+TEST_F(MenuFlowTest, DropsRouteByEnding) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    bool ctrl;
+    std::vector<unsigned> expected;
+  };
+  const std::string nc = dir.file("slot.nc"), ttl = dir.file("atc.ttl"),
+                    ctl = dir.file("run.ctl");
+  const Case cases[] = {
+      {"definitions before the NC data", {nc, ttl, ctl}, false, {32782, 32781, 32771}},
+      {"the same in another order", {ctl, nc, ttl}, false, {32782, 32781, 32771}},
+      {"endings in any case", {dir.file("X.TtL")}, false, {32781}},
+      {"two work files: the first", {dir.file("a.dmf"), dir.file("b.DMF")}, false, {32784}},
+      {"a model with Ctrl and no work", {dir.file("a.dmf")}, true, {}},
+      {"a work and NC data", {nc, dir.file("a.stl")}, false, {32784, 32771}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SideEffects.events.clear();
+    SideEffects.boxes.clear();
+    SideEffects.keys_down[VK_CONTROL] = c.ctrl ? 1 : 0;
+    ASSERT_EQ(drop_files(main, c.files, 200, 200), 1);
+    drain();
+    std::vector<unsigned> sent = commands_sent();
+    // The NC selection's own tail is not a drop route.
+    sent.erase(std::remove(sent.begin(), sent.end(), kCmdEditor), sent.end());
+    EXPECT_EQ(sent, c.expected);
+    EXPECT_EQ(AppState.dropped_file, 0);
+    EXPECT_EQ(AppState.work_dropped_with_nc, 0);
+    if (std::string(c.name) == "a work and NC data") {
+      // The dropped work stays: the selection asks nothing and defines nothing.
+      for (const BoxRecord& b : SideEffects.boxes)
+        EXPECT_NE(b.caption, "Is the most suitable work set?");
+    }
+    if (WorkModel.state > 0) {
+      free_work_grid();
+      WorkModel.state = 0;
+    }
+  }
+  SideEffects.keys_down[VK_CONTROL] = 0;
+
+  // While a run holds the work nothing but a colour file is taken.
+  RunState.run_mode = 3;
+  SideEffects.events.clear();
+  drop_files(main, {nc, ttl, dir.file("a.dmf")}, 200, 200);
+  drain();
+  EXPECT_TRUE(commands_sent().empty());
+  RunState.run_mode = 0;
+}
+
+bool checked(unsigned id) {
+  const unsigned s = get_menu_state(AppWindows.main_menu, id, MF_BYCOMMAND);
+  return s != MENU_NOT_FOUND && (s & MF_CHECKED) != 0;
+}
+bool greyed(void* menu, unsigned item, unsigned by) {
+  const unsigned s = get_menu_state(menu, item, by);
+  return s != MENU_NOT_FOUND && (s & MF_GRAYED) != 0;
+}
+
+TEST_F(MenuFlowTest, MenuChecksAndAnyPause) {
+  struct Row {
+    int rapid, arbor, edge, tip, spindle;
+    std::vector<unsigned> marked;
+    int any_pause;
+  };
+  const Row rows[] = {
+      {0, 0, 0, 0, 0, {32837, 32838, 32845, 32875}, 0},
+      {2, 0, 0, 0, 0, {32897, 32838, 32845, 32875}, 1},
+      {1, 4, 0, 0, 0, {32833, 32898, 32845, 32875}, 1},
+      {1, 3, 3, 0, 0, {32833, 32839, 32899, 32875}, 1},
+      {1, 1, 1, 3, 0, {32833, 32874, 32847, 32900}, 1},
+      {1, 2, 2, 2, 2, {32833, 32880, 32846, 32877}, 1},
+      {1, 2, 2, 2, 1, {32833, 32880, 32846, 32877}, 0},
+      // Out of range: arbor, edge and tip mark their last item, rapid keeps its marks.
+      {7, 9, -1, 8, 0, {32833, 32898, 32899, 32900}, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.rapid * 10000 + r.arbor * 1000 + r.edge * 100 + r.tip * 10 + r.spindle);
+    CheckModes.rapid = r.rapid;
+    CheckModes.arbor = r.arbor;
+    CheckModes.edge_length = r.edge;
+    CheckModes.tip = r.tip;
+    CheckModes.spindle = r.spindle;
+    update_menu_checks(AppWindows.main_menu);
+    for (unsigned id : {32837u, 32833u, 32897u, 32838u, 32874u, 32880u, 32839u, 32898u, 32845u,
+                        32847u, 32846u, 32899u, 32875u, 32876u, 32877u, 32900u}) {
+      const bool want = std::find(r.marked.begin(), r.marked.end(), id) != r.marked.end();
+      EXPECT_EQ(checked(id), want) << id;
+    }
+    EXPECT_EQ(CheckModes.any_pause, r.any_pause);
+  }
+
+  // Stop modes and save levels outside their ranges mark nothing of any group.
+  RunState.stop_position_mode = 2;
+  DmfDataSettings.save_level = 3;
+  update_menu_checks(AppWindows.main_menu);
+  EXPECT_TRUE(checked(32855));
+  EXPECT_TRUE(checked(32866));
+  RunState.stop_position_mode = 5;
+  DmfDataSettings.save_level = 4;
+  update_menu_checks(AppWindows.main_menu);
+  for (unsigned id = 32853; id <= 32870; ++id) {
+    if (id == 32867) break;
+    EXPECT_FALSE(checked(id)) << id;
+  }
+
+  // Retention, colour mode, mesh display, difference display.
+  DmfDataSettings.keep_undo_copy = 0;
+  DmfDataSettings.keep_line_numbers = 1;
+  DefineSettings.mesh_mode = 1;
+  DefineSettings.color_mode = 0;
+  DefineSettings.difference_mode = 1;
+  update_menu_checks(AppWindows.main_menu);
+  EXPECT_TRUE(checked(32869));
+  EXPECT_FALSE(checked(32867));
+  EXPECT_TRUE(checked(32843));
+  EXPECT_FALSE(checked(32844));
+  EXPECT_TRUE(greyed(AppWindows.main_menu, 32843, MF_BYCOMMAND));
+  EXPECT_TRUE(greyed(AppWindows.main_menu, 32844, MF_BYCOMMAND));
+  EXPECT_TRUE(checked(32892));
+  EXPECT_FALSE(checked(32891));
+  DefineSettings.mesh_mode = 0;
+  update_menu_checks(AppWindows.main_menu);
+  EXPECT_FALSE(greyed(AppWindows.main_menu, 32843, MF_BYCOMMAND));
+
+  // The retention submenu greys once a work exists and stays grey.
+  void* options = get_sub_menu(AppWindows.main_menu, kMenuBarOptions);
+  EXPECT_FALSE(greyed(options, 5, MF_BYPOSITION));
+  WorkModel.state = 1;
+  update_menu_checks(AppWindows.main_menu);
+  WorkModel.state = 0;
+  update_menu_checks(AppWindows.main_menu);
+  EXPECT_TRUE(greyed(options, 5, MF_BYPOSITION));
+}
+
+TEST_F(MenuFlowTest, SmallHandlers) {
+  struct Row {
+    unsigned id;
+    int* field;
+    int before, after;
+    unsigned marked;  // 0 none to test
+  };
+  const Row rows[] = {
+      {32854, &RunState.stop_position_mode, 0, 1, 32854},
+      {32853, &RunState.stop_position_mode, 3, 0, 32853},
+      {32897, &CheckModes.rapid, 0, 2, 32897},
+      {32898, &CheckModes.arbor, 0, 4, 32898},
+      {32847, &CheckModes.edge_length, 0, 1, 32847},
+      {32900, &CheckModes.tip, 0, 3, 32900},
+      {32840, &DefineSettings.boundary_box, 1, 0, 0},
+      {32796, &DefineSettings.path_start, 0, 1, 32796},
+      {32798, &DefineSettings.path_result, 0, 1, 32798},
+      {32800, &DefineSettings.construction_point, 1, 0, 0},
+      {32872, &DefineSettings.mesh_mode, 0, 1, 32872},
+      {32879, &DefineSettings.optimize_drawing, 1, 0, 0},
+      {32892, &DefineSettings.difference_mode, 0, 1, 32892},
+      {32891, &DefineSettings.difference_mode, 1, 0, 32891},
+      {32865, &DmfDataSettings.save_level, 1, 2, 32865},
+      {32829, &DefineSettings.progress_bar, 1, 0, 0},
+      {32828, &DefineSettings.basic_axis, 0, 1, 32828},
+      {250, &MouseState.mode, 11, 1, 0},
+      {261, &MouseState.mode, 1, 14, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    *r.field = r.before;
+    command(r.id);
+    EXPECT_EQ(*r.field, r.after);
+    if (r.marked) {
+      EXPECT_TRUE(checked(r.marked));
+    }
+  }
+
+  // The retention levels: the removed-volume item and the mouse tool.
+  MouseState.mode = 1;
+  command(32870);
+  EXPECT_EQ(DmfDataSettings.keep_undo_copy, 0);
+  EXPECT_EQ(DmfDataSettings.keep_line_numbers, 0);
+  EXPECT_EQ(MouseState.mode, 11);
+  EXPECT_EQ(menu_item_greyed(32822), 1);
+  command(32867);
+  EXPECT_EQ(menu_item_greyed(32822), 0);
+
+  // The tool menu clears the strokes unless Ctrl is held; view rotation never does.
+  StrokeBuffer.count = 5;
+  command(257);
+  EXPECT_EQ(StrokeBuffer.count, 5);
+  SideEffects.keys_down[VK_CONTROL] = 1;
+  command(253);
+  EXPECT_EQ(StrokeBuffer.count, 5);
+  SideEffects.keys_down[VK_CONTROL] = 0;
+  command(253);
+  EXPECT_EQ(StrokeBuffer.count, 0);
+  EXPECT_EQ(MouseState.mode, 4);
+
+  // Colour mode: only a change rebuilds the pen groups, from the right colours.
+  ColorTable[1] = make_color(200, 0, 0);
+  ColorTable[2] = make_color(0, 200, 0);
+  ColorTable[3] = make_color(0, 0, 200);
+  ColorTable[COLOR_UP_CUT] = make_color(200, 200, 0);
+  ColorTable[COLOR_DOWN_CUT] = make_color(0, 200, 200);
+  ColorTable[COLOR_VERTICAL_CUT] = make_color(200, 0, 200);
+  auto group = [](int g) {
+    std::vector<uint32_t> out;
+    for (int k = 0; k < 50; ++k) out.push_back(ShadeBrushTable[size_t(g * 50 + k)].pixel);
+    return out;
+  };
+  auto built_from = [](ColorRef c) {
+    const ShadeBrushTableRecord kept = ShadeBrushTable;
+    make_shade_brushes(0, c);
+    std::vector<uint32_t> out;
+    for (int k = 0; k < 50; ++k) out.push_back(ShadeBrushTable[size_t(k)].pixel);
+    ShadeBrushTable = kept;
+    return out;
+  };
+  DefineSettings.color_mode = 0;
+  SideEffects.events.clear();
+  command(kCmdColorByPen);
+  EXPECT_EQ(side_effect_event_index("shade-groups:0"), -1);
+  command(kCmdColorByDirection);
+  EXPECT_EQ(DefineSettings.color_mode, 1);
+  EXPECT_EQ(group(2), built_from(ColorTable[COLOR_UP_CUT]));
+  EXPECT_EQ(group(3), built_from(ColorTable[COLOR_DOWN_CUT]));
+  EXPECT_EQ(group(4), built_from(ColorTable[COLOR_VERTICAL_CUT]));
+  command(kCmdColorByPen);
+  EXPECT_EQ(group(2), built_from(ColorTable[1]));
+  EXPECT_EQ(group(4), built_from(ColorTable[3]));
+
+  // Help opens the document as one argument, without a shell.
+  AppPaths.help_path = dir.file("HELP/index.htm");
+  SideEffects.spawns.clear();
+  command(801);
+  ASSERT_EQ(SideEffects.spawns.size(), 1u);
+  EXPECT_EQ(SideEffects.spawns[0].program, "");
+  EXPECT_EQ(SideEffects.spawns[0].args, std::vector<std::string>{AppPaths.help_path});
+
+  // An id nobody handles goes to the default procedure.
+  SideEffects.events.clear();
+  command(40000);
+  EXPECT_EQ(send_message(main, WM_COMMAND, 40000, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The positions a run greys: NC data 0 to 2, Work 0 to 3, 7 to 12 and the modifier items,
+// Machining 19, the Setting files menu.
+std::vector<std::pair<void*, unsigned>> run_positions() {
+  void* bar = AppWindows.main_menu;
+  std::vector<std::pair<void*, unsigned>> out;
+  void* nc = get_sub_menu(bar, kMenuBarNcData);
+  void* work = get_sub_menu(bar, kMenuBarWork);
+  for (unsigned p = 0; p <= 2; ++p) out.push_back({nc, p});
+  for (unsigned p = 0; p <= 3; ++p) out.push_back({work, p});
+  for (unsigned p = 7; p <= 12 + unsigned(ModPluginTable.count); ++p) out.push_back({work, p});
+  out.push_back({get_sub_menu(bar, kMenuBarMachining), 19});
+  out.push_back({bar, unsigned(kMenuBarSettingFiles)});
+  return out;
+}
+
+TEST_F(MenuFlowTest, AParkedRunGreysItsPositionsAndTheEndEnablesThem) {
+  dir.write("stop.nc", "%\nT1 M06\nG00 X-4.1 Y6.3 Z5.\nG01 Z-1.2 F300\nM00\nX24.2 F600\n"
+                       "G00 Z5.\nM30\n%\n");
+  SideEffects.scripted_file_names.push_back(dir.file("stop.nc"));
+  command(kCmdSelectNcAndWork);
+  ASSERT_GT(WorkModel.state, 0);
+  RunState.stop_position_mode = 1;
+  send_message(main, WM_KEYDOWN, VK_F5, 0);
+  drain();
+  ASSERT_EQ(RunState.resumable, 1);
+  for (auto [menu, p] : run_positions()) EXPECT_TRUE(greyed(menu, p, MF_BYPOSITION)) << p;
+  // Everything else stays as it was: the save and the work-origin definition.
+  void* work = get_sub_menu(AppWindows.main_menu, kMenuBarWork);
+  EXPECT_FALSE(greyed(work, 4, MF_BYPOSITION));
+  EXPECT_FALSE(greyed(work, 6, MF_BYPOSITION));
+  command(32776);  // resumed to the end
+  drain();
+  EXPECT_EQ(RunState.run_mode, 0);
+  for (auto [menu, p] : run_positions()) EXPECT_FALSE(greyed(menu, p, MF_BYPOSITION)) << p;
+}
+
+TEST_F(MenuFlowTest, RunPositionsFollowThePluginItems) {
+  void* bar = AppWindows.main_menu;
+  void* machining = get_sub_menu(bar, kMenuBarMachining);
+  void* work = get_sub_menu(bar, kMenuBarWork);
+  EXPECT_EQ(get_menu_item_id(machining, 19), 32841u);
+  for (int items = 0; items <= 2; ++items) {
+    SCOPED_TRACE(items);
+    if (items > 0) {
+      insert_menu(machining, 6 + unsigned(items - 1), MF_BYPOSITION | MF_STRING,
+                  32941 + unsigned(items - 1), "sim");
+      insert_menu(work, 13 + unsigned(items - 1), MF_BYPOSITION | MF_STRING,
+                  32911 + unsigned(items - 1), "mod");
+      ModPluginTable.count = items;
+    }
+    const unsigned at19 = get_menu_item_id(machining, 19);
+    EXPECT_EQ(at19, items == 0 ? 32841u : items == 1 ? 154u : 0u);  // 2: the separator
+    disable_menus_for_run(main, bar);
+    for (int n = 0; n < items; ++n)
+      EXPECT_TRUE(greyed(bar, 32911 + unsigned(n), MF_BYCOMMAND)) << n;
+    EXPECT_FALSE(greyed(work, 13 + unsigned(items), MF_BYPOSITION));  // thinning
+    enable_menus_after_run(main, bar);
+    for (auto [menu, p] : run_positions()) EXPECT_FALSE(greyed(menu, p, MF_BYPOSITION)) << p;
+  }
+}
+
+TEST_F(MenuFlowTest, GeometryAndTimers) {
+  // The view rectangle from the panel's fixed layout, its centre.
+  move_window(main, 10, 20, 800, 600, 1);
+  Rect c;
+  get_client_rect(main, c);
+  const PanelRect& v = ViewSurface.view_rect;
+  EXPECT_EQ(v.left, 140);
+  EXPECT_EQ(v.top, 15);
+  EXPECT_EQ(v.right, c.right);
+  EXPECT_EQ(v.bottom, c.bottom);
+  EXPECT_EQ(ViewSurface.center_x, (140 + c.right) / 2);
+  EXPECT_EQ(ViewSurface.center_y, (15 + c.bottom) / 2);
+  EXPECT_DOUBLE_EQ(ViewSurface.center[0], ViewSurface.center_x + 0.5);
+
+  // The companions dock in the bottom right corner, the tool window left of the menu.
+  WindowSpec cs;
+  cs.width = 120;
+  cs.height = 90;
+  AppWindows.command_menu = create_window(cs);
+  cs.width = 200;
+  cs.height = 150;
+  AppWindows.tool_dialog = create_window(cs);
+  AppWindows.command_menu_width = 120;
+  AppWindows.command_menu_height = 90;
+  AppWindows.tool_dialog_width = 200;
+  AppWindows.tool_dialog_height = 150;
+  AppWindows.frame_dx = 5;
+  AppWindows.frame_dy = 7;
+  SaveSettings.view_p = SaveSettings.view_t = 1;
+  send_message(main, WM_MOVE, 0, 0);
+  Rect m, p, t;
+  get_window_rect(main, m);
+  get_window_rect(AppWindows.command_menu, p);
+  get_window_rect(AppWindows.tool_dialog, t);
+  const int border = AppWindows.frame_border;
+  EXPECT_GE(border, 0);
+  EXPECT_EQ(p.left, m.right - 120 + 5 - border);
+  EXPECT_EQ(p.top, m.bottom - 90 + 5 - border);
+  EXPECT_EQ(t.left, m.right - 120 - 200 + 7 - border);
+  EXPECT_EQ(t.top, m.bottom - 150 + 5 - border);
+  EXPECT_TRUE(is_window_visible(AppWindows.command_menu));
+
+  // Without a work a resize arms no repaint.
+  SideEffects.timers.clear();
+  move_window(main, 10, 20, 820, 600, 1);
+  EXPECT_TRUE(SideEffects.timers.empty());
+
+  // With one: timer 6 at 50 ms, one repaint after 350 ms of quiet.
+  select_slot();
+  ASSERT_GT(WorkModel.state, 0);
+  drain();
+  SideEffects.timers.clear();
+  move_window(main, 10, 20, 840, 600, 1);
+  clock_advance_virtual(100);
+  move_window(main, 10, 20, 860, 600, 1);
+  ASSERT_EQ(SideEffects.timers.size(), 1u);
+  EXPECT_EQ(SideEffects.timers[0].id, kTimerResizeRepaint);
+  EXPECT_EQ(SideEffects.timers[0].elapse_ms, 50u);
+  EXPECT_EQ(ViewSurface.resize_pending, 1);
+  const std::vector<std::string> titles = SideEffects.titles;
+  clock_advance_virtual(300);
+  drain();
+  EXPECT_EQ(ViewSurface.resize_pending, 1);  // 300 ms after the last resize
+  clock_advance_virtual(60);
+  drain();
+  EXPECT_EQ(ViewSurface.resize_pending, 0);
+  EXPECT_EQ(MainTimers.timer6, 0u);
+  clock_advance_virtual(1000);
+  SideEffects.events.clear();
+  drain();
+  EXPECT_EQ(count_events("invalidate"), 0);  // once only
+
+  // A restore without a change of size re-centres nothing and redraws the panel.
+  ViewSurface.center_x += 3;
+  const int centre = ViewSurface.center_x;
+  SideEffects.timers.clear();
+  show_window(main, SW_MINIMIZE);
+  EXPECT_EQ(ViewSurface.minimised_size[0], ViewSurface.view_width);
+  show_window(main, SW_RESTORE);
+  EXPECT_EQ(ViewSurface.center_x, centre);
+  EXPECT_EQ(ViewSurface.panel_redraw, 1);
+  EXPECT_TRUE(SideEffects.timers.empty());
+  drain();
+
+  // Timer 7: from the first paint, 10 ms, once.
+  CommandLineRequest.pending = 1;
+  SideEffects.timers.clear();
+  invalidate_window(main);
+  update_window(main);
+  EXPECT_EQ(CommandLineRequest.pending, 0);
+  ASSERT_EQ(SideEffects.timers.size(), 1u);
+  EXPECT_EQ(SideEffects.timers[0].elapse_ms, 10u);
+  clock_advance_virtual(20);
+  drain();
+  clock_advance_virtual(20);
+  drain();
+  EXPECT_EQ(count_events("command-line-actions"), 1);
+
+  // In batch mode from the size message, 100 ms; geometry is left alone.
+  AppState.batch_mode = 1;
+  CommandLineRequest.pending = 1;
+  SideEffects.timers.clear();
+  const PanelRect kept = ViewSurface.view_rect;
+  move_window(main, 10, 20, 500, 400, 1);
+  EXPECT_EQ(ViewSurface.view_rect.right, kept.right);
+  ASSERT_EQ(SideEffects.timers.size(), 1u);
+  EXPECT_EQ(SideEffects.timers[0].id, kTimerCommandLine);
+  EXPECT_EQ(SideEffects.timers[0].elapse_ms, 100u);
+  AppState.batch_mode = 0;
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// The main window under Qt: NC data chosen in the real file dialog, the fitting work
+// defined, F5 machining it; what the window shows is its canvas; a run greys its QActions.
+#include <gtest/gtest.h>
+
+#include "app/definition_loads.h"
+#include "app/menu_commands.h"
+#include "app/shell_services.h"
+#include "config/definition_files.h"
+#include "config/tool_table.h"
+#include "engine/cut_workers.h"
+#include "engine/work_grid.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/side_effects.h"
+#include "platform/window.h"
+#include "records/app.h"
+#include "records/config_settings.h"
+#include "records/engine.h"
+#include "records/reset.h"
+#include "records/run.h"
+#include "resources/resources.h"
+#include "run/outbound.h"
+#include "support/temp_dir.h"
+#include "view/gdi_resources.h"
+#include "records/app_command_line.h"
+
+// Qt last: its "slots" keyword would clash with a record field.
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include "platform/qt/qt_widgets.h"
+
+namespace {
+
+std::string fixture(const std::string& name) {
+  std::string bytes;
+  read_whole_file(std::string(QUARVE_FIXTURES) + "/run/cut/" + name, 1 << 20, bytes);
+  return bytes;
+}
+
+void drain() {
+  WindowMessage m;
+  for (int i = 0; i < 100000 && peek_message(m, nullptr, PM_REMOVE); ++i) {
+    if (m.message == WM_QUIT) break;
+    translate_message(m);
+    dispatch_message(m);
+  }
+}
+
+QAction* action_of(TopWindow* top, unsigned id) {
+  const QList<QAction*> bar = top->menuBar()->actions();
+  std::vector<QAction*> todo(bar.begin(), bar.end());
+  while (!todo.empty()) {
+    QAction* a = todo.back();
+    todo.pop_back();
+    if (a->menu())
+      for (QAction* s : a->menu()->actions()) todo.push_back(s);
+    else if (!a->isSeparator() && a->data().toUInt() == id)
+      return a;
+  }
+  return nullptr;
+}
+
+TEST(QtMenuFlow, SelectInTheDialogDefineAndMachineWithF5) {
+  reset_all_records();
+  side_effects_reset();
+  SideEffects.boxes_to_stderr = false;
+  TempDir dir;
+  std::string ini = fixture("base.ini");
+  ini.insert(ini.find("[Define]\n") + 9, "WORK MARGIN(X)=2.0\nWORK MARGIN(Y)=3.0\n");
+  ini += "[NCdata]\nTarget_NCdir=" + dir.path + "\n";
+  dir.write("quarve.ini", ini);
+  for (const char* f : {"atc.ttl", "run.ctl", "run.mtl", "slot.nc"}) dir.write(f, fixture(f));
+  ScopedCwd cwd(dir.path);
+  AppPaths.ini_name = "quarve.ini";
+  AppState.english_ui = 1;
+  AppState.os_code = 75;
+  ASSERT_EQ(load_ini_settings(), 1);
+  load_tool_table();
+  load_ctl_file();
+  read_mtl_file();
+  ASSERT_EQ(alloc_worker_arrays(), 1);
+  ScreenSurfaceOf = get_window_surface;
+  create_gdi_resources(nullptr);
+  WindowSpec spec;
+  spec.class_name = "QUARVE";
+  spec.proc = main_window_proc;
+  spec.menu = load_menu_template(main_menu_template());
+  spec.accept_files = 1;
+  spec.x = 10;
+  spec.y = 10;
+  spec.width = 800;
+  spec.height = 600;
+  void* main = create_window(spec);
+  ASSERT_NE(main, nullptr);
+  show_window(main, SW_SHOW);
+  auto* top = static_cast<TopWindow*>(native_of(main)->top.data());
+  SurfaceView* view = native_of(main)->view;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+  drain();
+
+  // The user picks the lower-case "slot.nc" under the "*.NC" pattern and accepts.
+  QString title;
+  std::string folder;
+  QTimer::singleShot(200, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+        title = d->windowTitle();
+        folder = d->directory().absolutePath().toStdString();
+        // Typed into the name field, as the user does.
+        if (auto* edit = d->findChild<QLineEdit*>("fileNameEdit")) edit->setText("slot.nc");
+        static_cast<QDialog*>(d)->accept();
+      }
+  });
+  send_message(main, WM_COMMAND, kCmdSelectNcAndWork, 0);
+  EXPECT_EQ(title, "NC DATA FILE");
+  EXPECT_EQ(folder + "/", dir.path);
+  ASSERT_GT(WorkModel.state, 0);
+  EXPECT_EQ(NcSelection.path, dir.path + "slot.nc");
+  drain();
+  ASSERT_NE(action_of(top, 32776), nullptr);
+  EXPECT_TRUE(action_of(top, 32776)->isEnabled());
+
+  QTest::keyClick(view, Qt::Key_F5);
+  for (int i = 0; i < 50 && (RunState.run_mode != 0 || RunState.end_reason != 0 ||
+                             side_effect_event_index("command:32776") < 0);
+       ++i) {
+    QTest::qWait(10);
+    drain();
+  }
+  EXPECT_GE(side_effect_event_index("command:32776"), 0);
+  EXPECT_EQ(RunState.run_mode, 0);
+  EXPECT_EQ(RunState.end_reason, 0);
+  QTest::qWait(20);
+  drain();
+
+  // What the widget shows is the window's canvas.
+  const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  const Surface* s = get_window_surface(main);
+  ASSERT_EQ(shot.width(), s->width);
+  ASSERT_EQ(shot.height(), s->height);
+  int differing = 0;
+  for (int y = 0; y < s->height; ++y)
+    for (int x = 0; x < s->width; ++x)
+      differing += (shot.pixel(x, y) | 0xFF000000u) !=
+                   (s->pixels[size_t(y) * s->width + x] | 0xFF000000u);
+  EXPECT_EQ(differing, 0);
+
+  // A run greys its positions: without plug-in items Machining position 19 is 32841.
+  disable_menus_for_run(main, AppWindows.main_menu);
+  drain();
+  EXPECT_FALSE(action_of(top, 32841)->isEnabled());
+  EXPECT_FALSE(action_of(top, 32771)->isEnabled());
+  EXPECT_TRUE(action_of(top, 32786)->isEnabled());
+  enable_menus_after_run(main, AppWindows.main_menu);
+  drain();
+  EXPECT_TRUE(action_of(top, 32841)->isEnabled());
+  EXPECT_TRUE(action_of(top, 32771)->isEnabled());
+
+  destroy_window(main);
+  drain();
+  free_worker_arrays();
+  free_work_grid();
+  free_tool_table();
+  delete_gdi_resources();
+  side_effects_reset();
+  reset_all_records();
+}
+
+}  // namespace
