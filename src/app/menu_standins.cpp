@@ -30,6 +30,5 @@ void fast_run_command(void*, unsigned id) {
   if (WorkModel.state > 0) SideEffects.events.push_back("fast-run:" + std::to_string(id));
 }
 
-void run_command_line_actions(void*) { SideEffects.events.push_back("command-line-actions"); }
 std::string resolve_shortcut(const std::string& path) { return path; }
 int read_color_file_changed(const std::string&) { return 0; }

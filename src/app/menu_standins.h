@@ -25,8 +25,6 @@ void open_in_editor(void* window);
 void work_command_standin(void* window, unsigned id, intptr_t argument);
 // The fast runs 32881 and 32882: recorded as "fast-run:<id>", only while a work exists.
 void fast_run_command(void* window, unsigned id);
-// The command-line replay: recorded as "command-line-actions".
-void run_command_line_actions(void* window);
 // A shortcut's target; for now the path itself.
 std::string resolve_shortcut(const std::string& path);
 // Reads a colour file into the working copy; 1 when something changed. For now 0.

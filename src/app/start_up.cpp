@@ -1,9 +1,11 @@
 #include "app/start_up.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "app/command_line.h"
+#include "app/command_replay.h"
 #include "app/definition_loads.h"
 #include "view/gdi_resources.h"
 #include "app/log_file.h"
@@ -23,6 +25,7 @@
 #include "platform/shared_memory.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"
+#include "platform/window_backend.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
 #include "records/config_defs.h"
@@ -167,6 +170,7 @@ int win_main(const std::string& command_line, int show_command) {
     if (translate_accelerator(msg.window, accelerators, msg)) continue;
     translate_message(msg);
     dispatch_message(msg);
+    end_without_display(main);
   }
 
   trace("shut-down");
@@ -191,5 +195,5 @@ int win_main(const std::string& command_line, int show_command) {
   unload_plugins();
   AppWindows.main_window = nullptr;
   AppWindows.main_menu = nullptr;
-  return AppState.exit_code == -1 ? -1 : quit_code;
+  return AppState.exit_code != 0 ? AppState.exit_code : quit_code;
 }
