@@ -771,3 +771,24 @@ TEST_F(MenuFlowTest, GeometryAndTimers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Node counts past the int range fail like a failed allocation: the box, no work, the Work
+// items grey again.
+TEST_F(MenuFlowTest, NodeCountsPastTheIntRangeFailLikeMemory) {
+  for (const char* far : {"X1200000000.", "X2000000. Y2000000."}) {
+    SCOPED_TRACE(far);
+    dir.write("far.nc", std::string("%\nG00 X0 Y0 Z5\nG01 Z-1 F100\nG01 ") + far + "\nM30\n%\n");
+    SideEffects.boxes.clear();
+    SideEffects.scripted_file_names.push_back(dir.file("far.nc"));
+    command(kCmdSelectNcAndWork);
+    EXPECT_EQ(WorkModel.state, 0);
+    ASSERT_FALSE(SideEffects.boxes.empty());
+    EXPECT_EQ(SideEffects.boxes.back().text, "Memory over! Try again!");
+    EXPECT_EQ(SideEffects.boxes.back().caption, "Work Size");
+    EXPECT_EQ(menu_item_greyed(32786), 1);
+  }
+}
+
+}  // namespace
