@@ -30,9 +30,11 @@ void command(void* window, unsigned id, intptr_t value = 0) {
   send_message(window, WM_COMMAND, id, value);
 }
 
+// The end: the window is destroyed (its WM_DESTROY ends the program), so nothing of it is
+// left behind at the shut-down.
 void destroy(void* window) {
   if (ended()) return;
-  send_message(window, WM_DESTROY, 0, 0);
+  destroy_window(window);
 }
 
 void not_carried_out() {

@@ -106,7 +106,7 @@ TEST(CommandReplay, Table) {
     EXPECT_EQ(sent, c.expect);
     EXPECT_EQ(AppState.exit_code, c.exit_code);
     EXPECT_EQ(AppState.replay_done, 1);
-    destroy_window(window);
+    if (is_window(window)) destroy_window(window);
   }
 }
 
