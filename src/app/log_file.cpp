@@ -27,6 +27,10 @@ void write_log_line(const char* text) {
   std::fputs(text ? text : "", LogFile.stream);
 }
 
+void write_log_text(const char* text) {
+  if (LogFile.stream && text) std::fputs(text, LogFile.stream);
+}
+
 void close_log_file() {
   if (!LogFile.stream) return;
   std::fclose(LogFile.stream);

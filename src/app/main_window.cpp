@@ -119,6 +119,7 @@ intptr_t on_destroy() {
   }
   call_plugin_free_entries();
   SideEffects.events.push_back("main:destroyed");
+  AppState.main_destroyed = 1;
   post_quit_message(0);
   return 0;
 }

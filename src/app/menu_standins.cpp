@@ -23,6 +23,5 @@ void work_command_standin(void*, unsigned id, intptr_t) {
   SideEffects.events.push_back("work-command:" + std::to_string(id));
 }
 
-void run_command_line_actions(void*) { SideEffects.events.push_back("command-line-actions"); }
 std::string resolve_shortcut(const std::string& path) { return path; }
 int read_color_file_changed(const std::string&) { return 0; }

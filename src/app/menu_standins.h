@@ -17,8 +17,6 @@ void draw_origin_axes();
 void open_in_editor(void* window);
 // The Work-menu commands of later issues: recorded as "work-command:<id>".
 void work_command_standin(void* window, unsigned id, intptr_t argument);
-// The command-line replay: recorded as "command-line-actions".
-void run_command_line_actions(void* window);
 // A shortcut's target; for now the path itself.
 std::string resolve_shortcut(const std::string& path);
 // Reads a colour file into the working copy; 1 when something changed. For now 0.

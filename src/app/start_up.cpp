@@ -1,8 +1,11 @@
 #include "app/start_up.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "app/command_line.h"
+#include "app/command_replay.h"
 #include "app/definition_loads.h"
 #include "resources/resources.h"
 #include "view/gdi_resources.h"
@@ -23,6 +26,7 @@
 #include "platform/shared_memory.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"
+#include "platform/window_backend.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
 #include "records/config_defs.h"
@@ -168,6 +172,7 @@ int win_main(const std::string& command_line, int show_command) {
     if (translate_accelerator(msg.window, accelerators, msg)) continue;
     translate_message(msg);
     dispatch_message(msg);
+    end_without_display(main);
   }
 
   trace("shut-down");
@@ -192,5 +197,5 @@ int win_main(const std::string& command_line, int show_command) {
   unload_plugins();
   AppWindows.main_window = nullptr;
   AppWindows.main_menu = nullptr;
-  return AppState.exit_code == -1 ? -1 : quit_code;
+  return AppState.exit_code != 0 ? AppState.exit_code : quit_code;
 }

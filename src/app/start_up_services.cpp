@@ -54,16 +54,6 @@ std::vector<std::string> split_command_line(const std::string& text) {
   return out;
 }
 
-void parse_command_line(const std::string& command_line) {
-  for (const std::string& arg : split_command_line(command_line)) {
-    if (arg.empty() || arg[0] == '-') continue;
-    if (ends_with_nocase(arg, ".ini") && !CommandLineRequest.ini_given) {
-      AppPaths.ini_name = arg;
-      CommandLineRequest.ini_given = 1;
-    }
-  }
-}
-
 void* create_command_menu_window(void*) { return nullptr; }
 void* create_tool_display_window(void*) { return nullptr; }
 
@@ -71,8 +61,9 @@ std::string join_command_line(int argc, char** argv) {
   std::string text;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i] ? argv[i] : "";
+    if (arg.empty()) continue;
     if (!text.empty()) text += ' ';
-    if (arg.empty() || arg.find(' ') != std::string::npos) text += '"' + arg + '"';
+    if (arg[0] != '-' && arg.find(' ') != std::string::npos) text += '"' + arg + '"';
     else text += arg;
   }
   return text;

@@ -21,15 +21,12 @@ void unload_plugins();
 void load_sounds();
 void free_sounds();
 void free_uxtheme();
-// Reads the command line into CommandLineRequest. Stand-in: only the first bare argument
-// ending in ".ini" (any case) names the INI file; batch mode is left as it is.
-void parse_command_line(const std::string& command_line);
 // The arguments of a command text: split at blanks outside double quotes, quotes removed.
 std::vector<std::string> split_command_line(const std::string& text);
 // The modeless command-menu window (dialog 226) and the tool display window (dialog 214):
 // null until their templates exist.
 void* create_command_menu_window(void* main_window);
 void* create_tool_display_window(void* main_window);
-// The text of the command line: the arguments joined by blanks, an argument with a blank
-// (or an empty one) in double quotes.
+// The text of the command line: the arguments joined by blanks, an argument that holds a
+// blank and does not start with "-" in double quotes; empty arguments are left out.
 std::string join_command_line(int argc, char** argv);

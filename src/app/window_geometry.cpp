@@ -7,6 +7,7 @@
 #include "app/file_dialogs.h"
 #include "app/shell_services.h"
 #include "app/menu_commands.h"
+#include "app/command_replay.h"
 #include "app/menu_standins.h"
 #include "app/window_utilities.h"
 #include "platform/ascii.h"

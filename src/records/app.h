@@ -13,6 +13,8 @@ struct AppStateRecord {
   int english_ui = 0;    // 1 once the message file switched the interface to English
   int pump_enabled = 0;  // 1: long loops may hand messages to the window procedure
   int exit_code = 0;     // -1 when a run that was to end the program was stopped
+  int replay_done = 0;     // the command-line replay has returned
+  int main_destroyed = 0;  // WM_DESTROY reached the main window: the replay sends no more
   int cpu_count = 0;     // processors found at start-up
   int os_code = 0;       // never 1 here (1 changes the default of "MOVE SWITCH")
   int dropped_file = 0;  // 1 while commands for dropped files are being sent (no dialog)

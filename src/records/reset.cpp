@@ -139,6 +139,7 @@ void reset_all_records() {
   BasicModel = {};
   WorkEditSettings = {};
   RotarySettings = {};
+  ReverseSettings = {};
   DmfStream = {};
   WorkFileNames = {};
   OpenDialogMode = {};

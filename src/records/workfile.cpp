@@ -5,6 +5,7 @@ WorkBoxRecord WorkBox;
 BasicModelRecord BasicModel;
 WorkEditSettingsRecord WorkEditSettings;
 RotarySettingsRecord RotarySettings;
+ReverseSettingsRecord ReverseSettings;
 DmfStreamRecord DmfStream;
 WorkFileNamesRecord WorkFileNames;
 OpenDialogModeRecord OpenDialogMode;

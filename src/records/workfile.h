@@ -28,6 +28,8 @@ extern BasicModelRecord BasicModel;
 
 struct WorkEditSettingsRecord {
   int offset_direction = 1;  // 1 normal (ball), 2 Z axis (raise), 3 horizontal
+  double shift[3] = {0.0, 0.0, 0.0};     // the move edit's shift vector
+  double position[3] = {0.0, 0.0, 0.0};  // the move edit's new minimum corner
 };
 extern WorkEditSettingsRecord WorkEditSettings;
 
@@ -41,6 +43,13 @@ struct RotarySettingsRecord {
   double cosine = 0.0;
 };
 extern RotarySettingsRecord RotarySettings;
+
+// The flip-and-press load: direction 1 in X, 2 in Y; what the pressed cells keep.
+struct ReverseSettingsRecord {
+  int direction = 1;
+  int keep_paint = 0, keep_pen = 0, keep_direction = 0;
+};
+extern ReverseSettingsRecord ReverseSettings;
 
 // The 156-byte header of a work-model file (little-endian, packed).
 #pragma pack(push, 1)

@@ -269,3 +269,26 @@ void finish_run() {
     set_tool_clearance_margins();  // the margins back
   }
 }
+
+void abandon_parked_run() {
+  if (RunState.run_mode == kRunIdle) return;
+  if (MainTimers.timer5 != 0) {
+    kill_timer(AppWindows.main_window, MainTimers.timer5);
+    MainTimers.timer5 = 0;
+  }
+  release_run();
+  write_required_length_lines(1, RunState.end_reason);
+  close_required_length_file(0);
+  if (RunState.optimise_output) {
+    close_nc_outputs();
+    RunControl.nc_outputs_open = 0;
+  }
+  close_limit_file(0);
+  close_alarm_log();
+  close_interference_log();
+  if (SyncSettings.sync_mode == 2 && !RunState.optimise_output) signal_exchange_run_end();
+  set_mode_cursor();
+  RunState.run_mode = kRunIdle;
+  RunState.stop_requested = 0;
+  AppState.exit_code = -1;
+}

@@ -36,6 +36,10 @@ int pause_run();
 // Writes: NcBlockWords, NcModalState, NcSourceState, NcStatus, WorkOffsets, SubprogramStack,
 // InterferencePoint, ViewState, AppState.
 void finish_run();
+// A run left parked where no user can resume it (a run that is to end the program, or no
+// display): its hold released and its files closed, none opened with the shell; the
+// program's exit code becomes -1. Nothing happens while no run is parked.
+void abandon_parked_run();
 
 // The required-length result file's path for the checks in their compute setting, by
 // "NAMING MODE(LENGTH)" and the interface language.

@@ -152,13 +152,14 @@ TEST_F(WinMainTest, ARefusedShareNameGivesABoxAndModeNo) {
 namespace {
 
 TEST(CommandText, ArgumentsWithBlanksAreQuotedAndSplitBack) {
-  const char* args[] = {"quarve", "-X3", "my job.ini", "", "/nc/加工 1.nc", "plain"};
-  char* argv[6];
-  for (int i = 0; i < 6; ++i) argv[i] = const_cast<char*>(args[i]);
-  const std::string text = join_command_line(6, argv);
-  EXPECT_EQ(text, "-X3 \"my job.ini\" \"\" \"/nc/加工 1.nc\" plain");
+  const char* args[] = {"quarve", "-X3", "my job.ini", "", "/nc/加工 1.nc", "plain", "-O a b"};
+  char* argv[7];
+  for (int i = 0; i < 7; ++i) argv[i] = const_cast<char*>(args[i]);
+  const std::string text = join_command_line(7, argv);
+  // An option is never quoted, so its value may follow after a blank; empty ones go.
+  EXPECT_EQ(text, "-X3 \"my job.ini\" \"/nc/加工 1.nc\" plain -O a b");
   EXPECT_EQ(split_command_line(text),
-            (std::vector<std::string>{"-X3", "my job.ini", "", "/nc/加工 1.nc", "plain"}));
+            (std::vector<std::string>{"-X3", "my job.ini", "/nc/加工 1.nc", "plain", "-O", "a", "b"}));
   EXPECT_EQ(join_command_line(1, argv), "");
 }
 

@@ -1,0 +1,599 @@
+#include "app/command_line.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "config/tokens.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/engine.h"
+#include "records/run.h"
+#include "records/workfile.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// A blank followed by "-" and a letter or "(": where the next option begins.
+bool option_starts_at(const std::string& t, size_t i) {
+  if (i >= t.size() || !is_blank(t[i])) return false;
+  while (i < t.size() && is_blank(t[i])) ++i;
+  if (i + 1 >= t.size() || t[i] != '-') return false;
+  const unsigned char c = static_cast<unsigned char>(t[i + 1]);
+  return std::isalpha(c) || c == '(';
+}
+
+void skip_blanks(const std::string& t, size_t& i) {
+  while (i < t.size() && is_blank(t[i])) ++i;
+}
+
+void skip_word(const std::string& t, size_t& i) {
+  while (i < t.size() && !is_blank(t[i])) ++i;
+}
+
+// A file name: quoted up to the next quote (which is skipped), else up to a blank (or a ","
+// when stop_at_comma). Blanks before it are skipped.
+std::string read_name(const std::string& t, size_t& i, bool stop_at_comma, bool* quoted) {
+  skip_blanks(t, i);
+  std::string name;
+  if (quoted) *quoted = false;
+  if (i < t.size() && t[i] == '"') {
+    if (quoted) *quoted = true;
+    ++i;
+    while (i < t.size() && t[i] != '"') name += t[i++];
+    if (i < t.size()) ++i;
+    return name;
+  }
+  while (i < t.size() && !is_blank(t[i]) && !(stop_at_comma && t[i] == ',')) name += t[i++];
+  return name;
+}
+
+// The first digit, "-" or "." at or after the cursor, not past the next option; the value
+// 0 when there is none (the cursor then stays).
+double read_number(const std::string& t, size_t& i, bool* found = nullptr) {
+  size_t j = i;
+  while (j < t.size() && !option_starts_at(t, j)) {
+    const char c = t[j];
+    if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.') break;
+    ++j;
+  }
+  if (found) *found = false;
+  if (j >= t.size() || option_starts_at(t, j)) return 0.0;
+  const char* start = t.c_str() + j;
+  char* end = nullptr;
+  const double v = std::strtod(start, &end);
+  if (end == start) {
+    i = j + 1;
+    return 0.0;
+  }
+  if (found) *found = true;
+  i = j + size_t(end - start);
+  return v;
+}
+
+int read_int(const std::string& t, size_t& i) {
+  const double v = read_number(t, i);
+  if (!std::isfinite(v) || std::fabs(v) > 2.0e9) return 0;
+  return int(v);
+}
+
+// "(a,b,...)": each value after the next ","; a missing value reads 0; the list ends at
+// ")" or, when that is missing, at the end of its word.
+void read_list(const std::string& t, size_t& i, double* values, int count) {
+  for (int k = 0; k < count; ++k) values[k] = 0.0;
+  skip_blanks(t, i);
+  size_t end = i;
+  while (end < t.size() && t[end] != ')' && !is_blank(t[end])) ++end;
+  const std::string list = t.substr(i, end - i);
+  size_t p = list.empty() || list[0] != '(' ? 0 : 1;
+  for (int k = 0; k < count; ++k) {
+    size_t comma = list.find(',', p);
+    const std::string part = list.substr(p, comma == std::string::npos ? std::string::npos
+                                                                        : comma - p);
+    size_t q = 0;
+    values[k] = read_number(part, q);
+    if (comma == std::string::npos) break;
+    p = comma + 1;
+  }
+  i = end;
+  if (i < t.size() && t[i] == ')') ++i;
+}
+
+std::string with_extension(const std::string& name, const char* ext) {
+  return ends_with_nocase(name, ext) ? name : name + ext;
+}
+
+bool is_work_name(const std::string& name) {
+  return ends_with_nocase(name, ".DMF") || ends_with_nocase(name, ".DMFZ") ||
+         ends_with_nocase(name, ".STL");
+}
+
+bool can_open(const std::string& path) {
+  std::error_code ec;
+  if (path.empty() || std::filesystem::is_directory(path, ec)) return false;
+  std::ifstream f(path, std::ios::binary);
+  return bool(f);
+}
+
+// The NC name: a bare name that cannot be opened takes the next word while that word is
+// no option; when nothing opens, the name stays as written.
+void take_nc_name(const std::string& t, size_t& i, std::string name) {
+  CommandLineRequest.nc_given = 1;
+  const std::string written = name;
+  const size_t after_written = i;
+  for (;;) {
+    if (can_open(name)) {
+      NcSelection.path = name;
+      return;
+    }
+    size_t j = i;
+    skip_blanks(t, j);
+    if (j >= t.size() || t[j] == '-' || t[j] == '"') break;
+    std::string word;
+    while (j < t.size() && !is_blank(t[j])) word += t[j++];
+    name += t.substr(i, j - i - word.size()) + word;
+    i = j;
+  }
+  NcSelection.path = written;
+  i = after_written;
+}
+
+void classify_bare(const std::string& t, size_t& i, const std::string& name) {
+  if (ends_with_nocase(name, ".INI")) {
+    if (!CommandLineRequest.ini_given) {
+      AppPaths.ini_name = find_file_any_case(name);
+      CommandLineRequest.ini_given = 1;
+    }
+  } else if (ends_with_nocase(name, ".CTC")) {
+    if (!CommandLineRequest.color_file_given) {
+      CommandLineRequest.color_file = find_file_any_case(name);
+      CommandLineRequest.color_file_given = 1;
+    }
+  } else if (ends_with_nocase(name, ".TTL")) {
+    if (!CommandLineRequest.ttl_given) {
+      DefinitionFiles.ttl_path = find_file_any_case(name);
+      CommandLineRequest.ttl_given = 1;
+    }
+  } else if (ends_with_nocase(name, ".CTL")) {
+    if (!CommandLineRequest.ctl_given) {
+      DefinitionFiles.ctl_path = find_file_any_case(name);
+      CommandLineRequest.ctl_given = 1;
+    }
+  } else if (ends_with_nocase(name, ".MTL")) {
+    if (!CommandLineRequest.mtl_given) {
+      DefinitionFiles.mtl_path = find_file_any_case(name);
+      CommandLineRequest.mtl_given = 1;
+    }
+  } else if (is_work_name(name)) {
+    if (!CommandLineRequest.work_given) {
+      CommandLineRequest.work_file = find_file_any_case(name);
+      CommandLineRequest.work_given = 1;
+    }
+  } else if (ends_with_nocase(name, ".lnk")) {
+    // Shortcuts are not resolved here: the NC path stays empty, as for one that fails.
+    CommandLineRequest.nc_given = 1;
+    NcSelection.path.clear();
+  } else {
+    take_nc_name(t, i, name);
+  }
+}
+
+void read_output(const std::string& t, size_t& i) {
+  bool quoted = false;
+  std::string name = read_name(t, i, false, &quoted);
+  CommandLineRequest.output_type = 1;
+  auto cut = [&name](size_t n) { name.resize(name.size() - n); };
+  if (quoted && i < t.size() && t[i] == ',') {
+    // The binary or grid forms after a quoted name: lower case only.
+    if (ends_with_nocase(name, ".STL") && t.compare(i, 3, ",b2") == 0) {
+      name += ",b2";
+      i += 3;
+    } else if (ends_with_nocase(name, ".STL") && t.compare(i, 2, ",b") == 0) {
+      name += ",b";
+      i += 2;
+    } else if (ends_with_nocase(name, ".WRL") && t.compare(i, 2, ",z") == 0) {
+      name += ",z";
+      i += 2;
+    }
+  }
+  auto ends = [&name](const char* s) {
+    const size_t n = std::char_traits<char>::length(s);
+    return name.size() >= n && name.compare(name.size() - n, n, s) == 0;
+  };
+  if (ends_with_nocase(name, ".STL")) {
+    CommandLineRequest.output_type = 2;
+  } else if (ends(",b2") && ends_with_nocase(name.substr(0, name.size() - 3), ".STL")) {
+    CommandLineRequest.output_type = 4;
+    cut(3);
+  } else if (ends(",b") && ends_with_nocase(name.substr(0, name.size() - 2), ".STL")) {
+    CommandLineRequest.output_type = 3;
+    cut(2);
+  } else if (ends_with_nocase(name, ".WRL")) {
+    CommandLineRequest.output_type = 5;
+  } else if (ends(",z") && ends_with_nocase(name.substr(0, name.size() - 2), ".WRL")) {
+    CommandLineRequest.output_type = 6;
+    cut(2);
+  } else if (!ends_with_nocase(name, ".DMF") && !ends_with_nocase(name, ".DMFZ") &&
+             !ends(",b2") && !ends(",b") && !ends(",z")) {
+    name += ".DMF";
+  }
+  CommandLineRequest.output_file = name;
+}
+
+void read_work_option(const std::string& t, size_t& i) {
+  CommandLineRequest.work_given = 1;
+  const char form = i < t.size() ? char(std::toupper(static_cast<unsigned char>(t[i]))) : 0;
+  if (form == 'X' || form == 'Y' || form == 'Z') {
+    ++i;
+    OpenDialogMode.rotary = 1;
+    RotarySettings.axis = form - 'X';
+    size_t j = i;
+    skip_blanks(t, j);
+    if (j < t.size() && t[j] == '(') {
+      double v[3];
+      i = j;
+      read_list(t, i, v, 3);
+      RotarySettings.centre[0] = v[0];
+      RotarySettings.centre[1] = v[1];
+      RotarySettings.angle = v[2];
+      RotarySettings.sine = std::sin(v[2] * kPi / 180.0);
+      RotarySettings.cosine = std::cos(v[2] * kPi / 180.0);
+    }
+    CommandLineRequest.work_file = find_file_any_case(read_work_file_argument(t, &i));
+    return;
+  }
+  if (form == 'P') {
+    const char axis =
+        i + 1 < t.size() ? char(std::toupper(static_cast<unsigned char>(t[i + 1]))) : 0;
+    if (axis != 'X' && axis != 'Y') {
+      ++i;
+      skip_word(t, i);
+      return;
+    }
+    i += 2;
+    OpenDialogMode.reverse = 1;
+    ReverseSettings.direction = axis == 'X' ? 1 : 2;
+    if (i < t.size() && !is_blank(t[i])) {
+      const std::string flags = t.substr(i, 3);
+      ReverseSettings.keep_paint = flags.size() > 0 && flags[0] == '1';
+      ReverseSettings.keep_pen = flags.size() > 1 && flags[1] == '1';
+      ReverseSettings.keep_direction = flags.size() > 2 && flags[2] == '1';
+      i += flags.size();
+    }
+    CommandLineRequest.work_file = find_file_any_case(read_work_file_argument(t, &i));
+    return;
+  }
+  size_t j = i;
+  skip_blanks(t, j);
+  if (j < t.size() && t[j] == '(') {
+    double v[6];
+    i = j;
+    read_list(t, i, v, 6);
+    WorkBox.xmax = v[0];
+    WorkBox.ymax = v[1];
+    WorkBox.zmax = v[2];
+    WorkBox.xmin = v[3];
+    WorkBox.ymin = v[4];
+    WorkBox.zmin = v[5];
+    CommandLineRequest.work_file.clear();
+    CommandLineRequest.work_box_given = 1;
+    return;
+  }
+  CommandLineRequest.work_file = find_file_any_case(read_work_file_argument(t, &i));
+}
+
+char upper_at(const std::string& t, size_t i) {
+  return i < t.size() ? char(std::toupper(static_cast<unsigned char>(t[i]))) : 0;
+}
+
+// The run suffixes of modes 3 to 6; the option ends at its word's end.
+void read_run_suffix(const std::string& t, size_t& i, int mode) {
+  std::string s;
+  while (i < t.size() && !is_blank(t[i])) s += char(std::tolower(static_cast<unsigned char>(t[i++])));
+  const bool followed_by_blank = i < t.size();
+  int& no_open = mode >= 5 ? CommandLineRequest.no_open_logs : CommandLineRequest.no_open_results;
+  auto sim = [&](const std::string& rest) {
+    // "s1" to "s3"; an "s" alone counts only with a blank after it.
+    if (rest.size() == 1 && rest[0] >= '1' && rest[0] <= '3') return rest[0] - '0';
+    if (rest.empty() && followed_by_blank) return 1;
+    return 0;
+  };
+  if (s.empty()) return;
+  if ((s == "fn" || s == "nf") && mode != 6) {
+    CommandLineRequest.fast = 1;
+    no_open = 1;
+  } else if (s == "f") {
+    CommandLineRequest.fast = 1;
+  } else if (s == "n") {
+    no_open = 1;
+  } else if (mode >= 4 && s[0] == 's') {
+    const std::string rest = s.substr(1);
+    if (mode == 4 && !rest.empty() && rest.back() == 'n') {
+      CommandLineRequest.simulator = rest.size() == 1 ? 1 : sim(rest.substr(0, rest.size() - 1));
+      if (CommandLineRequest.simulator) no_open = 1;
+    } else {
+      CommandLineRequest.simulator = sim(rest);
+    }
+  } else if (mode == 4 && s[0] == 'n' && s.size() >= 2 && s[1] == 's') {
+    const std::string rest = s.substr(2);
+    CommandLineRequest.simulator = rest.empty() ? 1 : sim(rest);
+    if (CommandLineRequest.simulator) no_open = 1;
+  }
+}
+
+void read_difference(const std::string& t, size_t& i) {
+  CommandLineRequest.difference = 1;
+  AppState.batch_mode = 1;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+    DefineSettings.difference_area = t[i] == '+' ? 1 : -1;
+    ++i;
+  }
+  DefineSettings.difference_margin = read_number(t, i);
+  DefineSettings.difference_offset = 0.0;
+  size_t j = i;
+  while (j < t.size() && !option_starts_at(t, j) && upper_at(t, j) != 'H' &&
+         upper_at(t, j) != 'N')
+    ++j;
+  if (j >= t.size() || option_starts_at(t, j)) {
+    // No direction letter before the next option or the end: height and the paint
+    // colour; the options after it are still read.
+    DefineSettings.difference_direction = 0;
+    DefineSettings.difference_uses_pen = 0;
+    i = j;
+    return;
+  }
+  DefineSettings.difference_direction = upper_at(t, j) == 'H' ? 0 : 1;
+  i = j + 1;
+  if (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) {
+    int pen = t[i++] - '0';
+    if (pen == 1 && i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
+      pen = 10 + (t[i++] - '0');
+    if (pen < 1 || pen > 7) {
+      std::fprintf(stderr, "-XD: Pen No = 1-7 (%d): the difference request is dropped.\n", pen);
+      CommandLineRequest.difference = 0;
+      skip_word(t, i);
+      return;
+    }
+    DefineSettings.difference_uses_pen = 1;
+    DefineSettings.difference_pen = pen;
+  } else {
+    DefineSettings.difference_uses_pen = 0;
+    if (upper_at(t, i) == 'P') ++i;
+  }
+  if (upper_at(t, i) == 'K') {
+    DefineSettings.difference_keep_same_color = 0;
+    ++i;
+  }
+  if (i < t.size() && t[i] == ',') {
+    ++i;
+    DefineSettings.difference_offset = read_number(t, i);
+  }
+  skip_word(t, i);
+}
+
+void read_x_option(const std::string& t, size_t& i) {
+  skip_blanks(t, i);
+  const char c = upper_at(t, i);
+  if (c >= '0' && c <= '7') {
+    const int mode = c - '0';
+    ++i;
+    CommandLineRequest.run_mode = mode;
+    if (mode >= 5) CommandLineRequest.exit_after_run = 1;
+    if (mode >= 6) AppState.batch_mode = 1;
+    if (mode >= 3 && mode <= 6) read_run_suffix(t, i, mode);
+    skip_word(t, i);
+    return;
+  }
+  AppState.batch_mode = c == 'O' || c == 'A' || c == 'M' || c == 'R' || c == 'P' || c == 'D'
+                            ? 1 : AppState.batch_mode;
+  if (c == 'O') {
+    ++i;
+    const char k = upper_at(t, i);
+    const char v = i + 1 < t.size() ? t[i + 1] : 0;
+    int kind = 0;
+    if (k == 'Z') kind = v == '2' ? 12 : 11;
+    else if (k == 'N') kind = v == '2' ? 2 : v == '3' ? 3 : 1;
+    else if (k == 'H') kind = v == '2' ? 22 : v == '3' ? 23 : 21;
+    if (kind) i += (kind % 10 == 1) ? 1 : 2;
+    CommandLineRequest.offset_kind = kind;
+    DefineSettings.offset_value = float(read_number(t, i));
+    skip_word(t, i);
+  } else if (c == 'A') {
+    const char k = upper_at(t, i + 1);
+    if (k == 'H' || k == 'L') {
+      i += 2;
+      CommandLineRequest.merge_keep = k == 'H' ? 1 : -1;
+      CommandLineRequest.merge_file = find_file_any_case(read_work_file_argument(t, &i));
+    } else {
+      skip_word(t, i);
+    }
+  } else if (c == 'M') {
+    const char k = upper_at(t, i + 1);
+    if (k == 'S' || k == 'O') {
+      i += 2;
+      double v[3];
+      read_list(t, i, v, 3);
+      CommandLineRequest.move_mode = k == 'S' ? 1 : 2;
+      double* dest = k == 'S' ? WorkEditSettings.shift : WorkEditSettings.position;
+      for (int a = 0; a < 3; ++a) dest[a] = v[a];
+    }
+    skip_word(t, i);
+  } else if (c == 'R') {
+    const char k = i + 1 < t.size() ? t[i + 1] : 0;
+    if (k >= '1' && k <= '5') CommandLineRequest.rotate_mode = k - '0';
+    skip_word(t, i);
+  } else if (c == 'P') {
+    const char k = upper_at(t, i + 1);
+    if (k == 'P') CommandLineRequest.paint_mode = 1;
+    else if (k == 'C') CommandLineRequest.paint_mode = 2;
+    else if (((k >= '1' && k <= '7') || k == 'A') && upper_at(t, i + 2) == 'C')
+      CommandLineRequest.pen_to_remove = k == 'A' ? 8 : k - '0';
+    skip_word(t, i);
+  } else if (c == 'D') {
+    ++i;
+    read_difference(t, i);
+  } else {
+    // A work-modifier base name selects only a modifier already loaded; none is here.
+    skip_word(t, i);
+  }
+}
+
+void apply_end_rules() {
+  CommandLineRequestRecord& r = CommandLineRequest;
+  if (!r.nc_given) r.run_mode = -1;
+  int* edits[] = {&r.offset_kind, &r.merge_keep, &r.move_mode, &r.rotate_mode,
+                  &r.paint_mode, &r.pen_to_remove, &r.modifier_slot, &r.difference};
+  bool edit_left = false;
+  for (int* e : edits) {
+    if (*e == 0) continue;
+    if (!(r.work_given && r.output_type)) *e = 0;
+    else edit_left = true;
+    r.nc_given = 0;
+    r.run_mode = -1;
+  }
+  if (r.run_mode < 2 && !edit_left) {
+    if (r.run_mode == -1 && r.output_type) {
+      if ((r.work_given != 0) != (r.nc_given != 0)) AppState.batch_mode = 1;
+      else r.output_type = 0;
+    } else if (r.run_mode == 0 || r.run_mode == 1) {
+      r.output_type = 0;
+    }
+  }
+  if (r.run_mode > 0) {
+    if (r.report_mode == 5 || r.report_mode == 6) r.report_mode = 1;
+  } else if (r.report_mode == 6) {
+    AppState.batch_mode = 1;
+  }
+  r.pending = (r.work_given || r.nc_given || edit_left) ? 1 : 0;
+}
+
+}  // namespace
+
+std::string read_work_file_argument(const std::string& text, size_t* cursor) {
+  const std::string name = read_name(text, *cursor, false, nullptr);
+  return is_work_name(name) ? name : name + ".DMF";
+}
+
+std::string find_file_any_case(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (name.empty() || fs::exists(name, ec)) return name;
+  const fs::path p(name);
+  const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  const std::string leaf = p.filename().string();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (entry.size() == leaf.size() && ends_with_nocase(entry, leaf.c_str()))
+      return p.has_parent_path() ? (p.parent_path() / entry).string() : entry;
+  }
+  return name;
+}
+
+void parse_command_line(const std::string& command_line) {
+  const std::string& t = command_line;
+  size_t i = 0;
+  for (;;) {
+    skip_blanks(t, i);
+    if (i >= t.size()) break;
+    if (t[i] != '-') {
+      std::string name = read_name(t, i, false, nullptr);
+      classify_bare(t, i, name);
+      continue;
+    }
+    ++i;
+    const char letter = upper_at(t, i);
+    if (i < t.size()) ++i;
+    switch (letter) {
+      case 'I':
+        if (upper_at(t, i) == 'C' && i + 1 < t.size() && is_blank(t[i + 1])) {
+          ++i;
+          CommandLineRequest.color_file =
+              find_file_any_case(with_extension(read_name(t, i, false, nullptr), ".CTC"));
+          CommandLineRequest.color_file_given = 1;
+        } else {
+          AppPaths.ini_name =
+              find_file_any_case(with_extension(read_name(t, i, false, nullptr), ".INI"));
+          CommandLineRequest.ini_given = 1;
+        }
+        break;
+      case 'T': {
+        bool quoted = false;
+        DefinitionFiles.ttl_path =
+            find_file_any_case(with_extension(read_name(t, i, true, &quoted), ".TTL"));
+        CommandLineRequest.ttl_given = 1;
+        if (i < t.size() && t[i] == ',') {
+          ++i;
+          CommandLineRequest.initial_tool = read_int(t, i);
+        }
+        break;
+      }
+      case 'C':
+        DefinitionFiles.ctl_path =
+            find_file_any_case(with_extension(read_name(t, i, false, nullptr), ".CTL"));
+        CommandLineRequest.ctl_given = 1;
+        break;
+      case 'M':
+        DefinitionFiles.mtl_path =
+            find_file_any_case(with_extension(read_name(t, i, false, nullptr), ".MTL"));
+        CommandLineRequest.mtl_given = 1;
+        break;
+      case 'O': read_output(t, i); break;
+      case 'K': BasicModel.file_name = read_work_file_argument(t, &i); break;
+      case 'D': read_work_option(t, i); break;
+      case 'S': {
+        double v[3];
+        read_list(t, i, v, 3);
+        for (int a = 0; a < 3; ++a) ToolPosition[size_t(a)] = v[a];
+        CommandLineRequest.control_point_given = 1;
+        break;
+      }
+      case 'P': {
+        double v[2];
+        read_list(t, i, v, 2);
+        WorkModel.pitch = v[0];
+        DefineSettings.work_pitch = v[0];
+        DefineSettings.move_pitch = v[1];
+        break;
+      }
+      case 'G': CommandLineRequest.ideal_processor = read_int(t, i); break;
+      case 'F':
+        CommandLineRequest.font_height = read_int(t, i);
+        skip_word(t, i);
+        break;
+      case '(': {
+        --i;
+        double v[4];
+        read_list(t, i, v, 4);
+        SaveSettings.x = int(v[0]);
+        SaveSettings.y = int(v[1]);
+        SaveSettings.wide = int(v[2]);
+        SaveSettings.height = int(v[3]);
+        CommandLineRequest.placement_given = 1;
+        break;
+      }
+      case 'X': read_x_option(t, i); break;
+      case 'V': {
+        const char c = i < t.size() ? char(std::toupper(static_cast<unsigned char>(t[i]))) : 0;
+        CommandLineRequest.report_mode = c == '5' ? 5 : c == '6' ? 6 : 1;
+        if (c == 'A') CommandLineRequest.report_after_run = 1;
+        if (i < t.size()) {
+          const bool blank = is_blank(t[i]);
+          ++i;
+          if (!blank) skip_word(t, i);
+        }
+        break;
+      }
+      default: skip_word(t, i); break;
+    }
+  }
+  apply_end_rules();
+}

@@ -1,0 +1,19 @@
+// The command line: read once at start-up into CommandLineRequest and the file fields of
+// the other records; the end rules decide which requests stay and whether the run is a
+// batch run.
+#pragma once
+#include <cstddef>
+#include <string>
+
+// Reads the argument text (the command line without the program name). Only "-" starts
+// an option; a bare argument is a file classified by its ending.
+void parse_command_line(const std::string& command_line);
+
+// Reads one work-model file name at text[*cursor] (quoted or up to the next blank) and
+// appends ".DMF" unless it ends with ".DMF", ".DMFZ" or ".STL". Leaves the cursor after
+// the name.
+std::string read_work_file_argument(const std::string& text, size_t* cursor);
+
+// An input name that does not exist as written is looked up without regard to case in its
+// folder; the name as written when nothing matches.
+std::string find_file_any_case(const std::string& name);

@@ -1,0 +1,223 @@
+#include "app/command_replay.h"
+
+#include <cstdio>
+
+#include "app/log_file.h"
+#include "app/menu_commands.h"
+#include "app/work_commands.h"
+#include "platform/side_effects.h"
+#include "platform/window.h"
+#include "platform/window_backend.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "records/workfile.h"
+#include "run/run_commands.h"
+#include "run/run_machining.h"
+
+namespace {
+
+constexpr unsigned kCmdEditOffset = 32788, kCmdEditMerge = 32895, kCmdEditMove = 32827,
+                   kCmdEditRotate = 32826, kCmdModifierBase = 32910, kCmdPaintAll = 32789,
+                   kCmdPaintRemove = 32790, kCmdRemovePen = 32820, kCmdDifference = 32893,
+                   kCmdSimulatorBase = 32940;
+
+bool ended() { return AppState.main_destroyed != 0; }
+
+void command(void* window, unsigned id, intptr_t value = 0) {
+  if (ended()) return;
+  send_message(window, WM_COMMAND, id, value);
+}
+
+// The end: the window is destroyed (its WM_DESTROY ends the program), so nothing of it is
+// left behind at the shut-down.
+void destroy(void* window) {
+  if (ended()) return;
+  destroy_window(window);
+}
+
+void not_carried_out() {
+  if (AppState.exit_code == 0) AppState.exit_code = 1;
+}
+
+// The save with the requested type; a refused or failed save is a request not carried out.
+void save(void* window) {
+  WorkSave.result = 0;
+  command(window, kCmdSaveWork, CommandLineRequest.output_type);
+  CommandLineRequest.output_type = 0;
+  if (WorkSave.result != 1) not_carried_out();
+}
+
+// The load; 0 when a named work file was not found.
+bool load(void* window) {
+  command(window, kCmdLoadWork);
+  if (!CommandLineRequest.work_file.empty() && WorkFileNames.test_opened == 0) {
+    not_carried_out();
+    return false;
+  }
+  return true;
+}
+
+// A run still parked when its command returns: a wait on an external program is served
+// first (messages and timers until the run ends or parks without one); then, where no user
+// is to resume it, it is abandoned.
+void settle_parked_run() {
+  WindowMessage msg;
+  while (RunState.run_mode > 0 && RunState.external_wait && !ended()) {
+    if (!get_message(msg)) {
+      post_quit_message(int(intptr_t(msg.wparam)));
+      break;
+    }
+    translate_message(msg);
+    dispatch_message(msg);
+  }
+  if (RunState.run_mode <= 0) return;
+  if (CommandLineRequest.exit_after_run || !window_backend_has_display()) abandon_parked_run();
+}
+
+void run_edit(void* window) {
+  CommandLineRequestRecord& r = CommandLineRequest;
+  if (!load(window)) {
+    destroy(window);
+    return;
+  }
+  if (!ended()) send_message(window, WM_PAINT, 0, 0);
+  r.work_given = 0;
+  if (r.offset_kind) {
+    command(window, kCmdEditOffset, r.offset_kind);
+    r.offset_kind = 0;
+  } else if (r.merge_keep) {
+    command(window, kCmdEditMerge, r.merge_keep);
+    r.merge_keep = 0;
+  } else if (r.move_mode) {
+    command(window, kCmdEditMove, r.move_mode);
+    r.move_mode = 0;
+  } else if (r.rotate_mode) {
+    command(window, kCmdEditRotate, r.rotate_mode);
+    r.rotate_mode = 0;
+  } else if (r.paint_mode) {
+    command(window, r.paint_mode == 1 ? kCmdPaintAll : kCmdPaintRemove);
+    r.paint_mode = 0;
+  } else if (r.pen_to_remove) {
+    command(window, kCmdRemovePen, r.pen_to_remove);
+    r.pen_to_remove = 0;
+  } else if (r.modifier_slot) {
+    command(window, kCmdModifierBase + unsigned(r.modifier_slot));
+    r.modifier_slot = 0;
+  } else {
+    command(window, kCmdDifference);
+    r.difference = 0;
+  }
+  if (r.output_type > 0) save(window);
+  destroy(window);
+}
+
+void replay(void* window) {
+  CommandLineRequestRecord& r = CommandLineRequest;
+  if (r.offset_kind || r.merge_keep || r.move_mode || r.rotate_mode || r.paint_mode ||
+      r.pen_to_remove || r.modifier_slot || r.difference) {
+    run_edit(window);
+    return;
+  }
+  if (r.work_given == 1) {
+    if (!load(window) && r.run_mode > 4) {
+      destroy(window);
+      return;
+    }
+  }
+  if (r.nc_given) {
+    command(window, kCmdSelectNc);
+    if (NcStatus.error_code > 0) {
+      not_carried_out();
+      if (r.run_mode > 4 || r.report_mode > 4) return;
+    }
+  }
+  r.work_given = 0;
+  r.nc_given = 0;
+  if (r.report_mode > 0 && r.report_after_run == 0) {
+    if (NcStatus.error_code == 0) {
+      const bool no_open = r.run_mode >= 5 || r.report_mode >= 5 || r.no_open_results;
+      command(window, kCmdVerifyReportId, no_open ? 1 : 0);
+      if (NcStatus.error_code > 0) not_carried_out();
+    }
+    if (r.run_mode <= 0 && r.report_mode >= 5) {
+      destroy(window);
+      return;
+    }
+    if (r.run_mode > 4 && NcStatus.error_code > 0) {
+      destroy(window);
+      return;
+    }
+    r.report_mode = 0;
+  }
+  const int mode = r.run_mode;
+  switch (mode) {
+    case 2: command(window, kCmdRealMachining); break;
+    case 3:
+      command(window, r.fast ? kCmdFastSkip : kCmdSkipMachining);
+      r.fast = 0;
+      break;
+    case 4:
+    case 5:
+    case 6:
+      if (r.fast) {
+        command(window, kCmdFastResult);
+        r.fast = 0;
+      } else if (r.simulator > 0) {
+        command(window, kCmdSimulatorBase + unsigned(r.simulator));
+        r.simulator = 0;
+      } else {
+        command(window, kCmdResultMachining);
+      }
+      break;
+    case 7: command(window, kCmdOptimisedOutput); break;
+    default: break;
+  }
+  if (mode >= 2) {
+    settle_parked_run();
+    if (r.report_mode > 0 && r.report_after_run) send_report_command(window, mode >= 5 ? 5 : mode);
+    if (r.output_type > 0) save(window);
+    if (mode <= 4) {
+      r.no_open_results = 0;
+    } else {
+      write_log_text("\n");
+      close_log_file();
+      destroy(window);
+    }
+    return;
+  }
+  if (r.output_type > 0) {
+    save(window);
+    destroy(window);
+  } else {
+    r.no_open_results = 0;
+  }
+}
+
+}  // namespace
+
+void send_report_command(void* window, int run_kind) {
+  if (NcStatus.error_code == 0 && RunState.run_mode <= 0) {
+    command(window, kCmdVerifyReportId,
+            run_kind < 5 && CommandLineRequest.no_open_results == 0 ? 0 : 1);
+    if (NcStatus.error_code > 0) not_carried_out();
+  } else {
+    not_carried_out();
+  }
+  CommandLineRequest.report_after_run = 0;
+  CommandLineRequest.report_mode = 0;
+}
+
+void run_command_line_actions(void* window) {
+  SideEffects.events.push_back("command-line-actions");
+  replay(window);
+  AppState.replay_done = 1;
+}
+
+void end_without_display(void* window) {
+  if (window_backend_has_display() || !AppState.replay_done || ended()) return;
+  // No user can answer here: the program ends with what the replay left.
+  std::fprintf(stderr, "quarve: no display; the program ends after the command-line requests.\n");
+  destroy(window);
+}

@@ -1,0 +1,15 @@
+// The batch replay of the command-line requests: the menu commands sent to the main window
+// in a fixed order, once, from timer 7.
+#pragma once
+
+// Sends the requests left in CommandLineRequest. Each command has ended when its send
+// returns; nothing is sent once WM_DESTROY has reached the window. A request not carried
+// out sets AppState.exit_code 1 (unless a run already set -1); a run left parked is
+// abandoned when the program is to end or no user can resume it.
+void run_command_line_actions(void* window);
+// Without a display, once the replay has returned: WM_DESTROY to the window (the message
+// loop calls it after each message).
+void end_without_display(void* window);
+
+// The report after a run of the given kind (the run mode, 5 for modes 5 to 7).
+void send_report_command(void* window, int run_kind);

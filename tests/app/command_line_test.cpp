@@ -1,0 +1,260 @@
+// The command line: options, bare names and the end rules, argv text to record fields.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "app/command_line.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/engine.h"
+#include "records/reset.h"
+#include "records/run.h"
+#include "records/workfile.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct Case {
+  const char* text;
+  std::function<void()> expect;
+};
+
+const CommandLineRequestRecord& R = CommandLineRequest;
+
+TEST(CommandLine, Table) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path);
+  dir.write("part.nc", "%\nG00X0\n%\n");
+  dir.write("my part.nc", "%\n%\n");
+  dir.write("W.dmf", "x");
+  const std::string abs_nc = dir.path + "part.nc";
+  const Case cases[] = {
+      {"", [] {
+         EXPECT_EQ(R.pending, 0);
+         EXPECT_EQ(R.run_mode, -1);
+         EXPECT_EQ(AppPaths.ini_name, "quarve.ini");
+         EXPECT_EQ(AppState.batch_mode, 0);
+       }},
+      {"-ICfg", [] {
+         EXPECT_EQ(AppPaths.ini_name, "Cfg.INI");
+         EXPECT_EQ(R.color_file_given, 0);
+       }},
+      {"-IC colours", [] {
+         EXPECT_EQ(R.color_file, "colours.CTC");
+         EXPECT_EQ(R.color_file_given, 1);
+         EXPECT_EQ(AppPaths.ini_name, "quarve.ini");
+       }},
+      {"a.ini b.ini", [] { EXPECT_EQ(AppPaths.ini_name, "a.ini"); }},
+      {"a.ini b.ini -I c", [] { EXPECT_EQ(AppPaths.ini_name, "c.INI"); }},
+      {"-T atc,5", [] {
+         EXPECT_EQ(DefinitionFiles.ttl_path, "atc.TTL");
+         EXPECT_EQ(R.initial_tool, 5);
+       }},
+      {"-T \"my tools.ttl\" -C m1 -Mmach.mtl", [] {
+         EXPECT_EQ(DefinitionFiles.ttl_path, "my tools.ttl");
+         EXPECT_EQ(DefinitionFiles.ctl_path, "m1.CTL");
+         EXPECT_EQ(DefinitionFiles.mtl_path, "mach.mtl");
+       }},
+      {"part.nc -X4S1", [] {
+         EXPECT_EQ(R.run_mode, 4);
+         EXPECT_EQ(R.simulator, 1);
+         EXPECT_EQ(R.pending, 1);
+       }},
+      {"part.nc -X4s2n", [] {
+         EXPECT_EQ(R.simulator, 2);
+         EXPECT_EQ(R.no_open_results, 1);
+       }},
+      {"part.nc -X4s", [] {
+         EXPECT_EQ(R.run_mode, 4);
+         EXPECT_EQ(R.simulator, 0);
+       }},
+      {"part.nc -X4s -V6", [] { EXPECT_EQ(R.simulator, 1); }},
+      {"part.nc -X5nf", [] {
+         EXPECT_EQ(R.run_mode, 5);
+         EXPECT_EQ(R.fast, 1);
+         EXPECT_EQ(R.no_open_logs, 1);
+         EXPECT_EQ(R.no_open_results, 0);
+         EXPECT_EQ(R.exit_after_run, 1);
+         EXPECT_EQ(AppState.batch_mode, 0);
+       }},
+      {"part.nc -X6", [] {
+         EXPECT_EQ(R.run_mode, 6);
+         EXPECT_EQ(R.exit_after_run, 1);
+         EXPECT_EQ(AppState.batch_mode, 1);
+       }},
+      {"-X6", [] {
+         EXPECT_EQ(R.run_mode, -1);  // no NC data
+         EXPECT_EQ(R.pending, 0);
+       }},
+      {"W.dmf -XOZ25 -O out", [] {
+         EXPECT_EQ(R.offset_kind, 12);
+         EXPECT_FLOAT_EQ(DefineSettings.offset_value, 5.0f);
+         EXPECT_EQ(R.output_file, "out.DMF");
+         EXPECT_EQ(R.pending, 1);
+       }},
+      {"W.dmf -XOZ2.5 -O out", [] {
+         EXPECT_EQ(R.offset_kind, 12);
+         EXPECT_FLOAT_EQ(DefineSettings.offset_value, 0.5f);
+       }},
+      {"W.dmf -XOH3-1 -O o", [] {
+         EXPECT_EQ(R.offset_kind, 23);
+         EXPECT_FLOAT_EQ(DefineSettings.offset_value, -1.0f);
+       }},
+      {"W.dmf part.nc -X4 -XR2", [] {
+         // No output: the rotation is dropped, and it still cancels the NC data and the run.
+         EXPECT_EQ(R.rotate_mode, 0);
+         EXPECT_EQ(R.nc_given, 0);
+         EXPECT_EQ(R.run_mode, -1);
+         EXPECT_EQ(R.work_file, "W.dmf");
+         EXPECT_EQ(R.pending, 1);
+         EXPECT_EQ(AppState.batch_mode, 1);
+       }},
+      {"W.dmf -O out.stl,b", [] {
+         EXPECT_EQ(R.output_type, 3);
+         EXPECT_EQ(R.output_file, "out.stl");
+         EXPECT_EQ(AppState.batch_mode, 1);
+         EXPECT_EQ(R.pending, 1);
+       }},
+      {"W.dmf -O r", [] {
+         EXPECT_EQ(R.output_type, 1);
+         EXPECT_EQ(R.output_file, "r.DMF");
+       }},
+      {"W.dmf -O r.wrl,z", [] {
+         EXPECT_EQ(R.output_type, 6);
+         EXPECT_EQ(R.output_file, "r.wrl");
+       }},
+      {"W.dmf -O \"a b.STL\",b2", [] {
+         EXPECT_EQ(R.output_type, 4);
+         EXPECT_EQ(R.output_file, "a b.STL");
+       }},
+      {"W.dmf -O \"a b.STL\",B", [] {
+         // Lower case only after a quote: ",B" is a further bare name.
+         EXPECT_EQ(R.output_file, "a b.STL");
+         EXPECT_EQ(NcSelection.path, ",B");
+       }},
+      {"W.dmf part.nc -O r", [] {
+         EXPECT_EQ(R.output_type, 0);  // both a work and NC data without a run
+         EXPECT_EQ(AppState.batch_mode, 0);
+       }},
+      {"-D(100,80,30,0,0,0)", [] {
+         EXPECT_EQ(WorkBox.xmax, 100.0);
+         EXPECT_EQ(WorkBox.ymax, 80.0);
+         EXPECT_EQ(WorkBox.zmax, 30.0);
+         EXPECT_EQ(WorkBox.xmin, 0.0);
+         EXPECT_EQ(R.work_box_given, 1);
+         EXPECT_EQ(R.work_given, 1);
+         EXPECT_EQ(R.work_file, "");
+       }},
+      {"-D(10,20 -X6", [] {
+         // A list without ")" ends at its word; missing values read 0.
+         EXPECT_EQ(WorkBox.xmax, 10.0);
+         EXPECT_EQ(WorkBox.ymax, 20.0);
+         EXPECT_EQ(WorkBox.zmax, 0.0);
+         EXPECT_EQ(R.run_mode, -1);
+       }},
+      {"-DX(10,20,30) v", [] {
+         EXPECT_EQ(OpenDialogMode.rotary, 1);
+         EXPECT_EQ(RotarySettings.axis, 0);
+         EXPECT_EQ(R.work_file, "v.DMF");
+         EXPECT_EQ(RotarySettings.centre[0], 10.0);
+         EXPECT_EQ(RotarySettings.centre[1], 20.0);
+         EXPECT_EQ(RotarySettings.angle, 30.0);
+         EXPECT_NEAR(RotarySettings.sine, 0.5, 1e-12);
+       }},
+      {"-DPX101 v", [] {
+         EXPECT_EQ(OpenDialogMode.reverse, 1);
+         EXPECT_EQ(ReverseSettings.direction, 1);
+         EXPECT_EQ(ReverseSettings.keep_paint, 1);
+         EXPECT_EQ(ReverseSettings.keep_pen, 0);
+         EXPECT_EQ(ReverseSettings.keep_direction, 1);
+         EXPECT_EQ(R.work_file, "v.DMF");
+       }},
+      {"-dw", [] { EXPECT_EQ(R.work_file, "W.dmf"); }},  // found in any case
+      {"-V6", [] {
+         EXPECT_EQ(R.report_mode, 6);
+         EXPECT_EQ(AppState.batch_mode, 1);
+         EXPECT_EQ(R.pending, 0);
+       }},
+      {"part.nc -V6 -X4", [] {
+         EXPECT_EQ(R.report_mode, 1);
+         EXPECT_EQ(AppState.batch_mode, 0);
+       }},
+      {"part.nc -VA -X6 -O result.dmf", [] {
+         EXPECT_EQ(R.report_mode, 1);
+         EXPECT_EQ(R.report_after_run, 1);
+         EXPECT_EQ(R.output_type, 1);
+         EXPECT_EQ(R.output_file, "result.dmf");
+       }},
+      {"part.nc -V", [] { EXPECT_EQ(R.report_mode, 1); }},
+      {"-G -X6 part.nc", [] {
+         // A value search stops before the next option.
+         EXPECT_EQ(R.ideal_processor, 0);
+         EXPECT_EQ(R.run_mode, 6);
+       }},
+      {"-S(1,2,3) -P(0.5,2) -(10,20,300,400) -F16", [] {
+         EXPECT_EQ(ToolPosition[2], 3.0);
+         EXPECT_EQ(R.control_point_given, 1);
+         EXPECT_EQ(WorkModel.pitch, 0.5);
+         EXPECT_EQ(DefineSettings.move_pitch, 2.0);
+         EXPECT_EQ(SaveSettings.wide, 300);
+         EXPECT_EQ(SaveSettings.height, 400);
+         EXPECT_EQ(R.placement_given, 1);
+         EXPECT_EQ(R.font_height, 16);
+       }},
+      {"W.dmf -XD0.1 -D in.dmf -O out.dmf", [] {
+         // No direction letter before the next option: height, paint colour; the later
+         // options stay.
+         EXPECT_EQ(R.difference, 1);
+         EXPECT_EQ(DefineSettings.difference_margin, 0.1);
+         EXPECT_EQ(DefineSettings.difference_direction, 0);
+         EXPECT_EQ(R.output_file, "out.dmf");
+       }},
+      {"W.dmf -XD+0.2n3k,0.05 -O o", [] {
+         EXPECT_EQ(DefineSettings.difference_area, 1);
+         EXPECT_EQ(DefineSettings.difference_direction, 1);
+         EXPECT_EQ(DefineSettings.difference_uses_pen, 1);
+         EXPECT_EQ(DefineSettings.difference_pen, 3);
+         EXPECT_EQ(DefineSettings.difference_keep_same_color, 0);
+         EXPECT_EQ(DefineSettings.difference_offset, 0.05);
+         EXPECT_EQ(R.output_type, 1);
+       }},
+      {"W.dmf -XD-1h9 -O o", [] { EXPECT_EQ(R.difference, 0); }},  // pen outside 1 to 7
+      {"W.dmf -XP3C -O o", [] { EXPECT_EQ(R.pen_to_remove, 3); }},
+      {"W.dmf -XMS(1,2,3) -O o", [] {
+         EXPECT_EQ(R.move_mode, 1);
+         EXPECT_EQ(WorkEditSettings.shift[1], 2.0);
+       }},
+      {"W.dmf -XAH other -O o", [] {
+         EXPECT_EQ(R.merge_keep, 1);
+         EXPECT_EQ(R.merge_file, "other.DMF");
+       }},
+      {"-Xqvmod W.dmf -O o", [] { EXPECT_EQ(R.modifier_slot, 0); }},  // nothing loaded
+      {"", [] {}},
+      {"my part.nc -X6", [] {
+         EXPECT_EQ(NcSelection.path, "my part.nc");  // joined with the next word
+         EXPECT_EQ(R.run_mode, 6);
+       }},
+      {"gone.nc -X6 -O r", [] {
+         // Nothing opens: the name stays as written; the options after it are kept.
+         EXPECT_EQ(NcSelection.path, "gone.nc");
+         EXPECT_EQ(R.nc_given, 1);
+         EXPECT_EQ(R.output_type, 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    reset_all_records();
+    parse_command_line(c.text);
+    c.expect();
+  }
+  // An absolute NC path.
+  reset_all_records();
+  parse_command_line(abs_nc + " -X2");
+  EXPECT_EQ(NcSelection.path, abs_nc);
+  EXPECT_EQ(R.run_mode, 2);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// The batch replay against a recording main window: the commands in their order, the stops
+// and the exit codes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/command_replay.h"
+#include "platform/side_effects.h"
+#include "platform/window.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/nc.h"
+#include "records/reset.h"
+#include "records/workfile.h"
+
+namespace {
+
+std::vector<std::string> sent;
+int nc_error = 0;       // what the select command leaves in NcStatus.error_code
+int work_opened = 1;    // what the load leaves in WorkFileNames.test_opened
+bool save_ok = true;
+unsigned destroy_on = 0;  // a command that itself sends WM_DESTROY
+
+intptr_t recording_proc(void* window, unsigned message, uintptr_t wparam, intptr_t lparam) {
+  if (message == WM_COMMAND) {
+    const unsigned id = unsigned(wparam & 0xFFFF);
+    sent.push_back(std::to_string(id) + (lparam ? ":" + std::to_string(lparam) : ""));
+    if (id == 32771) NcStatus.error_code = nc_error;
+    if (id == 32784) WorkFileNames.test_opened = work_opened;
+    if (id == 32786) WorkSave.result = save_ok ? 1 : 0;
+    if (id == destroy_on) send_message(window, WM_DESTROY, 0, 0);
+    return 0;
+  }
+  if (message == WM_DESTROY) {
+    sent.push_back("destroy");
+    AppState.main_destroyed = 1;
+    return 0;
+  }
+  if (message == WM_PAINT) {
+    sent.push_back("paint");
+    return 0;
+  }
+  return def_window_proc(window, message, wparam, lparam);
+}
+
+struct Case {
+  const char* text;
+  int nc_error, work_opened;
+  bool save_ok;
+  unsigned destroy_on;
+  std::vector<std::string> expect;
+  int exit_code;
+};
+
+TEST(CommandReplay, Table) {
+  const Case cases[] = {
+      // A work with an offset and an output: load, paint, offset, save, end; NC ignored.
+      {"W.dmf part.nc -XOZ1 -O out", 0, 1, true, 0,
+       {"32784", "paint", "32788:11", "32786:1", "destroy"}, 0},
+      // A work and an output without a run: load, save, end.
+      {"W.dmf -O out.dmf", 0, 1, true, 0, {"32784", "32786:1", "destroy"}, 0},
+      // A failed save is a request not carried out.
+      {"W.dmf -O out.dmf", 0, 1, false, 0, {"32784", "32786:1", "destroy"}, 1},
+      // NC data, the "A" report, mode 4 with "s2": select, simulator slot 1, report, stay.
+      {"part.nc -VA -X4s2", 0, 1, true, 0, {"32771", "32942", "32773"}, 0},
+      {"part.nc -VA -X4s2n", 0, 1, true, 0, {"32771", "32942", "32773:1"}, 0},
+      // Report mode 6 without a run: select, report not opened, end.
+      {"part.nc -V6", 0, 1, true, 0, {"32771", "32773:1", "destroy"}, 0},
+      // Mode 5 with an interpreter error at the selection: select, then nothing more.
+      {"part.nc -X5", 5, 1, true, 0, {"32771"}, 1},
+      // The batch run with a report after it and a save.
+      {"part.nc -VA -X6 -O result.dmf", 0, 1, true, 0,
+       {"32771", "32776", "32773:1", "32786:1", "destroy"}, 0},
+      // A missing work with a batch run: the load, then the end.
+      {"gone.dmf part.nc -X6", 0, 0, true, 0, {"32784", "destroy"}, 1},
+      // A fitted work saved without a run.
+      {"part.nc -O fit.dmf", 0, 1, true, 0, {"32771", "32786:1", "destroy"}, 0},
+      // A command that destroys the window: nothing is sent after it, and the save it
+      // left undone is a request not carried out.
+      {"part.nc -VA -X6 -O r", 0, 1, true, 32776, {"32771", "32776", "destroy"}, 1},
+      {"part.nc -X2", 0, 1, true, 0, {"32771", "32774"}, 0},
+      {"part.nc -X3f", 0, 1, true, 0, {"32771", "32881"}, 0},
+      {"part.nc -X7", 0, 1, true, 0, {"32771", "32831", "destroy"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    reset_all_records();
+    side_effects_reset();
+    parse_command_line(c.text);
+    nc_error = c.nc_error;
+    work_opened = c.work_opened;
+    save_ok = c.save_ok;
+    destroy_on = c.destroy_on;
+    sent.clear();
+    WindowSpec spec;
+    spec.class_name = "ReplayTest";
+    spec.proc = recording_proc;
+    void* window = create_window(spec);
+    ASSERT_NE(window, nullptr);
+    AppState.main_destroyed = 0;
+    sent.clear();
+    run_command_line_actions(window);
+    EXPECT_EQ(sent, c.expect);
+    EXPECT_EQ(AppState.exit_code, c.exit_code);
+    EXPECT_EQ(AppState.replay_done, 1);
+    if (is_window(window)) destroy_window(window);
+  }
+}
+
+}  // namespace
