@@ -137,20 +137,20 @@ int win_main(const std::string& command_line, int show_command) {
   trace("window");
   register_dialog_template(progress_dialog_template());
   AppWindows.class_name = cut_utf8(load_string_resource(kStringClassName), 10);
-  WindowSpec spec;
-  spec.class_name = AppWindows.class_name;
-  spec.title = AppWindows.class_name;
-  spec.proc = main_window_proc;
-  spec.menu = load_menu_template(main_menu_template());
-  spec.accept_files = 1;
+  WindowSpec window_desc;
+  window_desc.class_name = AppWindows.class_name;
+  window_desc.title = AppWindows.class_name;
+  window_desc.proc = main_window_proc;
+  window_desc.menu = load_menu_template(main_menu_template());
+  window_desc.accept_files = 1;
   if (SaveSettings.x != -1 && SaveSettings.y != -1 && SaveSettings.wide > 0 &&
       SaveSettings.height > 0) {
-    spec.x = SaveSettings.x;
-    spec.y = SaveSettings.y;
-    spec.width = SaveSettings.wide;
-    spec.height = SaveSettings.height;
+    window_desc.x = SaveSettings.x;
+    window_desc.y = SaveSettings.y;
+    window_desc.width = SaveSettings.wide;
+    window_desc.height = SaveSettings.height;
   }
-  void* main = create_window(spec);
+  void* main = create_window(window_desc);
   if (!main) return 0;
   int show = show_command;
   if (AppState.batch_mode) show = SW_MINIMIZE;

@@ -184,25 +184,25 @@ intptr_t call_window(Win* w, unsigned message, uintptr_t wparam, intptr_t lparam
   return def_window_proc(w, message, wparam, lparam);
 }
 
-Win* new_window(const WindowSpec& spec) {
+Win* new_window(const WindowSpec& window_desc) {
   auto* w = new Win;
-  w->kind = spec.kind;
-  w->class_name = spec.class_name;
-  w->title = spec.title;
-  w->proc = spec.proc;
-  w->owner = as_win(spec.owner);
-  w->menu = spec.menu;
-  w->redraw_on_size = spec.redraw_on_size;
-  w->accept_files = spec.accept_files;
-  w->control_id = spec.control_id;
+  w->kind = window_desc.kind;
+  w->class_name = window_desc.class_name;
+  w->title = window_desc.title;
+  w->proc = window_desc.proc;
+  w->owner = as_win(window_desc.owner);
+  w->menu = window_desc.menu;
+  w->redraw_on_size = window_desc.redraw_on_size;
+  w->accept_files = window_desc.accept_files;
+  w->control_id = window_desc.control_id;
   int cw = kDefaultClientW, ch = kDefaultClientH;
   int dx = kFrameDx, dy = kFrameDy;
-  if (spec.kind == WINDOW_CONTROL) dx = dy = 0;
+  if (window_desc.kind == WINDOW_CONTROL) dx = dy = 0;
   else get_frame_size(dx, dy);
-  if (spec.width != CW_USEDEFAULT) cw = std::max(0, spec.width - dx);
-  if (spec.height != CW_USEDEFAULT) ch = std::max(0, spec.height - dy);
-  const int x = spec.x == CW_USEDEFAULT ? 40 : spec.x;
-  const int y = spec.y == CW_USEDEFAULT ? 40 : spec.y;
+  if (window_desc.width != CW_USEDEFAULT) cw = std::max(0, window_desc.width - dx);
+  if (window_desc.height != CW_USEDEFAULT) ch = std::max(0, window_desc.height - dy);
+  const int x = window_desc.x == CW_USEDEFAULT ? 40 : window_desc.x;
+  const int y = window_desc.y == CW_USEDEFAULT ? 40 : window_desc.y;
   w->client_w = cw;
   w->client_h = ch;
   w->frame = Rect{x, y, x + cw + dx, y + ch + dy};
@@ -362,11 +362,11 @@ int64_t next_timer_due() {
 // --------------------------------------------------------------------------------------
 // Windows
 
-void* create_window(const WindowSpec& spec) {
-  Win* w = new_window(spec);
+void* create_window(const WindowSpec& window_desc) {
+  Win* w = new_window(window_desc);
   resize_surface(w);
   if (g_backend->window_created) g_backend->window_created(w);
-  if (call_window(w, WM_CREATE, 0, spec.create_param) == -1) {
+  if (call_window(w, WM_CREATE, 0, window_desc.create_param) == -1) {
     destroy_window(w);
     return nullptr;
   }
@@ -1277,19 +1277,19 @@ namespace {
 Win* build_dialog(const DialogTemplate& t, void* owner, DialogProc proc, int modal) {
   Rect r{t.x, t.y, t.x + t.cx, t.y + t.cy};
   map_dialog_rect(r);
-  WindowSpec spec;
-  spec.class_name = "#32770";
-  spec.title = t.caption;
-  spec.owner = owner;
-  spec.kind = WINDOW_DIALOG;
+  WindowSpec window_desc;
+  window_desc.class_name = "#32770";
+  window_desc.title = t.caption;
+  window_desc.owner = owner;
+  window_desc.kind = WINDOW_DIALOG;
   int dx = 0, dy = 0;
   get_frame_size(dx, dy);
-  spec.x = r.left;
-  spec.y = r.top;
-  spec.width = r.width() + dx;
-  spec.height = r.height() + dy;
-  spec.redraw_on_size = 0;
-  Win* d = new_window(spec);
+  window_desc.x = r.left;
+  window_desc.y = r.top;
+  window_desc.width = r.width() + dx;
+  window_desc.height = r.height() + dy;
+  window_desc.redraw_on_size = 0;
+  Win* d = new_window(window_desc);
   d->dialog_template = t.id;
   d->dialog_modal = modal;
   for (const DialogControl& dc : t.controls) {

@@ -143,7 +143,7 @@ struct WindowSpec {
 
 // Creates the window, sends WM_CREATE (a result of -1 destroys it again) and returns the
 // window, or null. The window is hidden until show_window.
-void* create_window(const WindowSpec& spec);
+void* create_window(const WindowSpec& window_desc);
 // Destroys the owned windows first, then sends WM_DESTROY, kills the window's timers,
 // drops its queued messages and destroys its menu bar. 1 when it was a window.
 int destroy_window(void* window);

@@ -95,10 +95,10 @@ TEST(CommandReplay, Table) {
     save_ok = c.save_ok;
     destroy_on = c.destroy_on;
     sent.clear();
-    WindowSpec spec;
-    spec.class_name = "ReplayTest";
-    spec.proc = recording_proc;
-    void* window = create_window(spec);
+    WindowSpec window_desc;
+    window_desc.class_name = "ReplayTest";
+    window_desc.proc = recording_proc;
+    void* window = create_window(window_desc);
     ASSERT_NE(window, nullptr);
     AppState.main_destroyed = 0;
     sent.clear();

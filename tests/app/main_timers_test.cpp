@@ -35,10 +35,10 @@ struct MainTimersTest : ::testing::Test {
     side_effects_reset();
     clock_use_virtual(true, 1000);
     AppState.batch_mode = 1;  // nothing drawn
-    WindowSpec spec;
-    spec.class_name = "T5";
-    spec.proc = plain_proc;
-    window = create_window(spec);
+    WindowSpec window_desc;
+    window_desc.class_name = "T5";
+    window_desc.proc = plain_proc;
+    window = create_window(window_desc);
     ASSERT_NE(window, nullptr);
   }
   void TearDown() override {

@@ -59,12 +59,12 @@ struct MainWindowTest : ::testing::Test {
     DefineSettings.ime_version_new = 1;
     AppPaths.start_folder = "/nowhere/";  // the reload does nothing but record itself
     set_command_panel_layout();
-    WindowSpec spec;
-    spec.class_name = "QUARVE";
-    spec.proc = main_window_proc;
-    spec.menu = load_menu_template(main_menu_template());
-    spec.accept_files = 1;
-    main = create_window(spec);
+    WindowSpec window_desc;
+    window_desc.class_name = "QUARVE";
+    window_desc.proc = main_window_proc;
+    window_desc.menu = load_menu_template(main_menu_template());
+    window_desc.accept_files = 1;
+    main = create_window(window_desc);
     ASSERT_NE(main, nullptr);
     show_window(main, SW_SHOWNORMAL);
     drain();
@@ -355,10 +355,10 @@ struct PumpTest : MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     self = this;
-    WindowSpec spec;
-    spec.proc = proc;
-    spec.owner = main;
-    other = create_window(spec);
+    WindowSpec window_desc;
+    window_desc.proc = proc;
+    window_desc.owner = main;
+    other = create_window(window_desc);
     AppState.pump_enabled = 1;
     PumpState.last_tick = clock_ms();
     seen.clear();

@@ -33,13 +33,13 @@ class DisplaySettingsTest : public SettingsTest {
     SettingsTest::TearDown();
   }
   void* make_window(int show) {
-    WindowSpec spec;
-    spec.class_name = "test";
-    spec.x = 10;
-    spec.y = 20;
-    spec.width = 300;
-    spec.height = 200;
-    window = create_window(spec);
+    WindowSpec window_desc;
+    window_desc.class_name = "test";
+    window_desc.x = 10;
+    window_desc.y = 20;
+    window_desc.width = 300;
+    window_desc.height = 200;
+    window = create_window(window_desc);
     show_window(window, show);
     return window;
   }

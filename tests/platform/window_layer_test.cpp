@@ -46,11 +46,11 @@ struct WindowLayerTest : ::testing::Test {
     clock_use_virtual(true, 1000);
     g_seen.clear();
     g_nested_depth = 0;
-    WindowSpec spec;
-    spec.class_name = "QUARVE";
-    spec.proc = recording_proc;
-    spec.accept_files = 1;
-    main = create_window(spec);
+    WindowSpec window_desc;
+    window_desc.class_name = "QUARVE";
+    window_desc.proc = recording_proc;
+    window_desc.accept_files = 1;
+    main = create_window(window_desc);
     show_window(main, SW_SHOWNORMAL);
     validate_window(main);
     g_seen.clear();

@@ -84,16 +84,16 @@ class QtBackend : public testing::Test {
         {0, MF_POPUP, 0, "&View"},
         {1, MF_CHECKED, 200, "&Grid"},
     });
-    WindowSpec spec;
-    spec.class_name = "TEST";
-    spec.proc = test_proc;
-    spec.x = 10;
-    spec.y = 10;
-    spec.width = 640;
-    spec.height = 480;
-    spec.menu = menu;
-    spec.accept_files = 1;
-    window = create_window(spec);
+    WindowSpec window_desc;
+    window_desc.class_name = "TEST";
+    window_desc.proc = test_proc;
+    window_desc.x = 10;
+    window_desc.y = 10;
+    window_desc.width = 640;
+    window_desc.height = 480;
+    window_desc.menu = menu;
+    window_desc.accept_files = 1;
+    window = create_window(window_desc);
     ASSERT_NE(window, nullptr);
     show_window(window, SW_SHOW);
     top = static_cast<TopWindow*>(native_of(window)->top.data());
@@ -247,11 +247,11 @@ TEST_F(QtBackend, CursorPositionIsInClientCoordinates) {
 }
 
 TEST_F(QtBackend, ActivationComesAsWmActivateAndForeground) {
-  WindowSpec spec;
-  spec.proc = test_proc;
-  spec.width = 200;
-  spec.height = 100;
-  void* other = create_window(spec);
+  WindowSpec window_desc;
+  window_desc.proc = test_proc;
+  window_desc.width = 200;
+  window_desc.height = 100;
+  void* other = create_window(window_desc);
   show_window(other, SW_SHOW);
   QWidget* other_top = native_of(other)->top;
   top->activateWindow();

@@ -55,11 +55,11 @@ std::string percent_of(void* dialog) { return get_dlg_item_text(dialog, 1053); }
 
 TEST_F(ProgressTest, DialogShowsThousandthsAtTheViewCorner) {
   register_dialog_template(progress_dialog_template());
-  WindowSpec spec;
-  spec.class_name = "MAIN";
-  spec.x = 200;
-  spec.y = 100;
-  void* main = create_window(spec);
+  WindowSpec window_desc;
+  window_desc.class_name = "MAIN";
+  window_desc.x = 200;
+  window_desc.y = 100;
+  void* main = create_window(window_desc);
   ASSERT_NE(main, nullptr);
   ViewSurface.view_rect = {140, 20, 600, 400};
   AppState.english_ui = 1;
@@ -126,9 +126,9 @@ TEST_F(ProgressTest, DialogShowsThousandthsAtTheViewCorner) {
 
 TEST_F(ProgressTest, DialogEndsOnCommand2) {
   register_dialog_template(progress_dialog_template());
-  WindowSpec spec;
-  spec.class_name = "MAIN";
-  void* main = create_window(spec);
+  WindowSpec window_desc;
+  window_desc.class_name = "MAIN";
+  void* main = create_window(window_desc);
   open_progress_window(main, kProgressCount, 5, nullptr, "ja", "en");
   void* d = ProgressState.window;
   send_message(d, WM_COMMAND, 2, 0);
@@ -336,9 +336,9 @@ TEST_F(ProgressTest, RunChoosesItsKindByTheReader) {
   // ... and no dialog otherwise.
   AppState.batch_mode = 0;
   register_dialog_template(progress_dialog_template());
-  WindowSpec spec;
-  spec.class_name = "MAIN";
-  void* main = create_window(spec);
+  WindowSpec window_desc;
+  window_desc.class_name = "MAIN";
+  void* main = create_window(window_desc);
   ProgressState.window = nullptr;
   open_progress_for_run(main, file.c_str(), "ja", "en");
   EXPECT_EQ(ProgressState.window, nullptr);
