@@ -43,26 +43,8 @@ struct ExecutingScope {
 // workers; the undo copy in both modes.
 // Writes: CommandLineRequest, CutStepResult, NcSourceState, NcStatus, SubprogramStack.
 void start_fast_run(void* window, uintptr_t command_id) {
-  close_leftovers_of_last_run();
-  RunControl.sub_steps = 0;
+  begin_fresh_run(window);
   RunControl.whole_moves = 0;
-  RunState.hide_rapid_path = key_is_down(VK_SHIFT);
-  restore_cursor(window, MainTimers.timer2);
-  if (CommandLineRequest.run_mode > kLastUnloggedRunRequest) {
-    open_log_file();
-    write_log_line(NcSelection.path.c_str());
-    RunState.logging_run = 1;
-  } else {
-    RunState.logging_run = 0;
-  }
-  CommandLineRequest.run_mode = kNoRunRequest;
-
-  RunState.optimise_output = 0;
-  RunState.optimise_start_pending = 0;
-  RunState.limit_alarm = 0;
-  // An earlier classic run's "interference2.txt" must not silence the block records.
-  InterferenceLog.use_interference2 = 0;
-  CutStepResult = CutStepResultRecord{};
   RunState.step_state = 1;
   if (DefineSettings.progress_bar)
     open_progress_for_run(window, NcSelection.path.c_str(), "加工状況", "Cutting");

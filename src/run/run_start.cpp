@@ -51,11 +51,13 @@ bool length_check_computes() {
   return CheckModes.arbor == 1 || CheckModes.edge_length == 1 || CheckModes.tip == 1;
 }
 
-// The set-up of a fresh run: leftovers closed, logging, the run flags, the optimised-output
-// dialog, progress, undo copy and the run mode. Returns 0 when no run starts (dialog 227
-// cancelled).
-// Writes: CommandLineRequest, CutStepResult, NcSourceState, NcStatus, SubprogramStack.
-int start_run(void* window, uintptr_t command_id) {
+}  // namespace
+
+// What every fresh run (classic and fast) does first: leftovers closed, the sub-step count,
+// the rapid-path key, the cursor, the logging of a command-line run, and the run flags and
+// the last cut's hit flags cleared.
+// Writes: CommandLineRequest, CutStepResult, NcSourceState.
+void begin_fresh_run(void* window) {
   close_leftovers_of_last_run();
   RunControl.sub_steps = 0;
   RunState.hide_rapid_path = key_is_down(VK_SHIFT);
@@ -73,9 +75,20 @@ int start_run(void* window, uintptr_t command_id) {
   RunState.optimise_output = 0;
   RunState.optimise_start_pending = 0;
   RunState.limit_alarm = 0;
+  // An earlier classic run's "interference2.txt" must not silence the block records.
   InterferenceLog.use_interference2 = 0;
   // The end reason reads the hit flags of the last cut: none of this run yet.
   CutStepResult = CutStepResultRecord{};
+}
+
+namespace {
+
+// The set-up of a fresh run: leftovers closed, logging, the run flags, the optimised-output
+// dialog, progress, undo copy and the run mode. Returns 0 when no run starts (dialog 227
+// cancelled).
+// Writes: CommandLineRequest, CutStepResult, NcSourceState, NcStatus, SubprogramStack.
+int start_run(void* window, uintptr_t command_id) {
+  begin_fresh_run(window);
   set_tool_clearance_margins();
   RunState.step_state = 1;
 
