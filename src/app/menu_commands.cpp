@@ -51,6 +51,7 @@
 #include "workfile/work_pitch.h"
 #include "view/progress_window.h"
 #include "view/command_panel.h"
+#include "view/work_drawing.h"
 
 namespace {
 
@@ -80,6 +81,20 @@ void tool_refresh(void* window) {
     draw_axis_gizmo(ViewSurface.window_dc);
     end_screen_dc(window);
   }
+}
+
+// One dialog cell of the panel redrawn raised on the screen after its dialog closed.
+void redraw_panel_cell(void* window, int cell) {
+  begin_screen_dc(window);
+  draw_panel_button_cell(cell);
+  end_screen_dc(window);
+}
+
+// The view rectangle from the back buffer to the screen (erasing what was drawn on it).
+void copy_view_to_screen(void* window) {
+  begin_screen_dc(window);
+  copy_view_to_window();
+  end_screen_dc(window);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -148,6 +163,8 @@ void reset_for_new_program(void* window) {
   NcSourceState.file_line = 0;
   if (CurrentTool.from_plugin) {
     CurrentTool.from_plugin = 0;
+    if (!ToolTable.arbors.empty()) ToolTable.arbors[0].present = 0;
+    if (!ToolTable.lengths.empty()) ToolTable.lengths[0].kind = 0;
     load_tool_table();
     if (SaveSettings.view_t == 1) repaint_tool_window();
   }
@@ -373,9 +390,11 @@ void control_point_command(void* window) {
     set_cursor(GdiResources.wait_cursor);
     begin_screen_dc(window);
     draw_position_cells(1);
+    copy_view_to_window();  // the old tool erased
     if (WorkModel.state > 0 && DefineSettings.tool_display == 1) {
       const double p[3] = {ToolPosition[0], ToolPosition[1], ToolPosition[2]};
-      redraw_tool(ViewSurface.window_dc, ViewSurface.memory_dc, p);
+      project_tool_outline(p);
+      draw_tool(ViewSurface.window_dc);
     }
     draw_axis_gizmo(ViewSurface.window_dc);
     end_screen_dc(window);
@@ -395,6 +414,7 @@ int popup_tool_command(unsigned id) {
   for (const Tool& t : kTools) {
     if (t.id != id) continue;
     MouseState.mode = t.mode;
+    MouseState.popup_open = 0;
     if (id == 248) MouseState.watch_first_cut_only = 1;
     if (id == 249) MouseState.watch_first_cut_only = 0;
     set_cursor(load_cursor(t.cursor));
@@ -506,8 +526,8 @@ intptr_t general_command(void* window, unsigned id) {
     case 154: control_point_command(window); return 0;
     case 32841:
     case 32842:
-      // The dialog's mode: 0 D codes, 1 H codes.
-      dialog_box(234, window, nullptr, id == 32842 ? 1 : 0);
+      OffsetDialogState.h_mode = id == 32842 ? 1 : 0;
+      dialog_box(234, window, nullptr);
       redraw_panel_cell(window, id == 32842 ? kPanelCellHCodes : kPanelCellDCodes);
       return 0;
     case 32884:

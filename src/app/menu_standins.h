@@ -4,13 +4,6 @@
 #include <cstdint>
 #include <string>
 
-// The panel cells redrawn raised after their dialogs close.
-constexpr int kPanelCellPitch = 1, kPanelCellControlPoint = 2, kPanelCellDCodes = 3,
-              kPanelCellHCodes = 4, kPanelCellWorkCoordinates = 5;
-// Recorded as "panel-cell:<cell>".
-void redraw_panel_cell(void* window, int cell);
-// The view rectangle from the back buffer to the screen (erasing what was drawn on it).
-void copy_view_to_screen(void* window);
 // Recorded as "draw:origin-axes".
 void draw_origin_axes();
 // Recorded as "editor:open".

@@ -5,6 +5,7 @@ AppStateRecord AppState;
 AppWindowsRecord AppWindows;
 MainTimersRecord MainTimers;
 MouseStateRecord MouseState;
+OffsetDialogStateRecord OffsetDialogState;
 EditorLinkRecord EditorLink;
 PumpStateRecord PumpState;
 LogFileRecord LogFile;

@@ -67,8 +67,17 @@ struct MouseStateRecord {
   int wheel_zoom = 0;           // 1 from the first wheel step to the end of the zoom
   int64_t wheel_last_tick = 0;  // clock of the last wheel step, 0 when idle
   int view_drag = 0;            // 1 while a view drag is in progress
+  int popup_open = 0;  // 1 while the right button's tool menu is up: a left click only clears it
 };
 extern MouseStateRecord MouseState;
+
+// The tool-offset dialog (234) and the work-coordinate dialog (263) between openings.
+struct OffsetDialogStateRecord {
+  int h_mode = 0;           // 0 D codes, 1 H codes; set by the opening command
+  int page = 0;             // the current tab
+  int modify_ctl_file = 1;  // 1: changes are written into the controller file
+};
+extern OffsetDialogStateRecord OffsetDialogState;
 
 struct EditorLinkRecord {
   int linked = 0;  // 1 while the link to the external editor stands

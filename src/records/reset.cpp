@@ -30,6 +30,7 @@ void reset_all_records() {
   MainTimers = {};
   FileDialogState = {};
   MouseState = {};
+  OffsetDialogState = {};
   EditorLink = {};
   PumpState = {};
   LogFile = {};

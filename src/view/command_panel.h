@@ -9,9 +9,14 @@ void apply_ini_settings();
 // Sets every fixed cell rectangle of CommandPanel (apply_ini_settings).
 void set_command_panel_layout();
 
-// Cells of the panel drawn on ViewSurface.window_dc (draw_command_panel, draw_stop_mode_cells
-// and draw_position_cells are declared in run/outbound.h). Nothing in batch mode or without
-// the window's context.
+// Cells of the panel drawn on ViewSurface.window_dc (draw_command_panel, draw_stop_mode_cells,
+// draw_position_cells and draw_nc_info_cells are declared in run/outbound.h). Nothing in
+// batch mode or without the window's context.
+//
+// The NC information strip (draw_nc_info_cells) by CommandPanel.nc_strip_mode: 0 no NC data,
+// 1 the NC file path (the program line reset to 1), 2 the run's line number and text (or a
+// read plug-in's block), 3 "Not Cut", 4 "-", 5 blank, 6 the line the NC search found. Modes
+// 1, 2 and 4 clear NcSourceState.search_line, drawn or not.
 void draw_position_axis_cells();
 void draw_measure_axis_cells();
 void draw_measured_point_cells();
@@ -20,3 +25,8 @@ void draw_measured_result_cells();
 // 2 "none"; any other mode draws nothing.
 void draw_difference_cells(int mode, float first, float second);
 void draw_work_extent_cells();
+
+// The panel's dialog cells, drawn raised with their labels after their dialogs close.
+constexpr int kPanelCellPitch = 1, kPanelCellControlPoint = 2, kPanelCellDCodes = 3,
+              kPanelCellHCodes = 4, kPanelCellWorkCoordinates = 5;
+void draw_panel_button_cell(int cell);

@@ -1,14 +1,17 @@
 // The command panel's cells drawn on the window: controller, control point with the jog
-// cells, the offset and work-coordinate buttons, the stop mode, the measured data and the
-// work extents. Drawn directly on ViewSurface.window_dc; nothing without it or in batch mode.
+// cells, the offset and work-coordinate buttons, the stop mode, the measured data, the
+// work extents and the NC information strip. Drawn directly on ViewSurface.window_dc;
+// nothing without it or in batch mode.
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 
 #include "platform/canvas.h"
 #include "platform/side_effects.h"
 #include "records/app.h"
+#include "records/app_command_line.h"
 #include "records/app_hand_tool.h"
 #include "records/config_defs.h"
 #include "records/engine.h"
@@ -227,4 +230,101 @@ void draw_command_panel() {
   }
   draw_work_extent_cells();
   draw_nc_info_cells();
+}
+
+namespace {
+
+std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatted(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string out(n > 0 ? size_t(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, again);
+  va_end(again);
+  return out;
+}
+
+// A read plug-in's block as the strip shows it: its kind, the end point and the feed.
+std::string plugin_move_text(int motion, const double end[3], double feed) {
+  const char* kind = motion == 0   ? "RAPID:"
+                     : motion == 1 ? "LINE:"
+                     : motion == 2 ? "ARC(CW):"
+                     : motion == 3 ? "ARC(CCW):"
+                                   : "OTHER:";
+  return formatted("%s X%9.3f Y%9.3f Z%9.3f F%9.3f", kind, end[0], end[1], end[2], feed);
+}
+
+// The line shown with its number: the NC text, or with a read plug-in its block (the one
+// being run, else the one the preview read).
+std::string strip_line_text(bool in_run) {
+  if (NcSelection.reader_slot < 0) return CommandPanel.line_text;
+  if (in_run)
+    return plugin_move_text(ReadPluginPath.motion, ReadPluginPath.end, ReadPluginPath.feed);
+  return plugin_move_text(NcSourceState.preview_motion, NcSourceState.preview_end.data(),
+                          ReadPluginPath.feed);
+}
+
+}  // namespace
+
+void draw_nc_info_cells() {
+  const int mode = CommandPanel.nc_strip_mode;
+  // What the strip's mode resets whether or not it is drawn.
+  if (mode == 1) {
+    NcSourceState.program_line = 1;
+    NcSourceState.search_line = 0;
+  } else if (mode == 2 || mode == 4) {
+    NcSourceState.search_line = 0;
+  }
+  Surface* s = panel_surface();
+  if (!s) return;
+  const std::string label = pick("\tNcdata\t", "\tNCﾃﾞｰﾀ\t");
+  std::string first = label, second;
+  switch (mode) {
+    case 0: second = pick("- Not Selected -", "- 未選択 -"); break;
+    case 1: second = NcSelection.path; break;
+    case 2:
+      first = formatted("\t%d", NcSourceState.program_line);
+      second = strip_line_text(RunState.run_mode > 0 || RunState.resumable != 0);
+      break;
+    case 3: second = pick("Not Cut", "そこは選択中のNCデータで切削されていません"); break;
+    case 4: second = "-"; break;
+    case 6: {
+      const long long line = NcSourceState.search_line;
+      first = formatted("\t%lld", line < 0 ? -line : line);
+      second = strip_line_text(false);
+      break;
+    }
+    default: first.clear(); break;  // 5 and anything else: the strip blanked
+  }
+  cell(*s, CommandPanel.nc_strip_first, first, CELL_SUNKEN);
+  cell(*s, CommandPanel.nc_strip_second, second, CELL_SUNKEN);
+}
+
+void draw_panel_button_cell(int which) {
+  Surface* s = panel_surface();
+  if (!s) return;
+  const CommandPanelRecord& p = CommandPanel;
+  switch (which) {
+    case kPanelCellPitch:
+      cell(*s, p.pitch, formatted(en() ? "\tPitch:%5.3f\t" : "\t精度:%5.3f\t", WorkModel.pitch),
+           CELL_RAISED);
+      break;
+    case kPanelCellControlPoint:
+      cell(*s, p.control_point_caption, pick("\tControl Point", "\t制御点座標値"), CELL_RAISED);
+      break;
+    case kPanelCellDCodes:
+      cell(*s, p.radius_offsets, pick("\tD-Code", "\t径補正値"), CELL_RAISED);
+      break;
+    case kPanelCellHCodes:
+      cell(*s, p.length_offsets, pick("\tH-Code", "\t長補正値"), CELL_RAISED);
+      break;
+    case kPanelCellWorkCoordinates:
+      cell(*s, p.work_coordinates, pick("\tWorkpiece", "\tﾜｰｸ座標"), CELL_RAISED);
+      break;
+    default: break;
+  }
 }

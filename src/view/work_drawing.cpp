@@ -442,3 +442,12 @@ void paint_main_view(void*, Surface* window_surface) {
     if (DefineSettings.sound) play_table_sound(SOUND_TOOLCHG, SoundMode::wait);
   }
 }
+
+void copy_view_to_window() {
+  ViewSurfaceRecord& vs = ViewSurface;
+  Surface* window = static_cast<Surface*>(vs.window_dc);
+  if (AppState.batch_mode || !window) return;
+  const PanelRect& r = vs.view_rect;
+  blit(*window, r.left, r.top, vs.back_buffer, r.left, r.top, r.right - r.left,
+       r.bottom - r.top);
+}

@@ -19,3 +19,6 @@ void draw_mesh_lines();
 // the view rectangle copied into window_surface, the tool and the gizmo. Draws nothing
 // while the window is minimised (ViewSurface.minimised_size) or in batch mode.
 void paint_main_view(void* window, Surface* window_surface);
+// The view rectangle copied from the back buffer onto ViewSurface.window_dc, erasing what
+// was drawn on the window only (axes, tool). Nothing in batch mode or without the context.
+void copy_view_to_window();

@@ -19,6 +19,7 @@
 #include "engine/cut_workers.h"
 #include "engine/work_grid.h"
 #include "config/tool_table.h"
+#include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -30,6 +31,7 @@
 #include "records/app_command_line.h"
 #include "records/config_defs.h"
 #include "records/config_settings.h"
+#include "records/config_tools.h"
 #include "records/engine.h"
 #include "records/nc.h"
 #include "records/plugin.h"
@@ -253,12 +255,21 @@ TEST_F(MenuFlowTest, NcSelectionCases) {
   EXPECT_EQ(CommandLineRequest.work_file, "");
   EXPECT_EQ(WorkModel.heights[WorkModel.node_count / 2], cut);
 
-  // Cancel: the line counters are reset and nothing else happens.
+  // Cancel: the line counters are reset, a plug-in's tool in pocket 0 dropped (its holder
+  // and length kind with it), nothing else happens.
   NcSourceState.program_line = 7;
+  NcSourceState.search_line = 4;
+  CurrentTool.from_plugin = 1;
+  ToolTable.arbors[0].present = 1;
+  ToolTable.lengths[0].kind = 2;
   const int loaded = NcSelection.loaded;
   SideEffects.scripted_file_names.push_back("");
   command(kCmdSelectNc);
   EXPECT_EQ(NcSourceState.program_line, 0);
+  EXPECT_EQ(NcSourceState.search_line, 0);
+  EXPECT_EQ(CurrentTool.from_plugin, 0);
+  EXPECT_EQ(ToolTable.arbors[0].present, 0);
+  EXPECT_EQ(ToolTable.lengths[0].kind, 0);
   EXPECT_EQ(NcSelection.loaded, loaded);
 
   // While a run holds the work the selection does nothing.
@@ -514,6 +525,9 @@ TEST_F(MenuFlowTest, SmallHandlers) {
       {32828, &DefineSettings.basic_axis, 0, 1, 32828},
       {250, &MouseState.mode, 11, 1, 0},
       {261, &MouseState.mode, 1, 14, 0},
+      {254, &MouseState.popup_open, 1, 0, 0},
+      {32842, &OffsetDialogState.h_mode, 0, 1, 0},
+      {32841, &OffsetDialogState.h_mode, 1, 0, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.id);
@@ -579,6 +593,45 @@ TEST_F(MenuFlowTest, SmallHandlers) {
   command(kCmdColorByPen);
   EXPECT_EQ(group(2), built_from(ColorTable[1]));
   EXPECT_EQ(group(4), built_from(ColorTable[3]));
+
+  // The dialog cells are drawn again raised on the window once their dialogs close.
+  struct CellRow {
+    unsigned id;
+    int left, top;
+    const char* text;
+  } cell_rows[] = {
+      {138, 65, 333, "\tPitch:0.500\t"}, {154, 5, 22, "\tControl Point"},
+      {32841, 5, 82, "\tD-Code"},        {32842, 70, 82, "\tH-Code"},
+      {32884, 5, 97, "\tWorkpiece"},
+  };
+  WorkModel.pitch = 0.5;
+  CanvasCellRecorder.on = 1;
+  for (const CellRow& c : cell_rows) {
+    SCOPED_TRACE(c.id);
+    CanvasCellRecorder.cells.clear();
+    command(c.id);
+    ASSERT_FALSE(CanvasCellRecorder.cells.empty());
+    const StatusCellRecord& last = CanvasCellRecorder.cells.back();
+    EXPECT_EQ(last.rect.left, c.left);
+    EXPECT_EQ(last.rect.top, c.top);
+    EXPECT_EQ(last.text, c.text);
+    EXPECT_EQ(last.border, CELL_RAISED);
+  }
+  CanvasCellRecorder = {};
+
+  // Axes off: the view rectangle comes back from the back buffer, erasing what was drawn
+  // on the window only.
+  drain();
+  Surface* screen = get_window_surface(main);
+  ASSERT_NE(screen, nullptr);
+  const PanelRect& v = ViewSurface.view_rect;
+  const int x = (v.left + v.right) / 2, y = (v.top + v.bottom) / 2;
+  set_pixel(ViewSurface.back_buffer, x, y, make_pixel(1, 2, 3));
+  set_pixel(*screen, x, y, make_pixel(200, 100, 50));
+  DefineSettings.basic_axis = 1;
+  command(32828);
+  EXPECT_EQ(DefineSettings.basic_axis, 0);
+  EXPECT_EQ(get_pixel(*screen, x, y), make_pixel(1, 2, 3));
 
   // Help opens the document as one argument, without a shell.
   AppPaths.help_path = dir.file("HELP/index.htm");

@@ -3,9 +3,11 @@
 #include <map>
 #include <string>
 
+#include "records/app_command_line.h"
 #include "records/app_hand_tool.h"
 #include "records/config_defs.h"
 #include "records/nc.h"
+#include "records/plugin.h"
 #include "records/run.h"
 #include "view/command_panel.h"
 #include "view/view_fixture.h"
@@ -145,6 +147,141 @@ TEST_F(CommandPanelDrawTest, GoAndEscapeByTheRunAndPositionCellsOfMovingAxes) {
   AppState.batch_mode = 1;
   CanvasCellRecorder.cells.clear();
   draw_command_panel();
+  EXPECT_TRUE(CanvasCellRecorder.cells.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The NC information strip in every mode and both languages, what each mode resets, the
+// read plug-in's blocks, and nothing drawn in batch mode.
+TEST_F(CommandPanelDrawTest, NcStripModesInBothLanguages) {
+  struct Row {
+    int mode;
+    const char *first_en, *first_ja, *second_en, *second_ja;
+    int program_line, search_line;  // after the drawing (before: 7 and -12)
+  } rows[] = {
+      {0, "\tNcdata\t", "\tNCﾃﾞｰﾀ\t", "- Not Selected -", "- 未選択 -", 7, -12},
+      {1, "\tNcdata\t", "\tNCﾃﾞｰﾀ\t", "/nc/part.nc", "/nc/part.nc", 1, 0},
+      {2, "\t7", "\t7", "G01 X10. Y5.", "G01 X10. Y5.", 7, 0},
+      {3, "\tNcdata\t", "\tNCﾃﾞｰﾀ\t", "Not Cut", "そこは選択中のNCデータで切削されていません", 7,
+       -12},
+      {4, "\tNcdata\t", "\tNCﾃﾞｰﾀ\t", "-", "-", 7, 0},
+      {5, "", "", "", "", 7, -12},
+      {6, "\t12", "\t12", "G01 X10. Y5.", "G01 X10. Y5.", 7, -12},
+  };
+  NcSelection.path = "/nc/part.nc";
+  CommandPanel.line_text = "G01 X10. Y5.";
+  for (int english : {1, 0}) {
+    AppState.english_ui = english;
+    for (const Row& r : rows) {
+      SCOPED_TRACE(std::to_string(r.mode) + (english ? " en" : " ja"));
+      CommandPanel.nc_strip_mode = r.mode;
+      NcSourceState.program_line = 7;
+      NcSourceState.search_line = -12;
+      CanvasCellRecorder.cells.clear();
+      draw_nc_info_cells();
+      ASSERT_EQ(CanvasCellRecorder.cells.size(), 2u);
+      const StatusCellRecord& a = CanvasCellRecorder.cells[0];
+      const StatusCellRecord& b = CanvasCellRecorder.cells[1];
+      EXPECT_EQ(a.rect.left, 140);
+      EXPECT_EQ(a.rect.right, 220);
+      EXPECT_EQ(b.rect.left, 220);
+      EXPECT_EQ(a.rect.bottom, 15);
+      EXPECT_EQ(a.text, english ? r.first_en : r.first_ja);
+      EXPECT_EQ(b.text, english ? r.second_en : r.second_ja);
+      EXPECT_EQ(NcSourceState.program_line, r.program_line);
+      EXPECT_EQ(NcSourceState.search_line, r.search_line);
+    }
+  }
+
+  // The whole panel ends with the strip, its second cell to the client's right edge.
+  CommandPanel.nc_strip_mode = 0;
+  CanvasCellRecorder.cells.clear();
+  draw_command_panel();
+  ASSERT_GE(CanvasCellRecorder.cells.size(), 2u);
+  const StatusCellRecord& last = CanvasCellRecorder.cells.back();
+  EXPECT_EQ(last.rect.left, 220);
+  EXPECT_EQ(last.rect.right, 800);
+  EXPECT_EQ(last.text, "- 未選択 -");
+
+  // A read plug-in's block: the one being run, else the one the preview read.
+  struct Block {
+    int motion;
+    const char* text;
+  } blocks[] = {
+      {0, "RAPID: X    1.000 Y   -2.500 Z   30.000 F  600.000"},
+      {1, "LINE: X    1.000 Y   -2.500 Z   30.000 F  600.000"},
+      {2, "ARC(CW): X    1.000 Y   -2.500 Z   30.000 F  600.000"},
+      {3, "ARC(CCW): X    1.000 Y   -2.500 Z   30.000 F  600.000"},
+      {1005, "OTHER: X    1.000 Y   -2.500 Z   30.000 F  600.000"},
+  };
+  NcSelection.reader_slot = 0;
+  ReadPluginPath.end[0] = 1.0, ReadPluginPath.end[1] = -2.5, ReadPluginPath.end[2] = 30.0;
+  ReadPluginPath.feed = 600.0;
+  NcSourceState.preview_end = {1.0, -2.5, 30.0};
+  for (const Block& k : blocks) {
+    SCOPED_TRACE(k.motion);
+    ReadPluginPath.motion = k.motion;
+    NcSourceState.preview_motion = k.motion;
+    RunState.run_mode = 3;
+    CommandPanel.nc_strip_mode = 2;
+    CanvasCellRecorder.cells.clear();
+    draw_nc_info_cells();
+    EXPECT_EQ(CanvasCellRecorder.cells.at(1).text, k.text);
+    RunState.run_mode = 0;
+    ReadPluginPath.motion = 0;  // not the one shown before a run
+    CommandPanel.nc_strip_mode = 6;
+    CanvasCellRecorder.cells.clear();
+    draw_nc_info_cells();
+    EXPECT_EQ(CanvasCellRecorder.cells.at(1).text, k.text);
+  }
+  // Coordinates of any size are shown whole.
+  NcSourceState.preview_end = {1e300, 0.0, 0.0};
+  CanvasCellRecorder.cells.clear();
+  draw_nc_info_cells();
+  EXPECT_GT(CanvasCellRecorder.cells.at(1).text.size(), 300u);
+
+  // Batch mode draws nothing; the resets still hold.
+  AppState.batch_mode = 1;
+  CommandPanel.nc_strip_mode = 1;
+  NcSourceState.program_line = 9;
+  CanvasCellRecorder.cells.clear();
+  draw_nc_info_cells();
+  EXPECT_TRUE(CanvasCellRecorder.cells.empty());
+  EXPECT_EQ(NcSourceState.program_line, 1);
+}
+
+// The dialog cells redrawn raised with their labels, the pitch filled in.
+TEST_F(CommandPanelDrawTest, DialogCellsRedrawnRaised) {
+  struct Row {
+    int cell;
+    const char* at;
+    const char *en, *ja;
+  } rows[] = {
+      {kPanelCellPitch, "65,333", "\tPitch:0.250\t", "\t精度:0.250\t"},
+      {kPanelCellControlPoint, "5,22", "\tControl Point", "\t制御点座標値"},
+      {kPanelCellDCodes, "5,82", "\tD-Code", "\t径補正値"},
+      {kPanelCellHCodes, "70,82", "\tH-Code", "\t長補正値"},
+      {kPanelCellWorkCoordinates, "5,97", "\tWorkpiece", "\tﾜｰｸ座標"},
+  };
+  WorkModel.pitch = 0.25;
+  for (int english : {1, 0}) {
+    AppState.english_ui = english;
+    for (const Row& r : rows) {
+      SCOPED_TRACE(r.at);
+      CanvasCellRecorder.cells.clear();
+      draw_panel_button_cell(r.cell);
+      ASSERT_EQ(CanvasCellRecorder.cells.size(), 1u);
+      const auto drawn = cells();
+      ASSERT_TRUE(drawn.count(r.at));
+      EXPECT_EQ(drawn.at(r.at).first, english ? r.en : r.ja);
+      EXPECT_EQ(drawn.at(r.at).second, CELL_RAISED);
+    }
+  }
+  CanvasCellRecorder.cells.clear();
+  draw_panel_button_cell(0);
   EXPECT_TRUE(CanvasCellRecorder.cells.empty());
 }
 
