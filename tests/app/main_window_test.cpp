@@ -149,7 +149,7 @@ TEST_F(MainWindowTest, SizeSetsTheViewRectangleAndCentreAndPaintDrawsTheView) {
   EXPECT_EQ(get_pixel(*s, 140, 15), 0xFFFF0000u);
   EXPECT_EQ(get_pixel(*s, 799, 599), 0xFFFF0000u);
   EXPECT_EQ(get_pixel(*s, 139, 300), kCellShadow);  // the panel's raised border, not the view
-  EXPECT_EQ(get_pixel(*s, 300, 14), 0xFF00FF00u);
+  EXPECT_EQ(get_pixel(*s, 300, 14), kCellHighlight);  // the NC strip's sunken edge
   // Minimised: the view rectangle follows the 0 x 0 client, the centre stays.
   show_window(main, SW_MINIMIZE);
   EXPECT_EQ(ViewSurface.center_x, 470);

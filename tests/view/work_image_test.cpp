@@ -36,7 +36,7 @@ TEST_F(WorkImageTest, UncutBlockAtTheDefaultAngles) {
   EXPECT_EQ(rgb_text(get_pixel(s, 150, 20)), "(255,255,255)");     // the view outside the work
   EXPECT_EQ(rgb_text(get_pixel(s, 799, 599)), "(255,255,255)");
   EXPECT_EQ(get_pixel(s, 139, 300), kCellShadow);  // the panel's raised border, not the view
-  EXPECT_EQ(get_pixel(s, 500, 14), rgb(1, 2, 3));
+  EXPECT_EQ(get_pixel(s, 500, 14), kCellHighlight);  // the NC strip's sunken edge
   EXPECT_EQ(GridView.flat_shade, 25);
 }
 
