@@ -130,7 +130,7 @@ std::string find_nc_file(const std::string& name, int built_in) {
     return !any_case.empty() && opens_for_reading(any_case) ? any_case : "";
   }
   for (const std::string& folder :
-       {NcDataSettings.nc_folder, current_folder(), program_folder()}) {
+       {NcDataSettings.nc_folder, current_folder(), AppPaths.program_folder}) {
     if (folder.empty()) continue;
     const std::string any_case = find_file_nocase(folder, name + ".NC");
     if (!any_case.empty() && opens_for_reading(any_case)) return any_case;

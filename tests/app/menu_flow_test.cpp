@@ -28,6 +28,7 @@
 #include "records/app.h"
 #include "records/app_hand_tool.h"
 #include "run/outbound.h"
+#include "run/run_messages.h"
 #include "records/app_command_line.h"
 #include "records/config_defs.h"
 #include "records/config_settings.h"
@@ -294,6 +295,18 @@ TEST_F(MenuFlowTest, NamedNcFiles) {
     EXPECT_EQ(NcStatus.error_code, 0);
   }
 
+  // A bare name found in neither the NC folder nor the current one: the program folder's.
+  ASSERT_EQ(make_dir(dir.file("prog")), 1);
+  dir.write("prog/bare.nc", fixture("slot.nc"));
+  AppPaths.program_folder = dir.file("prog/");
+  for (const char* bare : {"bare.nc", "bare"}) {
+    SCOPED_TRACE(bare);
+    NcSelection.path = bare;
+    command(kCmdSelectNc);
+    EXPECT_EQ(NcSelection.path, dir.file("prog/bare.nc"));
+    EXPECT_EQ(NcStatus.error_code, 0);
+  }
+
   // A missing file: the box captioned with the path, error 101, the run request consumed.
   SideEffects.boxes.clear();
   NcSelection.path = "missing";
@@ -326,6 +339,13 @@ TEST_F(MenuFlowTest, CheckAlarmAndProgramsWithoutCuts) {
   EXPECT_FALSE(SideEffects.boxes.empty());
   EXPECT_EQ(menu_item_greyed(32786), 1);
   EXPECT_NE(side_effect_event_index("menus:work-greyed"), -1);
+  // The message is the run end's for 100 + the interpreter's code.
+  const BoxRecord shown = SideEffects.boxes.back();
+  SideEffects.boxes.clear();
+  show_run_end_message(main, 0, NcSelection.path.c_str(), 100 + NcStatus.error_code);
+  ASSERT_EQ(SideEffects.boxes.size(), 1u);
+  EXPECT_EQ(SideEffects.boxes[0].caption, shown.caption);
+  EXPECT_EQ(SideEffects.boxes[0].text, shown.text);
 
   // No cutting move: X and Y of all moves, top 5 below the lowest Z, bottom 10 under it.
   dir.write("rapid.nc", "%\nG00 X1 Y2 Z8\nG00 X11 Y7 Z3\nM30\n%\n");
@@ -461,12 +481,15 @@ TEST_F(MenuFlowTest, MenuChecksAndAnyPause) {
   update_menu_checks(AppWindows.main_menu);
   EXPECT_TRUE(checked(32855));
   EXPECT_TRUE(checked(32866));
-  RunState.stop_position_mode = 5;
-  DmfDataSettings.save_level = 4;
-  update_menu_checks(AppWindows.main_menu);
-  for (unsigned id = 32853; id <= 32870; ++id) {
-    if (id == 32867) break;
-    EXPECT_FALSE(checked(id)) << id;
+  for (auto [stop, level] : {std::pair{5, 4}, std::pair{-1, 0}}) {
+    SCOPED_TRACE(stop);
+    RunState.stop_position_mode = stop;
+    DmfDataSettings.save_level = level;
+    update_menu_checks(AppWindows.main_menu);
+    for (unsigned id = 32852; id <= 32870; ++id) {
+      if (id == 32867) break;
+      EXPECT_FALSE(checked(id)) << id;  // 32852, the block skip item, sits below the group
+    }
   }
 
   // Retention, colour mode, mesh display, difference display.

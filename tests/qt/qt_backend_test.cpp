@@ -567,6 +567,37 @@ TEST_F(QtBackend, FileAndColourDialogsRunInOurLoop) {
   EXPECT_FALSE(seen(WM_TIMER).empty());
 }
 
+// The dialog shows what the request asks: title, filters with the remembered one selected,
+// the Accept label.
+TEST_F(QtBackend, FileDialogCarriesTitleFiltersAndAcceptLabel) {
+  QString title, accept, selected;
+  QStringList filters;
+  QTimer::singleShot(200, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+        title = d->windowTitle();
+        accept = d->labelText(QFileDialog::Accept);
+        filters = d->nameFilters();
+        selected = d->selectedNameFilter();
+        static_cast<QDialog*>(d)->reject();
+      }
+  });
+  FileDialogRequest request;
+  request.title = "DMF";
+  request.initial_folder = QDir::tempPath().toStdString();
+  request.filters = {"DMF(*.DMF)", "*.DMF", "STL Format(*.STL)", "*.STL",
+                     "MODEL(*.DMF;*.STL)", "*.DMF;*.STL"};
+  request.filter_index = 3;
+  request.accept_label = "&Merge";
+  EXPECT_EQ(file_dialog(window, request), 0);
+  EXPECT_EQ(title, "DMF");
+  EXPECT_EQ(accept, "&Merge");
+  ASSERT_EQ(filters.size(), 3);
+  EXPECT_TRUE(filters[0].startsWith("DMF(*.DMF)"));
+  EXPECT_TRUE(selected.startsWith("MODEL(*.DMF;*.STL)"));
+  EXPECT_EQ(request.filter_index, 3);  // Cancel leaves the index as it was
+}
+
 TEST(QtIcon, WindowsShowIcon107) {
   set_qt_window_icon(main_icon());
   const QImage icon = QApplication::windowIcon().pixmap(32, 32).toImage();
