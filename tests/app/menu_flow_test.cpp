@@ -674,6 +674,49 @@ TEST_F(MenuFlowTest, SmallHandlers) {
 
 namespace {
 
+// With a work: which handlers redraw the view and which play the work-set sound.
+TEST_F(MenuFlowTest, SmallHandlersRedrawAndSoundWithAWork) {
+  select_slot();
+  ASSERT_GT(WorkModel.state, 0);
+  drain();
+  DefineSettings.sound = 1;
+  struct Row {
+    unsigned id;
+    int* field;
+    int before, after;
+    bool redraw, sound;
+  } rows[] = {
+      {32872, &DefineSettings.mesh_mode, 0, 1, true, false},
+      {32872, &DefineSettings.mesh_mode, 1, 0, true, false},
+      {32879, &DefineSettings.optimize_drawing, 1, 0, true, false},
+      {32892, &DefineSettings.difference_mode, 0, 1, false, false},  // no overlay shown
+      {32891, &DefineSettings.difference_mode, 1, 0, false, false},
+      {32892, &DefineSettings.difference_mode, 1, 1, false, false},  // already permanent
+      {32840, &DefineSettings.boundary_box, 1, 0, false, false},
+      {kCmdColorByPen, &DefineSettings.color_mode, 0, 0, false, false},  // no change
+      {kCmdColorByDirection, &DefineSettings.color_mode, 0, 1, true, true},
+      {32779, &DefineSettings.color_mode, 1, 1, true, true},  // the colour dialog's OK
+      {32819, &DefineSettings.color_mode, 1, 1, true, true},  // discoloration OK
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    *r.field = r.before;
+    SideEffects.events.clear();
+    command(r.id);
+    EXPECT_EQ(*r.field, r.after);
+    EXPECT_EQ(count_events("invalidate") > 0, r.redraw);
+    EXPECT_EQ(count_events("sound:play:workset") > 0, r.sound);
+    drain();
+  }
+  // With a difference overlay shown the permanent display redraws.
+  BasicModel.display_state = 1;
+  DefineSettings.difference_mode = 0;
+  SideEffects.events.clear();
+  command(32892);
+  EXPECT_GT(count_events("invalidate"), 0);
+  BasicModel.display_state = 0;
+}
+
 // The positions a run greys: NC data 0 to 2, Work 0 to 3, 7 to 12 and the modifier items,
 // Machining 19, the Setting files menu.
 std::vector<std::pair<void*, unsigned>> run_positions() {
