@@ -448,10 +448,13 @@ TEST_F(WorkFileTest, SaveNamesTypesAndMessages) {
     int stored_type;
     std::vector<std::string> captions;
   } cases[] = {
+      {"w.stl", 2, 2, {"Disk Over?"}},
+      {"w.stl", 3, 3, {"Disk Over?"}},
       {"w.STL", 4, 4, {"Disk Over?"}},
       {"w.wrl", 6, 6, {"Disk Over?"}},
       {"w.WRL", 5, 5, {"Disk Over?"}},
       {"w.xyz", 7, 1, {}},
+      {"w.xyz", 8, 1, {}},
       {"w.xyz", 9, 1, {}},
   };
   for (const Case& c : cases) {
