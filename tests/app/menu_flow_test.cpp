@@ -143,8 +143,8 @@ struct MenuFlowTest : ::testing::Test {
   }
 };
 
-// The slot's extents by hand: cutting moves X -4.1 to 31.6, Y 6.3 to 18.7, Z -1.2 to 5
-// (the retract at Z5 cuts nothing but is a G00; the G01 moves span Z -1.2 at Z5 start).
+// The slot's extents by hand: the end points of its cutting moves run X -4.1 to 31.6,
+// Y 6.3 to 18.7, all at Z -1.2 (the G00 moves are not cutting moves).
 TEST_F(MenuFlowTest, SelectDefineAndMachineWithF5) {
   select_slot();
   EXPECT_EQ(SideEffects.boxes.size(), 0u) << SideEffects.boxes[0].caption;
@@ -165,6 +165,11 @@ TEST_F(MenuFlowTest, SelectDefineAndMachineWithF5) {
   EXPECT_NEAR(w.origin_x, -6.1, 1e-9);
   EXPECT_NEAR(w.origin_y, 3.3, 1e-9);
   EXPECT_NEAR(w.bottom_z, -11.2, 1e-6);
+  EXPECT_NEAR(w.top_z, 0.3, 1e-9);  // the cutting moves end at Z-1.2, plus WORK MARGIN(Z)
+  EXPECT_EQ(w.nx, 80);               // trunc(39.7 / 0.5 + 1.5)
+  EXPECT_EQ(w.ny, 38);               // trunc(18.4 / 0.5 + 1.5)
+  EXPECT_NEAR(w.max_x, 33.4, 1e-9);
+  EXPECT_NEAR(w.max_y, 21.8, 1e-9);
   for (unsigned id : {32773u, 32774u, 32775u, 32776u, 32777u, 32778u, 32881u, 32882u, 32831u})
     EXPECT_EQ(menu_item_greyed(id), 0) << id;
   EXPECT_NE(get_window_title(main).find("slot"), std::string::npos) << get_window_title(main);
