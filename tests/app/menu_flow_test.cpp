@@ -374,6 +374,13 @@ TEST_F(MenuFlowTest, ReportRestoresTheToolAndWritesUnopened) {
   EXPECT_EQ(WorkOffsets.total, WorkOffsets.total_at_reset);
   EXPECT_TRUE(SideEffects.spawns.empty());
   EXPECT_EQ(CheckResults.mode, 0);
+
+  // While a run holds the interpreter the report does nothing.
+  RunState.run_mode = 3;
+  ToolPosition = {9, 9, 9};
+  command(kCmdVerifyReportId, 1);
+  EXPECT_EQ(ToolPosition, (std::array<double, 3>{9, 9, 9}));
+  RunState.run_mode = 0;
 }
 
 }  // namespace
