@@ -195,16 +195,16 @@ void draw_command_panel() {
     if (s->font) draw_text_in_rect(*s, r, ControllerDef.name, TEXT_CENTER);
     s->bk_mode = saved_mode, s->bk_pixel = saved_bk, s->text_pixel = saved_text;
   }
-  cell(*s, p.control_point_caption, pick("\tControl Point", "\t制御点座標値"), CELL_RAISED);
+  draw_panel_button_cell(kPanelCellControlPoint);
   for (int i = 0; i < 3; ++i) {
     cell(*s, p.jog_plus[size_t(i)], "\t+", CELL_RAISED);
     cell(*s, p.jog_minus[size_t(i)], "\t-", CELL_RAISED);
   }
   draw_position_axis_cells();
   draw_position_cells(1);
-  cell(*s, p.radius_offsets, pick("\tD-Code", "\t径補正値"), CELL_RAISED);
-  cell(*s, p.length_offsets, pick("\tH-Code", "\t長補正値"), CELL_RAISED);
-  cell(*s, p.work_coordinates, pick("\tWorkpiece", "\tﾜｰｸ座標"), CELL_RAISED);
+  draw_panel_button_cell(kPanelCellDCodes);
+  draw_panel_button_cell(kPanelCellHCodes);
+  draw_panel_button_cell(kPanelCellWorkCoordinates);
   // The sync plug-in's GET and PUT cells wait for its get and put entries.
   draw_stop_mode_cells();
   draw_measure_axis_cells();
@@ -223,11 +223,7 @@ void draw_command_panel() {
   static const char* const ja_work[6] = {"\t最大Ｘ値", "\t最大Ｙ値", "\t最大Ｚ値",
                                          "\t最小Ｘ値", "\t最小Ｙ値", "\t最小Ｚ値"};
   for (int k = 0; k < 6; ++k) cell(*s, p.work_labels[size_t(k)], en() ? en_work[k] : ja_work[k], CELL_SUNKEN);
-  {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, en() ? "\tPitch:%5.3f\t" : "\t精度:%5.3f\t", WorkModel.pitch);
-    cell(*s, p.pitch, buffer, CELL_RAISED);
-  }
+  draw_panel_button_cell(kPanelCellPitch);
   draw_work_extent_cells();
   draw_nc_info_cells();
 }
@@ -281,8 +277,7 @@ void draw_nc_info_cells() {
   }
   Surface* s = panel_surface();
   if (!s) return;
-  const std::string label = pick("\tNcdata\t", "\tNCﾃﾞｰﾀ\t");
-  std::string first = label, second;
+  std::string first = pick("\tNcdata\t", "\tNCﾃﾞｰﾀ\t"), second;
   switch (mode) {
     case 0: second = pick("- Not Selected -", "- 未選択 -"); break;
     case 1: second = NcSelection.path; break;
