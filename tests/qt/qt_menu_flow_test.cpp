@@ -1,5 +1,6 @@
 // The main window under Qt: NC data chosen in the real file dialog, the fitting work
-// defined, F5 machining it; what the window shows is its canvas; a run greys its QActions.
+// defined, F5 machining it; what the window shows is its canvas; a parked run greys its
+// QActions.
 #include <gtest/gtest.h>
 
 #include "app/definition_loads.h"
@@ -149,13 +150,36 @@ TEST(QtMenuFlow, SelectInTheDialogDefineAndMachineWithF5) {
                    (s->pixels[size_t(y) * s->width + x] | 0xFF000000u);
   EXPECT_EQ(differing, 0);
 
-  // A run greys its positions: without plug-in items Machining position 19 is 32841.
-  disable_menus_for_run(main, AppWindows.main_menu);
-  drain();
+  // A run parked at M00 greys its positions (without plug-in items Machining position 19
+  // is 32841); resumed to the end it enables them again.
+  dir.write("stop.nc", "%\nT1 M06\nG00 X-4.1 Y6.3 Z5.\nG01 Z-1.2 F300\nM00\nX24.2 F600\n"
+                       "G00 Z5.\nM30\n%\n");
+  QTimer::singleShot(200, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+        if (auto* edit = d->findChild<QLineEdit*>("fileNameEdit")) edit->setText("stop.nc");
+        static_cast<QDialog*>(d)->accept();
+      }
+  });
+  send_message(main, WM_COMMAND, kCmdSelectNc, 0);  // the work stays: no question
+  ASSERT_EQ(NcSelection.path, dir.path + "stop.nc");
+  RunState.stop_position_mode = 1;
+  QTest::keyClick(view, Qt::Key_F5);
+  for (int i = 0; i < 50 && RunState.resumable == 0; ++i) {
+    QTest::qWait(10);
+    drain();
+  }
+  ASSERT_EQ(RunState.resumable, 1);
   EXPECT_FALSE(action_of(top, 32841)->isEnabled());
   EXPECT_FALSE(action_of(top, 32771)->isEnabled());
   EXPECT_TRUE(action_of(top, 32786)->isEnabled());
-  enable_menus_after_run(main, AppWindows.main_menu);
+  send_message(main, WM_COMMAND, 32776, 0);
+  for (int i = 0; i < 50 && RunState.run_mode != 0; ++i) {
+    QTest::qWait(10);
+    drain();
+  }
+  EXPECT_EQ(RunState.run_mode, 0);
+  QTest::qWait(20);
   drain();
   EXPECT_TRUE(action_of(top, 32841)->isEnabled());
   EXPECT_TRUE(action_of(top, 32771)->isEnabled());
