@@ -333,6 +333,7 @@ void check_nc_program(void* window) {
     make_current(number);
   }
   flush_move_time();
+  if (NurbsCurve.allocated) free_nurbs_arrays();
   CheckResults.line_count = NcSourceState.file_line;
   SubprogramStack.depth = 0;
   if (DefineSettings.progress_bar) close_progress_for_run();
