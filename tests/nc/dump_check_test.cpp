@@ -229,6 +229,27 @@ TEST(DumpCheck, NurbsExtentsUnderARotationAreTheTurnedControlPoints) {
   EXPECT_NEAR(z - 2.5 - 20, -13.5, 1e-6);
 }
 
+// The square of radius-compensation fixtures with a G39 arc of radius 5 at three corners:
+// four sides of 50, the start-up and the cancel of 25 each, and three quarter circles,
+// with and without the look-ahead buffer.
+TEST(DumpCheck, CornerArcsOfTheLookAheadHaveTheirOwnRadius) {
+  TempDir dir;
+  std::filesystem::copy(std::string(QUARVE_FIXTURES) + "/nc/comp", dir.path,
+                        std::filesystem::copy_options::recursive);
+  const double expected = 6 * 50.0 - 50.0 + 3 * 2.5 * M_PI;
+  std::map<std::string, double> times;
+  for (const char* ini : {"quarve.ini", "pre_read.ini"}) {
+    SCOPED_TRACE(ini);
+    ProgramResult r = run_program(QUARVE_DUMP, {"check", ini, "corner_arc.nc"}, dir.path);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto values = parse(r.out);
+    EXPECT_EQ(values.at("NcStatus.error_code"), 0);
+    EXPECT_NEAR(values.at("CheckResults.feed_length"), expected, 1e-3);
+    times[ini] = values.at("CheckResults.feed_time");
+  }
+  EXPECT_EQ(times["quarve.ini"], times["pre_read.ini"]);
+}
+
 TEST(DumpCheck, PrintsTheSetEntriesAndTheErrorLast) {
   TempDir dir;
   std::filesystem::copy(std::string(QUARVE_FIXTURES) + "/nc/check", dir.path,
