@@ -265,6 +265,17 @@ TEST_F(NcCommandsTest, ReportPutsTheToolBackAndWritesTheReport) {
   command(kCmdVerifyReportId, 1);
   EXPECT_TRUE(std::filesystem::exists(dir.file("verify.txt")));
   EXPECT_EQ(side_effect_event_index("open:verify.txt"), -1);
+
+  // The program removed after its selection: the check's code 101 as message 201, no
+  // report.
+  std::filesystem::remove(dir.file("verify.txt"));
+  std::filesystem::remove(dir.file("box.nc"));
+  SideEffects.boxes.clear();
+  command(kCmdVerifyReportId);
+  EXPECT_EQ(NcStatus.error_code, 101);
+  EXPECT_EQ(captions(), std::vector<std::string>{"The NC data does not exist."});
+  EXPECT_FALSE(std::filesystem::exists(dir.file("verify.txt")));
+  EXPECT_EQ(CheckResults.mode, 0);
 }
 
 TEST_F(NcCommandsTest, NothingChangesWhileARunIsParked) {
