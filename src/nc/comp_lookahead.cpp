@@ -105,9 +105,9 @@ void hand_out_corner_point(int type, const Point& point) {
 void hand_out_element_or_corner(const Point& tool) {
   if (MoveQueue.corner_output_count > 0) {
     store_previous_element();
-    // The corner starts where the element before it ended. The tool position taken before
-    // the parse is the programmed position when the block before was one without motion in
-    // the plane (a G39 block): only its other axis is kept.
+    // The corner starts where the element before it ended, in the plane; the tool position
+    // taken before the parse is the programmed one after a block without motion in the
+    // plane (a G39 block), so only its normal axis is used.
     NcMove.end = tool;
     const Point& start = MoveQueue.corner_output_start;
     for (int axis : {NcModalState.plane_axis_1, NcModalState.plane_axis_2})
