@@ -26,6 +26,7 @@
 #include "nc/modal_state.h"
 #include "nc/move_time.h"
 #include "records/nc.h"
+#include "records/nc_codes.h"
 #include "records/nc_motion.h"
 #include "nc/next_motion.h"
 #include "nc/path_move.h"
@@ -171,8 +172,8 @@ void measure_curve() {
     handed_direction = {};
   }
   merge_feed();
-  // The control points rotated in place, then as the tool tip sees them.
-  transform_point_list();
+  // The control points, turned in place once by the turn (check_turn), as the tool tip
+  // sees them.
   for (const auto& p : nurbs_extent_points()) merge_point(p);
 }
 
@@ -184,7 +185,7 @@ void measure_move() {
     case 1: measure_line(); break;
     case 2:
     case 3: measure_arc(); break;
-    case 132: measure_curve(); break;
+    case kMotionNurbs: measure_curve(); break;
     default: break;
   }
 }
@@ -229,7 +230,7 @@ int check_turn() {
   if (yields_no_path_move()) return 1;
   if (take_kept_length_cancel()) return 1;
   make_path_move();
-  if (NcModalState.motion == 132) transform_point_list();
+  if (NcModalState.motion == kMotionNurbs) transform_point_list();
   if (DefineSettings.progress_bar && SubprogramStack.depth == 0) update_progress_for_run(0);
   ToolPosition = PathMove.end;
   if (NcStatus.error_code > 0) return 0;
@@ -239,6 +240,8 @@ int check_turn() {
   }
   mark_words();
   measure_move();
+  // As in the runs, a curve is measured once: the blocks after it are no curve again.
+  if (NcModalState.motion == kMotionNurbs) NcModalState.motion = 0;
   return 1;
 }
 
@@ -330,6 +333,7 @@ void check_nc_program(void* window) {
     make_current(number);
   }
   flush_move_time();
+  if (NurbsCurve.allocated) free_nurbs_arrays();
   CheckResults.line_count = NcSourceState.file_line;
   SubprogramStack.depth = 0;
   if (DefineSettings.progress_bar) close_progress_for_run();

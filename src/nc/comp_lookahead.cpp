@@ -105,7 +105,13 @@ void hand_out_corner_point(int type, const Point& point) {
 void hand_out_element_or_corner(const Point& tool) {
   if (MoveQueue.corner_output_count > 0) {
     store_previous_element();
+    // The corner starts where the element before it ended, in the plane; the tool position
+    // taken before the parse is the programmed one after a block without motion in the
+    // plane (a G39 block), so only its normal axis is used.
     NcMove.end = tool;
+    const Point& start = MoveQueue.corner_output_start;
+    for (int axis : {NcModalState.plane_axis_1, NcModalState.plane_axis_2})
+      if (axis >= 0 && axis < 3) NcMove.end[size_t(axis)] = start[size_t(axis)];
     pop_comp_submove();
   } else {
     mark_arc_swap();
@@ -131,6 +137,7 @@ void queue_pending_corner(const CompCornerMoves& moves) {
     q.corner_pending_points[k] = moves.points[size_t(i)];
   }
   q.corner_pending_centre = moves.arc_centre;
+  q.corner_pending_start = moves.start;
 }
 
 void begin_start_up() {
@@ -269,6 +276,7 @@ void copy_comp_queue() {
   q.corner_output_types = q.corner_pending_types;
   q.corner_output_points = q.corner_pending_points;
   q.corner_output_centre = q.corner_pending_centre;
+  q.corner_output_start = q.corner_pending_start;
   q.corner_output_index = 0;
   q.corner_pending_count = 0;
 }

@@ -383,6 +383,7 @@ void make_comp_corner(CompCornerMoves& moves) {
   double offset = CutterCompState.radius_offset;
   classify_comp_corner();
   const Point p = s.previous_element.end;
+  moves.start = p;
   if (CutterCompState.outside_corner) {
     restore_previous_element();
     const Point& q = s.current_element.start;

@@ -15,6 +15,7 @@ struct CompCornerMoves {
   std::array<int, 3> types{};
   std::array<std::array<double, 3>, 3> points{};
   std::array<double, 3> arc_centre{};
+  std::array<double, 3> start{};  // the end of the element before the corner
 };
 
 // The next element (BlockSnapshots.next_element) from the block in NcMove and the current

@@ -241,6 +241,8 @@ struct MoveQueueRecord {
   std::array<std::array<double, 3>, kCornerQueueSize> corner_pending_points{},
       corner_output_points{};
   std::array<double, 3> corner_pending_centre{}, corner_output_centre{};
+  // Where each queue's corner begins: the end of the element before the corner.
+  std::array<double, 3> corner_pending_start{}, corner_output_start{};
   int corner_move_type = 0;
   std::array<double, 3> corner_move_point{};
   std::array<std::array<double, 3>, kRapidQueueSize> rapid_points{};

@@ -132,11 +132,15 @@ struct MeasureResultRecord {
 };
 extern MeasureResultRecord MeasureResult;
 
+constexpr size_t kConstructionPathPen = 9;  // in GdiResources.path_pens
+
 struct GdiResourcesRecord {
   void* wait_cursor = nullptr;
   void* background_brush = nullptr;
   void* fixed_pen = nullptr;
-  std::array<void*, 9> path_pens{};  // three each: tool-tip, command-point and cut path
+  // Three each (solid, dotted, dash-dot): tool-tip, command-point and cut path; then the
+  // construction-point pen.
+  std::array<void*, 10> path_pens{};
   // Read plug-in path pens: three tables; pens of slot s and colour c at s * 10 + c.
   std::array<std::array<void*, 30>, 3> plugin_path_pens{};
   void* tool_top_pen = nullptr;

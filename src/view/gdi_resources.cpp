@@ -93,6 +93,7 @@ void create_gdi_resources(void*) {
       g.path_pens[size_t(k * 3 + s)] = &p.path[size_t(k * 3 + s)];
     }
   p.construction = solid(c[COLOR_CONSTRUCTION]);
+  g.path_pens[kConstructionPathPen] = &p.construction;
   p.plus = solid(c[COLOR_PLUS]);
   p.minus = solid(c[COLOR_MINUS]);
 

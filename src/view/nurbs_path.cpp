@@ -1,61 +1,27 @@
-// The NURBS path drawing. The canvas lines and pens are not there yet: the pen selections
-// and lines are recorded as side effects ("view:pen:<role>", "view:line:x0,y0,x1,y1",
-// "view:polyline:x,y x,y ...") with the projected 16-bit screen points.
+// The NURBS path drawing: the samples of the curve projected and joined by lines on the
+// window surface with the caller's pen, inside the view rectangle.
 #include "view/nurbs_path.h"
 
 #include <cstdint>
-#include <string>
-#include <tuple>
 
-#include "records/config_defs.h"
-#include "records/config_tools.h"
 #include "config/settings.h"
-#include "config/tool_table.h"
-#include "records/engine.h"
-#include "records/engine_cut.h"
-#include "records/engine_workers.h"
-#include "records/nc.h"
-#include "records/nc_motion.h"
+#include "engine/outbound.h"
 #include "nc/nurbs.h"
 #include "nc/path_move.h"
-#include "platform/side_effects.h"
+#include "platform/canvas.h"
+#include "records/app.h"
+#include "records/config_defs.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/nc.h"
+#include "records/nc_motion.h"
 #include "records/run.h"
-#include "records/run_reports.h"
-#include "records/run_sync.h"
-#include "records/run_codes.h"
-#include "view/view_services.h"
 #include "records/view.h"
-#include "engine/outbound.h"
+#include "records/view_draw.h"
 
 namespace {
 
-struct PenPoint {
-  int x = 0, y = 0;
-};
-
-// The construction pen follows the nine path pens once the view makes it.
-constexpr size_t kConstructionPen = 9;
-void* construction_pen() {
-  constexpr size_t pens = std::tuple_size<decltype(GdiResources.path_pens)>::value;
-  if constexpr (pens > kConstructionPen) return GdiResources.path_pens[kConstructionPen];
-  return nullptr;
-}
-
-void select_pen(const char* role) { SideEffects.events.push_back(std::string("view:pen:") + role); }
-
-std::string xy(const PenPoint& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
-
-void draw_line(const PenPoint& a, const PenPoint& b) {
-  SideEffects.events.push_back("view:line:" + xy(a) + "," + xy(b));
-}
-
-void draw_polyline(const PenPoint* points, int count) {
-  std::string e = "view:polyline:";
-  for (int i = 0; i < count; ++i) e += (i ? " " : "") + xy(points[i]);
-  SideEffects.events.push_back(e);
-}
-
-PenPoint project(const std::array<double, 3>& p) {
+CanvasPoint project(const std::array<double, 3>& p) {
   int16_t x = 0, y = 0;
   project_point(p[0], p[1], p[2], &x, &y);
   return {x, y};
@@ -82,25 +48,41 @@ std::vector<std::array<double, 3>> nurbs_path_points() {
 }
 
 void draw_nurbs_path(void* pen) {
-  (void)pen;
-  (void)construction_pen;
-  select_pen("path");
+  if (AppState.batch_mode || !pen || !ViewSurface.window_dc) return;
+  Surface& s = *static_cast<Surface*>(ViewSurface.window_dc);
+  const Pen path = *static_cast<const Pen*>(pen);
+  const void* marker_handle = GdiResources.path_pens[kConstructionPathPen];
+  const Pen marker_pen =
+      marker_handle ? *static_cast<const Pen*>(marker_handle) : ViewPens.construction;
+  // The caller's drawing state comes back afterwards.
+  const Pen pen_before = s.pen;
+  const int clip_on = s.clip_on, bk_mode = s.bk_mode;
+  const CanvasRect clip = s.clip_rect;
+  const PanelRect& view = ViewSurface.view_rect;
+  set_clip_rect(s, view.left, view.top, view.right, view.bottom);
+  s.bk_mode = TRANSPARENT;
+  s.pen = path;
+
   const std::vector<std::array<double, 3>> points = nurbs_path_points();
-  PenPoint previous;
   for (size_t i = 0; i < points.size(); ++i) {
-    const PenPoint p = project(points[i]);
-    if (i == 0) {
-      if (DefineSettings.construction_point) {
-        select_pen("construction");
-        const PenPoint marker[6] = {{p.x - 1, p.y - 1}, {p.x - 1, p.y + 1},
-                                       {p.x + 1, p.y + 1}, {p.x + 1, p.y - 1},
-                                       {p.x - 1, p.y - 1}, {p.x + 1, p.y + 1}};
-        draw_polyline(marker, 6);
-        select_pen("path");
-      }
-    } else {
-      draw_line(previous, p);
+    const CanvasPoint p = project(points[i]);
+    if (i > 0) {
+      line_to(s, p.x, p.y);
+      continue;
     }
-    previous = p;
+    if (DefineSettings.construction_point) {
+      s.pen = marker_pen;
+      const CanvasPoint marker[6] = {{p.x - 1, p.y - 1}, {p.x - 1, p.y + 1},
+                                     {p.x + 1, p.y + 1}, {p.x + 1, p.y - 1},
+                                     {p.x - 1, p.y - 1}, {p.x + 1, p.y + 1}};
+      polyline(s, marker, 6);
+      s.pen = path;
+    }
+    move_to(s, p.x, p.y);
   }
+
+  s.pen = pen_before;
+  s.bk_mode = bk_mode;
+  if (clip_on) set_clip_rect(s, clip.left, clip.top, clip.right, clip.bottom);
+  else clear_clip(s);
 }

@@ -1,6 +1,5 @@
-// The plan-view drawing of the current NURBS curve: the samples of the curve's sampling
-// rule (with its start), projected and joined by lines, and the construction marker at the
-// first point.
+// The drawing of the current NURBS curve: the samples of the curve's sampling rule (with its
+// start), projected and joined by lines, and the construction marker at the first point.
 #pragma once
 #include <array>
 #include <vector>
@@ -10,7 +9,9 @@
 // offset on the machine-Z coordinate and, except in run mode 5, less the tool shift, then
 // moved by the total work offset and, in X and Y, less the grid origin.
 std::vector<std::array<double, 3>> nurbs_path_points();
-// Draws the curve with the pen: the first point only becomes the previous point (with the
-// construction marker when "CONSTRUCTION POINT" is on), every further one a line from the
-// previous point.
+// Draws the curve on ViewSurface.window_dc with pen (a Pen of GdiResources) inside the view
+// rectangle on a transparent background: the first point only becomes the previous point
+// (with the 3 x 3 construction marker when "CONSTRUCTION POINT" is on), every further one a
+// line from the previous point, its last pixel left out. The surface's pen, background mode
+// and clip come back afterwards. Nothing in batch mode, without a pen or without a window.
 void draw_nurbs_path(void* pen);

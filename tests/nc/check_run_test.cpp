@@ -7,6 +7,7 @@
 
 #include "nc/check_run.h"
 #include "nc/move_time.h"
+#include "nc/nurbs.h"
 #include "nc_fixture.h"
 #include "records/config_tools.h"
 #include "records/config_settings.h"
@@ -194,6 +195,19 @@ TEST_F(CheckRunTest, NoStartCodeIs3AndAMissingFileIs101WithTheEndSteps) {
   EXPECT_EQ(CurrentTool.number, 4);
   EXPECT_EQ(CheckResults.line_count, 0);
   EXPECT_EQ(CheckResults.tools[0], 4);
+}
+
+TEST_F(CheckRunTest, ACurveIsMeasuredOnceAndItsArraysFreed) {
+  // Order 2 over (0,0) - (10,0) - (10,10): 20 mm; the block after it is a rapid again.
+  check("%\nG90 G00 X0 Y0 Z0\nG6.2 P2 X0 Y0 K0 F600\nX10. K0\nY10. K1.\nK2.\nK2.\nX20.\n"
+        "M30\n%\n");
+  ASSERT_EQ(NcStatus.error_code, 0);
+  EXPECT_NEAR(CheckResults.feed_length, 20.0, 1e-9);
+  EXPECT_NEAR(CheckResults.g00_length, 10.0, 1e-9);
+  expect_vec(CheckResults.cut_max, 10, 10, 0);
+  expect_vec(CheckResults.max, 20, 10, 0);
+  EXPECT_EQ(NurbsCurve.allocated, 0);
+  EXPECT_TRUE(NurbsCurve.knots.empty());
 }
 
 TEST(AccelMoveTime, TrapezoidTriangleAndFloors) {

@@ -79,6 +79,10 @@ const std::vector<Case> kCases = {
      "G01 X50. F6000\nG00 X50.\nG01 X100.\n",
      {{"CheckResults.feed_time", 2 * trapezoid(50, 10, 100, 10, 0.1)},
       {"CheckResults.g00_length", 0}, {"CheckResults.g00_time", 0}}},
+    {"a G00 between two moves closes the chain",
+     "G01 X50. F6000\nG00 Z5.\nG01 X100.\n",
+     {{"CheckResults.feed_time", 2 * trapezoid(50, 10, 100, 10, 0.1)},
+      {"CheckResults.g00_length", 5}, {"CheckResults.g00_time", trapezoid(5, 10, 50, 10, 0.05)}}},
     {"an arc stands alone between stops",
      "G01 X10. F6000\nG03 X20. Y10. I0 J10.\nG01 X20. Y20.\n",
      {{"CheckResults.feed_time", kLine10 + trapezoid(5 * M_PI, 10, 100, 10, 0.1) +
@@ -109,6 +113,13 @@ const std::vector<Case> kCases = {
      "G00 Z10.\nG89 X0 Y0 Z-5. R2. P1.5 F600\nG80\n",
      {{"CheckResults.feed_time", 0.7 + 1.5 + 0.7}, {"CheckResults.cut_time", 2.9},
       {"CheckResults.g00_time", trapezoid(10, 10, 50, 10, 0.05) + 2 * kZ8}}},
+    {"the G82 dwell goes with the move down only; the return is a rapid",
+     // Rapid to Z10, to R2, feed 7 mm to -5 at 10 mm/s, dwell, rapid 15 mm back to 10.
+     "G00 Z10.\nG82 X0 Y0 Z-5. R2. P1.5 F600\nG80\n",
+     {{"CheckResults.feed_time", 0.7 + 1.5}, {"CheckResults.cut_time", 2.2},
+      {"CheckResults.feed_length", 7},
+      {"CheckResults.g00_time",
+       trapezoid(10, 10, 50, 10, 0.05) + kZ8 + trapezoid(15, 10, 50, 10, 0.05)}}},
     {"a tool change is rapid time in no slot; the next slot takes the next moves",
      "G01 X10. F6000\nG00 Z5.\nT2 M6\nG01 X20.\n",
      {{"CheckResults.g00_time", 5 + trapezoid(5, 10, 50, 10, 0.05)},
@@ -143,6 +154,111 @@ TEST(DumpCheck, LengthsAndTimesOfHandWorkedPrograms) {
           << field;
     }
   }
+}
+
+// NURBS curves through the probe: a tool shift of 2.5 (pocket 1), H01 10 and G54 (100, 50,
+// -20) as the controller file holds them; curves of order 4 at Z-1, so every control point's
+// tool tip has Z -1 + 10 - 2.5 - 20 = -13.5.
+struct CurveCheck {
+  TempDir dir;
+  CurveCheck() {
+    std::filesystem::copy(std::string(QUARVE_FIXTURES) + "/nc/check", dir.path,
+                          std::filesystem::copy_options::recursive);
+    dir.write("check.ttl", "I 1\nMAGAZINE 1 FLAT 6,20 \"FLAT D6\"\n  LENGTH 40\n  SHIFT 2.5\n");
+    dir.write("check.ctl", dir.read("check.ctl") +
+                               "MEMORY G54= (100.0,50.0,-20.0)\nMEMORY H01= 10.000000,0.000000\n");
+  }
+  std::map<std::string, double> check(const std::string& program) {
+    dir.write("t.nc", "%\nG90 G00 X0 Y0 Z0\n" + program + "M30\n%\n");
+    ProgramResult r = run_program(QUARVE_DUMP, {"check", "check.ini", "t.nc"}, dir.path);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return parse(r.out);
+  }
+};
+
+void expect_point(const std::map<std::string, double>& values, const std::string& name,
+                  double x, double y, double z) {
+  const double want[3] = {x, y, z};
+  for (int k = 0; k < 3; ++k) {
+    const std::string field = "CheckResults." + name + "[" + std::to_string(k) + "]";
+    ASSERT_TRUE(values.count(field)) << field;
+    EXPECT_NEAR(values.at(field), want[k], 1e-4) << field;
+  }
+}
+
+// The control points of a cubic that bulges to Y +-12 while the curve itself stays within
+// about +-3.5: extents of control points, not of samples.
+constexpr const char* kBulge = "G6.2 X40. Y0 Z-1. K0 F600\nX50. Y12. K0\nX60. Y-12. K0\n"
+                               "X70. Y0 K0\nK1.\nK1.\nK1.\nK1.\n";
+
+TEST(DumpCheck, NurbsLengthTimeAndControlPointExtents) {
+  CurveCheck c;
+  // Order 4 along X 40 to 70: 30 mm of feed at 10 mm/s, a move standing alone (3 s). The
+  // blocks after it are no curve again: X80. is a rapid, as in the runs, and so the dwell.
+  auto v = c.check("G00 X40. Y0 Z-1.\nG6.2 X40. Y0 Z-1. K0 F600\nX50. K0\nX60. K0\nX70. K0\n"
+                   "K1.\nK1.\nK1.\nK1.\nX80.\nG04 P1.\n");
+  EXPECT_EQ(v.at("NcStatus.error_code"), 0);
+  EXPECT_NEAR(v.at("CheckResults.feed_length"), 30.0, 1e-4);
+  EXPECT_NEAR(v.at("CheckResults.g00_length"), std::sqrt(40.0 * 40.0 + 1.0) + 10.0, 1e-4);
+  EXPECT_NEAR(v.at("CheckResults.g00_time"),
+              trapezoid(40, 10, 100, 10, 0.1) + trapezoid(10, 10, 100, 10, 0.1) + 1.0, 1e-5);
+  EXPECT_NEAR(v.at("CheckResults.cut_length"), 30.0, 1e-4);
+  EXPECT_NEAR(v.at("CheckResults.feed_time"), 3.0, 1e-5);
+  EXPECT_NEAR(v.at("CheckResults.tool_cut_length[0]"), 30.0, 1e-4);
+  EXPECT_NEAR(v.at("CheckResults.max_feed"), 600.0, 1e-9);
+
+  // The tool tip of every control point: shift, length offset and G54.
+  v = c.check("G54 G00 G43 H01 X40. Y0 Z5.\n" + std::string(kBulge));
+  EXPECT_EQ(v.at("NcStatus.error_code"), 0);
+  expect_point(v, "cut_max", 170, 62, -13.5);
+  expect_point(v, "cut_min", 140, 38, -13.5);
+  expect_point(v, "max", 170, 62, 5 + 10 - 2.5 - 20);  // the rapid's end is higher
+  expect_point(v, "min", 140, 38, -13.5);
+}
+
+TEST(DumpCheck, NurbsExtentsUnderARotationAreTheTurnedControlPoints) {
+  CurveCheck c;
+  // G68 by 90 degrees: (x, y) becomes (-y, x); the control points turned once.
+  const std::string program = "G54 G00 G43 H01 X0 Y40. Z5.\nG17 G68 X0 Y0 R90.\n" +
+                              std::string(kBulge) + "G69\n";
+  auto v = c.check(program);
+  EXPECT_EQ(v.at("NcStatus.error_code"), 0);
+  expect_point(v, "cut_max", 100 + 12, 50 + 70, -13.5);
+  expect_point(v, "cut_min", 100 - 12, 50 + 40, -13.5);
+  // The last control point is the end of the last chord the runs cut.
+  ProgramResult moves = run_program(QUARVE_DUMP, {"moves", "check.ini", "t.nc"}, c.dir.path);
+  ASSERT_EQ(moves.exit_code, 0) << moves.err;
+  const size_t at = moves.out.rfind("\n  S ");
+  ASSERT_NE(at, std::string::npos) << moves.out;
+  std::istringstream last(moves.out.substr(at + 5));
+  int span = 0;
+  double u = 0, x = 0, y = 0, z = 0;
+  last >> span >> u >> x >> y >> z;
+  EXPECT_NEAR(u, 1.0, 1e-12);
+  EXPECT_NEAR(x, 0.0, 1e-6);
+  EXPECT_NEAR(y + 50, v.at("CheckResults.cut_max[1]"), 1e-4);
+  EXPECT_NEAR(z - 2.5 - 20, -13.5, 1e-6);
+}
+
+// The square of radius-compensation fixtures with a G39 arc of radius 5 at three corners:
+// four sides of 50, the start-up and the cancel of 25 each, and three quarter circles,
+// with and without the look-ahead buffer.
+TEST(DumpCheck, CornerArcsOfTheLookAheadHaveTheirOwnRadius) {
+  TempDir dir;
+  std::filesystem::copy(std::string(QUARVE_FIXTURES) + "/nc/comp", dir.path,
+                        std::filesystem::copy_options::recursive);
+  const double expected = 6 * 50.0 - 50.0 + 3 * 2.5 * M_PI;
+  std::map<std::string, double> times;
+  for (const char* ini : {"quarve.ini", "pre_read.ini"}) {
+    SCOPED_TRACE(ini);
+    ProgramResult r = run_program(QUARVE_DUMP, {"check", ini, "corner_arc.nc"}, dir.path);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto values = parse(r.out);
+    EXPECT_EQ(values.at("NcStatus.error_code"), 0);
+    EXPECT_NEAR(values.at("CheckResults.feed_length"), expected, 1e-3);
+    times[ini] = values.at("CheckResults.feed_time");
+  }
+  EXPECT_EQ(times["quarve.ini"], times["pre_read.ini"]);
 }
 
 TEST(DumpCheck, PrintsTheSetEntriesAndTheErrorLast) {

@@ -96,6 +96,48 @@ TEST_F(LimitTest, AFileThatCannotBeMadeTakesNoRecordAndShowsNothing) {
   EXPECT_TRUE(SideEffects.spawns.empty());
 }
 
+TEST_F(LimitTest, TheFileIsShownAtTheEndOnlyWithRecordsAndLimitspOnlyForAKind12EndTool) {
+  struct Row {
+    const char* name;
+    int first_kind;    // the tool that opens the file (pocket 3)
+    int records;       // overruns written
+    int end_kind;      // the tool in the spindle at the end (pocket 4)
+    int no_open_logs;  // the command line keeps the reports closed
+    const char* shown;
+  };
+  const Row rows[] = {
+      {"kind 11 without a record: made, not shown", 11, 0, 11, 0, nullptr},
+      {"kind 11 with records", 11, 2, 12, 0, "open:limitp.txt"},
+      {"kind 12, the end tool kind 12", 12, 1, 12, 0, "open:limitsp.txt"},
+      {"kind 12, the end tool kind 11", 12, 1, 11, 0, nullptr},
+      {"records, the reports kept closed", 11, 1, 11, 1, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    side_effects_reset();
+    LimitReport = {};
+    ToolTable.limits[3] = {};
+    limit(row.first_kind, 0, 1.0f);
+    ToolTable.limits[4].kind = row.end_kind;
+    CurrentTool.number = 3;
+    open_limit_file(3);
+    ASSERT_NE(LimitReport.file, nullptr);
+    step(3.0, 1.0, 0);
+    NcModalState.feed = 60.0;  // kind 12: 3 mm^3/s
+    for (int i = 0; i < row.records; ++i) check_sub_step_limit();
+    EXPECT_EQ(LimitReport.record_count, row.records);
+    CurrentTool.number = 4;
+    CommandLineRequest.no_open_logs = row.no_open_logs;
+    close_limit_file(1);
+    EXPECT_EQ(LimitReport.file, nullptr);
+    EXPECT_TRUE(file_exists(row.first_kind == 11 ? "limitp.txt" : "limitsp.txt"));
+    for (const char* name : {"open:limitp.txt", "open:limitsp.txt"})
+      EXPECT_EQ(side_effect_event_index(name) >= 0, row.shown && std::string(row.shown) == name)
+          << name;
+  }
+  CommandLineRequest.no_open_logs = 0;
+}
+
 TEST_F(LimitTest, ALimitAlarmEndsTheRunWhateverPauseKindFiresWithIt) {
   CheckModes.spindle = 2;
   CheckModes.any_pause = 1;

@@ -1,6 +1,6 @@
 // NURBS moves in the classic run: the samples cut as sub-steps numbered over the whole
 // curve, the repaint rhythm of mode 2, the escape key and an alarm in a stop setting in the
-// middle of a curve, the arrays freed after the run; and the plan-view drawing of a curve.
+// middle of a curve, the arrays freed after the run; and the points the drawing projects.
 #include "run/run_commands.h"
 #include "nc/nurbs.h"
 #include "run/turn_fixture.h"
@@ -77,7 +77,7 @@ TEST_F(NurbsRunTest, AnAlarmSampleInAStopSettingEndsTheCurveAtOnce) {
   EXPECT_EQ(NurbsCurve.allocated, 0);
 }
 
-TEST_F(NurbsRunTest, PlanViewPolylineThroughTheProjectedSamples) {
+TEST_F(NurbsRunTest, DrawnPointsAreTheSamplesAsCutWithOffsetsAndShift) {
   NurbsCurve = {};
   alloc_nurbs_arrays();
   NurbsCurve.order = 2;
@@ -106,30 +106,6 @@ TEST_F(NurbsRunTest, PlanViewPolylineThroughTheProjectedSamples) {
   }
   RunState.run_mode = 5;  // the command point: no shift
   EXPECT_NEAR(nurbs_path_points()[0][2], 13.0, 1e-12);
-
-  // Six lines, the marker at the first point only when "CONSTRUCTION POINT" is on.
-  for (int marker : {0, 1}) {
-    side_effects_reset();
-    DefineSettings.construction_point = marker;
-    draw_nurbs_path(nullptr);
-    int lines = 0, polylines = 0;
-    for (const std::string& e : SideEffects.events) {
-      lines += e.rfind("view:line:", 0) == 0;
-      polylines += e.rfind("view:polyline:", 0) == 0;
-    }
-    EXPECT_EQ(lines, 6);
-    EXPECT_EQ(polylines, marker);
-    if (marker) {
-      // The square with its diagonal around the first point, then the path pen again.
-      const int at = side_effect_event_index("view:pen:construction");
-      ASSERT_GE(at, 0);
-      const std::string& poly = SideEffects.events[size_t(at) + 1];
-      EXPECT_EQ(poly.substr(0, 14), "view:polyline:");
-      EXPECT_EQ(std::count(poly.begin(), poly.end(), ','), 6);
-      EXPECT_EQ(SideEffects.events[size_t(at) + 2], "view:pen:path");
-      EXPECT_EQ(SideEffects.events[size_t(at) + 3].rfind("view:line:", 0), 0u);
-    }
-  }
 }
 
 }  // namespace
