@@ -151,7 +151,8 @@ TEST_F(RunCommandTest, OptimisedOutputDialog) {
   EXPECT_FALSE(file_exists(dir->file("突出し長.txt")));
   EXPECT_EQ(RunControl.executing, 0);
 
-  // OK (the default answer) runs the optimised output in mode 3.
+  // OK runs the optimised output in mode 3.
+  script_dialog(227, {dialog_script::ok()});
   EXPECT_EQ(run_machining(nullptr, 32831), 0);
   EXPECT_EQ(SideEffects.dialogs.size(), 2u);
   ASSERT_FALSE(FakeReader::modes.empty());
