@@ -10,3 +10,6 @@ PumpStateRecord PumpState;
 LogFileRecord LogFile;
 WorkFileDialogHooksRecord WorkFileDialogHooks;
 FileDialogStateRecord FileDialogState;
+OffsetDialogStateRecord OffsetDialogState;
+ControlPointEditRecord ControlPointEdit;
+ThemeLibraryRecord ThemeLibrary;

@@ -116,3 +116,24 @@ struct FileDialogStateRecord {
   int output_type = 0;
 };
 extern FileDialogStateRecord FileDialogState;
+
+// The settings dialogs that keep something between openings: the offset dialogs' mode and
+// page and whether they rewrite the controller file (1, shared by the D/H and the work
+// coordinate dialogs); the control point the control-point dialog edits.
+struct OffsetDialogStateRecord {
+  int h_mode = 0;           // 0 D codes, 1 H codes
+  int page = 0;             // the tab shown
+  int modify_ctl_file = 1;  // 1: OK writes changed offsets into the controller file
+};
+extern OffsetDialogStateRecord OffsetDialogState;
+
+struct ControlPointEditRecord {
+  double x = 0.0, y = 0.0, z = 0.0;
+};
+extern ControlPointEditRecord ControlPointEdit;
+
+// The themed-dialog library: -1 not tried yet, 1 loaded, 0 not available (always 0 here).
+struct ThemeLibraryRecord {
+  int state = -1;
+};
+extern ThemeLibraryRecord ThemeLibrary;

@@ -29,6 +29,9 @@ void reset_all_records() {
   WorkFileDialogHooks = {};
   MainTimers = {};
   FileDialogState = {};
+  OffsetDialogState = {};
+  ControlPointEdit = {};
+  ThemeLibrary = {};
   MouseState = {};
   EditorLink = {};
   PumpState = {};
