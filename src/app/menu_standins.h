@@ -7,8 +7,11 @@
 // The panel cells redrawn raised after their dialogs close.
 constexpr int kPanelCellPitch = 1, kPanelCellControlPoint = 2, kPanelCellDCodes = 3,
               kPanelCellHCodes = 4, kPanelCellWorkCoordinates = 5;
-// Recorded as "panel-cell:<cell>".
+// Recorded as "panel-cell:<cell>" followed by "panel-label:<its label>".
 void redraw_panel_cell(void* window, int cell);
+// The label a panel cell shows ("\tPitch:%5.3f\t" with the work pitch, ...), in the
+// interface's language.
+std::string panel_cell_label(int cell);
 // The view rectangle from the back buffer to the screen (erasing what was drawn on it).
 void copy_view_to_screen(void* window);
 // Recorded as "draw:origin-axes".

@@ -1436,11 +1436,11 @@ intptr_t dialog_box(int template_id, void* owner, DialogProc proc, intptr_t init
     run_modal_loop(owner, [&] {
       if (!as_win(d)) return true;
       if (d->dialog_ended) return true;
-      if (!window_backend_has_display() && layer_idle()) {
-        headless_dialog_idle(d);
-        return !as_win(d) || d->dialog_ended != 0;
-      }
-      return false;
+      // Headless: steps until one queued something or the dialog ended (each step makes
+      // progress, so this ends).
+      if (window_backend_has_display()) return false;
+      while (as_win(d) && !d->dialog_ended && layer_idle()) headless_dialog_idle(d);
+      return !as_win(d) || d->dialog_ended != 0;
     });
     if (as_win(d)) {
       result = d->dialog_result;

@@ -149,13 +149,27 @@ void run_step(Win* dialog, const DialogStep& st) {
 
 }  // namespace
 
+namespace {
+
+// Nothing left to do: the procedure gets IDCANCEL as from Esc; still open after it, the
+// dialog ends with IDCANCEL.
+void cancel_when_done(Win* dialog) {
+  if (!dialog->dialog_cancel_sent) {
+    dialog->dialog_cancel_sent = 1;
+    if (click_dlg_item(dialog, IDCANCEL)) return;
+  }
+  end_dialog(dialog, IDCANCEL);
+}
+
+}  // namespace
+
 void headless_dialog_idle(Win* dialog) {
   if (dialog->dialog_scripted) {
     if (dialog->dialog_next_step < dialog->dialog_steps.size()) {
       const DialogStep st = dialog->dialog_steps[dialog->dialog_next_step++];
       run_step(dialog, st);
     } else {
-      end_dialog(dialog, IDCANCEL);
+      cancel_when_done(dialog);
     }
     return;
   }
@@ -166,10 +180,11 @@ void headless_dialog_idle(Win* dialog) {
     // Messages the hook queued (clicks, edits) are taken before the dialog is ended.
     if (!as_win(dialog) || dialog->dialog_ended || !WindowLayer.queue.empty()) return;
   }
-  intptr_t result = IDCANCEL;
-  if (!SideEffects.scripted_dialog_results.empty()) {
-    result = SideEffects.scripted_dialog_results.front();
+  if (!SideEffects.scripted_dialog_results.empty() && !dialog->dialog_cancel_sent) {
+    const intptr_t result = SideEffects.scripted_dialog_results.front();
     SideEffects.scripted_dialog_results.pop_front();
+    end_dialog(dialog, result);
+    return;
   }
-  end_dialog(dialog, result);
+  cancel_when_done(dialog);
 }

@@ -42,6 +42,7 @@ struct Win {
   int dialog_scripted = 0;  // headless: a step list was queued for this opening
   std::vector<DialogStep> dialog_steps;  // headless: the steps not yet run
   size_t dialog_next_step = 0;
+  int dialog_cancel_sent = 0;  // headless: IDCANCEL was sent after the last step
   std::vector<ControlRecord> dialog_reads;  // headless: what read() steps saw
   int topmost = 0;
   intptr_t dialog_result = 0;
@@ -119,8 +120,9 @@ int headless_wait_for_message(int in_modal_loop);
 // Headless half of a message box: the answer after its scripted open time.
 int headless_message_box(void* owner, unsigned type);
 // Headless idle of a modal dialog (nothing queued, nothing to paint): runs its next scripted
-// step; with none left ends it with IDCANCEL. Without a step list, the older scripting:
-// the idle hook once, then the next scripted result (IDCANCEL when none).
+// step; with none left sends it IDCANCEL as Esc does, and ends it with IDCANCEL when it is
+// still open after that. Without a step list, the older scripting: the idle hook once,
+// then the next scripted result, else IDCANCEL as after the last step.
 void headless_dialog_idle(Win* dialog);
 // The state of a dialog's controls for the headless record.
 ControlRecord control_record(const Win* control);
