@@ -13,6 +13,7 @@
 #include "app/definition_loads.h"
 #include "app/dialog_fields.h"
 #include "app/menu_commands.h"
+#include "app/menu_state.h"
 #include "app/settings_dialogs.h"
 #include "platform/files.h"
 #include "platform/side_effects.h"
@@ -210,12 +211,30 @@ TEST_F(SettingsDialogTest, DisplayAndOptionDialogsStoreOnOkOnly) {
   EXPECT_EQ(last_dialog(127).result, 0);
 }
 
-// VIEW_T stored by 207 shows in the menu without showing the tool display window.
-TEST_F(SettingsDialogTest, InitialConditionViewFlagsOnlyChangeTheMenu) {
-  script_dialog(207, {click(213), ok()});
+// VIEW_P stored by 207 shows as the menu mark at the next refresh while the command-menu
+// window stays hidden; the next 213 then hides it (no change) and a second shows it.
+TEST_F(SettingsDialogTest, InitialConditionViewFlagOnlyChangesTheMenuMark) {
+  AppWindows.main_menu = load_menu_template(main_menu_template());
+  WindowSpec spec;
+  spec.title = "panel";
+  spec.kind = WINDOW_CHILD;
+  AppWindows.command_menu = create_window(spec);
+  script_dialog(207, {click(210), ok()});
   send(208);
-  EXPECT_EQ(SaveSettings.view_t, 1);
-  EXPECT_EQ(AppWindows.tool_dialog, nullptr);
+  EXPECT_EQ(SaveSettings.view_p, 1);
+  update_menu_checks(AppWindows.main_menu);
+  MenuItem item;
+  ASSERT_TRUE(get_menu_item(AppWindows.main_menu, 213, MF_BYCOMMAND, item));
+  EXPECT_TRUE(item.flags & MF_CHECKED);
+  EXPECT_EQ(is_window_visible(AppWindows.command_menu), 0);
+  send(213);
+  EXPECT_EQ(SaveSettings.view_p, 0);
+  EXPECT_EQ(is_window_visible(AppWindows.command_menu), 0);
+  send(213);
+  EXPECT_EQ(SaveSettings.view_p, 1);
+  EXPECT_EQ(is_window_visible(AppWindows.command_menu), 1);
+  destroy_window(AppWindows.command_menu);
+  destroy_menu(AppWindows.main_menu);
 }
 
 // ---------------------------------------------------------------------------------------
