@@ -1663,6 +1663,22 @@ int progress_get_pos(void* dialog, int id) {
   return c && c->control_kind == CONTROL_PROGRESS ? c->position : -1;
 }
 
+namespace {
+
+// Queues what the user did to a dialog as input for it.
+void post_dialog_input(Win* d, unsigned message, uintptr_t wparam, intptr_t lparam) {
+  WindowMessage m;
+  m.window = d;
+  m.message = message;
+  m.wparam = wparam;
+  m.lparam = lparam;
+  post_input_message(m);
+}
+
+intptr_t control_param(Win* c) { return intptr_t(reinterpret_cast<uintptr_t>(c)); }
+
+}  // namespace
+
 int click_dlg_item(void* dialog, int id) {
   Win* d = as_win(dialog);
   Win* c = dialog_control(dialog, id);
@@ -1685,12 +1701,7 @@ int click_dlg_item(void* dialog, int id) {
     c->checked = 1;
   }
   if (c) notify(c, WINDOW_CHANGED_CONTROL);
-  WindowMessage m;
-  m.window = d;
-  m.message = WM_COMMAND;
-  m.wparam = MAKEWPARAM(unsigned(id), BN_CLICKED);
-  m.lparam = intptr_t(reinterpret_cast<uintptr_t>(c));
-  post_input_message(m);
+  post_dialog_input(d, WM_COMMAND, MAKEWPARAM(unsigned(id), BN_CLICKED), control_param(c));
   return 1;
 }
 
@@ -1699,12 +1710,7 @@ int edit_dlg_item(void* dialog, int id, const std::string& text) {
   Win* c = dialog_control(dialog, id);
   if (!d || !c || !c->enabled || !c->visible) return 0;
   c->title = text;
-  WindowMessage m;
-  m.window = d;
-  m.message = WM_COMMAND;
-  m.wparam = MAKEWPARAM(unsigned(id), EN_CHANGE);
-  m.lparam = intptr_t(reinterpret_cast<uintptr_t>(c));
-  post_input_message(m);
+  post_dialog_input(d, WM_COMMAND, MAKEWPARAM(unsigned(id), EN_CHANGE), control_param(c));
   return 1;
 }
 
@@ -1712,12 +1718,7 @@ int leave_dlg_item(void* dialog, int id) {
   Win* d = as_win(dialog);
   Win* c = dialog_control(dialog, id);
   if (!d || !c || !c->enabled || !c->visible) return 0;
-  WindowMessage m;
-  m.window = d;
-  m.message = WM_COMMAND;
-  m.wparam = MAKEWPARAM(unsigned(id), EN_KILLFOCUS);
-  m.lparam = intptr_t(reinterpret_cast<uintptr_t>(c));
-  post_input_message(m);
+  post_dialog_input(d, WM_COMMAND, MAKEWPARAM(unsigned(id), EN_KILLFOCUS), control_param(c));
   return 1;
 }
 
@@ -1726,12 +1727,7 @@ int choose_tab_item(void* dialog, int id, int index) {
   Win* c = dialog_control(dialog, id);
   if (!d || !c || c->control_kind != CONTROL_TAB || !c->enabled || !c->visible) return 0;
   if (index < 0 || size_t(index) >= c->items.size()) return 0;
-  WindowMessage m;
-  m.window = d;
-  m.message = kTabChosen;
-  m.wparam = uintptr_t(id);
-  m.lparam = index;
-  post_input_message(m);
+  post_dialog_input(d, kTabChosen, uintptr_t(id), index);
   return 1;
 }
 
@@ -1739,12 +1735,7 @@ int press_updown(void* dialog, int id, int delta) {
   Win* d = as_win(dialog);
   Win* c = dialog_control(dialog, id);
   if (!d || !c || c->control_kind != CONTROL_UPDOWN || !c->enabled || !c->visible) return 0;
-  WindowMessage m;
-  m.window = d;
-  m.message = kUpDownPressed;
-  m.wparam = uintptr_t(id);
-  m.lparam = delta < 0 ? -1 : 1;
-  post_input_message(m);
+  post_dialog_input(d, kUpDownPressed, uintptr_t(id), delta < 0 ? -1 : 1);
   return 1;
 }
 

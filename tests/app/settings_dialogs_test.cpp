@@ -215,10 +215,10 @@ TEST_F(SettingsDialogTest, DisplayAndOptionDialogsStoreOnOkOnly) {
 // window stays hidden; the next 213 then hides it (no change) and a second shows it.
 TEST_F(SettingsDialogTest, InitialConditionViewFlagOnlyChangesTheMenuMark) {
   AppWindows.main_menu = load_menu_template(main_menu_template());
-  WindowSpec spec;
-  spec.title = "panel";
-  spec.kind = WINDOW_CHILD;
-  AppWindows.command_menu = create_window(spec);
+  WindowSpec window_desc;
+  window_desc.title = "panel";
+  window_desc.kind = WINDOW_CHILD;
+  AppWindows.command_menu = create_window(window_desc);
   script_dialog(207, {click(210), ok()});
   send(208);
   EXPECT_EQ(SaveSettings.view_p, 1);

@@ -57,11 +57,11 @@ struct QtSettingsDialogs : ::testing::Test {
     SideEffects.boxes_to_stderr = false;
     AppState.english_ui = 1;
     register_settings_dialog_templates();
-    WindowSpec spec;
-    spec.class_name = "QUARVE";
-    spec.title = "owner";
-    spec.proc = owner_proc;
-    window = create_window(spec);
+    WindowSpec window_desc;
+    window_desc.class_name = "QUARVE";
+    window_desc.title = "owner";
+    window_desc.proc = owner_proc;
+    window = create_window(window_desc);
     show_window(window, SW_SHOW);
     g_ticks = 0;
     ASSERT_EQ(set_timer(window, 1, 10), 1u);
