@@ -476,8 +476,10 @@ TEST_F(SettingsDialogTest, ControlPointDialogMovesTheTool) {
   ToolPosition[0] = 1.0;
   ToolPosition[1] = -2.5;
   ToolPosition[2] = 300.0;
+  WorkModel.state = 1;
   script_dialog(155, {type(156, "10"), type(158, "-1.25"), cancel()});
   send(154);
+  EXPECT_EQ(side_effect_event_index("view:redraw_tool"), -1);
   const DialogRecord& c = last_dialog(155);
   EXPECT_EQ(c.control(1189).text, "U :");
   EXPECT_EQ(c.control(1191).text, "W :");
@@ -492,6 +494,8 @@ TEST_F(SettingsDialogTest, ControlPointDialogMovesTheTool) {
   EXPECT_EQ(ToolPosition[0], 10.0);
   EXPECT_EQ(ToolPosition[1], -2.5);
   EXPECT_EQ(ToolPosition[2], -1.25);
+  EXPECT_GE(side_effect_event_index("view:position:1"), 0);
+  EXPECT_GE(side_effect_event_index("view:redraw_tool"), 0);
   AppState.english_ui = 1;
   send(154);
   EXPECT_EQ(last_dialog(155).title, "Control Point");
