@@ -142,9 +142,10 @@ struct SideEffectRecord {
   bool boxes_to_stderr = true;
   // A headless box stays open this long (clock ms) and runs its modal loop meanwhile.
   int64_t box_open_ms = 0;
-  // Called once when a modal dialog of a registered template has nothing left to do; it may
-  // read and set items and click (click_dlg_item). A dialog still open after it (and after
-  // what it queued) ends with the next scripted dialog result.
+  // Older scripting, for a dialog opened without a step list: called once when a modal
+  // dialog of a registered template has nothing left to do; it may read and set items and
+  // click (click_dlg_item). A dialog still open after it (and after what it queued) ends
+  // with the next scripted dialog result, else as after the last step (IDCANCEL).
   std::function<void(void* dialog)> dialog_idle;
   std::deque<std::string> scripted_file_names;  // answers of file_dialog ("" cancels)
   std::deque<int> scripted_filter_indexes;      // the filter chosen with them (empty: kept)

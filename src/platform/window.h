@@ -6,10 +6,10 @@
 // (window_backend.h) only shows them and turns the toolkit's events into input messages.
 // Without a backend installed (batch mode and tests) the headless one is used: no display;
 // a message box is written to stderr as "caption: text", recorded, and answered with its
-// default or a scripted answer; modal dialogs without a registered template answer a
-// scripted result (default 1, OK); the key-state table and the foreground flag are
-// scripted (default: every key up, not foreground); titles, menus, cursors, focus and
-// repaints are also recorded (side_effects.h).
+// default or a scripted answer; modal dialogs run the steps a test scripted for them
+// (script_dialog) and end with IDCANCEL when none are left; the key-state table and the
+// foreground flag are scripted (default: every key up, not foreground); titles, menus,
+// cursors, focus and repaints are also recorded (side_effects.h).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -440,9 +440,11 @@ int message_box_default_answer(unsigned type);
 // IDCANCEL. Every notification is queued and dispatched from our loop, never from inside
 // another handler.
 //
-// Headless (no display), a dialog runs the steps a test queued for its template with
-// script_dialog (side_effects.h), one list per opening; when no list was queued, or its
-// steps are used up while the dialog is still open, it ends with IDCANCEL.
+// Headless (no display), a modal dialog runs the steps a test queued for its template with
+// script_dialog (side_effects.h), one list per opening (a nested dialog takes its own);
+// when no list was queued, or its steps are used up while it is still open, its procedure
+// gets IDCANCEL as from Esc, and a dialog still open after that ends with IDCANCEL.
+// Modeless dialogs take no steps: a test drives them with the input calls below.
 
 constexpr int DIALOG_BASE_X = 6, DIALOG_BASE_Y = 13;
 // Control kinds.
