@@ -9,6 +9,7 @@
 #include "app/file_dialogs.h"
 #include "app/menu_standins.h"
 #include "app/menu_state.h"
+#include "app/settings_dialogs.h"
 #include "app/start_up_services.h"
 #include "app/work_commands.h"
 #include "app/work_definition.h"
@@ -370,7 +371,7 @@ void tool_dialog_command(void* window) {
 
 // The pitch dialog: a changed pitch waits for the next definition while a work exists.
 void pitch_command(void* window) {
-  if (dialog_box(139, window, nullptr) == IDOK) {
+  if (dialog_box(139, window, pitch_dialog_proc) == IDOK) {
     if (WorkModel.state > 0) {
       if (DefineSettings.work_pitch != WorkModel.pitch)
         message_box(AppState.english_ui ? "Work pitch is reflected, When redefining work."
@@ -386,8 +387,12 @@ void pitch_command(void* window) {
 }
 
 void control_point_command(void* window) {
-  if (dialog_box(155, window, nullptr) == IDOK) {
+  ControlPointEdit = {ToolPosition[0], ToolPosition[1], ToolPosition[2]};
+  if (dialog_box(155, window, control_point_dialog_proc) == IDOK) {
     set_cursor(GdiResources.wait_cursor);
+    ToolPosition[0] = ControlPointEdit.x;
+    ToolPosition[1] = ControlPointEdit.y;
+    ToolPosition[2] = ControlPointEdit.z;
     begin_screen_dc(window);
     draw_position_cells(1);
     copy_view_to_window();  // the old tool erased
@@ -517,21 +522,21 @@ intptr_t general_command(void* window, unsigned id) {
         refresh_menu();
       }
       return 0;
-    case 122: dialog_box(127, window, nullptr); return 0;
-    case 32812: dialog_box(162, window, nullptr); return 0;
+    case 122: dialog_box(127, window, auto_resize_dialog_proc); return 0;
+    case 32812: dialog_box(162, window, expand_rate_dialog_proc); return 0;
     case 32794: sound_switch_command(); return 0;
     case 138: pitch_command(window); return 0;
-    case 128: dialog_box(137, window, nullptr); return 0;
-    case 208: dialog_box(207, window, nullptr); return 0;
+    case 128: dialog_box(137, window, hand_tool_params_dialog_proc); return 0;
+    case 208: dialog_box(207, window, initial_condition_dialog_proc); return 0;
     case 154: control_point_command(window); return 0;
     case 32841:
     case 32842:
       OffsetDialogState.h_mode = id == 32842 ? 1 : 0;
-      dialog_box(234, window, nullptr);
+      dialog_box(234, window, offset_codes_dialog_proc);
       redraw_panel_cell(window, id == 32842 ? kPanelCellHCodes : kPanelCellDCodes);
       return 0;
     case 32884:
-      dialog_box(263, window, nullptr);
+      dialog_box(263, window, work_coordinates_dialog_proc);
       redraw_panel_cell(window, kPanelCellWorkCoordinates);
       return 0;
     case 32793: paint_path_output_command(window); return 0;
@@ -624,6 +629,7 @@ int work_menu_command(void* window, unsigned id, intptr_t argument) {
 
 intptr_t dispatch_menu_command(void* window, unsigned id, intptr_t argument) {
   SideEffects.events.push_back("command:" + std::to_string(id));
+  register_settings_dialog_templates();
   if (id == kCmdSelectNc || id == kCmdSelectNcAndWork) {
     select_nc_data(window, id);
     return 0;

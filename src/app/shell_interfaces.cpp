@@ -18,6 +18,5 @@ void copy_colors_from_working() {
 }
 void apply_color_changes() { copy_colors_from_working(); }
 intptr_t block_skip_dialog_proc(void*, unsigned, uintptr_t, intptr_t) { return 0; }
-intptr_t optimize_nc_dialog_proc(void*, unsigned, uintptr_t, intptr_t) { return 0; }
 void editor_jump_to_line(int, int, int) {}
 void editor_follow_line(int, int) {}

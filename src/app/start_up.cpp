@@ -1,5 +1,7 @@
 #include "app/start_up.h"
 
+#include "app/settings_dialogs.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -136,6 +138,7 @@ int win_main(const std::string& command_line, int show_command) {
 
   trace("window");
   register_dialog_template(progress_dialog_template());
+  register_settings_dialog_templates();
   AppWindows.class_name = cut_utf8(load_string_resource(kStringClassName), 10);
   WindowSpec window_desc;
   window_desc.class_name = AppWindows.class_name;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct BoxRecord {
@@ -30,10 +31,62 @@ struct SpawnRecord {
   std::vector<std::string> args;  // the document path for an open
 };
 
+// One control of a headless dialog as a step read it or as the dialog ended.
+struct ControlRecord {
+  int id = 0;
+  int kind = 0;
+  std::string text;
+  int checked = 0;
+  int enabled = 1;
+  int visible = 1;
+  int selection = -1;
+  std::vector<std::string> items;
+};
+
 struct DialogRecord {
   int template_id = 0;
   intptr_t result = 0;
+  std::string title;  // as it ended
+  int topmost = 0;
+  std::vector<ControlRecord> controls;  // every control as it ended
+  std::vector<ControlRecord> reads;     // what read() steps saw, in order
+  // The control of that id as the dialog ended (an empty record, id 0, when none).
+  const ControlRecord& control(int id) const;
+  // The n-th read() of that id (0 the first).
+  const ControlRecord& read(int id, int n = 0) const;
 };
+
+// The steps a test queues for one opening of a headless dialog (script_dialog). Each runs
+// when the dialog has nothing queued and nothing to paint, so never inside a handler.
+constexpr int STEP_SET = 1, STEP_LEAVE = 2, STEP_TYPE = 3, STEP_CLICK = 4, STEP_TAB = 5,
+              STEP_SPIN = 6, STEP_PAINT = 7, STEP_MOUSE = 8, STEP_READ = 9, STEP_OK = 10,
+              STEP_CANCEL = 11;
+struct DialogStep {
+  int kind = 0;
+  int id = 0;
+  std::string text;
+  int value = 0;  // tab index, spin delta, mouse message
+  int x = 0, y = 0;
+  unsigned keys = 0;  // mouse: MK_ flags
+};
+namespace dialog_script {
+// set: the text and EN_CHANGE; leave: EN_KILLFOCUS; type: both.
+inline DialogStep set(int id, std::string text) { return {STEP_SET, id, std::move(text)}; }
+inline DialogStep leave(int id) { return {STEP_LEAVE, id, {}}; }
+inline DialogStep type(int id, std::string text) { return {STEP_TYPE, id, std::move(text)}; }
+// click: the auto state, then BN_CLICKED.
+inline DialogStep click(int id) { return {STEP_CLICK, id, {}}; }
+inline DialogStep tab(int id, int index) { return {STEP_TAB, id, {}, index}; }
+inline DialogStep spin(int id, int delta) { return {STEP_SPIN, id, {}, delta}; }
+inline DialogStep paint() { return {STEP_PAINT, 0, {}}; }
+inline DialogStep mouse(unsigned message, int x, int y, unsigned keys = 0) {
+  return {STEP_MOUSE, 0, {}, int(message), x, y, keys};
+}
+// read: text, check, enabled and shown into DialogRecord.reads.
+inline DialogStep read(int id) { return {STEP_READ, id, {}}; }
+inline DialogStep ok() { return {STEP_OK, 0, {}}; }
+inline DialogStep cancel() { return {STEP_CANCEL, 0, {}}; }
+}  // namespace dialog_script
 
 struct TimerRecord {
   uintptr_t id = 0;
@@ -74,7 +127,12 @@ struct SideEffectRecord {
   std::vector<std::string> events;
 
   std::deque<int> scripted_box_answers;         // consumed front first; empty: defaults
-  std::deque<intptr_t> scripted_dialog_results;  // consumed front first; empty: 1
+  std::deque<intptr_t> scripted_dialog_results;  // consumed front first; empty: IDCANCEL
+  // Step lists by template id, one per opening, front first (script_dialog).
+  std::map<int, std::deque<std::vector<DialogStep>>> scripted_dialogs;
+  // Steps that could not run (a disabled or hidden control, no such control): each is a
+  // fault of the test or of the dialog; the dialog ends with IDCANCEL at once.
+  std::vector<std::string> dialog_step_failures;
   std::array<uint8_t, 256> keys_down{};          // 1 while a virtual key is held down
   // A tap: the key reads down at exactly its n-th read (counted from 1 in key_reads since
   // the last reset; 0 none), so a test can press a key at a chosen poll of a long loop.
@@ -84,9 +142,10 @@ struct SideEffectRecord {
   bool boxes_to_stderr = true;
   // A headless box stays open this long (clock ms) and runs its modal loop meanwhile.
   int64_t box_open_ms = 0;
-  // Called once when a modal dialog of a registered template has nothing left to do; it may
-  // read and set items and click (click_dlg_item). A dialog still open after it (and after
-  // what it queued) ends with the next scripted dialog result.
+  // Older scripting, for a dialog opened without a step list: called once when a modal
+  // dialog of a registered template has nothing left to do; it may read and set items and
+  // click (click_dlg_item). A dialog still open after it (and after what it queued) ends
+  // with the next scripted dialog result, else as after the last step (IDCANCEL).
   std::function<void(void* dialog)> dialog_idle;
   std::deque<std::string> scripted_file_names;  // answers of file_dialog ("" cancels)
   std::deque<int> scripted_filter_indexes;      // the filter chosen with them (empty: kept)
@@ -95,6 +154,11 @@ struct SideEffectRecord {
 };
 
 extern SideEffectRecord SideEffects;
+
+// Queues the steps of the next opening of that dialog template.
+void script_dialog(int template_id, std::vector<DialogStep> steps);
+// The record of the last closed dialog of that template (an empty one when none).
+const DialogRecord& last_dialog(int template_id);
 
 // Also forgets every window, menu, timer and queued message of the window layer.
 void side_effects_reset();

@@ -157,6 +157,9 @@ MenuItem make_item(unsigned flags, uintptr_t id_or_submenu, const std::string& t
 void set_control_kind_defaults(Win* c, const DialogControl& dc) {
   c->control_kind = dc.kind;
   c->control_style = dc.style;
+  c->control_flags = dc.flags;
+  c->fill = dc.fill;
+  c->enabled = (dc.flags & DC_DISABLED) ? 0 : 1;
   Rect r{dc.x, dc.y, dc.x + dc.cx, dc.y + dc.cy};
   map_dialog_rect(r);
   c->control_rect = r;
@@ -170,9 +173,53 @@ Win* dialog_control(void* dialog, int id) {
   return nullptr;
 }
 
+// Private messages of the layer: a tab or an up-down arrow the user chose, queued as input
+// and turned into the WM_NOTIFY calls when taken (first parameter the control id, second
+// the tab index or the delta).
+constexpr unsigned kTabChosen = 0x03F0, kUpDownPressed = 0x03F1;
+
+intptr_t call_window(Win* w, unsigned message, uintptr_t wparam, intptr_t lparam);
+
+void notify_tab_choice(Win* d, int id, int index) {
+  Win* c = dialog_control(d, id);
+  if (!c || c->control_kind != CONTROL_TAB || index < 0 || size_t(index) >= c->items.size() ||
+      index == c->selection)
+    return;
+  NMHDR h;
+  h.hwndFrom = c;
+  h.idFrom = uintptr_t(id);
+  h.code = TCN_SELCHANGING;
+  call_window(d, WM_NOTIFY, uintptr_t(id), intptr_t(reinterpret_cast<uintptr_t>(&h)));
+  if (!as_win(d) || !as_win(c)) return;
+  c->selection = index;
+  notify(c, WINDOW_CHANGED_CONTROL);
+  h.code = TCN_SELCHANGE;
+  call_window(d, WM_NOTIFY, uintptr_t(id), intptr_t(reinterpret_cast<uintptr_t>(&h)));
+}
+
+void notify_updown(Win* d, int id, int delta) {
+  Win* c = dialog_control(d, id);
+  if (!c || c->control_kind != CONTROL_UPDOWN) return;
+  NMUPDOWN u;
+  u.hdr.hwndFrom = c;
+  u.hdr.idFrom = uintptr_t(id);
+  u.hdr.code = UDN_DELTAPOS;
+  u.iPos = c->position;
+  u.iDelta = delta;
+  call_window(d, WM_NOTIFY, uintptr_t(id), intptr_t(reinterpret_cast<uintptr_t>(&u)));
+}
+
 // Dialog windows: the dialog procedure first, then the default handling of dialogs.
 intptr_t call_window(Win* w, unsigned message, uintptr_t wparam, intptr_t lparam) {
   if (w->kind == WINDOW_DIALOG) {
+    if (message == kTabChosen) {
+      notify_tab_choice(w, int(wparam), int(lparam));
+      return 0;
+    }
+    if (message == kUpDownPressed) {
+      notify_updown(w, int(wparam), int(lparam));
+      return 0;
+    }
     intptr_t handled = w->proc ? w->proc(w, message, wparam, lparam) : 0;
     if (handled || !as_win(w)) return handled;
     if (message == WM_CLOSE) send_message(w, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
@@ -348,6 +395,7 @@ int get_control_state(void* control, ControlState& out) {
   out.range_high = c->range_high;
   out.position = c->position;
   out.style = c->control_style;
+  out.fill = c->fill;
   out.rect = c->control_rect;
   return 1;
 }
@@ -1266,10 +1314,12 @@ const DialogTemplate* find_dialog_template(int id) {
 }
 
 void map_dialog_rect(Rect& r) {
-  r.left = r.left * DIALOG_BASE_X / 4;
-  r.right = r.right * DIALOG_BASE_X / 4;
-  r.top = r.top * DIALOG_BASE_Y / 8;
-  r.bottom = r.bottom * DIALOG_BASE_Y / 8;
+  int bx = DIALOG_BASE_X, by = DIALOG_BASE_Y;
+  if (g_backend->dialog_base_units) g_backend->dialog_base_units(bx, by);
+  r.left = r.left * bx / 4;
+  r.right = r.right * bx / 4;
+  r.top = r.top * by / 8;
+  r.bottom = r.bottom * by / 8;
 }
 
 namespace {
@@ -1302,7 +1352,7 @@ Win* build_dialog(const DialogTemplate& t, void* owner, DialogProc proc, int mod
     cs.redraw_on_size = 0;
     Win* c = new_window(cs);
     set_control_kind_defaults(c, dc);
-    c->visible = 1;
+    c->visible = (dc.flags & DC_HIDDEN) ? 0 : 1;
     d->controls.push_back(c);
   }
   resize_surface(d);
@@ -1313,39 +1363,94 @@ Win* build_dialog(const DialogTemplate& t, void* owner, DialogProc proc, int mod
 
 }  // namespace
 
+namespace {
+
+// Nothing queued and nothing to paint: a headless dialog may take its next step.
+bool layer_idle() {
+  return WindowLayer.queue.empty() && !WindowLayer.quit_posted && !paint_candidate(nullptr);
+}
+
+DialogRecord dialog_record(Win* d, int template_id, intptr_t result) {
+  DialogRecord r;
+  r.template_id = template_id;
+  r.result = result;
+  if (d) {
+    r.title = d->title;
+    r.topmost = d->topmost;
+    for (Win* c : d->controls) r.controls.push_back(control_record(c));
+    r.reads = std::move(d->dialog_reads);
+  }
+  return r;
+}
+
+}  // namespace
+
+ControlRecord control_record(const Win* c) {
+  ControlRecord r;
+  r.id = c->control_id;
+  r.kind = c->control_kind;
+  r.text = c->title;
+  r.checked = c->checked;
+  r.enabled = c->enabled;
+  r.visible = c->visible;
+  r.selection = c->selection;
+  r.items = c->items;
+  return r;
+}
+
 intptr_t dialog_box(int template_id, void* owner, DialogProc proc, intptr_t init_param) {
   SideEffects.events.push_back("dialog:" + std::to_string(template_id));
+  std::vector<DialogStep> steps;
+  bool scripted = false;
+  if (!window_backend_has_display()) {
+    auto it = SideEffects.scripted_dialogs.find(template_id);
+    if (it != SideEffects.scripted_dialogs.end() && !it->second.empty()) {
+      steps = std::move(it->second.front());
+      it->second.pop_front();
+      scripted = true;
+    }
+  }
   const DialogTemplate* t = find_dialog_template(template_id);
   if (!t) {
-    intptr_t result = IDOK;
-    if (!SideEffects.scripted_dialog_results.empty()) {
+    intptr_t result = IDCANCEL;
+    if (scripted) {
+      for (const DialogStep& st : steps)
+        if (st.kind == STEP_OK || st.kind == STEP_CANCEL)
+          result = st.kind == STEP_OK ? IDOK : IDCANCEL;
+    } else if (!SideEffects.scripted_dialog_results.empty()) {
       result = SideEffects.scripted_dialog_results.front();
       SideEffects.scripted_dialog_results.pop_front();
     }
-    SideEffects.dialogs.push_back({template_id, result});
+    SideEffects.dialogs.push_back(dialog_record(nullptr, template_id, result));
     return result;
   }
   Win* d = build_dialog(*t, owner, proc, 1);
-  show_window(d, SW_SHOW);
+  d->dialog_scripted = scripted ? 1 : 0;
+  d->dialog_steps = std::move(steps);
   void* first = d->controls.empty() ? nullptr : d->controls.front();
   call_window(d, WM_INITDIALOG, reinterpret_cast<uintptr_t>(first), init_param);
   intptr_t result = 0;
+  DialogRecord record;
+  if (as_win(d) && !d->dialog_ended) show_window(d, SW_SHOW);
   if (as_win(d)) {
     run_modal_loop(owner, [&] {
       if (!as_win(d)) return true;
       if (d->dialog_ended) return true;
-      if (!window_backend_has_display() && WindowLayer.queue.empty()) {
-        headless_dialog_idle(d);
-        return d->dialog_ended != 0;
-      }
-      return false;
+      // Headless: steps until one queued something or the dialog ended (each step makes
+      // progress, so this ends).
+      if (window_backend_has_display()) return false;
+      while (as_win(d) && !d->dialog_ended && layer_idle()) headless_dialog_idle(d);
+      return !as_win(d) || d->dialog_ended != 0;
     });
     if (as_win(d)) {
       result = d->dialog_result;
+      record = dialog_record(d, template_id, result);
       destroy_window(d);
     }
   }
-  SideEffects.dialogs.push_back({template_id, result});
+  record.template_id = template_id;
+  record.result = result;
+  SideEffects.dialogs.push_back(std::move(record));
   return result;
 }
 
@@ -1394,6 +1499,79 @@ int set_dlg_item_text(void* dialog, int id, const std::string& text) {
 std::string get_dlg_item_text(void* dialog, int id) {
   Win* c = dialog_control(dialog, id);
   return c ? c->title : std::string();
+}
+
+std::string get_dlg_item_text(void* dialog, int id, size_t max_chars) {
+  Win* c = dialog_control(dialog, id);
+  return c ? c->title.substr(0, max_chars) : std::string();
+}
+
+int set_dlg_item_fill(void* dialog, int id, int colorref) {
+  Win* c = dialog_control(dialog, id);
+  if (!c) return 0;
+  c->fill = colorref < 0 ? NO_FILL : colorref & 0xFFFFFF;
+  notify(c, WINDOW_CHANGED_CONTROL);
+  return 1;
+}
+
+int set_window_topmost(void* window, int topmost) {
+  Win* w = as_win(window);
+  if (!w) return 0;
+  w->topmost = topmost ? 1 : 0;
+  notify(w, WINDOW_CHANGED_TOPMOST);
+  return 1;
+}
+
+int is_window_topmost(void* window) {
+  Win* w = as_win(window);
+  return w && w->topmost ? 1 : 0;
+}
+
+int tab_insert_item(void* dialog, int id, int index, const std::string& text) {
+  Win* c = dialog_control(dialog, id);
+  if (!c || c->control_kind != CONTROL_TAB) return -1;
+  const size_t at = index < 0 || size_t(index) > c->items.size() ? c->items.size()
+                                                                  : size_t(index);
+  c->items.insert(c->items.begin() + std::ptrdiff_t(at), text);
+  if (c->selection < 0) c->selection = 0;
+  else if (at <= size_t(c->selection) && c->items.size() > 1) ++c->selection;
+  notify(c, WINDOW_CHANGED_CONTROL);
+  return int(at);
+}
+
+int tab_delete_all(void* dialog, int id) {
+  Win* c = dialog_control(dialog, id);
+  if (!c || c->control_kind != CONTROL_TAB) return 0;
+  c->items.clear();
+  c->selection = -1;
+  notify(c, WINDOW_CHANGED_CONTROL);
+  return 1;
+}
+
+int tab_get_count(void* dialog, int id) {
+  Win* c = dialog_control(dialog, id);
+  return c && c->control_kind == CONTROL_TAB ? int(c->items.size()) : -1;
+}
+
+int tab_set_selection(void* dialog, int id, int index) {
+  Win* c = dialog_control(dialog, id);
+  if (!c || c->control_kind != CONTROL_TAB) return -1;
+  const int previous = c->selection;
+  if (index >= 0 && size_t(index) < c->items.size()) c->selection = index;
+  notify(c, WINDOW_CHANGED_CONTROL);
+  return previous;
+}
+
+int tab_get_selection(void* dialog, int id) {
+  Win* c = dialog_control(dialog, id);
+  return c && c->control_kind == CONTROL_TAB ? c->selection : -1;
+}
+
+std::string tab_get_item(void* dialog, int id, int index) {
+  Win* c = dialog_control(dialog, id);
+  if (!c || c->control_kind != CONTROL_TAB || index < 0 || size_t(index) >= c->items.size())
+    return std::string();
+  return c->items[size_t(index)];
 }
 
 int check_dlg_button(void* dialog, int id, int checked) {
@@ -1485,34 +1663,79 @@ int progress_get_pos(void* dialog, int id) {
   return c && c->control_kind == CONTROL_PROGRESS ? c->position : -1;
 }
 
+namespace {
+
+// Queues what the user did to a dialog as input for it.
+void post_dialog_input(Win* d, unsigned message, uintptr_t wparam, intptr_t lparam) {
+  WindowMessage m;
+  m.window = d;
+  m.message = message;
+  m.wparam = wparam;
+  m.lparam = lparam;
+  post_input_message(m);
+}
+
+intptr_t control_param(Win* c) { return intptr_t(reinterpret_cast<uintptr_t>(c)); }
+
+}  // namespace
+
 int click_dlg_item(void* dialog, int id) {
   Win* d = as_win(dialog);
   Win* c = dialog_control(dialog, id);
   if (!d || (!c && id != IDOK && id != IDCANCEL)) return 0;
-  if (c && !c->enabled) return 0;
+  if (c && (!c->enabled || !c->visible)) return 0;
   if (c && c->control_kind == CONTROL_CHECKBOX) c->checked = c->checked ? 0 : 1;
-  if (c && c->control_kind == CONTROL_RADIO) c->checked = 1;
+  if (c && c->control_kind == CONTROL_RADIO) {
+    // The group: from the nearest control with WS_GROUP at or before it to the next one.
+    const auto& all = d->controls;
+    size_t at = size_t(std::find(all.begin(), all.end(), c) - all.begin());
+    size_t first = at;
+    while (first > 0 && !(all[first]->control_flags & DC_GROUP)) --first;
+    for (size_t i = first; i < all.size(); ++i) {
+      if (i > first && (all[i]->control_flags & DC_GROUP)) break;
+      if (all[i] != c && all[i]->control_kind == CONTROL_RADIO && all[i]->checked) {
+        all[i]->checked = 0;
+        notify(all[i], WINDOW_CHANGED_CONTROL);
+      }
+    }
+    c->checked = 1;
+  }
   if (c) notify(c, WINDOW_CHANGED_CONTROL);
-  WindowMessage m;
-  m.window = d;
-  m.message = WM_COMMAND;
-  m.wparam = MAKEWPARAM(unsigned(id), BN_CLICKED);
-  m.lparam = intptr_t(reinterpret_cast<uintptr_t>(c));
-  post_input_message(m);
+  post_dialog_input(d, WM_COMMAND, MAKEWPARAM(unsigned(id), BN_CLICKED), control_param(c));
   return 1;
 }
 
 int edit_dlg_item(void* dialog, int id, const std::string& text) {
   Win* d = as_win(dialog);
   Win* c = dialog_control(dialog, id);
-  if (!d || !c || !c->enabled) return 0;
+  if (!d || !c || !c->enabled || !c->visible) return 0;
   c->title = text;
-  WindowMessage m;
-  m.window = d;
-  m.message = WM_COMMAND;
-  m.wparam = MAKEWPARAM(unsigned(id), EN_CHANGE);
-  m.lparam = intptr_t(reinterpret_cast<uintptr_t>(c));
-  post_input_message(m);
+  post_dialog_input(d, WM_COMMAND, MAKEWPARAM(unsigned(id), EN_CHANGE), control_param(c));
+  return 1;
+}
+
+int leave_dlg_item(void* dialog, int id) {
+  Win* d = as_win(dialog);
+  Win* c = dialog_control(dialog, id);
+  if (!d || !c || !c->enabled || !c->visible) return 0;
+  post_dialog_input(d, WM_COMMAND, MAKEWPARAM(unsigned(id), EN_KILLFOCUS), control_param(c));
+  return 1;
+}
+
+int choose_tab_item(void* dialog, int id, int index) {
+  Win* d = as_win(dialog);
+  Win* c = dialog_control(dialog, id);
+  if (!d || !c || c->control_kind != CONTROL_TAB || !c->enabled || !c->visible) return 0;
+  if (index < 0 || size_t(index) >= c->items.size()) return 0;
+  post_dialog_input(d, kTabChosen, uintptr_t(id), index);
+  return 1;
+}
+
+int press_updown(void* dialog, int id, int delta) {
+  Win* d = as_win(dialog);
+  Win* c = dialog_control(dialog, id);
+  if (!d || !c || c->control_kind != CONTROL_UPDOWN || !c->enabled || !c->visible) return 0;
+  post_dialog_input(d, kUpDownPressed, uintptr_t(id), delta < 0 ? -1 : 1);
   return 1;
 }
 

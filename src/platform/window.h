@@ -6,10 +6,10 @@
 // (window_backend.h) only shows them and turns the toolkit's events into input messages.
 // Without a backend installed (batch mode and tests) the headless one is used: no display;
 // a message box is written to stderr as "caption: text", recorded, and answered with its
-// default or a scripted answer; modal dialogs without a registered template answer a
-// scripted result (default 1, OK); the key-state table and the foreground flag are
-// scripted (default: every key up, not foreground); titles, menus, cursors, focus and
-// repaints are also recorded (side_effects.h).
+// default or a scripted answer; modal dialogs run the steps a test scripted for them
+// (script_dialog) and end with IDCANCEL when none are left; the key-state table and the
+// foreground flag are scripted (default: every key up, not foreground); titles, menus,
+// cursors, focus and repaints are also recorded (side_effects.h).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -49,7 +49,7 @@ constexpr unsigned WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002,
                    WM_SETFOCUS = 0x0007, WM_KILLFOCUS = 0x0008, WM_ENABLE = 0x000A,
                    WM_SETTEXT = 0x000C, WM_GETTEXT = 0x000D, WM_PAINT = 0x000F,
                    WM_CLOSE = 0x0010, WM_QUIT = 0x0012, WM_ERASEBKGND = 0x0014,
-                   WM_SHOWWINDOW = 0x0018, WM_SETCURSOR = 0x0020,
+                   WM_SHOWWINDOW = 0x0018, WM_SETCURSOR = 0x0020, WM_NOTIFY = 0x004E,
                    WM_WINDOWPOSCHANGING = 0x0046, WM_WINDOWPOSCHANGED = 0x0047,
                    WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101, WM_CHAR = 0x0102,
                    WM_SYSKEYDOWN = 0x0104, WM_SYSKEYUP = 0x0105, WM_SYSCHAR = 0x0106,
@@ -79,8 +79,22 @@ constexpr unsigned MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_SHIFT = 0x04, MK_CON
 constexpr intptr_t KF_ALTDOWN_BIT = intptr_t(1) << 29, KF_REPEAT_BIT = intptr_t(1) << 30;
 constexpr intptr_t KF_UP_BIT = intptr_t(uint32_t(1u) << 31);
 // Notification codes in the high word of WM_COMMAND's first parameter.
-constexpr unsigned BN_CLICKED = 0, EN_CHANGE = 0x0300, LBN_SELCHANGE = 1,
-                   CBN_SELCHANGE = 1;
+constexpr unsigned BN_CLICKED = 0, EN_KILLFOCUS = 0x0200, EN_CHANGE = 0x0300,
+                   LBN_SELCHANGE = 1, CBN_SELCHANGE = 1;
+// WM_NOTIFY codes (NMHDR.code): a tab control's selection is about to change, has changed;
+// an up-down control's arrow was pressed (NMUPDOWN.iDelta +1 for the up arrow, -1 down).
+constexpr int TCN_SELCHANGE = -551, TCN_SELCHANGING = -552, UDN_DELTAPOS = -722;
+// WM_NOTIFY's second parameter points at one of these for the time of the call.
+struct NMHDR {
+  void* hwndFrom = nullptr;  // the control
+  uintptr_t idFrom = 0;      // its id
+  int code = 0;
+};
+struct NMUPDOWN {
+  NMHDR hdr;
+  int iPos = 0;
+  int iDelta = 0;
+};
 // peek_message removal.
 constexpr unsigned PM_NOREMOVE = 0, PM_REMOVE = 1;
 
@@ -408,19 +422,48 @@ int message_box_default_answer(unsigned type);
 
 // ---------------------------------------------------------------------------------------
 // Dialogs from templates (sizes in dialog units: x * base_x / 4, y * base_y / 8 pixels)
+//
+// A template lists its controls with ids, kinds and rectangles in dialog units. dialog_box
+// builds the dialog, sends WM_INITDIALOG to its procedure and runs our modal loop (the
+// owner takes no input, its timers run) until the procedure calls end_dialog.
+// What the procedure receives:
+//   WM_INITDIALOG  once, before the dialog is shown to the user;
+//   WM_COMMAND     (id, BN_CLICKED) for a click on a button, check box or radio button (the
+//                  auto state already changed), also for IDOK (Enter, the OK button) and
+//                  IDCANCEL (Esc, the close box, the Cancel button);
+//                  (id, EN_CHANGE) after the user changed an edit field's text;
+//                  (id, EN_KILLFOCUS) when the user left an edit field (or pressed Enter);
+//   WM_NOTIFY      for tab controls TCN_SELCHANGING (selection still the old one), then
+//                  TCN_SELCHANGE (the new one); for up-down controls UDN_DELTAPOS;
+//   WM_PAINT, WM_MOUSEMOVE, WM_LBUTTONDOWN/UP, WM_RBUTTONDOWN/UP on the dialog's client.
+// A procedure returns non-zero for a message it handled; an unhandled WM_CLOSE becomes
+// IDCANCEL. Every notification is queued and dispatched from our loop, never from inside
+// another handler.
+//
+// Headless (no display), a modal dialog runs the steps a test queued for its template with
+// script_dialog (side_effects.h), one list per opening (a nested dialog takes its own);
+// when no list was queued, or its steps are used up while it is still open, its procedure
+// gets IDCANCEL as from Esc, and a dialog still open after that ends with IDCANCEL.
+// Modeless dialogs take no steps: a test drives them with the input calls below.
 
 constexpr int DIALOG_BASE_X = 6, DIALOG_BASE_Y = 13;
 // Control kinds.
 constexpr int CONTROL_BUTTON = 0, CONTROL_DEFBUTTON = 1, CONTROL_CHECKBOX = 2,
               CONTROL_RADIO = 3, CONTROL_EDIT = 4, CONTROL_STATIC = 5, CONTROL_LISTBOX = 6,
               CONTROL_COMBOBOX = 7, CONTROL_GROUPBOX = 8, CONTROL_PICTURE = 9,
-              CONTROL_PROGRESS = 10;
+              CONTROL_PROGRESS = 10, CONTROL_TAB = 11, CONTROL_UPDOWN = 12;
+// Control flags of a template: WS_GROUP starts a new group (auto radio buttons form one
+// group from a control with WS_GROUP to the next); hidden and disabled at creation.
+constexpr unsigned DC_GROUP = 0x1, DC_HIDDEN = 0x2, DC_DISABLED = 0x4;
+constexpr int NO_FILL = -1;
 struct DialogControl {
   int kind = CONTROL_STATIC;
   int id = 0;  // -1 for statics nobody addresses
   std::string text;
   int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
   unsigned style = 0;  // statics: 1 centred
+  unsigned flags = 0;  // DC_GROUP, DC_HIDDEN, DC_DISABLED
+  int fill = NO_FILL;  // statics: a filled rectangle of this COLORREF (0x00BBGGRR)
 };
 struct DialogTemplate {
   int id = 0;
@@ -436,19 +479,29 @@ void map_dialog_rect(Rect& r);
 
 // Runs the modal dialog of a template: creates it with its controls, sends WM_INITDIALOG
 // (first parameter the first control, second init_param), runs its modal loop until
-// end_dialog and returns the value given there. Without a registered template: the
-// scripted result (default 1, OK), recorded.
+// end_dialog and returns the value given there. Without a registered template nothing is
+// shown: the result is the scripted one (a scripted list ending in ok() gives IDOK), else
+// IDCANCEL; recorded either way.
 intptr_t dialog_box(int template_id, void* owner, DialogProc proc, intptr_t init_param = 0);
-// A modeless dialog of a template; null without a registered template.
+// A modeless dialog of a template (hidden until show_window); null without a registered
+// template. It lives until destroy_window (end_dialog destroys it too).
 void* create_dialog(int template_id, void* owner, DialogProc proc, intptr_t init_param = 0);
 int end_dialog(void* dialog, intptr_t result);
 // Keyboard handling of a modeless dialog; 1 when msg was taken for it.
 int is_dialog_message(void* dialog, const WindowMessage& msg);
 void* get_dlg_item(void* dialog, int id);
+// Items are also windows: enable_window and show_window (SW_HIDE, SW_SHOW) act on them.
 int set_dlg_item_text(void* dialog, int id, const std::string& text);
 std::string get_dlg_item_text(void* dialog, int id);
+// At most max_chars bytes of the item's text (a bounded read).
+std::string get_dlg_item_text(void* dialog, int id, size_t max_chars);
 int check_dlg_button(void* dialog, int id, int checked);
 int is_dlg_button_checked(void* dialog, int id);
+// A static's fill colour (NO_FILL: none).
+int set_dlg_item_fill(void* dialog, int id, int colorref);
+// The window stays above the others (1) or not (0); no move, no size change.
+int set_window_topmost(void* window, int topmost);
+int is_window_topmost(void* window);
 // List and combo boxes: items and the current selection (-1 none).
 int list_add_item(void* dialog, int id, const std::string& text);
 int list_clear(void* dialog, int id);
@@ -456,6 +509,14 @@ int list_get_count(void* dialog, int id);
 int list_set_selection(void* dialog, int id, int index);
 int list_get_selection(void* dialog, int id);
 std::string list_get_item(void* dialog, int id, int index);
+// Tab controls: items (inserted at index, past the end appends; the first one inserted is
+// selected), the selection (set without notifications), the count. -1 without the control.
+int tab_insert_item(void* dialog, int id, int index, const std::string& text);
+int tab_delete_all(void* dialog, int id);
+int tab_get_count(void* dialog, int id);
+int tab_set_selection(void* dialog, int id, int index);  // returns the previous one
+int tab_get_selection(void* dialog, int id);
+std::string tab_get_item(void* dialog, int id, int index);
 // Progress bars: the range (default 0 to 100), the step and the position, kept within the
 // range; set_pos returns the previous position (-1 without the control) and records
 // "progress:<id>:<position>".
@@ -463,11 +524,22 @@ int progress_set_range(void* dialog, int id, int low, int high);
 int progress_set_step(void* dialog, int id, int step);
 int progress_set_pos(void* dialog, int id, int position);
 int progress_get_pos(void* dialog, int id);
-// The user clicked a control (buttons toggle their check first): WM_COMMAND
-// (id, BN_CLICKED) to the dialog, as input.
+
+// What the user does to a dialog (backends and headless scripts). Each queues its
+// notification as input; a disabled or hidden control takes nothing (0).
+// A click (check boxes flip, an auto radio button is checked and the others of its group
+// cleared): WM_COMMAND (id, BN_CLICKED). IDOK and IDCANCEL work without a control too.
 int click_dlg_item(void* dialog, int id);
 // The user changed an edit control's text: the text is set, WM_COMMAND (id, EN_CHANGE).
 int edit_dlg_item(void* dialog, int id, const std::string& text);
+// The user left an edit control (focus went elsewhere, or Enter): WM_COMMAND (id,
+// EN_KILLFOCUS).
+int leave_dlg_item(void* dialog, int id);
+// The user chose tab index: WM_NOTIFY TCN_SELCHANGING, the selection changes, then
+// TCN_SELCHANGE (both when the message is taken; nothing for the tab already chosen).
+int choose_tab_item(void* dialog, int id, int index);
+// The user pressed an up-down arrow: WM_NOTIFY UDN_DELTAPOS with delta +1 (up) or -1.
+int press_updown(void* dialog, int id, int delta);
 
 // ---------------------------------------------------------------------------------------
 // Common dialogs and the clipboard

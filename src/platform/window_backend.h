@@ -16,7 +16,7 @@ constexpr int WINDOW_CHANGED_TITLE = 1, WINDOW_CHANGED_SHOW = 2, WINDOW_CHANGED_
               WINDOW_CHANGED_GEOMETRY = 4, WINDOW_CHANGED_MENU = 5,
               WINDOW_CHANGED_CURSOR = 6, WINDOW_CHANGED_CONTROL = 7,
               WINDOW_CHANGED_FOCUS = 8, WINDOW_CHANGED_CAPTURE = 9,
-              WINDOW_CHANGED_FOREGROUND = 10;
+              WINDOW_CHANGED_FOREGROUND = 10, WINDOW_CHANGED_TOPMOST = 11;
 
 struct WindowBackend {
   const char* name = "headless";
@@ -57,6 +57,9 @@ struct WindowBackend {
   void (*desktop_rect)(Rect& out) = nullptr;
   void (*frame_size)(int& dx, int& dy) = nullptr;
   int (*mouse_wheel_present)() = nullptr;
+  // The dialog base units in pixels (the UI font's average character width and its
+  // height); a template's x units are x * base_x / 4 pixels, its y units y * base_y / 8.
+  void (*dialog_base_units)(int& base_x, int& base_y) = nullptr;
   // The cursor position on the desktop; 1 when known.
   int (*cursor_pos)(int& x, int& y) = nullptr;
 };
@@ -105,10 +108,11 @@ struct ControlState {
   int checked = 0;
   int enabled = 1;
   int visible = 1;
-  std::vector<std::string> items;
+  std::vector<std::string> items;  // list, combo and tab items
   int selection = -1;
   int range_low = 0, range_high = 100, position = 0;  // progress bars
   unsigned style = 0;  // the template's style (statics: 1 centred)
+  int fill = NO_FILL;  // statics: the fill colour (COLORREF)
   Rect rect;  // pixels in the dialog's client area
 };
 int get_control_state(void* control, ControlState& out);

@@ -1,6 +1,8 @@
 // The headless half of the window layer: waits that sleep (or move the virtual clock) to
 // the next due timer, the idle close of the main window, scripted boxes and dialogs.
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <thread>
 
 #include "platform/clock.h"
@@ -65,7 +67,112 @@ int headless_message_box(void* owner, unsigned type) {
   return answer;
 }
 
+namespace {
+
+const char* step_name(int kind) {
+  switch (kind) {
+    case STEP_SET: return "set";
+    case STEP_LEAVE: return "leave";
+    case STEP_TYPE: return "type";
+    case STEP_CLICK: return "click";
+    case STEP_TAB: return "tab";
+    case STEP_SPIN: return "spin";
+    case STEP_READ: return "read";
+    default: return "step";
+  }
+}
+
+// A step on a control that is missing, disabled or hidden cannot be done by a user: it is
+// recorded as a failure and the dialog is cancelled.
+bool usable(Win* dialog, const DialogStep& st) {
+  Win* c = nullptr;
+  for (Win* x : dialog->controls)
+    if (x->control_id == st.id) c = x;
+  const char* why = !c ? "missing" : !c->enabled ? "disabled" : !c->visible ? "hidden" : nullptr;
+  if (!why) return true;
+  const std::string failure = std::string(step_name(st.kind)) + "(" + std::to_string(st.id) +
+                              ") on a " + why + " control of dialog " +
+                              std::to_string(dialog->dialog_template);
+  SideEffects.dialog_step_failures.push_back(failure);
+  std::fprintf(stderr, "dialog script: %s\n", failure.c_str());
+  return false;
+}
+
+void run_step(Win* dialog, const DialogStep& st) {
+  switch (st.kind) {
+    case STEP_SET:
+    case STEP_TYPE:
+      if (!usable(dialog, st)) break;
+      edit_dlg_item(dialog, st.id, st.text);
+      if (st.kind == STEP_TYPE) leave_dlg_item(dialog, st.id);
+      return;
+    case STEP_LEAVE:
+      if (!usable(dialog, st)) break;
+      leave_dlg_item(dialog, st.id);
+      return;
+    case STEP_CLICK:
+      if (!usable(dialog, st)) break;
+      click_dlg_item(dialog, st.id);
+      return;
+    case STEP_TAB:
+      if (!usable(dialog, st)) break;
+      choose_tab_item(dialog, st.id, st.value);
+      return;
+    case STEP_SPIN:
+      if (!usable(dialog, st)) break;
+      press_updown(dialog, st.id, st.value);
+      return;
+    case STEP_PAINT: invalidate_window(dialog); return;
+    case STEP_MOUSE: {
+      WindowMessage m;
+      m.window = dialog;
+      m.message = unsigned(st.value);
+      m.wparam = st.keys;
+      m.lparam = MAKELPARAM(st.x, st.y);
+      post_input_message(m);
+      return;
+    }
+    case STEP_READ:
+      for (Win* c : dialog->controls)
+        if (c->control_id == st.id) {
+          dialog->dialog_reads.push_back(control_record(c));
+          return;
+        }
+      usable(dialog, st);
+      return;
+    case STEP_OK: click_dlg_item(dialog, IDOK); return;
+    case STEP_CANCEL: click_dlg_item(dialog, IDCANCEL); return;
+    default: return;
+  }
+  end_dialog(dialog, IDCANCEL);
+}
+
+}  // namespace
+
+namespace {
+
+// Nothing left to do: the procedure gets IDCANCEL as from Esc; still open after it, the
+// dialog ends with IDCANCEL.
+void cancel_when_done(Win* dialog) {
+  if (!dialog->dialog_cancel_sent) {
+    dialog->dialog_cancel_sent = 1;
+    if (click_dlg_item(dialog, IDCANCEL)) return;
+  }
+  end_dialog(dialog, IDCANCEL);
+}
+
+}  // namespace
+
 void headless_dialog_idle(Win* dialog) {
+  if (dialog->dialog_scripted) {
+    if (dialog->dialog_next_step < dialog->dialog_steps.size()) {
+      const DialogStep st = dialog->dialog_steps[dialog->dialog_next_step++];
+      run_step(dialog, st);
+    } else {
+      cancel_when_done(dialog);
+    }
+    return;
+  }
   if (SideEffects.dialog_idle && !dialog->dialog_idle_ran) {
     dialog->dialog_idle_ran = 1;
     auto hook = SideEffects.dialog_idle;
@@ -73,10 +180,11 @@ void headless_dialog_idle(Win* dialog) {
     // Messages the hook queued (clicks, edits) are taken before the dialog is ended.
     if (!as_win(dialog) || dialog->dialog_ended || !WindowLayer.queue.empty()) return;
   }
-  intptr_t result = IDOK;
-  if (!SideEffects.scripted_dialog_results.empty()) {
-    result = SideEffects.scripted_dialog_results.front();
+  if (!SideEffects.scripted_dialog_results.empty() && !dialog->dialog_cancel_sent) {
+    const intptr_t result = SideEffects.scripted_dialog_results.front();
     SideEffects.scripted_dialog_results.pop_front();
+    end_dialog(dialog, result);
+    return;
   }
-  end_dialog(dialog, result);
+  cancel_when_done(dialog);
 }

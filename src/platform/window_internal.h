@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/side_effects.h"
 #include "platform/window.h"
 #include "platform/window_backend.h"
 
@@ -38,6 +39,12 @@ struct Win {
   int dialog_modal = 0;
   int dialog_ended = 0;
   int dialog_idle_ran = 0;  // headless: the scripted idle hook ran once
+  int dialog_scripted = 0;  // headless: a step list was queued for this opening
+  std::vector<DialogStep> dialog_steps;  // headless: the steps not yet run
+  size_t dialog_next_step = 0;
+  int dialog_cancel_sent = 0;  // headless: IDCANCEL was sent after the last step
+  std::vector<ControlRecord> dialog_reads;  // headless: what read() steps saw
+  int topmost = 0;
   intptr_t dialog_result = 0;
   std::vector<Win*> controls;
   // Controls.
@@ -47,6 +54,8 @@ struct Win {
   int selection = -1;
   int range_low = 0, range_high = 100, step = 10, position = 0;  // progress bars
   unsigned control_style = 0;
+  unsigned control_flags = 0;  // DC_GROUP
+  int fill = NO_FILL;
   Rect control_rect;
   int destroying = 0;
 };
@@ -110,6 +119,10 @@ Win* main_top_level_window();
 int headless_wait_for_message(int in_modal_loop);
 // Headless half of a message box: the answer after its scripted open time.
 int headless_message_box(void* owner, unsigned type);
-// Headless idle of a modal dialog: runs the scripted idle hook, then ends it with the
-// scripted result when it is still open.
+// Headless idle of a modal dialog (nothing queued, nothing to paint): runs its next scripted
+// step; with none left sends it IDCANCEL as Esc does, and ends it with IDCANCEL when it is
+// still open after that. Without a step list, the older scripting: the idle hook once,
+// then the next scripted result, else IDCANCEL as after the last step.
 void headless_dialog_idle(Win* dialog);
+// The state of a dialog's controls for the headless record.
+ControlRecord control_record(const Win* control);

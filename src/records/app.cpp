@@ -11,3 +11,5 @@ PumpStateRecord PumpState;
 LogFileRecord LogFile;
 WorkFileDialogHooksRecord WorkFileDialogHooks;
 FileDialogStateRecord FileDialogState;
+ControlPointEditRecord ControlPointEdit;
+ThemeLibraryRecord ThemeLibrary;

@@ -71,14 +71,6 @@ struct MouseStateRecord {
 };
 extern MouseStateRecord MouseState;
 
-// The tool-offset dialog (234) and the work-coordinate dialog (263) between openings.
-struct OffsetDialogStateRecord {
-  int h_mode = 0;           // 0 D codes, 1 H codes; set by the opening command
-  int page = 0;             // the current tab
-  int modify_ctl_file = 1;  // 1: changes are written into the controller file
-};
-extern OffsetDialogStateRecord OffsetDialogState;
-
 struct EditorLinkRecord {
   int linked = 0;  // 1 while the link to the external editor stands
   int can_jump = 0;  // 1 when the editor can be sent to a line
@@ -125,3 +117,24 @@ struct FileDialogStateRecord {
   int output_type = 0;
 };
 extern FileDialogStateRecord FileDialogState;
+
+// The settings dialogs that keep something between openings: the offset dialogs' mode and
+// page and whether they rewrite the controller file (1, shared by the D/H and the work
+// coordinate dialogs); the control point the control-point dialog edits.
+struct OffsetDialogStateRecord {
+  int h_mode = 0;           // 0 D codes, 1 H codes
+  int page = 0;             // the tab shown
+  int modify_ctl_file = 1;  // 1: OK writes changed offsets into the controller file
+};
+extern OffsetDialogStateRecord OffsetDialogState;
+
+struct ControlPointEditRecord {
+  double x = 0.0, y = 0.0, z = 0.0;
+};
+extern ControlPointEditRecord ControlPointEdit;
+
+// The themed-dialog library: -1 not tried yet, 1 loaded, 0 not available (always 0 here).
+struct ThemeLibraryRecord {
+  int state = -1;
+};
+extern ThemeLibraryRecord ThemeLibrary;

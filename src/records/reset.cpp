@@ -29,8 +29,10 @@ void reset_all_records() {
   WorkFileDialogHooks = {};
   MainTimers = {};
   FileDialogState = {};
-  MouseState = {};
   OffsetDialogState = {};
+  ControlPointEdit = {};
+  ThemeLibrary = {};
+  MouseState = {};
   EditorLink = {};
   PumpState = {};
   LogFile = {};

@@ -14,6 +14,11 @@ constexpr int kAcceleratorsMain = 109;
 constexpr int kStringClassName = 109;
 constexpr int kIconMain = 107;
 constexpr int kDialogProgress = 222;
+constexpr int kDialogAutoResize = 127, kDialogExpandRate = 162, kDialogHandToolParams = 137,
+              kDialogInitialCondition = 207, kDialogPitch = 139,
+              kDialogOptimizeNcSettings = 227, kDialogControlPoint = 155,
+              kDialogBasisPoint = 225, kDialogOffsetCodes = 234,
+              kDialogWorkCoordinates = 263;
 
 // Menu 109 with its eight pop-ups, in menu-bar order. Items that need NC data start
 // greyed.
@@ -27,5 +32,8 @@ const std::vector<Accelerator>& main_accelerators();
 std::string load_string_resource(int id);
 // Dialog template 222, the progress dialog: a smooth bar 1037 and a centred text 1053.
 const DialogTemplate& progress_dialog_template();
+// The settings dialogs' templates: 127, 162, 137, 207, 139, 227, 155, 225, 234 and 263
+// (Japanese texts; their procedures set the English ones).
+const std::vector<DialogTemplate>& settings_dialog_templates();
 // Icon 107 as 32 x 32 pixels.
 const Surface& main_icon();

@@ -235,6 +235,7 @@ TEST_F(WorkDefinitionTest, FailedGridLeavesNoModel) {
   set_work_grid_memory_ceiling(4096);
   DmfDataSettings.initial_size2_length = {1000, 1000, 10};
   DefineSettings.work_pitch = 0.5;
+  SideEffects.scripted_dialog_results.push_back(IDOK);
   define_work_from_origin(nullptr);
   EXPECT_EQ(captions(), std::vector<std::string>{"Work Size|Memory over! Try again!"});
   EXPECT_GE(side_effect_event_index("view:work-cell"), 0);

@@ -40,12 +40,13 @@ TEST_F(HeadlessWindowTest, KeysAndForegroundAreScripted) {
   EXPECT_EQ(SideEffects.focus_requests, 1);
 }
 
-TEST_F(HeadlessWindowTest, DialogsAnswerOkOrTheScriptedResult) {
-  EXPECT_EQ(dialog_box(227, nullptr, nullptr), 1);
+TEST_F(HeadlessWindowTest, DialogsAnswerCancelOrTheScriptedResult) {
+  script_dialog(227, {dialog_script::ok()});
+  EXPECT_EQ(dialog_box(227, nullptr, nullptr), IDOK);
   SideEffects.scripted_dialog_results = {0, 2};
   EXPECT_EQ(dialog_box(227, nullptr, nullptr), 0);
   EXPECT_EQ(dialog_box(236, nullptr, nullptr), 2);
-  EXPECT_EQ(dialog_box(236, nullptr, nullptr), 1);
+  EXPECT_EQ(dialog_box(236, nullptr, nullptr), IDCANCEL);
   ASSERT_EQ(SideEffects.dialogs.size(), 4u);
   EXPECT_EQ(SideEffects.dialogs[1].template_id, 227);
   EXPECT_EQ(SideEffects.dialogs[1].result, 0);

@@ -344,6 +344,105 @@ TEST_F(WindowLayerTest, ADialogOfATemplateInitialisesAndEnds) {
   EXPECT_EQ(dialog_box(9001, main, test_dialog_proc), 2);
 }
 
+// A dialog that logs what its procedure receives.
+std::vector<std::string> g_log;
+intptr_t logging_dialog_proc(void* d, unsigned m, uintptr_t wp, intptr_t lp) {
+  switch (m) {
+    case WM_INITDIALOG:
+      tab_insert_item(d, 30, 0, "one");
+      tab_insert_item(d, 30, 1, "two");
+      return 1;
+    case WM_NOTIFY: {
+      const auto* h = reinterpret_cast<const NMHDR*>(lp);
+      std::string line = "notify " + std::to_string(h->idFrom) + " " + std::to_string(h->code);
+      if (h->code == UDN_DELTAPOS)
+        line += " " + std::to_string(reinterpret_cast<const NMUPDOWN*>(lp)->iDelta);
+      else
+        line += " sel " + std::to_string(tab_get_selection(d, 30));
+      g_log.push_back(line);
+      return 1;
+    }
+    case WM_COMMAND:
+      g_log.push_back("command " + std::to_string(LOWORD(wp)) + " " +
+                      std::to_string(HIWORD(wp)));
+      if (LOWORD(wp) == IDOK) end_dialog(d, 5);
+      if (LOWORD(wp) == IDCANCEL) end_dialog(d, 6);
+      if (LOWORD(wp) == 40) {
+        // A nested dialog runs its own step list inside this handler.
+        g_log.push_back("nested " + std::to_string(dialog_box(9003, d, logging_dialog_proc)));
+      }
+      return 1;
+    case WM_LBUTTONDOWN:
+      g_log.push_back("press " + std::to_string(GET_X_LPARAM(lp)));
+      return 1;
+    case WM_PAINT: g_log.push_back("paint"); return 0;
+    default: return 0;
+  }
+}
+
+TEST_F(WindowLayerTest, ScriptedStepsReachTheProcedureOneByOne) {
+  using namespace dialog_script;
+  DialogTemplate t;
+  t.id = 9002;
+  t.cx = 200;
+  t.cy = 100;
+  t.controls = {{CONTROL_EDIT, 10, "", 10, 10, 50, 12, 0, DC_GROUP},
+                {CONTROL_RADIO, 21, "a", 10, 30, 50, 12, 0, DC_GROUP},
+                {CONTROL_RADIO, 22, "b", 10, 42, 50, 12, 0, 0},
+                {CONTROL_RADIO, 23, "c", 10, 54, 50, 12, 0, DC_GROUP},
+                {CONTROL_TAB, 30, "", 70, 10, 100, 14, 0, DC_GROUP},
+                {CONTROL_UPDOWN, 31, "", 70, 30, 10, 14, 0, 0},
+                {CONTROL_BUTTON, 40, "nested", 70, 50, 40, 14, 0, 0},
+                {CONTROL_EDIT, 41, "", 70, 70, 40, 12, 0, DC_DISABLED},
+                {CONTROL_STATIC, 42, "", 70, 90, 40, 12, 0, DC_HIDDEN, 0x0000FF}};
+  register_dialog_template(t);
+  t.id = 9003;
+  register_dialog_template(t);
+  g_log.clear();
+  script_dialog(9002, {type(10, "abcdefghij"), click(21), click(23), click(22), tab(30, 1),
+                       tab(30, 1), spin(31, 1), spin(31, -1), mouse(WM_LBUTTONDOWN, 7, 8),
+                       paint(), click(40), read(21), ok()});
+  script_dialog(9003, {read(10)});  // nothing left: IDCANCEL through the procedure
+  EXPECT_EQ(dialog_box(9002, main, logging_dialog_proc), 5);
+  const std::vector<std::string> expected = {
+      "paint",  // shown after WM_INITDIALOG
+      "command 10 768", "command 10 512", "command 21 0", "command 23 0", "command 22 0",
+      "notify 30 -552 sel 0", "notify 30 -551 sel 1", "notify 31 -722 1", "notify 31 -722 -1",
+      "press 7", "paint", "command 40 0", "paint", "command 2 0", "nested 6", "command 1 0"};
+  EXPECT_EQ(g_log, expected);
+  const DialogRecord& r = last_dialog(9002);
+  EXPECT_EQ(r.read(21).checked, 0);  // 22 took the mark of its group
+  EXPECT_EQ(r.control(22).checked, 1);
+  EXPECT_EQ(r.control(23).checked, 1);  // a group of its own
+  EXPECT_EQ(r.control(30).selection, 1);
+  EXPECT_EQ(r.control(41).enabled, 0);
+  EXPECT_EQ(r.control(42).visible, 0);
+  EXPECT_EQ(last_dialog(9003).result, 6);
+  EXPECT_TRUE(SideEffects.dialog_step_failures.empty());
+
+  // Steps on a disabled or hidden control fail and cancel the dialog; reads are bounded.
+  for (const DialogStep& bad : {type(41, "1"), click(42), tab(99, 0)}) {
+    g_log.clear();
+    SideEffects.dialog_step_failures.clear();
+    script_dialog(9002, {bad, ok()});
+    EXPECT_EQ(dialog_box(9002, main, logging_dialog_proc), IDCANCEL);
+    EXPECT_EQ(SideEffects.dialog_step_failures.size(), 1u);
+  }
+  SideEffects.dialog_step_failures.clear();
+  void* d = create_dialog(9002, main, nullptr);
+  set_dlg_item_text(d, 10, "abcdefghij");
+  EXPECT_EQ(get_dlg_item_text(d, 10, 4), "abcd");
+  EXPECT_EQ(set_window_topmost(d, 1), 1);
+  EXPECT_EQ(is_window_topmost(d), 1);
+  ControlState s;
+  get_control_state(get_dlg_item(d, 42), s);
+  EXPECT_EQ(s.fill, 0x0000FF);
+  destroy_window(d);
+  // No list and no scripted result: Cancel.
+  g_log.clear();
+  EXPECT_EQ(dialog_box(9002, main, logging_dialog_proc), 6);
+}
+
 TEST_F(WindowLayerTest, DroppedPathsAreDataAsDropped) {
   const std::vector<std::string> paths{"/tmp/加工 データ/part one.nc", "/tmp/a;b $(x).dmf"};
   ASSERT_EQ(drop_files(main, paths, 5, 6), 1);

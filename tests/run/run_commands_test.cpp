@@ -3,6 +3,7 @@
 #include "run/run_fixture.h"
 
 #include "app/log_file.h"
+#include "app/settings_dialogs.h"
 #include "platform/files.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"
@@ -151,9 +152,13 @@ TEST_F(RunCommandTest, OptimisedOutputDialog) {
   EXPECT_FALSE(file_exists(dir->file("突出し長.txt")));
   EXPECT_EQ(RunControl.executing, 0);
 
-  // OK (the default answer) runs the optimised output in mode 3.
+  // OK in the dialog itself commits its values and runs the optimised output in mode 3.
+  register_settings_dialog_templates();
+  script_dialog(227, {dialog_script::type(1261, "5"), dialog_script::ok()});
   EXPECT_EQ(run_machining(nullptr, 32831), 0);
   EXPECT_EQ(SideEffects.dialogs.size(), 2u);
+  EXPECT_EQ(last_dialog(227).result, 1);
+  EXPECT_EQ(OptimizeSettings.escape_height, 5.0f);
   ASSERT_FALSE(FakeReader::modes.empty());
   EXPECT_EQ(FakeReader::modes[0], 3);
   EXPECT_EQ(FakeReader::optimise[0], 1);

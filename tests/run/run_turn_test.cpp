@@ -83,6 +83,7 @@ TEST_F(TurnTableTest, PauseKeyParksAResultRunButNotAnOptimisedOutputRun) {
     SideEffects.key_tap_at_read[size_t(DefineSettings.stop_key)] = 2;
     RunState.pause_request = 0;
     program(text);
+    script_dialog(227, {dialog_script::ok()});
     run(id);
     if (id == kCmdOptimisedOutput) {
       EXPECT_EQ(RunState.resumable, 0);

@@ -25,7 +25,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <QFontMetrics>
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>
@@ -255,7 +260,33 @@ QWidget* make_control(const ControlState& s, QWidget* parent) {
       l->setFrameShape(QFrame::Box);
       return l;
     }
-    default: return new QLabel(parent);
+    case CONTROL_TAB: {
+      auto* t = new QTabBar(parent);
+      t->setExpanding(false);
+      t->setUsesScrollButtons(true);
+      return t;
+    }
+    case CONTROL_UPDOWN: {
+      // Two arrow buttons, up above down.
+      auto* w = new QWidget(parent);
+      auto* box = new QVBoxLayout(w);
+      box->setContentsMargins(0, 0, 0, 0);
+      box->setSpacing(0);
+      auto* up = new QToolButton(w);
+      up->setArrowType(Qt::UpArrow);
+      up->setObjectName("up");
+      auto* down = new QToolButton(w);
+      down->setArrowType(Qt::DownArrow);
+      down->setObjectName("down");
+      box->addWidget(up);
+      box->addWidget(down);
+      return w;
+    }
+    default: {
+      auto* l = new QLabel(parent);
+      if (s.fill != NO_FILL) l->setAutoFillBackground(true);
+      return l;
+    }
   }
 }
 
@@ -304,28 +335,31 @@ void sync_control(void* control) {
   } else if (auto* pb = qobject_cast<QProgressBar*>(c)) {
     pb->setRange(s.range_low, s.range_high);
     pb->setValue(s.position);
+  } else if (auto* tb = qobject_cast<QTabBar*>(c)) {
+    QStringList now;
+    for (int i = 0; i < tb->count(); ++i) now << tb->tabText(i);
+    QStringList items;
+    for (const std::string& i : s.items) items << QString::fromStdString(i);
+    if (now != items) {
+      while (tb->count() > 0) tb->removeTab(0);
+      for (const QString& i : items) tb->addTab(i);
+    }
+    if (s.selection >= 0 && s.selection < tb->count()) tb->setCurrentIndex(s.selection);
   } else if (auto* lb = qobject_cast<QLabel*>(c)) {
     lb->setText(plain_text(s.text));
     if (s.kind == CONTROL_STATIC && (s.style & 1)) lb->setAlignment(Qt::AlignCenter);
+    if (s.fill != NO_FILL) {
+      // A filled static: the COLORREF's red is its low byte.
+      lb->setAutoFillBackground(true);
+      QPalette pal = lb->palette();
+      pal.setColor(QPalette::Window, QColor(s.fill & 0xFF, (s.fill >> 8) & 0xFF,
+                                            (s.fill >> 16) & 0xFF));
+      lb->setPalette(pal);
+    } else if (lb->autoFillBackground()) {
+      lb->setAutoFillBackground(false);
+    }
   }
   g_syncing = false;
-}
-
-// Radio buttons in a row of the template form a group: choosing one clears the others.
-void clear_radio_group(void* dialog, void* chosen) {
-  const std::vector<void*> controls = dialog_controls(dialog);
-  size_t at = 0;
-  while (at < controls.size() && controls[at] != chosen) ++at;
-  if (at == controls.size()) return;
-  auto is_radio = [](void* c) {
-    ControlState s;
-    return get_control_state(c, s) && s.kind == CONTROL_RADIO;
-  };
-  size_t first = at, last = at;
-  while (first > 0 && is_radio(controls[first - 1])) --first;
-  while (last + 1 < controls.size() && is_radio(controls[last + 1])) ++last;
-  for (size_t i = first; i <= last; ++i)
-    if (i != at) check_dlg_button(dialog, get_control_id(controls[i]), 0);
 }
 
 void post_selection_change(void* dialog, void* control, unsigned code) {
@@ -338,17 +372,38 @@ void post_selection_change(void* dialog, void* control, unsigned code) {
 }
 
 void connect_control(void* dialog, void* control, QWidget* c, int kind) {
+  if (kind == CONTROL_UPDOWN) {
+    for (auto* arrow : c->findChildren<QToolButton*>()) {
+      const int delta = arrow->objectName() == "up" ? 1 : -1;
+      QObject::connect(arrow, &QToolButton::clicked, arrow, [dialog, control, delta] {
+        if (is_window(control)) press_updown(dialog, get_control_id(control), delta);
+      });
+    }
+    return;
+  }
   if (auto* b = qobject_cast<QAbstractButton*>(c)) {
-    QObject::connect(b, &QAbstractButton::clicked, b, [dialog, control, kind] {
+    // The layer sets the marks (an auto radio clears the rest of its WS_GROUP group);
+    // Qt's own state is put back to the layer's at once.
+    QObject::connect(b, &QAbstractButton::clicked, b, [dialog, control] {
       if (g_syncing || !is_window(control)) return;
-      if (kind == CONTROL_RADIO) clear_radio_group(dialog, control);
       click_dlg_item(dialog, get_control_id(control));
-      sync_control(control);
+      if (is_window(control)) sync_control(control);
     });
   } else if (auto* e = qobject_cast<QLineEdit*>(c)) {
     QObject::connect(e, &QLineEdit::textEdited, e, [dialog, control](const QString& t) {
       if (!g_syncing && is_window(control))
         edit_dlg_item(dialog, get_control_id(control), t.toStdString());
+    });
+    // Enter and focus-out both finish an edit.
+    QObject::connect(e, &QLineEdit::editingFinished, e, [dialog, control] {
+      if (!g_syncing && is_window(control)) leave_dlg_item(dialog, get_control_id(control));
+    });
+  } else if (auto* t = qobject_cast<QTabBar*>(c)) {
+    QObject::connect(t, &QTabBar::currentChanged, t, [dialog, control](int index) {
+      if (g_syncing || !is_window(control)) return;
+      ControlState s;
+      if (get_control_state(control, s) && s.selection != index)
+        choose_tab_item(dialog, get_control_id(control), index);
     });
   } else if (auto* l = qobject_cast<QListWidget*>(c)) {
     QObject::connect(l, &QListWidget::currentRowChanged, l, [dialog, control](int row) {
@@ -516,6 +571,13 @@ void on_window_changed(void* window, int what) {
     case WINDOW_CHANGED_FOCUS:
       if (n->control) n->control->setFocus();
       else if (n->view && n->view->focusPolicy() != Qt::NoFocus) n->view->setFocus();
+      break;
+    case WINDOW_CHANGED_TOPMOST:
+      if (n->top) {
+        const bool shown = n->top->isVisible();
+        n->top->setWindowFlag(Qt::WindowStaysOnTopHint, is_window_topmost(window) != 0);
+        if (shown) n->top->show();  // a flag change hides the window
+      }
       break;
     case WINDOW_CHANGED_FOREGROUND:
       if (n->top) {
@@ -781,6 +843,15 @@ void qt_desktop_rect(Rect& out) {
 
 // The frame of the first shown top-level window (its menu bar included); before one is
 // shown, a window without decorations and with a one-row menu bar.
+// The dialog font's average width and height (the font every dialog is given).
+void qt_dialog_base_units(int& base_x, int& base_y) {
+  QFont f = QApplication::font();
+  f.setPixelSize(12);
+  const QFontMetrics m(f);
+  base_x = std::max(1, m.averageCharWidth());
+  base_y = std::max(1, m.height());
+}
+
 void qt_frame_size(int& dx, int& dy) {
   for (NativeWindow* n : g_natives) {
     auto* top = dynamic_cast<TopWindow*>(n->top.data());
@@ -823,6 +894,7 @@ WindowBackend make_backend() {
   b.get_clipboard_text = qt_get_clipboard_text;
   b.desktop_rect = qt_desktop_rect;
   b.frame_size = qt_frame_size;
+  b.dialog_base_units = qt_dialog_base_units;
   b.mouse_wheel_present = qt_mouse_wheel_present;
   b.cursor_pos = qt_cursor_pos;
   return b;

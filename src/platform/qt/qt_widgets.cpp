@@ -278,7 +278,8 @@ void TopWindow::dropEvent(QDropEvent* e) {
 // DialogWindow
 
 DialogWindow::DialogWindow(void* dialog, QWidget* parent)
-    : QWidget(parent, Qt::Dialog), window_(dialog) {
+    : QDialog(parent), window_(dialog) {
+  setModal(false);  // the layer's loop keeps the owner's input away
   view_ = new SurfaceView(dialog, this);
   view_->set_show_surface(false);
   view_->set_takes_keys(false);
@@ -301,7 +302,7 @@ void DialogWindow::keyPressEvent(QKeyEvent* e) {
   } else if (e->key() == Qt::Key_Escape) {
     click_dlg_item(window_, IDCANCEL);
   } else {
-    QWidget::keyPressEvent(e);
+    QWidget::keyPressEvent(e);  // not QDialog's: it would end the dialog itself
   }
 }
 
@@ -312,6 +313,6 @@ void DialogWindow::resizeEvent(QResizeEvent*) {
 }
 
 void DialogWindow::changeEvent(QEvent* e) {
-  QWidget::changeEvent(e);
+  QDialog::changeEvent(e);
   if (e->type() == QEvent::ActivationChange) report_activation(window_, isActiveWindow(), active_);
 }

@@ -2,6 +2,7 @@
 // turn the user's actions into input of the layer (window_backend.h): no window procedure
 // runs inside a Qt callback.
 #pragma once
+#include <QDialog>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
@@ -66,8 +67,9 @@ class TopWindow : public QMainWindow {
   bool active_ = false;
 };
 
-// A dialog from a template: its controls as Qt widgets over its client.
-class DialogWindow : public QWidget {
+// A dialog from a template: a QDialog (never exec'd: the layer runs its modal loop) with
+// its controls as Qt widgets over its client. Enter is IDOK, Esc and close IDCANCEL.
+class DialogWindow : public QDialog {
  public:
   explicit DialogWindow(void* dialog, QWidget* parent);
   void* window() const { return window_; }
