@@ -81,6 +81,9 @@ struct SideEffectRecord {
   std::array<int, 256> key_tap_at_read{};
   std::array<int, 256> key_reads{};  // reads of each key by get_async_key_state
   bool foreground = false;                       // the main window is the foreground
+  // The cursor's desktop position get_cursor_pos reports without a display.
+  bool cursor_scripted = false;
+  int cursor_x = 0, cursor_y = 0;
   bool boxes_to_stderr = true;
   // A headless box stays open this long (clock ms) and runs its modal loop meanwhile.
   int64_t box_open_ms = 0;

@@ -209,6 +209,10 @@ intptr_t dispatch_message(const WindowMessage& msg);
 intptr_t def_window_proc(void* window, unsigned message, uintptr_t wparam, intptr_t lparam);
 // The time of the last message taken.
 int64_t get_message_time();
+// The character of the key message being dispatched when it is the key-down of vk (the
+// backend's character for the key, e.g. "@" whatever the layout), else 0 (a sent key
+// message has none).
+uint32_t key_message_character(uintptr_t vk);
 
 // Runs a loop of ours until done() is true: every message is dispatched, except that the
 // disabled owner (and every other disabled window) receives no user input. owner is
@@ -279,7 +283,8 @@ void set_window_cursor(void* cursor);
 // The class cursor of a window (shown while no other is set).
 void set_class_cursor(void* window, void* cursor);
 void* get_current_cursor();
-// The cursor position in the window's client coordinates; 1 when known.
+// The cursor position in the window's client coordinates; 1 when known (headless: the
+// scripted desktop position of SideEffects, when one is scripted).
 int get_cursor_pos(void* window, int& x, int& y);
 void set_capture(void* window);
 void release_capture();
@@ -493,7 +498,11 @@ int choose_color(void* owner, uint32_t& colorref, uint32_t custom_colors[16]);
 int print_dialog(void* owner);
 int set_clipboard_text(const std::string& text);
 std::string get_clipboard_text();
+// Puts a copy of the image on the clipboard as a bitmap (headless: kept and recorded as
+// "clipboard:image"); 1 when done.
 int set_clipboard_image(const Surface& image);
+// The image this program last put on the clipboard; 0 when none.
+int get_clipboard_image(Surface& out);
 
 // ---------------------------------------------------------------------------------------
 // Dropped files: WM_DROPFILES carries a drop handle in its first parameter.

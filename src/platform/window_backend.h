@@ -53,6 +53,7 @@ struct WindowBackend {
   int (*choose_color)(void* owner, uint32_t& colorref, uint32_t custom_colors[16]) = nullptr;
   int (*set_clipboard_text)(const std::string& text) = nullptr;
   std::string (*get_clipboard_text)() = nullptr;
+  int (*set_clipboard_image)(const Surface& image) = nullptr;
   // Display facts: the desktop rectangle and the frame size of a top-level window.
   void (*desktop_rect)(Rect& out) = nullptr;
   void (*frame_size)(int& dx, int& dy) = nullptr;

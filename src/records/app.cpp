@@ -5,6 +5,8 @@ AppStateRecord AppState;
 AppWindowsRecord AppWindows;
 MainTimersRecord MainTimers;
 MouseStateRecord MouseState;
+ZoomBoxRecord ZoomBox;
+PanelRepeatRecord PanelRepeat;
 EditorLinkRecord EditorLink;
 PumpStateRecord PumpState;
 LogFileRecord LogFile;

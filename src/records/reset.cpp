@@ -30,6 +30,8 @@ void reset_all_records() {
   MainTimers = {};
   FileDialogState = {};
   MouseState = {};
+  ZoomBox = {};
+  PanelRepeat = {};
   EditorLink = {};
   PumpState = {};
   LogFile = {};
@@ -124,6 +126,7 @@ void reset_all_records() {
   NodeScreenCache = {};
   GridView = {};
   ViewState = {};
+  DifferenceOverlay = {};
   ViewSurface = {};
   CommandPanel = {};
   MeasureResult = {};

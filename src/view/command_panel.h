@@ -20,3 +20,7 @@ void draw_measured_result_cells();
 // 2 "none"; any other mode draws nothing.
 void draw_difference_cells(int mode, float first, float second);
 void draw_work_extent_cells();
+// The six jog cells raised ("\t+", "\t-"); recorded as "view:jog-cells".
+void draw_jog_cells();
+// The go cell ("\tGO"), or with escape 1 the escape cell ("\tESC"), drawn pressed.
+void draw_pressed_run_cell(int escape);

@@ -102,6 +102,23 @@ void draw_stop_mode_cells() {
   cell(*s, p.escape, "\t ", CELL_SUNKEN);
 }
 
+void draw_jog_cells() {
+  SideEffects.events.push_back("view:jog-cells");
+  Surface* s = panel_surface();
+  if (!s) return;
+  for (size_t i = 0; i < 3; ++i) {
+    cell(*s, CommandPanel.jog_plus[i], "\t+", CELL_RAISED);
+    cell(*s, CommandPanel.jog_minus[i], "\t-", CELL_RAISED);
+  }
+}
+
+void draw_pressed_run_cell(int escape) {
+  Surface* s = panel_surface();
+  if (!s) return;
+  if (escape) cell(*s, CommandPanel.escape, "\tESC", CELL_SUNKEN);
+  else cell(*s, CommandPanel.go, "\tGO", CELL_SUNKEN);
+}
+
 void draw_measured_point_cells() {
   Surface* s = panel_surface();
   if (!s) return;
@@ -193,10 +210,7 @@ void draw_command_panel() {
     s->bk_mode = saved_mode, s->bk_pixel = saved_bk, s->text_pixel = saved_text;
   }
   cell(*s, p.control_point_caption, pick("\tControl Point", "\t制御点座標値"), CELL_RAISED);
-  for (int i = 0; i < 3; ++i) {
-    cell(*s, p.jog_plus[size_t(i)], "\t+", CELL_RAISED);
-    cell(*s, p.jog_minus[size_t(i)], "\t-", CELL_RAISED);
-  }
+  draw_jog_cells();
   draw_position_axis_cells();
   draw_position_cells(1);
   cell(*s, p.radius_offsets, pick("\tD-Code", "\t径補正値"), CELL_RAISED);

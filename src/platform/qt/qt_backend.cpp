@@ -771,6 +771,17 @@ int qt_set_clipboard_text(const std::string& text) {
   return 1;
 }
 
+// A deep copy: the surface may change or go once this returns.
+int qt_set_clipboard_image(const Surface& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() < size_t(image.width) * size_t(image.height))
+    return 0;
+  const QImage view(reinterpret_cast<const uchar*>(image.pixels.data()), image.width,
+                    image.height, qsizetype(image.width) * 4, QImage::Format_RGB32);
+  QGuiApplication::clipboard()->setImage(view.copy());
+  return 1;
+}
+
 std::string qt_get_clipboard_text() { return QGuiApplication::clipboard()->text().toStdString(); }
 
 void qt_desktop_rect(Rect& out) {
@@ -820,6 +831,7 @@ WindowBackend make_backend() {
   b.file_dialog = qt_file_dialog;
   b.choose_color = qt_choose_color;
   b.set_clipboard_text = qt_set_clipboard_text;
+  b.set_clipboard_image = qt_set_clipboard_image;
   b.get_clipboard_text = qt_get_clipboard_text;
   b.desktop_rect = qt_desktop_rect;
   b.frame_size = qt_frame_size;
