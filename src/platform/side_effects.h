@@ -68,6 +68,7 @@ struct SideEffectRecord {
   int invalidations = 0;
   int updates = 0;
   int menu_bar_draws = 0;
+  int scheduled_presents = 0;  // schedule_window_present calls
   // Every recorded effect in order, as a short word and its detail ("box:<caption>",
   // "sound:play:<name>", "sound:stop", "sound:SystemHand", "open:<path>",
   // "spawn:<program>", "dialog:<id>", "invalidate", "update", "title:<text>", ...).

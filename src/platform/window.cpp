@@ -827,6 +827,13 @@ void present_window_rect(void* window, const Rect& rect) {
   if (w && g_backend->present) g_backend->present(w, rect);
 }
 
+void schedule_window_present(void* window, const Rect& rect) {
+  Win* w = as_win(window);
+  if (!w || rect.right <= rect.left || rect.bottom <= rect.top) return;
+  ++SideEffects.scheduled_presents;
+  if (g_backend->schedule_present) g_backend->schedule_present(w, rect);
+}
+
 // --------------------------------------------------------------------------------------
 // Keys, foreground, focus, cursor, capture
 

@@ -252,6 +252,10 @@ Surface* begin_paint(void* window, PaintInfo& paint);
 void end_paint(void* window, const PaintInfo& paint);
 // Shows a rectangle of the window surface now, outside a paint.
 void present_window_rect(void* window, const Rect& rect);
+// Asks for a rectangle of the window surface to be shown with the next processing of the
+// toolkit's events (a key poll of a long run processes them): drawing outside a paint
+// during a run reaches the screen without a synchronous repaint each time.
+void schedule_window_present(void* window, const Rect& rect);
 
 // ---------------------------------------------------------------------------------------
 // Keys, foreground, focus, cursor, capture

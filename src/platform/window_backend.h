@@ -31,6 +31,8 @@ struct WindowBackend {
   void (*menu_changed)(void* menu) = nullptr;
   // Shows the rectangle of the window's surface (end_paint, present_window_rect).
   void (*present)(void* window, const Rect& rect) = nullptr;
+  // The same once the toolkit next processes its events (an update, not a repaint).
+  void (*schedule_present)(void* window, const Rect& rect) = nullptr;
   // Processes toolkit events: waits until at least one was processed or timeout_ms passed
   // (-1: no limit; 0: only what is pending, no waiting). Returns 1 when any was processed.
   // The layer looks at its queue (and at an open box's answer) after every return.

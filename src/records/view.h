@@ -96,6 +96,7 @@ struct PanelRect {
 
 struct ViewSurfaceRecord {
   void* window_dc = nullptr;  // the main window's context while drawing directly
+  void* screen_window = nullptr;  // the window whose surface window_dc is
   void* memory_dc = nullptr;  // the off-screen buffer
   Surface back_buffer;        // the off-screen buffer's pixels, the size of the desktop
   PanelRect view_rect;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QEvent>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -160,6 +161,35 @@ TEST_F(QtMainKeys, ClipboardImageIsTheCopiedView) {
   ASSERT_EQ(got.height(), 20);
   EXPECT_EQ(got.pixel(0, 0) & 0xFFFFFFu, 0x00FF00u);
   EXPECT_EQ(got.pixel(4, 5) & 0xFFFFFFu, 0x0000FFu);
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(QtMainKeys, DrawingOutsideAPaintIsShownByTheNextKeyPoll) {
+  // A run draws on the window surface outside a paint and asks for it to be shown; the
+  // widget paints when the run next polls a key, not at once.
+  drain();
+  QTest::qWait(20);
+  PaintCounter counter;
+  view->installEventFilter(&counter);
+  Surface* s = get_window_surface(window);
+  ASSERT_NE(s, nullptr);
+  fill_rect(*s, 10, 10, 40, 30, 0xFF0000FFu);
+  schedule_window_present(window, Rect{10, 10, 40, 30});
+  EXPECT_EQ(counter.paints, 0);
+  QTest::qSleep(20);  // the key poll looks at events at most every 10 ms
+  get_async_key_state(VK_ESCAPE);
+  EXPECT_GE(counter.paints, 1);
+  EXPECT_EQ(view->grab().toImage().pixel(20, 20) & 0xFFFFFFu, 0x0000FFu);
+  view->removeEventFilter(&counter);
 }
 
 }  // namespace

@@ -536,6 +536,13 @@ void on_present(void* window, const Rect& rect) {
     n->view->repaint(QRect(rect.left, rect.top, rect.width(), rect.height()));
 }
 
+void on_schedule_present(void* window, const Rect& rect) {
+  NativeWindow* n = native_of(window);
+  if (!n || !n->view) return;
+  n->view->set_show_surface(true);
+  if (n->view->isVisible()) n->view->update(QRect(rect.left, rect.top, rect.width(), rect.height()));
+}
+
 // ---------------------------------------------------------------------------------------
 // Events
 
@@ -822,6 +829,7 @@ WindowBackend make_backend() {
   b.window_changed = on_window_changed;
   b.menu_changed = on_menu_changed;
   b.present = on_present;
+  b.schedule_present = on_schedule_present;
   b.wait_events = qt_wait_events;
   b.poll_events = qt_poll_events;
   b.box_open = qt_box_open;
