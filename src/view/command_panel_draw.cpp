@@ -19,6 +19,7 @@
 #include "records/view_draw.h"
 #include "run/outbound.h"
 #include "view/command_panel.h"
+#include "view/gdi_resources.h"
 
 namespace {
 
@@ -29,8 +30,11 @@ Surface* panel_surface() {
 
 CanvasRect canvas(const PanelRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
+// A cell drawn on the screen outside a paint (a run's position cells) is shown with the
+// next event processing.
 void cell(Surface& s, const PanelRect& r, const std::string& text, int border) {
   draw_status_cell(s, canvas(r), text, border);
+  if (&s == ViewSurface.window_dc) show_screen_rect(r.left, r.top, r.right, r.bottom);
 }
 
 bool en() { return AppState.english_ui != 0; }
