@@ -167,20 +167,36 @@ TEST(QtMenuFlow, SelectInTheDialogDefineAndMachineWithF5) {
   EXPECT_TRUE(action_of(top, 32841)->isEnabled());
   EXPECT_TRUE(action_of(top, 32771)->isEnabled());
 
-  // Timer 5 end to end: the same program with a wait M code after its plunge parks the run;
-  // once the wait file is deleted the window's own timer resumes it, and it ends with the
-  // grid of the run without the wait.
+  // Timer 5 end to end: the same program with a wait M code before its second move parks
+  // the run; once the wait file is deleted the window's own timer resumes it, and it ends
+  // with the grid of the run without the wait. Both start from heights 1 mm above the slot's
+  // floor, so that the slot is cut.
+  auto machine = [&] {
+    std::fill(WorkModel.heights, WorkModel.heights + WorkModel.node_count,
+              float(WorkModel.top_z + 1.0));
+    ToolPosition = start;
+    const int before = int(SideEffects.events.size());
+    QTest::keyClick(view, Qt::Key_F5);
+    for (int i = 0; i < 50 && side_effect_event_index("command:32776", before) < 0; ++i) {
+      QTest::qWait(10);
+      drain();
+    }
+  };
+  machine();
+  for (int i = 0; i < 50 && RunState.run_mode != 0; ++i) {
+    QTest::qWait(10);
+    drain();
+  }
+  ASSERT_EQ(RunState.run_mode, 0);
   const std::vector<float> unpaused(WorkModel.heights, WorkModel.heights + WorkModel.node_count);
-  ASSERT_LT(*std::min_element(unpaused.begin(), unpaused.end()), float(WorkModel.top_z));
-  std::fill(WorkModel.heights, WorkModel.heights + WorkModel.node_count, float(WorkModel.top_z));
-  ToolPosition = start;
+  ASSERT_LT(*std::min_element(unpaused.begin(), unpaused.end()), float(WorkModel.top_z + 1.0));
   WaitMCodeList.count = 1;
   WaitMCodeList.entries[0] = {50, "waitfile"};
   dir.write("waitfile", "x");
   std::string waiting = fixture("slot.nc");
   waiting.insert(waiting.find("X24.2"), "M50\n");
   dir.write("slot.nc", waiting);
-  QTest::keyClick(view, Qt::Key_F5);
+  machine();
   for (int i = 0; i < 50 && RunState.resumable != 1; ++i) {
     QTest::qWait(10);
     drain();
