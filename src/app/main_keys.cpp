@@ -122,8 +122,8 @@ void apply_view_angles(void* window) {
   if (found) set_rotation_center_at_node(col, row);
 }
 
-// Sets the angles and applies them; with force 0 and the angles already there, nothing is
-// redrawn.
+// Sets the angles and applies them; when they are already there and Ctrl is not down,
+// nothing is redrawn.
 void set_view_angles(void* window, float a, float b, bool keep_b) {
   float& va = DefineSettings.view_angle_a;
   float& vb = DefineSettings.view_angle_b;
@@ -380,7 +380,7 @@ bool plain_key(void* window, uintptr_t vk, int ch) {
 }
 
 // The redraw rows; they leave ViewState.redraw_all 1 when the view is to be painted again.
-// 1 when the key was "P" (the mesh settings are restored after the paint).
+// "P" sets full_detail_once: the mesh settings are restored after the paint.
 void redraw_key(void* window, int ch, bool& full_detail_once) {
   const bool work = has_work();
   const bool ctrl = ctrl_held(window);
@@ -472,8 +472,18 @@ void redraw_key(void* window, int ch, bool& full_detail_once) {
         v.redraw_all = 0;
         return;
       }
-      full_detail_once = true;
+      // Once without thinning by the pixel rule (with Shift without any thinning).
+      DefineSettings.mesh_mode = 0;
+      if (key_is_down(VK_SHIFT)) {
+        compute_mesh_step(0);
+      } else {
+        const float dots = DefineSettings.optimize_dots;
+        DefineSettings.optimize_dots = 1.0f;
+        compute_mesh_step(1);
+        DefineSettings.optimize_dots = dots;
+      }
       project_work_grid();
+      full_detail_once = true;
       return;
     default: break;
   }
@@ -559,18 +569,6 @@ int on_main_key_down(void* window, uintptr_t vk, intptr_t) {
   bool full_detail_once = false;
   const int mesh_mode = DefineSettings.mesh_mode;
   const std::array<int, 4> visible = GridView.visible_nodes;
-  if (ch == 'P' && has_work()) {
-    const bool shift = key_is_down(VK_SHIFT) != 0;
-    DefineSettings.mesh_mode = 0;
-    if (shift) {
-      compute_mesh_step(0);
-    } else {
-      const float dots = DefineSettings.optimize_dots;
-      DefineSettings.optimize_dots = 1.0f;
-      compute_mesh_step(1);
-      DefineSettings.optimize_dots = dots;
-    }
-  }
   redraw_key(window, ch, full_detail_once);
   if (ViewState.redraw_all) {
     if (has_work() && ch != 'P') project_work_grid();

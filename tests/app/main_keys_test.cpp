@@ -269,6 +269,21 @@ TEST_F(MainKeysTest, WorkKeysNeedAWork) {
   key('J');
   EXPECT_EQ(ToolPosition, (ToolPositionRecord{7, 8, 9}));
 
+  // P paints once at full detail and keeps the mesh settings; Ctrl+P writes "tmp.png" and
+  // opens it, without a repaint.
+  DefineSettings.mesh_mode = 2;
+  repaints();
+  key('P');
+  EXPECT_EQ(repaints(), 1);
+  EXPECT_EQ(DefineSettings.mesh_mode, 2);
+  hold_ctrl(true);
+  key('P');
+  hold_ctrl(false);
+  EXPECT_EQ(repaints(), 0);
+  EXPECT_EQ(DefineSettings.mesh_mode, 2);
+  EXPECT_GE(side_effect_event_index("capture:tmp.png"), 0);
+  EXPECT_GE(side_effect_event_index("open:tmp.png"), 0);
+
   // "+" on the keypad and on the main keys: the difference display once a basic model is
   // named (loaded first).
   key(VK_ADD);
