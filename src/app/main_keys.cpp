@@ -160,7 +160,7 @@ void tilt_by(void* window, float delta) {
 // The tool, the panel and the gizmo again after the tool position changed (no full redraw).
 void redraw_tool_position(void* window) {
   begin_screen_dc(window);
-  draw_position_cells(3);
+  draw_command_panel();
   redraw_tool(ViewSurface.window_dc, ViewSurface.memory_dc, ToolPosition.data());
   draw_axis_gizmo(ViewSurface.window_dc);
   end_screen_dc(window);
