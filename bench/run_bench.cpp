@@ -6,7 +6,8 @@
 // a private copy of examples/, where its report files go. The corpus job is skipped when
 // the corpus is not beside the project. The example job also runs as the optimised-output
 // run with escapes, beside mode 3. The *Fast benchmarks run the fast run (32882) on one
-// thread, beside the classic runs' Arg(0).
+// thread, beside the classic runs' Arg(0). BM_ExampleJobDrawn runs the example drawn, in
+// modes 1 and 3, without batch mode.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -33,6 +34,11 @@
 #include "records/workfile.h"
 #include "run/run_commands.h"
 #include "run/run_machining.h"
+#include "platform/side_effects.h"
+#include "run/outbound.h"
+#include "view/gdi_resources.h"
+#include "view/projection.h"
+#include "engine/outbound.h"
 #include "probe_work.h"
 
 namespace {
@@ -219,5 +225,76 @@ void BM_CorpusFlowerMold_0_1mm_Fast(benchmark::State& state) {
   run_job(state, corpus_job(0.1), true);
 }
 BENCHMARK(BM_CorpusFlowerMold_0_1mm_Fast)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The example job drawn as it is cut, without a display and outside batch mode: run mode 1
+// (real machining, 32774) repaints the changed region of the 800 x 600 view after every
+// sub-step and draws the tool, beside run mode 3 (32776) under the same set-up, which draws
+// the work once at the end. One thread. Reported: sub-steps per second, and for mode 1 the
+// moves (counted by their first sub-step) and repaints per second.
+void BM_ExampleJobDrawn(benchmark::State& state) {
+  Job& job = example_job();
+  if (!job.ready) {
+    state.SkipWithError("the job cannot be set up");
+    return;
+  }
+  InFolder in_job(job.folder);
+  if (!load_job(job)) {
+    state.SkipWithError("the job's settings cannot be read");
+    return;
+  }
+  AppState.batch_mode = 0;
+  SideEffects.boxes_to_stderr = false;
+  DefineSettings.tool_display = 1;
+  DefineSettings.sound = 0;
+  create_gdi_resources(nullptr);
+  set_view_rect_from_client(800, 600);
+  if (!create_view_back_buffer(800, 600)) {
+    state.SkipWithError("no back buffer");
+    return;
+  }
+  free_worker_arrays();
+  DefineSettings.cut_thread_slices = 0;
+  CutWorkerPool.cut_threads = 0;
+  alloc_worker_arrays();
+  const unsigned command = state.range(0) == 1 ? kCmdRealMachining : kCmdResultMachining;
+  int64_t sub_steps = 0, moves = 0, repaints = 0;
+  int reason = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bool ok = fresh_work(job);
+    if (ok) {
+      update_view_rotation();
+      center_view_on_work();
+      fit_view_to_work();
+      project_work_grid();
+    }
+    SideEffects.events.clear();
+    state.ResumeTiming();
+    if (!ok) {
+      state.SkipWithError("the work cannot be defined");
+      break;
+    }
+    run_machining(AppWindows.main_window, command);
+    sub_steps += RunControl.sub_steps;
+    reason = RunState.end_reason;
+    for (const std::string& e : SideEffects.events) {
+      repaints += e == "view:repaint";
+      moves += e == "view:position:1";  // mode 1 draws the position at each sub-step
+    }
+  }
+  if (reason != 0) state.SkipWithError("the run did not end with reason 0");
+  state.counters["sub_steps/s"] =
+      benchmark::Counter(double(sub_steps), benchmark::Counter::kIsRate);
+  state.counters["sub_steps_per_run"] = double(RunControl.sub_steps);
+  if (command == kCmdRealMachining) {
+    state.counters["moves/s"] = benchmark::Counter(double(moves), benchmark::Counter::kIsRate);
+    state.counters["repaints/s"] =
+        benchmark::Counter(double(repaints), benchmark::Counter::kIsRate);
+  }
+  free_worker_arrays();
+  delete_gdi_resources();
+  AppState.batch_mode = 1;
+}
+BENCHMARK(BM_ExampleJobDrawn)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,18 +1,27 @@
 // The main window's timers 1 to 5.
 #include "app/main_timers.h"
 
-#include "platform/files.h"
+#include <algorithm>
+
+#include "engine/outbound.h"
+#include "platform/clock.h"
 #include "platform/window.h"
 #include "records/app.h"
 #include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/run.h"
 #include "records/run_sync.h"
+#include "records/view.h"
+#include "records/window.h"
 #include "run/outbound.h"
+#include "run/sync_wait.h"
+#include "view/command_panel.h"
+#include "view/gdi_resources.h"
+#include "view/projection.h"
 
 namespace {
 
-constexpr int kSyncNo = 0, kSyncSync = 1, kSyncMapFile = 2;
+constexpr int kSyncNo = 0, kSyncSync = 1;
 
 void kill_paused_run_timer(void* window) {
   restore_cursor(window, MainTimers.spin);
@@ -20,21 +29,109 @@ void kill_paused_run_timer(void* window) {
   MainTimers.timer5 = 0;
 }
 
-// The wait file of the current wait M code is gone (a name that cannot be checked counts
-// as gone, as a file that cannot be opened does).
-bool wait_file_gone() {
-  const int i = RunState.wait_index;
-  if (i < 0 || i >= int(WaitMCodeList.entries.size())) return true;
-  const std::string& name = WaitMCodeList.entries[size_t(i)].file_name;
-  return name.empty() || !file_exists(name);
+void paint_view_now(void* window) {
+  const PanelRect& v = ViewSurface.view_rect;
+  const Rect r{v.left, v.top, v.right, v.bottom};
+  invalidate_rect(window, &r);
+  update_window(window);
+}
+
+// Timer 1: the jog cell under the pressed button adds a growing step to its axis.
+void jog_repeat_tick(void* window) {
+  int x = 0, y = 0;
+  if (get_cursor_pos(window, x, y)) PickState.cursor = CursorPoint{x, y};
+  MainTimers.timer1 = set_timer(window, kTimerJog, 1);
+  if (PanelRepeat.cell <= 0) return;  // released, left, or idle: nothing more this press
+  const CommandPanelRecord& p = CommandPanel;
+  const CursorPoint c = PickState.cursor;
+  int cell = 0;
+  for (int row = 0; row < 3; ++row) {
+    const size_t k = size_t(row);
+    if (c.x < p.jog_plus[k].left || c.x >= p.jog_minus[k].right) continue;
+    if (c.y < p.jog_plus[k].top || c.y >= p.jog_plus[k].bottom) continue;
+    cell = row * 2 + (c.x < p.jog_plus[k].right ? 2 : 1);
+  }
+  if (cell != PanelRepeat.cell) {
+    PanelRepeat.cell = -1;
+    draw_jog_cells();
+    return;
+  }
+  if (PanelRepeat.step < 1000.0) PanelRepeat.step += 0.5;
+  const int count = int(PanelRepeat.step);
+  const int increment = cell % 2 == 0 ? count : -count;
+  const double units = ControllerDef.unit_count > 0 ? ControllerDef.unit_count : 1.0;
+  double& axis = ToolPosition[size_t((cell - 1) / 2)];
+  axis = round_to_units(axis + increment / units) / units;
+  draw_position_cells(1);
+}
+
+// One step of the spin: the turn wraps through 360, the tilt bounces at its limits.
+void spin_step(double& turn, double& tilt, double tilt_low, double tilt_high) {
+  const int step = ViewState.drag_step;
+  if (ViewState.drag_axis == 1) {
+    turn += 2.5 * step;
+    if (step > 0 && turn >= 360.0) turn -= 360.0;
+    if (step <= 0 && turn < 0.0) turn += 360.0;
+    return;
+  }
+  tilt = std::clamp(tilt + 2.5 * step, tilt_low, tilt_high);
+  if (tilt == tilt_low || tilt == tilt_high) ViewState.drag_step = -step;
+}
+
+// Timer 2: the view turns on after a quick drag.
+void view_spin_tick(void* window) {
+  double a = DefineSettings.view_angle_a, b = DefineSettings.view_angle_b;
+  spin_step(a, b, 0.0, 90.0);
+  DefineSettings.view_angle_a = float(a);
+  DefineSettings.view_angle_b = float(b);
+  ViewState.zoomed_in = 0;
+  ViewState.view_changed = 1;
+  ViewState.redraw_all = 1;
+  update_view_rotation();
+  project_work_grid();
+  paint_view_now(window);
+}
+
+// Timer 3: the light turns on after a quick light drag.
+void light_spin_tick(void* window) {
+  double& azimuth = ViewState.light_angles[0];
+  double& polar = ViewState.light_angles[1];
+  spin_step(azimuth, polar, -90.0, 90.0);
+  ViewState.view_changed = 1;
+  ViewState.redraw_all = 1;
+  if (ViewState.zoomed_in || ViewState.zoomed_out) project_work_grid();
+  ViewState.zoomed_in = 0;
+  ViewState.zoomed_out = 0;
+  // From the angles just stepped, for a tilt spin too (the drag's working values are old).
+  update_light_direction(1);
+  paint_view_now(window);
+}
+
+// Timer 4: the end of a wheel zoom once the wheel has been still long enough.
+void wheel_end_tick(void* window) {
+  const bool boundary_box = DefineSettings.boundary_box != 0;
+  const int64_t wait = boundary_box ? 500 : 200;
+  if (clock_ms() - MouseState.wheel_last_tick <= wait) return;
+  kill_timer(window, kTimerWheel);
+  if (ViewState.zoomed_out || ViewState.rotated) ViewState.zoomed_in = 0;
+  ViewState.zoomed_out = 0;
+  ViewState.rotated = 0;
+  MainTimers.timer4 = 0;
+  MouseState.wheel_last_tick = 0;
+  MouseState.wheel_zoom = 0;
+  if (boundary_box && (MouseState.view_drag || MouseState.light_drag)) return;
+  if (boundary_box) set_cursor(GdiResources.wait_cursor);
+  ViewState.view_changed = 1;
+  ViewState.redraw_all = 1;
+  project_work_grid();
+  paint_view_now(window);
+  if (boundary_box) set_mode_cursor();
 }
 
 }  // namespace
 
 void post_run_command(void* window) {
-  if (RunState.run_mode <= 0) return;
-  const unsigned base = RunState.fast_run ? 32879u : 32773u;
-  post_message(window, WM_COMMAND, uintptr_t(base + unsigned(RunState.run_mode)), 0);
+  if (const unsigned id = timer5_resume_command()) post_message(window, WM_COMMAND, id, 0);
 }
 
 void paused_run_tick(void* window) {
@@ -50,32 +147,21 @@ void paused_run_tick(void* window) {
     draw_stop_mode_cells();
     update_window_title(window);
   }
-  if (RunState.external_wait == 0) {
-    const SyncBlock* block = SyncMapping.sync_block;
-    const int total = SyncSettings.sync_total;
-    if (mode == kSyncSync && block && total >= 0 && total < int(sizeof block->bytes) &&
-        block->bytes[total] != 1) {
-      kill_paused_run_timer(window);
-      draw_stop_mode_cells();
-      post_run_command(window);
-    }
-  } else {
-    bool over = false;
-    // "SYNC" tests the wait file as "NO" does, so that such a wait can end.
-    if (mode == kSyncNo || mode == kSyncSync) over = wait_file_gone();
-    else if (mode == kSyncMapFile)
-      over = SyncMapping.exchange_block && SyncMapping.exchange_block->state == 0;
-    if (over) {
-      RunState.external_wait = 0;
-      kill_paused_run_timer(window);
-      post_run_command(window);
-    }
+  const int was_external = RunState.external_wait;
+  if (timer5_release_test()) {
+    kill_paused_run_timer(window);
+    if (!was_external && mode == kSyncSync) draw_pressed_run_cell(0);
+    post_run_command(window);
   }
   MainTimers.timer5_busy = 0;
 }
 
 int on_main_timer(void* window, uintptr_t id) {
   switch (id) {
+    case kTimerJog: jog_repeat_tick(window); return 1;
+    case kTimerViewSpin: view_spin_tick(window); return 1;
+    case kTimerLightSpin: light_spin_tick(window); return 1;
+    case kTimerWheel: wheel_end_tick(window); return 1;
     case kTimerPausedRun: paused_run_tick(window); return 1;
     default: return 0;
   }

@@ -151,8 +151,18 @@ intptr_t main_window_proc(void* window, unsigned message, uintptr_t wparam, intp
       if (on_main_timer(window, wparam)) return 0;
       break;
     case WM_KEYDOWN:
-      if (run_function_key(window, wparam)) return 0;
-      if (on_main_key_down(window, wparam, lparam)) return 0;
+      on_main_key_down(window, wparam, lparam);
+      return 0;
+    case WM_KEYUP:
+      on_main_key_up(window, wparam, lparam);
+      return 0;
+    // With Alt held (and F10) no row of the key table applies; only Ctrl's state follows,
+    // so that a Ctrl pressed or let go with Alt is not left standing.
+    case WM_SYSKEYDOWN:
+      if (wparam == uintptr_t(VK_CONTROL)) on_main_key_down(window, wparam, lparam);
+      break;
+    case WM_SYSKEYUP:
+      if (wparam == uintptr_t(VK_CONTROL)) on_main_key_up(window, wparam, lparam);
       break;
     case WM_COMMAND: return on_command(window, wparam, lparam);
     case WM_CLOSE: destroy_window(window); return 0;

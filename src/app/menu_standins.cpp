@@ -11,3 +11,17 @@ void work_command_standin(void*, unsigned id, intptr_t) {
 
 std::string resolve_shortcut(const std::string& path) { return path; }
 int read_color_file_changed(const std::string&) { return 0; }
+
+int pick_node_under_cursor(void*, int&, int&) { return 0; }
+void set_rotation_center_at_cursor() {}
+int load_basic_model(void*, const std::string&) {
+  SideEffects.events.push_back("basic-model:load");
+  return 0;
+}
+int draw_basic_model_difference(void*, int) {
+  SideEffects.events.push_back("basic-model:difference");
+  return 0;
+}
+void capture_to_png(void*, const std::string& file_name) {
+  SideEffects.events.push_back("capture:" + file_name);
+}

@@ -14,3 +14,18 @@ void work_command_standin(void* window, unsigned id, intptr_t argument);
 std::string resolve_shortcut(const std::string& path);
 // Reads a colour file into the working copy; 1 when something changed. For now 0.
 int read_color_file_changed(const std::string& path);
+
+// The keyboard's operations of later issues.
+// The grid node under the cursor (PickState.cursor); 1 and its column and row when one was
+// found. For now none is found.
+int pick_node_under_cursor(void* window, int& col, int& row);
+// The rotation centre at the point the last pick found on the view plane; for now nothing.
+void set_rotation_center_at_cursor();
+// Loads the basic model's heights; 1 when loaded. For now recorded as "basic-model:load", 0.
+int load_basic_model(void* window, const std::string& file_name);
+// Draws the difference to the basic model once over the window (sign 1 plus, -1 minus, 0
+// all) and returns the comparison's result; for now recorded as "basic-model:difference", 0.
+int draw_basic_model_difference(void* window, int sign);
+// Writes the view rectangle of the back buffer as a PNG file; for now recorded as
+// "capture:<name>".
+void capture_to_png(void* window, const std::string& file_name);

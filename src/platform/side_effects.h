@@ -121,6 +121,7 @@ struct SideEffectRecord {
   int invalidations = 0;
   int updates = 0;
   int menu_bar_draws = 0;
+  int scheduled_presents = 0;  // schedule_window_present calls
   // Every recorded effect in order, as a short word and its detail ("box:<caption>",
   // "sound:play:<name>", "sound:stop", "sound:SystemHand", "open:<path>",
   // "spawn:<program>", "dialog:<id>", "invalidate", "update", "title:<text>", ...).
@@ -139,6 +140,9 @@ struct SideEffectRecord {
   std::array<int, 256> key_tap_at_read{};
   std::array<int, 256> key_reads{};  // reads of each key by get_async_key_state
   bool foreground = false;                       // the main window is the foreground
+  // The cursor's desktop position get_cursor_pos reports without a display.
+  bool cursor_scripted = false;
+  int cursor_x = 0, cursor_y = 0;
   bool boxes_to_stderr = true;
   // A headless box stays open this long (clock ms) and runs its modal loop meanwhile.
   int64_t box_open_ms = 0;

@@ -689,7 +689,11 @@ intptr_t dispatch_message(const WindowMessage& msg) {
     if (!w->enabled) return 0;
     if (w->kind == WINDOW_CONTROL && w->owner && !w->owner->enabled) return 0;
   }
-  return call_window(w, msg.message, msg.wparam, msg.lparam);
+  const WindowMessage outer = WindowLayer.dispatching;
+  WindowLayer.dispatching = msg;
+  const intptr_t result = call_window(w, msg.message, msg.wparam, msg.lparam);
+  WindowLayer.dispatching = outer;
+  return result;
 }
 
 intptr_t def_window_proc(void* window, unsigned message, uintptr_t, intptr_t) {
@@ -871,6 +875,13 @@ void present_window_rect(void* window, const Rect& rect) {
   if (w && g_backend->present) g_backend->present(w, rect);
 }
 
+void schedule_window_present(void* window, const Rect& rect) {
+  Win* w = as_win(window);
+  if (!w || rect.right <= rect.left || rect.bottom <= rect.top) return;
+  ++SideEffects.scheduled_presents;
+  if (g_backend->schedule_present) g_backend->schedule_present(w, rect);
+}
+
 // --------------------------------------------------------------------------------------
 // Keys, foreground, focus, cursor, capture
 
@@ -965,7 +976,15 @@ void* get_current_cursor() {
 int get_cursor_pos(void* window, int& x, int& y) {
   Win* w = as_win(window);
   int dx = 0, dy = 0;
-  if (!w || !g_backend->cursor_pos || !g_backend->cursor_pos(dx, dy)) return 0;
+  if (!w) return 0;
+  if (g_backend->cursor_pos) {
+    if (!g_backend->cursor_pos(dx, dy)) return 0;
+  } else if (SideEffects.cursor_scripted) {
+    dx = SideEffects.cursor_x;
+    dy = SideEffects.cursor_y;
+  } else {
+    return 0;
+  }
   int fx = 0, fy = 0;
   get_frame_size(fx, fy);
   x = dx - w->frame.left - fx / 2;
@@ -1785,7 +1804,21 @@ std::string get_clipboard_text() {
 
 int set_clipboard_image(const Surface& image) {
   WindowLayer.clipboard_image = image;
+  SideEffects.events.push_back("clipboard:image");
+  if (g_backend->set_clipboard_image) return g_backend->set_clipboard_image(image);
   return 1;
+}
+
+int get_clipboard_image(Surface& out) {
+  if (WindowLayer.clipboard_image.width <= 0) return 0;
+  out = WindowLayer.clipboard_image;
+  return 1;
+}
+
+uint32_t key_message_character(uintptr_t vk) {
+  const WindowMessage& m = WindowLayer.dispatching;
+  if ((m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN) || m.wparam != vk) return 0;
+  return m.character;
 }
 
 // --------------------------------------------------------------------------------------

@@ -223,6 +223,10 @@ intptr_t dispatch_message(const WindowMessage& msg);
 intptr_t def_window_proc(void* window, unsigned message, uintptr_t wparam, intptr_t lparam);
 // The time of the last message taken.
 int64_t get_message_time();
+// The character of the key message being dispatched when it is the key-down of vk (the
+// backend's character for the key, e.g. "@" whatever the layout), else 0 (a sent key
+// message has none).
+uint32_t key_message_character(uintptr_t vk);
 
 // Runs a loop of ours until done() is true: every message is dispatched, except that the
 // disabled owner (and every other disabled window) receives no user input. owner is
@@ -262,6 +266,10 @@ Surface* begin_paint(void* window, PaintInfo& paint);
 void end_paint(void* window, const PaintInfo& paint);
 // Shows a rectangle of the window surface now, outside a paint.
 void present_window_rect(void* window, const Rect& rect);
+// Asks for a rectangle of the window surface to be shown with the next processing of the
+// toolkit's events (a key poll of a long run processes them): drawing outside a paint
+// during a run reaches the screen without a synchronous repaint each time.
+void schedule_window_present(void* window, const Rect& rect);
 
 // ---------------------------------------------------------------------------------------
 // Keys, foreground, focus, cursor, capture
@@ -293,7 +301,8 @@ void set_window_cursor(void* cursor);
 // The class cursor of a window (shown while no other is set).
 void set_class_cursor(void* window, void* cursor);
 void* get_current_cursor();
-// The cursor position in the window's client coordinates; 1 when known.
+// The cursor position in the window's client coordinates; 1 when known (headless: the
+// scripted desktop position of SideEffects, when one is scripted).
 int get_cursor_pos(void* window, int& x, int& y);
 void set_capture(void* window);
 void release_capture();
@@ -565,7 +574,11 @@ int choose_color(void* owner, uint32_t& colorref, uint32_t custom_colors[16]);
 int print_dialog(void* owner);
 int set_clipboard_text(const std::string& text);
 std::string get_clipboard_text();
+// Puts a copy of the image on the clipboard as a bitmap (headless: kept and recorded as
+// "clipboard:image"); 1 when done.
 int set_clipboard_image(const Surface& image);
+// The image this program last put on the clipboard; 0 when none.
+int get_clipboard_image(Surface& out);
 
 // ---------------------------------------------------------------------------------------
 // Dropped files: WM_DROPFILES carries a drop handle in its first parameter.

@@ -31,6 +31,8 @@ struct WindowBackend {
   void (*menu_changed)(void* menu) = nullptr;
   // Shows the rectangle of the window's surface (end_paint, present_window_rect).
   void (*present)(void* window, const Rect& rect) = nullptr;
+  // The same once the toolkit next processes its events (an update, not a repaint).
+  void (*schedule_present)(void* window, const Rect& rect) = nullptr;
   // Processes toolkit events: waits until at least one was processed or timeout_ms passed
   // (-1: no limit; 0: only what is pending, no waiting). Returns 1 when any was processed.
   // The layer looks at its queue (and at an open box's answer) after every return.
@@ -53,6 +55,7 @@ struct WindowBackend {
   int (*choose_color)(void* owner, uint32_t& colorref, uint32_t custom_colors[16]) = nullptr;
   int (*set_clipboard_text)(const std::string& text) = nullptr;
   std::string (*get_clipboard_text)() = nullptr;
+  int (*set_clipboard_image)(const Surface& image) = nullptr;
   // Display facts: the desktop rectangle and the frame size of a top-level window.
   void (*desktop_rect)(Rect& out) = nullptr;
   void (*frame_size)(int& dx, int& dy) = nullptr;

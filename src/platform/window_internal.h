@@ -105,6 +105,7 @@ struct WindowLayerState {
   int modal_depth = 0;
   std::string clipboard_text;
   Surface clipboard_image;
+  WindowMessage dispatching;  // the message dispatch_message is handing to a procedure
 };
 
 extern WindowLayerState WindowLayer;

@@ -6,6 +6,8 @@ AppWindowsRecord AppWindows;
 MainTimersRecord MainTimers;
 MouseStateRecord MouseState;
 OffsetDialogStateRecord OffsetDialogState;
+ZoomBoxRecord ZoomBox;
+PanelRepeatRecord PanelRepeat;
 EditorLinkRecord EditorLink;
 PumpStateRecord PumpState;
 LogFileRecord LogFile;

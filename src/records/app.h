@@ -68,8 +68,24 @@ struct MouseStateRecord {
   int64_t wheel_last_tick = 0;  // clock of the last wheel step, 0 when idle
   int view_drag = 0;            // 1 while a view drag is in progress
   int popup_open = 0;  // 1 while the right button's tool menu is up: a left click only clears it
+  int light_drag = 0;           // 1 while a light drag is in progress
+  int ctrl_down = 0;            // 1 between a Ctrl key-down and its key-up
 };
 extern MouseStateRecord MouseState;
+
+// The zoom box of the mouse: while active every key is ignored.
+struct ZoomBoxRecord {
+  int active = 0;
+  Rect clip_rect;  // the view rectangle in desktop pixels
+};
+extern ZoomBoxRecord ZoomBox;
+
+// The auto-repeat of the command panel's jog cells (timer 1).
+struct PanelRepeatRecord {
+  int cell = 0;       // 0 idle, 1 X-, 2 X+, 3 Y-, 4 Y+, 5 Z-, 6 Z+, -1 released or left
+  double step = 0.0;  // counts of the least input increment added per tick
+};
+extern PanelRepeatRecord PanelRepeat;
 
 struct EditorLinkRecord {
   int linked = 0;  // 1 while the link to the external editor stands

@@ -33,6 +33,8 @@ void reset_all_records() {
   ControlPointEdit = {};
   ThemeLibrary = {};
   MouseState = {};
+  ZoomBox = {};
+  PanelRepeat = {};
   EditorLink = {};
   PumpState = {};
   LogFile = {};
@@ -127,6 +129,7 @@ void reset_all_records() {
   NodeScreenCache = {};
   GridView = {};
   ViewState = {};
+  DifferenceOverlay = {};
   ViewSurface = {};
   CommandPanel = {};
   MeasureResult = {};

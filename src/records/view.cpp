@@ -7,6 +7,7 @@ ToolOutlineRecord ToolOutline;
 NodeScreenCacheRecord NodeScreenCache;
 GridViewRecord GridView;
 ViewStateRecord ViewState;
+DifferenceOverlayRecord DifferenceOverlay;
 ViewSurfaceRecord ViewSurface;
 CommandPanelRecord CommandPanel;
 MeasureResultRecord MeasureResult;

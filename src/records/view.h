@@ -74,8 +74,21 @@ struct ViewStateRecord {
   int redraw_all = 0;
   int view_changed = 0;
   int rotated = 0, zoomed_out = 0, zoomed_in = 0;
+  // The spin a quick view or light drag leaves: the signed step of its last move, the axis
+  // (1 turn or azimuth, else tilt) and the clock of that move.
+  int drag_step = 0, drag_axis = 0;
+  int64_t drag_tick = 0;
 };
 extern ViewStateRecord ViewState;
+
+// The difference overlay of the keys L, "+" and "-": mode 0 none, 1 all, 2 plus, 3 minus;
+// the result of the last comparison (0 drawn, 1 file missing, 2 positions, 3 sizes,
+// 4 pitches differ).
+struct DifferenceOverlayRecord {
+  int mode = 0;
+  int result = 0;
+};
+extern DifferenceOverlayRecord DifferenceOverlay;
 
 struct PanelRect {
   int left = 0, top = 0, right = 0, bottom = 0;
@@ -83,6 +96,7 @@ struct PanelRect {
 
 struct ViewSurfaceRecord {
   void* window_dc = nullptr;  // the main window's context while drawing directly
+  void* screen_window = nullptr;  // the window whose surface window_dc is
   void* memory_dc = nullptr;  // the off-screen buffer
   Surface back_buffer;        // the off-screen buffer's pixels, the size of the desktop
   PanelRect view_rect;

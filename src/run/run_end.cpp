@@ -25,6 +25,7 @@
 #include "records/view.h"
 #include "run/interference_report.h"
 #include "run/limit_report.h"
+#include "run/nc_output.h"
 #include "run/outbound.h"
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
@@ -267,6 +268,39 @@ void finish_run() {
   if (RunState.fast_run) {
     RunState.fast_run = 0;
     set_tool_clearance_margins();  // the margins back
+  }
+}
+
+void release_aborted_run() {
+  close_nc_data();
+  if (RunControl.workers_running) {
+    stop_cut_workers();
+    RunControl.workers_running = 0;
+  }
+  free_nurbs_arrays();
+  if (DefineSettings.progress_bar) {
+    close_subprogram_levels();
+    close_progress_for_run();
+  }
+}
+
+void close_aborted_run_files() {
+  if (!RunState.fast_run) {
+    write_required_length_lines(1, 0);
+    close_required_length_file(1);
+  } else {
+    close_required_length_file(0);  // none is opened by a fast run; closed all the same
+  }
+  // The optimised outputs of a stopped run are not results: their temporary files go.
+  if (RunControl.nc_outputs_open || RunState.optimise_output) {
+    abandon_nc_outputs();
+    RunControl.nc_outputs_open = 0;
+  }
+  close_limit_file(1);
+  if (SyncSettings.sync_mode == 2 && !RunState.optimise_output) signal_exchange_run_end();
+  if (RunState.fast_run) {
+    RunState.fast_run = 0;
+    set_tool_clearance_margins();  // the margins back, or the next resume is a fast one
   }
 }
 

@@ -43,6 +43,15 @@ void finish_run();
 // display): its hold released and its files closed, none opened with the shell; the
 // program's exit code becomes -1. Nothing happens while no run is parked.
 void abandon_parked_run();
+// The stop key's (and the escape cell's) end of a parked run, in two halves around the
+// shell's own steps. The first closes the NC source, stops the cutting workers, frees the
+// NURBS arrays and, with "PROGRESS BAR", leaves the sub-program levels and closes the run's
+// progress display. The second writes the required-length line of a classic run and closes
+// (and shows as asked) its file, abandons the optimised outputs, closes the limit file,
+// tells a "MAPFILE" peer the run ended, and ends a fast run (its flag and margins).
+// Writes: RunControl, RunState.fast_run, NcSourceState, SubprogramStack.
+void release_aborted_run();
+void close_aborted_run_files();
 
 // The required-length result file's path for the checks in their compute setting, by
 // "NAMING MODE(LENGTH)" and the interface language.

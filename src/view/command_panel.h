@@ -30,3 +30,7 @@ void draw_work_extent_cells();
 constexpr int kPanelCellPitch = 1, kPanelCellControlPoint = 2, kPanelCellDCodes = 3,
               kPanelCellHCodes = 4, kPanelCellWorkCoordinates = 5;
 void draw_panel_button_cell(int cell);
+// The six jog cells raised ("\t+", "\t-"); recorded as "view:jog-cells".
+void draw_jog_cells();
+// The go cell ("\tGO"), or with escape 1 the escape cell ("\tESC"), drawn pressed.
+void draw_pressed_run_cell(int escape);

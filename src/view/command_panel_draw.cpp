@@ -22,6 +22,7 @@
 #include "records/view_draw.h"
 #include "run/outbound.h"
 #include "view/command_panel.h"
+#include "view/gdi_resources.h"
 
 namespace {
 
@@ -32,8 +33,11 @@ Surface* panel_surface() {
 
 CanvasRect canvas(const PanelRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
+// A cell drawn on the screen outside a paint (a run's position cells) is shown with the
+// next event processing.
 void cell(Surface& s, const PanelRect& r, const std::string& text, int border) {
   draw_status_cell(s, canvas(r), text, border);
+  if (&s == ViewSurface.window_dc) show_screen_rect(r.left, r.top, r.right, r.bottom);
 }
 
 bool en() { return AppState.english_ui != 0; }
@@ -103,6 +107,23 @@ void draw_stop_mode_cells() {
   // Blank and sunken (read right to left, which a blank does not show).
   cell(*s, p.go, "\t ", CELL_SUNKEN);
   cell(*s, p.escape, "\t ", CELL_SUNKEN);
+}
+
+void draw_jog_cells() {
+  SideEffects.events.push_back("view:jog-cells");
+  Surface* s = panel_surface();
+  if (!s) return;
+  for (size_t i = 0; i < 3; ++i) {
+    cell(*s, CommandPanel.jog_plus[i], "\t+", CELL_RAISED);
+    cell(*s, CommandPanel.jog_minus[i], "\t-", CELL_RAISED);
+  }
+}
+
+void draw_pressed_run_cell(int escape) {
+  Surface* s = panel_surface();
+  if (!s) return;
+  if (escape) cell(*s, CommandPanel.escape, "\tESC", CELL_SUNKEN);
+  else cell(*s, CommandPanel.go, "\tGO", CELL_SUNKEN);
 }
 
 void draw_measured_point_cells() {
@@ -196,10 +217,7 @@ void draw_command_panel() {
     s->bk_mode = saved_mode, s->bk_pixel = saved_bk, s->text_pixel = saved_text;
   }
   draw_panel_button_cell(kPanelCellControlPoint);
-  for (int i = 0; i < 3; ++i) {
-    cell(*s, p.jog_plus[size_t(i)], "\t+", CELL_RAISED);
-    cell(*s, p.jog_minus[size_t(i)], "\t-", CELL_RAISED);
-  }
+  draw_jog_cells();
   draw_position_axis_cells();
   draw_position_cells(1);
   draw_panel_button_cell(kPanelCellDCodes);

@@ -165,6 +165,7 @@ void begin_screen_dc(void* main_window) {
   if (vs.window_dc) end_screen_dc(main_window);
   Surface* s = ScreenSurfaceOf ? ScreenSurfaceOf(main_window) : nullptr;
   vs.window_dc = s;
+  vs.screen_window = s ? main_window : nullptr;
   if (!s) return;
   vs.client_rect = {0, 0, s->width, s->height};
   CommandPanel.nc_strip_second.right = s->width;
@@ -174,7 +175,15 @@ void begin_screen_dc(void* main_window) {
   s->pen = ViewPens.null_pen;
 }
 
-void end_screen_dc(void*) { ViewSurface.window_dc = nullptr; }
+void end_screen_dc(void*) {
+  ViewSurface.window_dc = nullptr;
+  ViewSurface.screen_window = nullptr;
+}
+
+void show_screen_rect(int left, int top, int right, int bottom) {
+  if (ViewSurface.screen_window)
+    schedule_window_present(ViewSurface.screen_window, Rect{left, top, right, bottom});
+}
 
 void set_cursor(void* cursor) { set_window_cursor(cursor); }
 

@@ -22,6 +22,9 @@ int create_ui_font(int command_line_height);
 // The back buffer: a surface of the desktop's size, its view rectangle filled with the
 // background brush; ViewSurface.memory_dc points at it. 1, or 0 without memory.
 int create_view_back_buffer(int desktop_width, int desktop_height);
+// What was drawn on the screen context outside a paint is shown with the next event
+// processing (the key poll of a run).
+void show_screen_rect(int left, int top, int right, int bottom);
 // Whether a thinned display may be redrawn in full detail ("DISPLAY GUIDANCE").
 int confirm_detail_display(void* owner);
 // The window surface begin_screen_dc takes for a window; the window layer sets it.

@@ -20,6 +20,7 @@
 #include "records/view_draw.h"
 #include "run/outbound.h"
 #include "engine/outbound.h"
+#include "view/gdi_resources.h"
 #include "view/projection.h"
 
 namespace {
@@ -353,4 +354,6 @@ void redraw_tool(void* window_dc, void* memory_dc, const double* position) {
   if (x0 < x1 && y0 < y1)
     blit(window, x0, y0, *static_cast<const Surface*>(memory_dc), x0, y0, x1 - x0 + 1, y1 - y0 + 1);
   draw_tool(window_dc);
+  if (window_dc == ViewSurface.window_dc && x0 < x1 && y0 < y1)
+    show_screen_rect(x0, y0, x1 + 1, y1 + 1);
 }

@@ -2,6 +2,7 @@
 // synchronisation mode, the run command posted once, and the ticks that do nothing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,7 +19,10 @@
 #include "records/run.h"
 #include "records/run_reports.h"
 #include "records/run_sync.h"
+#include "records/view.h"
+#include "records/window.h"
 #include "support/temp_dir.h"
+#include "view/command_panel.h"
 
 namespace {
 
@@ -90,6 +94,7 @@ TEST_F(MainTimersTest, PausedRunTicks) {
     if (c.file_present) std::ofstream(wait_file) << "x";
     else std::remove(wait_file.c_str());
     WaitMCodeList.entries[2].file_name = wait_file;
+    WaitMCodeList.count = 3;
     RunState.wait_index = 2;
     SyncSettings.sync_mode = uint8_t(c.sync_mode);
     SyncSettings.sync_total = 3;
@@ -97,6 +102,7 @@ TEST_F(MainTimersTest, PausedRunTicks) {
     exchange.state = c.map_state;
     SyncMapping.sync_block = &block;
     SyncMapping.exchange_block = &exchange;
+    RunState.resumable = 1;  // parked
     RunState.external_wait = c.external;
     RunState.run_mode = c.run_mode;
     RunState.fast_run = c.fast;
@@ -135,6 +141,136 @@ TEST_F(MainTimersTest, PausedRunTicks) {
     EXPECT_TRUE(commands().empty()) << guard;
     EXPECT_NE(MainTimers.timer5, 0u) << guard;
   }
+}
+
+// The next WM_TIMER on the virtual clock, handled; its id.
+uintptr_t next_tick(void* window) {
+  WindowMessage m;
+  while (get_message(m, nullptr))
+    if (m.message == WM_TIMER) {
+      on_main_timer(window, m.wparam);
+      return m.wparam;
+    }
+  return 0;
+}
+
+TEST_F(MainTimersTest, JogRepeatWaitsThenGrowsAndEndsWhenTheCursorSlidesOff) {
+  set_command_panel_layout();
+  ControllerDef.unit_count = 1000;
+  auto put_cursor = [this](const PanelRect& r) {
+    int x = r.left + 2, y = r.top + 2;
+    client_to_screen(window, x, y);
+    SideEffects.cursor_scripted = true;
+    SideEffects.cursor_x = x;
+    SideEffects.cursor_y = y;
+  };
+  put_cursor(CommandPanel.jog_plus[0]);
+  // What the press leaves (the mouse's part): the cell, step 1 and timer 1 at 500 ms.
+  PanelRepeat.cell = 2;
+  PanelRepeat.step = 1.0;
+  ToolPosition = {0.0, 0.0, 0.0};
+  const int64_t pressed = clock_ms();
+  MainTimers.timer1 = set_timer(window, kTimerJog, 500);
+  std::vector<long> counts;
+  std::vector<int64_t> times;
+  for (int i = 0; i < 5; ++i) {
+    const double before = ToolPosition[0];
+    ASSERT_EQ(next_tick(window), kTimerJog);
+    times.push_back(clock_ms() - pressed);
+    counts.push_back(std::lround((ToolPosition[0] - before) * 1000.0));
+  }
+  EXPECT_EQ(counts, (std::vector<long>{1, 2, 2, 3, 3}));
+  EXPECT_EQ(times, (std::vector<int64_t>{500, 510, 520, 530, 540}));  // then the 10 ms floor
+  EXPECT_EQ(ToolPosition[1], 0.0);
+  // The Z minus cell counts down.
+  PanelRepeat = {5, 1.0};
+  put_cursor(CommandPanel.jog_minus[2]);
+  next_tick(window);
+  EXPECT_NEAR(ToolPosition[2], -0.001, 1e-12);
+  // Sliding off ends the repetition for this press, even back on the cell.
+  PanelRepeat = {2, 1.0};
+  put_cursor(CommandPanel.jog_minus[0]);
+  next_tick(window);
+  EXPECT_EQ(PanelRepeat.cell, -1);
+  const double x = ToolPosition[0];
+  put_cursor(CommandPanel.jog_plus[0]);
+  next_tick(window);
+  next_tick(window);
+  EXPECT_EQ(ToolPosition[0], x);
+  EXPECT_NE(MainTimers.timer1, 0u);  // the release kills it
+  kill_timer(window, kTimerJog);
+}
+
+TEST_F(MainTimersTest, SpinsWrapTheTurnAndBounceTheTilt) {
+  struct Case {
+    uintptr_t timer;
+    int axis, step;
+    double turn, tilt;             // before
+    double turn_after, tilt_after;
+    int step_after;
+  } cases[] = {
+      {kTimerViewSpin, 1, 4, 355, 30, 5, 30, 4},
+      {kTimerViewSpin, 1, -4, 5, 30, 355, 30, -4},
+      {kTimerViewSpin, 0, 2, 0, 85, 0, 90, -2},
+      {kTimerViewSpin, 0, -2, 0, 5, 0, 0, 2},
+      {kTimerViewSpin, 0, 2, 0, 80, 0, 85, 2},
+      {kTimerLightSpin, 1, 8, 350, 0, 10, 0, 8},
+      {kTimerLightSpin, 0, 2, 0, 85, 0, 90, -2},
+      {kTimerLightSpin, 0, -2, 0, -85, 0, -90, 2},
+      {kTimerLightSpin, 0, -2, 0, 0, 0, -5, -2},
+  };
+  for (const Case& c : cases) {
+    ViewState.drag_axis = c.axis;
+    ViewState.drag_step = c.step;
+    DefineSettings.view_angle_a = float(c.turn);
+    DefineSettings.view_angle_b = float(c.tilt);
+    ViewState.light_angles = {c.turn, c.tilt};
+    on_main_timer(window, c.timer);
+    const bool view = c.timer == kTimerViewSpin;
+    EXPECT_DOUBLE_EQ(view ? DefineSettings.view_angle_a : ViewState.light_angles[0], c.turn_after);
+    EXPECT_DOUBLE_EQ(view ? DefineSettings.view_angle_b : ViewState.light_angles[1], c.tilt_after);
+    EXPECT_EQ(ViewState.drag_step, c.step_after);
+    EXPECT_EQ(ViewState.redraw_all, 1);
+  }
+}
+
+TEST_F(MainTimersTest, WheelZoomEndsAfterTheWheelWasStill) {
+  for (int box : {0, 1}) {
+    for (int drag : {0, 1}) {
+      SCOPED_TRACE(box * 10 + drag);
+      DefineSettings.boundary_box = box;
+      MouseState.wheel_zoom = 1;
+      MouseState.wheel_last_tick = clock_ms();
+      MouseState.view_drag = drag;
+      ViewState.zoomed_out = 1;
+      ViewState.zoomed_in = 1;
+      ViewState.redraw_all = 0;
+      MainTimers.timer4 = set_timer(window, kTimerWheel, 100);
+      const int64_t wait = box ? 500 : 200;
+      clock_advance_virtual(wait);
+      on_main_timer(window, kTimerWheel);
+      EXPECT_EQ(MouseState.wheel_zoom, 1);  // not yet: the wait has to pass
+      clock_advance_virtual(1);
+      const int updates = SideEffects.updates;
+      on_main_timer(window, kTimerWheel);
+      EXPECT_EQ(MouseState.wheel_zoom, 0);
+      EXPECT_EQ(MouseState.wheel_last_tick, 0);
+      EXPECT_EQ(MainTimers.timer4, 0u);
+      EXPECT_EQ(ViewState.zoomed_out, 0);
+      EXPECT_EQ(ViewState.zoomed_in, 0);  // a zoom-out took the zoom-in too
+      // With "BOUNDARY BOX" the repaint waits for a drag in progress.
+      const bool repainted = !(box && drag);
+      EXPECT_EQ(ViewState.redraw_all, repainted ? 1 : 0);
+      EXPECT_EQ(SideEffects.updates > updates, repainted);
+      kill_timer(window, kTimerWheel);
+    }
+  }
+  // After a pure zoom-in it stays set for the next projection.
+  MouseState.view_drag = 0;
+  ViewState.zoomed_in = 1;
+  MouseState.wheel_last_tick = clock_ms() - 1000;
+  on_main_timer(window, kTimerWheel);
+  EXPECT_EQ(ViewState.zoomed_in, 1);
 }
 
 TEST_F(MainTimersTest, GoKeyResumesOnlyWithoutAnExternalWait) {

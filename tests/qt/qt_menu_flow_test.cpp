@@ -1,7 +1,11 @@
 // The main window under Qt: NC data chosen in the real file dialog, the fitting work
 // defined, F5 machining it; what the window shows is its canvas; a parked run greys its
-// QActions.
+// QActions; a wait M code parks a run that timer 5 resumes once the wait file is gone.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 
 #include "app/definition_loads.h"
 #include "app/menu_commands.h"
@@ -15,6 +19,7 @@
 #include "platform/side_effects.h"
 #include "platform/window.h"
 #include "records/app.h"
+#include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
 #include "records/reset.h"
@@ -125,6 +130,7 @@ TEST(QtMenuFlow, SelectInTheDialogDefineAndMachineWithF5) {
   ASSERT_NE(action_of(top, 32776), nullptr);
   EXPECT_TRUE(action_of(top, 32776)->isEnabled());
 
+  const ToolPositionRecord start = ToolPosition;
   QTest::keyClick(view, Qt::Key_F5);
   for (int i = 0; i < 50 && (RunState.run_mode != 0 || RunState.end_reason != 0 ||
                              side_effect_event_index("command:32776") < 0);
@@ -183,6 +189,60 @@ TEST(QtMenuFlow, SelectInTheDialogDefineAndMachineWithF5) {
   drain();
   EXPECT_TRUE(action_of(top, 32841)->isEnabled());
   EXPECT_TRUE(action_of(top, 32771)->isEnabled());
+
+  // Timer 5 end to end: the same program with a wait M code before its second move parks
+  // the run; once the wait file is deleted the window's own timer resumes it, and it ends
+  // with the grid of the run without the wait. Both start from heights 1 mm above the slot's
+  // floor, so that the slot is cut.
+  auto machine = [&] {
+    std::fill(WorkModel.heights, WorkModel.heights + WorkModel.node_count,
+              float(WorkModel.top_z + 1.0));
+    ToolPosition = start;
+    const int before = int(SideEffects.events.size());
+    QTest::keyClick(view, Qt::Key_F5);
+    for (int i = 0; i < 50 && side_effect_event_index("command:32776", before) < 0; ++i) {
+      QTest::qWait(10);
+      drain();
+    }
+  };
+  machine();
+  for (int i = 0; i < 50 && RunState.run_mode != 0; ++i) {
+    QTest::qWait(10);
+    drain();
+  }
+  ASSERT_EQ(RunState.run_mode, 0);
+  const std::vector<float> unpaused(WorkModel.heights, WorkModel.heights + WorkModel.node_count);
+  ASSERT_LT(*std::min_element(unpaused.begin(), unpaused.end()), float(WorkModel.top_z + 1.0));
+  WaitMCodeList.count = 1;
+  WaitMCodeList.entries[0] = {50, "waitfile"};
+  dir.write("waitfile", "x");
+  std::string waiting = fixture("slot.nc");
+  waiting.insert(waiting.find("X24.2"), "M50\n");
+  dir.write("slot.nc", waiting);
+  machine();
+  for (int i = 0; i < 50 && RunState.resumable != 1; ++i) {
+    QTest::qWait(10);
+    drain();
+  }
+  ASSERT_EQ(RunState.resumable, 1);
+  EXPECT_EQ(RunState.external_wait, 1);
+  EXPECT_NE(MainTimers.timer5, 0u);
+  QTest::qWait(250);  // a few ticks of timer 5: the file is still there
+  drain();
+  EXPECT_EQ(RunState.resumable, 1);
+  std::remove((dir.path + "waitfile").c_str());
+  for (int i = 0; i < 100 && RunState.run_mode != 0; ++i) {
+    WindowMessage m;
+    if (get_message(m, nullptr)) {
+      translate_message(m);
+      dispatch_message(m);
+    }
+  }
+  EXPECT_EQ(RunState.run_mode, 0);
+  EXPECT_EQ(RunState.end_reason, 0);
+  EXPECT_EQ(MainTimers.timer5, 0u);
+  const std::vector<float> resumed(WorkModel.heights, WorkModel.heights + WorkModel.node_count);
+  EXPECT_TRUE(resumed == unpaused);
 
   destroy_window(main);
   drain();

@@ -598,6 +598,13 @@ void on_present(void* window, const Rect& rect) {
     n->view->repaint(QRect(rect.left, rect.top, rect.width(), rect.height()));
 }
 
+void on_schedule_present(void* window, const Rect& rect) {
+  NativeWindow* n = native_of(window);
+  if (!n || !n->view) return;
+  n->view->set_show_surface(true);
+  if (n->view->isVisible()) n->view->update(QRect(rect.left, rect.top, rect.width(), rect.height()));
+}
+
 // ---------------------------------------------------------------------------------------
 // Events
 
@@ -833,6 +840,17 @@ int qt_set_clipboard_text(const std::string& text) {
   return 1;
 }
 
+// A deep copy: the surface may change or go once this returns.
+int qt_set_clipboard_image(const Surface& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() < size_t(image.width) * size_t(image.height))
+    return 0;
+  const QImage view(reinterpret_cast<const uchar*>(image.pixels.data()), image.width,
+                    image.height, qsizetype(image.width) * 4, QImage::Format_RGB32);
+  QGuiApplication::clipboard()->setImage(view.copy());
+  return 1;
+}
+
 std::string qt_get_clipboard_text() { return QGuiApplication::clipboard()->text().toStdString(); }
 
 void qt_desktop_rect(Rect& out) {
@@ -882,6 +900,7 @@ WindowBackend make_backend() {
   b.window_changed = on_window_changed;
   b.menu_changed = on_menu_changed;
   b.present = on_present;
+  b.schedule_present = on_schedule_present;
   b.wait_events = qt_wait_events;
   b.poll_events = qt_poll_events;
   b.box_open = qt_box_open;
@@ -891,6 +910,7 @@ WindowBackend make_backend() {
   b.file_dialog = qt_file_dialog;
   b.choose_color = qt_choose_color;
   b.set_clipboard_text = qt_set_clipboard_text;
+  b.set_clipboard_image = qt_set_clipboard_image;
   b.get_clipboard_text = qt_get_clipboard_text;
   b.desktop_rect = qt_desktop_rect;
   b.frame_size = qt_frame_size;
