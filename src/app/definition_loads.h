@@ -15,6 +15,10 @@ int load_tool_table();
 // result.
 int load_ctl_file();
 
+// read_message_file, then the English interface when it found the file: AppState.english_ui
+// := 1 and apply_message_file_labels. Without the file nothing changes.
+void load_message_file(void* main_menu);
+
 // Re-reads every watched definition file whose last-write time or size changed since it
 // was read (a file gone counts as changed), each announced in a "QUARVE2000" box and read
 // through its load function with the title, the sound and the redraw that follow; a file

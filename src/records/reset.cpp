@@ -126,6 +126,7 @@ void reset_all_records() {
   ViewState = {};
   ViewSurface = {};
   CommandPanel = {};
+  ToolParameterLabels = {};
   MeasureResult = {};
   GdiResources = {};
   ToolDisplay = {};

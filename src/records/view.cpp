@@ -9,6 +9,7 @@ GridViewRecord GridView;
 ViewStateRecord ViewState;
 ViewSurfaceRecord ViewSurface;
 CommandPanelRecord CommandPanel;
+ToolParameterLabelsRecord ToolParameterLabels;
 MeasureResultRecord MeasureResult;
 GdiResourcesRecord GdiResources;
 ToolDisplayRecord ToolDisplay;
