@@ -12,6 +12,7 @@
 #include "platform/side_effects.h"
 #include "platform/window.h"
 #include "records/app.h"
+#include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/reset.h"
 #include "records/view.h"
@@ -159,6 +160,14 @@ TEST_F(MessageFileTest, FoundInTheProgramFolderAndWithoutOneTheInterfaceStaysJap
   load_message_file(menu);
   EXPECT_EQ(AppState.english_ui, 1);
   EXPECT_EQ(text(0, MF_BYPOSITION), "File");
+
+  // The boxes speak English from now on: the notice of a missing tool table.
+  SideEffects.boxes_to_stderr = false;
+  AppPaths.start_folder = current_folder();
+  DefinitionFiles.ttl_state = -1;
+  reload_changed_definition_files(nullptr);
+  ASSERT_EQ(SideEffects.boxes.size(), 1u);
+  EXPECT_EQ(SideEffects.boxes[0].text, "The TTL-file is not found.");
 }
 
 bool ascii(const std::string& s) {
