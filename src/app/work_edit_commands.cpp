@@ -22,8 +22,8 @@ namespace {
 
 constexpr int kSoundGrinder2 = 3, kSoundGrindOff = 4, kSoundWelding = 17, kSoundWeldOk = 18;
 
-// The flags of a command-line offset kind; 0 when the kind is not one of the table's.
-bool set_offset_kind(intptr_t kind) {
+// The direction and flags of a command-line offset kind; another kind leaves them.
+void set_offset_kind(intptr_t kind) {
   WorkEditSettingsRecord& e = WorkEditSettings;
   switch (kind) {
     case 1: case 2: case 3:
@@ -31,12 +31,12 @@ bool set_offset_kind(intptr_t kind) {
       e.offset_direction = kind < 10 ? 1 : 3;
       e.offset_only_paint = kind % 10 >= 2 ? 1 : 0;
       e.offset_obscure_boundary = kind % 10 == 3 ? 1 : 0;
-      return true;
+      return;
     case 11: case 12:
       e.offset_direction = 2;
       e.offset_only_paint = kind == 12 ? 1 : 0;
-      return true;
-    default: return false;
+      return;
+    default: return;
   }
 }
 
@@ -74,7 +74,7 @@ void offset_work_command(void* window, intptr_t argument) {
   center_view_on_work();
   project_work_grid();
   ViewState.redraw_all = 1;
-  const bool sound = DefineSettings.sound != 0;
+  const bool sound = DefineSettings.sound != 0 && !AppState.batch_mode;
   const bool grow = value > 0.0f;
   if (sound) play_table_sound(grow ? kSoundWelding : kSoundGrinder2,
                               cut ? SoundMode::loop : SoundMode::wait);
