@@ -1,15 +1,18 @@
 #include "app/definition_loads.h"
 
 #include "config/definition_files.h"
+#include "config/message_file.h"
 #include "config/settings.h"
 #include "engine/ini_apply.h"
 #include "engine/tool_table_apply.h"
 #include "nc/controller_apply.h"
+#include "records/app.h"
 #include "records/app_command_line.h"
 #include "records/app_hand_tool.h"
 #include "records/config_settings.h"
 #include "run/ini_apply.h"
 #include "view/command_panel.h"
+#include "view/interface_labels.h"
 #include "workfile/ini_apply.h"
 
 namespace {
@@ -43,4 +46,11 @@ int load_ctl_file() {
   int result = read_ctl_file();
   apply_controller_settings();
   return result;
+}
+
+void load_message_file(void* main_menu) {
+  MessageFileTexts texts;
+  if (!read_message_file(main_menu, texts)) return;
+  AppState.english_ui = 1;
+  apply_message_file_labels(texts);
 }

@@ -15,8 +15,15 @@ int load_tool_table();
 // result.
 int load_ctl_file();
 
-// Re-reads every loaded definition file whose last-write time changed since it was read,
-// while the current folder is still the start folder, each through its load function.
-// DefinitionFiles.reload_guard is 2 while it runs and 1 afterwards. Returns the number of
-// files read again.
+// read_message_file, then the English interface when it found the file: AppState.english_ui
+// := 1 and apply_message_file_labels. Without the file nothing changes.
+void load_message_file(void* main_menu);
+
+// Re-reads every watched definition file whose last-write time or size changed since it
+// was read (a file gone counts as changed), each announced in a "QUARVE2000" box and read
+// through its load function with the title, the sound and the redraw that follow; a file
+// found missing at its last read is reported once. Nothing while a run goes on or is
+// paused, or while the current folder is not the start folder (full paths compared
+// exactly). DefinitionFiles.reload_guard is 2 while it runs and 1 afterwards. Returns the
+// number of files read again.
 int reload_changed_definition_files(void* main_window);

@@ -13,6 +13,7 @@
 #include "app/start_up_services.h"
 #include "app/work_commands.h"
 #include "app/work_definition.h"
+#include "app/work_edit_commands.h"
 #include "config/definition_files.h"
 #include "config/settings.h"
 #include "engine/outbound.h"
@@ -36,6 +37,7 @@
 #include "records/config_tools.h"
 #include "records/engine.h"
 #include "records/nc.h"
+#include "records/nc_output.h"
 #include "records/plugin.h"
 #include "records/run.h"
 #include "records/view.h"
@@ -445,8 +447,9 @@ void help_command() {
 }
 
 void paint_path_output_command(void* window) {
-  std::string path;
-  if (save_file_dialog(window, 2, NcDataSettings.nc_folder, path) != 1) return;
+  std::string path = NcOutputState.stroke_nc_path;
+  if (save_file_dialog(window, kSaveNcData, NcDataSettings.nc_folder, path) != 1) return;
+  NcOutputState.stroke_nc_path = path;
   set_cursor(GdiResources.wait_cursor);
   write_paint_path_nc();
 }
@@ -618,7 +621,8 @@ int work_menu_command(void* window, unsigned id, intptr_t argument) {
     case kCmdSaveWork: save_work_command(window, int(argument)); return 1;
     case kCmdDefineWorkTwoPoints: define_work_two_points(window); return 1;
     case kCmdDefineWorkFromOrigin: define_work_from_origin(window); return 1;
-    case 32895: case 32826: case 32827: case 32788: case 32817:
+    case kCmdOffsetWork: offset_work_command(window, argument); return 1;
+    case 32895: case 32826: case 32827: case 32817:
     case 32896: case 32789: case 32790: case 32820: case 32894: case 32822: case 32851:
     case kCmdDifferencePaint: case kCmdPrint: case 32889: case 32911: case 32912: case 32913:
       work_command_standin(window, id, argument);

@@ -585,7 +585,7 @@ void derive_axis_mapping() {
 int read_ctl_file() {
   const std::string& path = DefinitionFiles.ctl_path;
   reset_controller_settings(path);
-  DefinitionFiles.ctl_time = file_write_time_ns(path);
+  record_definition_stamp(path, DefinitionFiles.ctl_time, DefinitionFiles.ctl_size);
   std::FILE* f = open_definition_file(path);
   if (!f) {
     DefinitionFiles.ctl_state = -1;

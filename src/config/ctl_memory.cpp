@@ -170,7 +170,7 @@ int rewrite_controller_file(RewriteLine rewrite_line, AppendLines append_lines) 
     show_write_protect(path);
     return 0;
   }
-  DefinitionFiles.ctl_time = file_write_time_ns(path);
+  record_definition_stamp(path, DefinitionFiles.ctl_time, DefinitionFiles.ctl_size);
   return 1;
 }
 

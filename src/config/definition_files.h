@@ -3,9 +3,14 @@
 // state, records the file's last-write time and load state in DefinitionFiles, and shows
 // no message for a missing file (the callers and the reload check report it).
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "records/config_tools.h"
+
+// The last-write time (ns) and size of a definition file as the reload check compares
+// them; both -1 when the file does not exist.
+void record_definition_stamp(const std::string& path, int64_t& time, int64_t& size);
 
 // Controller file (DefinitionFiles.ctl_path): resets every controller setting, reads the
 // file, deletes stale wait files and derives the axis mapping. Returns 1, or -1 when the

@@ -5,8 +5,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "config/definition_files.h"
 #include "config/tokens.h"
 #include "platform/files.h"
+
+void record_definition_stamp(const std::string& path, int64_t& time, int64_t& size) {
+  time = -1;
+  size = -1;
+  if (!path.empty()) file_stamp(path, &time, &size);
+}
 
 std::FILE* open_definition_file(const std::string& path) {
   if (path.empty() || !file_exists(path)) return nullptr;

@@ -194,7 +194,7 @@ int read_mtl_file() {
   MachineDef.t_split_mode = 0;
   MachineDef.atc_type = 1;
   const std::string& path = DefinitionFiles.mtl_path;
-  DefinitionFiles.mtl_time = file_write_time_ns(path);
+  record_definition_stamp(path, DefinitionFiles.mtl_time, DefinitionFiles.mtl_size);
   std::FILE* f = open_definition_file(path);
   if (!f) {
     DefinitionFiles.mtl_state = -1;

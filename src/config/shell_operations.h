@@ -1,9 +1,6 @@
 // Operations of the settings that the shell calls around its main window.
 #pragma once
 
-// Switches the interface to English and replaces the menu texts when the message file
-// exists. Stand-in: no message file is read; the interface stays Japanese.
-void load_message_file(void* main_menu);
 // Writes the [Save] window placement, view flags, colours and work size to the INI file at
 // exit, in one replacement of the file: all old or all new values (a stderr line when the
 // file cannot be written).

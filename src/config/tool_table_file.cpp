@@ -557,7 +557,7 @@ int read_arbor_file(std::string& name, ArborRecord& arbor) {
     std::string found = find_path_nocase(name);  // files made where case does not count
     if (!found.empty()) name = found;
   }
-  if (is_default) DefinitionFiles.atl_time = file_write_time_ns(name);
+  if (is_default) record_definition_stamp(name, DefinitionFiles.atl_time, DefinitionFiles.atl_size);
   std::FILE* f = open_definition_file(name);
   if (!f) {
     if (is_default) DefinitionFiles.atl_state = -1;
@@ -585,7 +585,7 @@ int read_tool_table() {
   ToolTable.highest_pocket = 11;
 
   const std::string& path = DefinitionFiles.ttl_path;
-  DefinitionFiles.ttl_time = file_write_time_ns(path);
+  record_definition_stamp(path, DefinitionFiles.ttl_time, DefinitionFiles.ttl_size);
   std::FILE* f = open_definition_file(path);
   if (!f) {
     DefinitionFiles.ttl_state = -1;

@@ -55,5 +55,9 @@ struct NcOutputStateRecord {
   int binary_header_pending = 0;
   CutDataRecord cut_record;
   CutDataRecord prev_cut_record;
+
+  // The NC program of the painted strokes (command 32793): the name the save dialog offers
+  // first, then the path chosen in it.
+  std::string stroke_nc_path = "quarve";
 };
 extern NcOutputStateRecord NcOutputState;

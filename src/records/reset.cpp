@@ -132,6 +132,7 @@ void reset_all_records() {
   DifferenceOverlay = {};
   ViewSurface = {};
   CommandPanel = {};
+  ToolParameterLabels = {};
   MeasureResult = {};
   GdiResources = {};
   ToolDisplay = {};

@@ -10,6 +10,7 @@ ViewStateRecord ViewState;
 DifferenceOverlayRecord DifferenceOverlay;
 ViewSurfaceRecord ViewSurface;
 CommandPanelRecord CommandPanel;
+ToolParameterLabelsRecord ToolParameterLabels;
 MeasureResultRecord MeasureResult;
 GdiResourcesRecord GdiResources;
 ToolDisplayRecord ToolDisplay;

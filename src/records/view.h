@@ -133,10 +133,24 @@ struct CommandPanelRecord {
   std::array<std::string, 3> axis_labels{"\tX", "\tY", "\tZ"};  // tab and axis letter
   int nc_strip_mode = 0;  // 0 at start-up, 2 while a run shows its current line
   std::string line_text;  // the current NC line
-  std::string caption;
-  std::array<std::string, 20> labels;
+  // The command-menu window's caption and its twenty button labels: a four-character name
+  // and the mnemonic ("(&R)"); Japanese until the message file replaces them.
+  std::string caption = "メニュー";
+  std::array<std::string, 20> labels{
+      "初期(&R)", "最大(&F)", "ｽﾞｰﾑ(&Z)", "拡大(&W)", "縮小(&S)", "第１(&1)", "第２(&2)",
+      "第３(&3)", "第４(&4)", "-15 (&5)", "+15 (&6)", "後ろ(&7)", " XZ (&8)", " YZ (&9)",
+      " XY (&0)", "上側(&U)", "下側(&D)", "描画(&P)", "戻す(&C)", "保存(&B)"};
 };
 extern CommandPanelRecord CommandPanel;
+
+// The tool window's parameter labels, four characters each; twelve of them become English
+// abbreviations under the English interface.
+struct ToolParameterLabelsRecord {
+  std::array<std::string, 19> labels{"直径", "角Ｒ", "Ｅ幅", "Ｆ高", "底角", "側角", "有効",
+                                     "突出", "TopR", "Cp-w", "首下", "Tp-L", "Ｓ径", "ARad",
+                                     "BRad", "Aang", "Bang", "内高", "上径"};
+};
+extern ToolParameterLabelsRecord ToolParameterLabels;
 
 // What the measuring of picked points found (filled by the picking): deltas, distance and
 // the radii through the points, shown in the command panel's measured rows.

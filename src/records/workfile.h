@@ -28,6 +28,8 @@ extern BasicModelRecord BasicModel;
 
 struct WorkEditSettingsRecord {
   int offset_direction = 1;  // 1 normal (ball), 2 Z axis (raise), 3 horizontal
+  int offset_only_paint = 0;      // "Only Paint Part"
+  int offset_obscure_boundary = 0;  // "Obscure on Boundary"
   double shift[3] = {0.0, 0.0, 0.0};     // the move edit's shift vector
   double position[3] = {0.0, 0.0, 0.0};  // the move edit's new minimum corner
 };

@@ -47,3 +47,14 @@ int scripted_dialog(int template_id, void* owner) {
 
 int define_work_2points_dialog(void* owner) { return scripted_dialog(148, owner); }
 int define_work_origin_dialog(void* owner) { return scripted_dialog(275, owner); }
+int work_offset_dialog(void* owner) { return scripted_dialog(201, owner); }
+void raise_work_heights(float) { SideEffects.events.push_back("work-edit:raise_work_heights"); }
+void raise_painted_heights(float) {
+  SideEffects.events.push_back("work-edit:raise_painted_heights");
+}
+void ball_offset_inside_paint(float) {
+  SideEffects.events.push_back("work-edit:ball_offset_inside_paint");
+}
+void ball_offset_from_paint(float) {
+  SideEffects.events.push_back("work-edit:ball_offset_from_paint");
+}

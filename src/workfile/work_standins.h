@@ -31,3 +31,12 @@ void enable_work_menu_items();
 // caller left them).
 int define_work_2points_dialog(void* owner);
 int define_work_origin_dialog(void* owner);
+// The offset dialog 201 ("ワークのオフセット": direction, DefineSettings.offset_value and the
+// two flags of WorkEditSettings), as 148 and 275 until it is built.
+int work_offset_dialog(void* owner);
+// The offsets of uncut models, of the Z direction and of the painted part; until they are
+// built each is recorded as "work-edit:<name>" and changes nothing.
+void raise_work_heights(float value);
+void raise_painted_heights(float value);
+void ball_offset_inside_paint(float value);
+void ball_offset_from_paint(float value);

@@ -53,6 +53,14 @@ struct WinMainTest : ::testing::Test {
     return win_main("quarve.ini", SW_SHOWDEFAULT);
   }
   int index(const std::string& event) { return side_effect_event_index(event); }
+  // The boxes without the notices of the definition files missing from the test folder
+  // (captioned "QUARVE2000", shown once at the first check after start-up).
+  static std::vector<BoxRecord> boxes() {
+    std::vector<BoxRecord> out;
+    for (const BoxRecord& b : SideEffects.boxes)
+      if (b.caption != "QUARVE2000") out.push_back(b);
+    return out;
+  }
 };
 
 TEST_F(WinMainTest, StartsAndShutsDownInOrder) {
@@ -116,7 +124,7 @@ TEST_F(WinMainTest, SyncClearsTheBlockAndMapfileKeepsIt) {
     side_effects_reset();
     SideEffects.boxes_to_stderr = false;
     EXPECT_EQ(run(std::string("[Sync]\nSYNC MODE=") + c.mode + "\nSHARE NAME=" + share + "\n"), 0);
-    EXPECT_TRUE(SideEffects.boxes.empty()) << c.mode;
+    EXPECT_TRUE(boxes().empty()) << c.mode;
     EXPECT_EQ(SyncMapping.sync_block, nullptr);  // unmapped at shut-down
     SharedMemory m;
     ASSERT_EQ(shared_memory_open("/" + share, c.size, m), 1);
@@ -131,9 +139,9 @@ TEST_F(WinMainTest, ARefusedShareNameGivesABoxAndModeNo) {
     side_effects_reset();
     SideEffects.boxes_to_stderr = false;
     EXPECT_EQ(run(std::string("[Sync]\nSYNC MODE=SYNC\nSHARE NAME=") + name + "\n"), 0);
-    ASSERT_EQ(SideEffects.boxes.size(), 1u) << name;
-    EXPECT_EQ(SideEffects.boxes[0].caption, "SHARE NAME");
-    EXPECT_NE(SideEffects.boxes[0].text.find(name), std::string::npos);
+    ASSERT_EQ(boxes().size(), 1u) << name;
+    EXPECT_EQ(boxes()[0].caption, "SHARE NAME");
+    EXPECT_NE(boxes()[0].text.find(name), std::string::npos);
     EXPECT_EQ(SyncSettings.sync_mode, 0);
   }
   // A block that cannot be created is refused the same way.
@@ -141,8 +149,8 @@ TEST_F(WinMainTest, ARefusedShareNameGivesABoxAndModeNo) {
   SideEffects.boxes_to_stderr = false;
   shared_memory_inject_failure(share);
   EXPECT_EQ(run("[Sync]\nSYNC MODE=MAPFILE\nSHARE NAME=" + share + "\n"), 0);
-  ASSERT_EQ(SideEffects.boxes.size(), 1u);
-  EXPECT_EQ(SideEffects.boxes[0].caption, "SHARE NAME");
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].caption, "SHARE NAME");
   EXPECT_EQ(SyncSettings.sync_mode, 0);
   shared_memory_inject_failure("");
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/definition_loads.h"
 #include "platform/canvas.h"
 #include "resources/resources.h"
 #include "platform/qt/qt_keys.h"
@@ -27,6 +28,8 @@
 #include "platform/side_effects.h"
 #include "platform/window.h"
 #include "platform/window_backend.h"
+#include "records/app.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -409,6 +412,29 @@ TEST_F(QtBackend, MainMenuShowsItsEightPopupsAndGreyedItems) {
   ASSERT_EQ(seen(WM_COMMAND).size(), 1u);
   EXPECT_EQ(LOWORD(seen(WM_COMMAND)[0].wparam), 32776);
   EXPECT_EQ(HIWORD(seen(WM_COMMAND)[0].wparam), 0);
+}
+
+// The message file retitles the shown actions at once, in UTF-8, grey states kept.
+TEST_F(QtBackend, MessageFileRetitlesTheMenuBarAndItsActions) {
+  void* main_menu = load_menu_template(main_menu_template());
+  ASSERT_EQ(set_menu(window, main_menu), 1);
+  drain();
+  TempDir dir;
+  dir.write("quarve.mes", "[NC Data(&N)]\n Select(&S)\n Select and Define(&W)\n Report(&V)\n"
+                          " Editor(&E)\n Exit(&X)\n[Wörk(&W)]\n");
+  {
+    ScopedCwd cwd(dir.path);
+    load_message_file(main_menu);
+  }
+  drain();
+  EXPECT_EQ(top->menuBar()->actions()[0]->text(), "NC Data(&N)");
+  EXPECT_EQ(action(32771)->text(), "Select(&S)");
+  EXPECT_EQ(action(32773)->text(), "Report(&V)");
+  EXPECT_FALSE(action(32773)->isEnabled());
+  EXPECT_EQ(action(32813)->text(), "Editor(&E)");
+  EXPECT_EQ(action(32784)->text(), QString::fromUtf8("DMF,STL,,,読み込み(&L)"));  // no line left
+  EXPECT_EQ(top->menuBar()->actions()[1]->text(), QString::fromUtf8("Wörk(&W)"));
+  AppState = AppStateRecord{};
 }
 
 TEST_F(QtBackend, PopupMenuChoiceComesAsWmCommand) {

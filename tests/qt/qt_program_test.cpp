@@ -29,6 +29,8 @@ TEST(QtProgram, MainWindowClosedByTheUserEndsThroughTheShutDown) {
   AppPaths = AppPathsRecord{};
   TempDir dir;
   dir.write("quarve.ini", "[Define]\n");
+  // The default definition files, so that no notice of a missing one stands in the way.
+  for (const char* f : {"atc.ttl", "didov.ctl", "tarvo.mtl"}) dir.write(f, "");
   ScopedCwd cwd(dir.path);
   int pop_ups = 0;
   bool refused = false;

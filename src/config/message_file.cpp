@@ -1,0 +1,123 @@
+#include "config/message_file.h"
+
+#include "platform/window.h"
+#include "records/config_settings.h"
+
+namespace {
+
+constexpr size_t kLineBytes = 79;
+constexpr size_t kLongestKept = 4096;  // bytes of a longer line beyond this are dropped
+
+// A whole line without its end (LF or CR LF). false at the end of the file.
+bool read_line(std::FILE* f, std::string& line) {
+  line.clear();
+  int c = 0;
+  bool any = false;
+  while ((c = std::fgetc(f)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    if (line.size() < kLongestKept) line.push_back(char(c));
+  }
+  if (!any) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > kLineBytes) {
+    size_t cut = kLineBytes;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    line.resize(cut);
+  }
+  return true;
+}
+
+}  // namespace
+
+int read_message_line(MessageFileReader& reader, std::string& text) {
+  if (!reader.file) return 0;
+  std::string line;
+  while (read_line(reader.file, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    text = line;
+    return 1;
+  }
+  return 0;
+}
+
+int read_menu_text_line(MessageFileReader& reader, std::string& text) {
+  if (!reader.file) return 0;
+  std::string line;
+  while (read_line(reader.file, line)) {
+    if (line[0] == '[') {
+      text = line.substr(1);
+      if (!text.empty() && text.back() == ']') text.pop_back();
+      return 1;
+    }
+    if (line.compare(0, 2, "  ") == 0) {
+      text = line.substr(2);
+      return 3;
+    }
+    if (line[0] == ' ') {
+      text = line.substr(1);
+      return 2;
+    }
+  }
+  return 0;
+}
+
+int set_menu_text_by_position(MessageFileReader& reader, void* menu, unsigned position) {
+  std::string text;
+  if (!read_menu_text_line(reader, text)) return 0;
+  return set_menu_item_text(menu, position, MF_BYPOSITION, text);
+}
+
+int set_menu_text_by_command(MessageFileReader& reader, void* menu, unsigned id) {
+  if (id == 0) return 0;
+  std::string text;
+  if (!read_menu_text_line(reader, text)) return 0;
+  return set_menu_item_text(menu, id, MF_BYCOMMAND, text);
+}
+
+int read_message_file(void* main_menu, MessageFileTexts& texts) {
+  MessageFileReader reader;
+  reader.file = std::fopen("quarve.mes", "rb");
+  if (!reader.file && !AppPaths.program_folder.empty()) {
+    std::string folder = AppPaths.program_folder;
+    if (folder.back() != '/') folder += '/';
+    reader.file = std::fopen((folder + "quarve.mes").c_str(), "rb");
+  }
+  if (!reader.file) return 0;
+
+  const int tops = get_menu_item_count(main_menu);
+  for (int p = 0; p < tops; ++p) {
+    set_menu_text_by_position(reader, main_menu, unsigned(p));
+    void* popup = get_sub_menu(main_menu, p);
+    const int entries = popup ? get_menu_item_count(popup) : 0;
+    for (int i = 0; i < entries; ++i) {
+      const unsigned id = get_menu_item_id(popup, i);
+      if (id == 0) continue;  // positions are in range: all ones is a popup
+      if (id != MENU_POPUP_ID) {
+        set_menu_text_by_command(reader, popup, id);
+        continue;
+      }
+      set_menu_text_by_position(reader, popup, unsigned(i));
+      void* nested = get_sub_menu(popup, i);
+      const int items = nested ? get_menu_item_count(nested) : 0;
+      for (int j = 0; j < items; ++j) {
+        const unsigned nested_id = get_menu_item_id(nested, j);
+        if (nested_id == MENU_POPUP_ID) set_menu_text_by_position(reader, nested, unsigned(j));
+        else set_menu_text_by_command(reader, nested, nested_id);
+      }
+    }
+  }
+
+  texts = MessageFileTexts{};
+  std::string line;
+  if (read_message_line(reader, line)) {
+    texts.caption = line;
+    texts.count = 1;
+    for (std::string& name : texts.names) {
+      if (!read_message_line(reader, name)) break;
+      ++texts.count;
+    }
+  }
+  std::fclose(reader.file);
+  return 1;
+}

@@ -1,0 +1,211 @@
+// The message file: the menu part on a small menu and on menu 109, the panel part on the
+// command-menu labels, the tool-window labels, where the file is found, and no file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/definition_loads.h"
+#include "config/message_file.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/side_effects.h"
+#include "platform/window.h"
+#include "records/app.h"
+#include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "records/reset.h"
+#include "records/view.h"
+#include "resources/resources.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr unsigned S = MF_STRING, SEP = MF_SEPARATOR, POP = MF_POPUP;
+
+// Two popups: the second holds a separator, a greyed item, a nested popup and a checked item.
+const std::vector<MenuTemplateItem> kMenu = {
+    {0, POP, 0, "ファイル(&F)"},
+    {1, S, 101, "開く(&O)"},
+    {1, SEP, 0, ""},
+    {1, S, 102, "終了(&X)"},
+    {0, POP, 0, "表示(&V)"},
+    {1, S | MF_GRAYED, 201, "工具(&T)"},
+    {1, POP, 0, "モード(&M)"},
+    {2, S, 211, "一時(&T)"},
+    {2, SEP, 0, ""},
+    {2, S | MF_CHECKED, 212, "常時(&A)"},
+    {1, S | MF_CHECKED, 202, "音(&S)"},
+};
+
+std::string with_ends(const std::vector<std::string>& lines, const char* end) {
+  std::string out;
+  for (const std::string& l : lines) out += l + end;
+  return out;
+}
+
+struct MessageFileTest : ::testing::Test {
+  TempDir dir;
+  std::unique_ptr<ScopedCwd> cwd;
+  void* menu = nullptr;
+  void SetUp() override {
+    reset_all_records();
+    side_effects_reset();
+    cwd = std::make_unique<ScopedCwd>(dir.path);
+    menu = load_menu_template(kMenu);
+  }
+  void TearDown() override {
+    destroy_menu(menu);
+    cwd.reset();
+    side_effects_reset();
+    reset_all_records();
+  }
+  // Records and the menu as at the start again.
+  void fresh() {
+    destroy_menu(menu);
+    reset_all_records();
+    menu = load_menu_template(kMenu);
+  }
+  std::string text(unsigned item, unsigned by = MF_BYCOMMAND) const {
+    return get_menu_item_text(menu, item, by);
+  }
+};
+
+TEST_F(MessageFileTest, MenuPartRetitlesInMenuOrderUnderBothLineEnds) {
+  const std::vector<std::string> lines = {
+      "# comment lines and tab-led lines are skipped",
+      "[File(&F)]",
+      "\tnot a menu line",
+      " Open(&O)",
+      " Exit(&X)",
+      "[",  // a popup text of nothing
+      " Tool(&T)",
+      "[Mode(&M)]",
+      "  Temporary(&T)",
+      "  Always(&A)",
+      " Sound(&S)",
+      "#",
+      "Menu",
+      "Init",
+      "",
+      "Ab",
+  };
+  for (const char* end : {"\n", "\r\n"}) {
+    SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+    fresh();
+    dir.write("quarve.mes", with_ends(lines, end));
+    load_message_file(menu);
+    EXPECT_EQ(AppState.english_ui, 1);
+    EXPECT_EQ(text(0, MF_BYPOSITION), "File(&F)");
+    EXPECT_EQ(text(101), "Open(&O)");
+    EXPECT_EQ(text(102), "Exit(&X)");
+    EXPECT_EQ(text(1, MF_BYPOSITION), "");
+    EXPECT_EQ(text(201), "Tool(&T)");
+    void* view = get_sub_menu(menu, 1);
+    EXPECT_EQ(get_menu_item_text(view, 1, MF_BYPOSITION), "Mode(&M)");
+    EXPECT_EQ(text(211), "Temporary(&T)");
+    EXPECT_EQ(text(212), "Always(&A)");
+    EXPECT_EQ(text(202), "Sound(&S)");
+    // Grey and checks stay with their items.
+    EXPECT_EQ(get_menu_state(menu, 201, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+    EXPECT_EQ(get_menu_state(menu, 212, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+    EXPECT_EQ(get_menu_state(menu, 202, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+    // The panel part: the caption, then names with the mnemonics kept; the rest unchanged.
+    EXPECT_EQ(CommandPanel.caption, "Menu");
+    EXPECT_EQ(CommandPanel.labels[0], "Init(&R)");
+    EXPECT_EQ(CommandPanel.labels[1], "Ab  (&F)");
+    EXPECT_EQ(CommandPanel.labels[2], "ｽﾞｰﾑ(&Z)");
+  }
+}
+
+TEST_F(MessageFileTest, FewerLinesLeaveTheRestLongLinesAreCutAndTheToolLabelsTurnEnglish) {
+  // 79 bytes kept: "[" and 77 ASCII bytes, then a three-byte character that would cross
+  // the limit is dropped whole.
+  const std::string long_popup = "[" + std::string(77, 'a') + "表]";
+  dir.write("quarve.mes", long_popup + "\n Open\n");
+  load_message_file(menu);
+  EXPECT_EQ(text(0, MF_BYPOSITION), std::string(77, 'a'));
+  EXPECT_EQ(text(101), "Open");
+  EXPECT_EQ(text(102), "終了(&X)");
+  EXPECT_EQ(text(1, MF_BYPOSITION), "表示(&V)");
+  EXPECT_EQ(CommandPanel.caption, "メニュー");
+  EXPECT_EQ(CommandPanel.labels[0], "初期(&R)");
+  const std::vector<std::pair<int, const char*>> english = {
+      {0, "Dia "}, {1, "C-r "}, {2, "E-w "},  {3, "F-h "},  {4, "BotA"},  {5, "SidA"},
+      {6, " H  "}, {7, "Len "}, {10, " Lu "}, {11, " Lt "}, {12, " Ds "}, {18, " Du "}};
+  for (auto [i, label] : english) EXPECT_EQ(ToolParameterLabels.labels[size_t(i)], label) << i;
+  for (int i : {8, 9, 13, 14, 15, 16, 17})
+    EXPECT_EQ(ToolParameterLabels.labels[size_t(i)], ToolParameterLabelsRecord{}.labels[size_t(i)]);
+}
+
+TEST_F(MessageFileTest, ALongCaptionIsCutToEightCharacters) {
+  std::string file;
+  for (int i = 0; i < 9; ++i) file += " x\n";  // every menu entry
+  file += "コマンドメニュー表示\nInitialise\n";
+  dir.write("quarve.mes", file);
+  load_message_file(menu);
+  EXPECT_EQ(CommandPanel.caption, "コマンドメニュー");
+  EXPECT_EQ(CommandPanel.labels[0], "Init(&R)");
+}
+
+TEST_F(MessageFileTest, FoundInTheProgramFolderAndWithoutOneTheInterfaceStaysJapanese) {
+  TempDir program;
+  AppPaths.program_folder = program.path;
+  load_message_file(menu);
+  EXPECT_EQ(AppState.english_ui, 0);
+  EXPECT_EQ(text(101), "開く(&O)");
+  EXPECT_EQ(ToolParameterLabels.labels[0], "直径");
+
+  program.write("quarve.mes", "[File]\n");
+  load_message_file(menu);
+  EXPECT_EQ(AppState.english_ui, 1);
+  EXPECT_EQ(text(0, MF_BYPOSITION), "File");
+
+  // The boxes speak English from now on: the notice of a missing tool table.
+  SideEffects.boxes_to_stderr = false;
+  AppPaths.start_folder = current_folder();
+  DefinitionFiles.ttl_state = -1;
+  reload_changed_definition_files(nullptr);
+  ASSERT_EQ(SideEffects.boxes.size(), 1u);
+  EXPECT_EQ(SideEffects.boxes[0].text, "The TTL-file is not found.");
+}
+
+bool ascii(const std::string& s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+// Every entry of a menu and its popups, depth first.
+void collect(void* m, std::vector<std::string>& texts, int& entries) {
+  for (int i = 0; i < get_menu_item_count(m); ++i) {
+    const unsigned id = get_menu_item_id(m, i);
+    if (id == 0) continue;
+    ++entries;
+    texts.push_back(get_menu_item_text(m, unsigned(i), MF_BYPOSITION));
+    if (id == MENU_POPUP_ID) collect(get_sub_menu(m, i), texts, entries);
+  }
+}
+
+TEST_F(MessageFileTest, TheShippedFileTurnsMenu109AndThePanelEnglish) {
+  std::string shipped;
+  ASSERT_TRUE(read_whole_file(std::string(QUARVE_FIXTURES) + "/../../src/resources/quarve.mes",
+                              1 << 20, shipped));
+  dir.write("quarve.mes", shipped);
+  void* bar = load_menu_template(main_menu_template());
+  load_message_file(bar);
+  std::vector<std::string> texts;
+  int entries = 0;
+  collect(bar, texts, entries);
+  EXPECT_GT(entries, 100);
+  for (const std::string& t : texts) EXPECT_TRUE(ascii(t) && !t.empty()) << t;
+  EXPECT_EQ(get_menu_item_text(bar, 32788, MF_BYCOMMAND), "Offset(&O)");
+  EXPECT_EQ(get_menu_item_text(bar, 104, MF_BYCOMMAND), "Version/Environment(&A)");
+  EXPECT_TRUE(ascii(CommandPanel.caption));
+  for (const std::string& l : CommandPanel.labels) EXPECT_TRUE(ascii(l)) << l;
+  EXPECT_EQ(CommandPanel.labels[12], " XZ (&8)");
+  EXPECT_EQ(CommandPanel.labels[19], "Save(&B)");
+  destroy_menu(bar);
+}
+
+}  // namespace
