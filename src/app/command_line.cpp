@@ -15,11 +15,15 @@
 #include "records/config_settings.h"
 #include "records/engine.h"
 #include "records/run.h"
+#include "records/reset.h"
 #include "records/workfile.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+// A scratch run (command_line_asks_batch) reports nothing.
+bool g_quiet = false;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -358,7 +362,7 @@ void read_difference(const std::string& t, size_t& i) {
     if (pen == 1 && i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
       pen = 10 + (t[i++] - '0');
     if (pen < 1 || pen > 7) {
-      std::fprintf(stderr, "-XD: Pen No = 1-7 (%d): the difference request is dropped.\n", pen);
+      if (!g_quiet) std::fprintf(stderr, "-XD: Pen No = 1-7 (%d): the difference request is dropped.\n", pen);
       CommandLineRequest.difference = 0;
       skip_word(t, i);
       return;
@@ -596,4 +600,13 @@ void parse_command_line(const std::string& command_line) {
     }
   }
   apply_end_rules();
+}
+
+int command_line_asks_batch(const std::string& command_line) {
+  g_quiet = true;
+  parse_command_line(command_line);
+  g_quiet = false;
+  const int batch = AppState.batch_mode;
+  reset_all_records();
+  return batch;
 }

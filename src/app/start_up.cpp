@@ -104,6 +104,7 @@ int win_main(const std::string& command_line, int show_command) {
   BasicModel.file_name.clear();
   trace("command-line");
   parse_command_line(command_line);
+  const bool requests = CommandLineRequest.pending != 0;
 
   trace("processors");
   AppState.cpu_count = processor_count();
@@ -158,6 +159,7 @@ int win_main(const std::string& command_line, int show_command) {
   SideEffects.events.push_back("show:" + std::to_string(show));
   show_window(main, show);
   update_window(main);
+  if (!requests) end_when_nothing_pending(main);
 
   trace("loop");
   const std::vector<Accelerator>& accelerators = main_accelerators();

@@ -24,8 +24,11 @@ bool is_time_stamp(const std::string& s) {
 TEST(StartUp, ReadsTheNamedIniAndLogsOneLine) {
   TempDir dir;
   dir.write("SETUP.INI", "[OUTPUTdata]\nTarget_LOGdir=logs\n");
+  // "-X3" without NC data asks for nothing: without a display the program then ends at
+  // once with exit code 1, after the settings were read.
   ProgramResult r = run_program(QUARVE_PROGRAM, {"-X3", "SETUP.INI", "other.ini"}, dir.path);
-  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_NE(r.err.find("nothing to do"), std::string::npos) << r.err;
   std::string log = dir.read("logs/quarve.log");
   // One line: the time stamp, the full-width colon, the INI path and the line end.
   std::string stamp_and_path = "\xEF\xBC\x9A" + std::filesystem::canonical(dir.path).string();
@@ -41,7 +44,7 @@ TEST(StartUp, ReadsTheDefinitionFiles) {
   dir.write("job.ctl", "WAIT M-CODE 100, job.wait\n");
   dir.write("job.wait", "");
   ProgramResult r = run_program(QUARVE_PROGRAM, {"quarve.ini"}, dir.path);
-  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.exit_code, 1) << r.err;  // nothing asked for
   EXPECT_FALSE(std::filesystem::exists(dir.file("job.wait")));
 }
 
