@@ -115,9 +115,6 @@ int win_main(const std::string& command_line, int show_command) {
   load_tool_table();
   load_ctl_file();
   read_mtl_file();
-  open_log_file();
-  write_log_line((AppPaths.ini_path + " - Settings read.\n").c_str());
-  close_log_file();
 
   trace("sounds");
   load_sounds();
