@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "config/tokens.h"
+#include "platform/file_utilities.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
 #include "records/config_defs.h"
@@ -183,7 +184,12 @@ void classify_bare(const std::string& t, size_t& i, const std::string& name) {
       CommandLineRequest.work_given = 1;
     }
   } else if (ends_with_nocase(name, ".lnk")) {
-    // Shortcuts are not resolved here: the NC path stays empty, as for one that fails.
+    std::string target = name;
+    if (resolve_shortcut(target) && !ends_with_nocase(target, ".lnk")) {
+      classify_bare(t, i, target);
+      return;
+    }
+    // A shortcut that cannot be followed: the NC path stays empty.
     CommandLineRequest.nc_given = 1;
     NcSelection.path.clear();
   } else {
@@ -510,6 +516,10 @@ void parse_command_line(const std::string& command_line) {
     if (i >= t.size()) break;
     if (t[i] != '-') {
       std::string name = read_name(t, i, false, nullptr);
+      // The systems that hand over short names: their long forms, the ending as written.
+      std::string long_name;
+      if ((AppState.os_code <= 13 || AppState.os_code == 22) && expand_long_path(name, long_name))
+        name = long_name;
       classify_bare(t, i, name);
       continue;
     }

@@ -23,5 +23,4 @@ void work_command_standin(void*, unsigned id, intptr_t) {
   SideEffects.events.push_back("work-command:" + std::to_string(id));
 }
 
-std::string resolve_shortcut(const std::string& path) { return path; }
 int read_color_file_changed(const std::string&) { return 0; }
