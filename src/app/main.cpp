@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/start_up.h"
 #include "app/start_up_services.h"
+#include "platform/sound.h"
 #include "platform/window.h"
 #ifdef QUARVE_HAVE_QT
 #include "platform/qt_backend.h"
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
 #endif
   // Numbers are read and written with a point whatever the user's locale says.
   std::setlocale(LC_NUMERIC, "C");
+  // Sounds go to the system's default device; without one the program stays silent.
+  sound_use_device(1);
   const int code = win_main(command_line, SW_SHOWDEFAULT);
 #ifdef QUARVE_HAVE_QT
   if (qt) uninstall_qt_backend();
