@@ -10,12 +10,7 @@
 
 namespace {
 
-// In table order; a sound is a short clip, so a larger file is not read.
-constexpr const char* kSoundFiles[20] = {
-    "aircut1.wav", "cutting1.wav", "grinder1.wav", "grinder2.wav", "grindoff.wav",
-    "hake.wav",    "hera1.wav",    "hera2.wav",    "heraoku.wav",  "kanoku.wav",
-    "paper.wav",   "paperoku.wav", "pi.wav",       "pokin.wav",    "toolchg.wav",
-    "press.wav",   "touch.wav",    "welding.wav",  "weldoku.wav",  "workset.wav"};
+// A sound is a short clip: a larger file is not read.
 constexpr uint64_t kMaxWaveBytes = 64ull << 20;
 
 }  // namespace
@@ -26,8 +21,9 @@ void load_sounds() {
   const std::string program =
       AppPaths.program_folder.empty() ? program_folder() : AppPaths.program_folder;
   for (size_t i = 0; i < SoundTable.images.size(); ++i) {
-    std::string path = find_file_nocase(current_folder(), kSoundFiles[i]);
-    if (path.empty()) path = find_file_nocase(program, kSoundFiles[i]);
+    const std::string name = std::string(kSoundNames[i]) + ".wav";
+    std::string path = find_file_nocase(current_folder(), name);
+    if (path.empty()) path = find_file_nocase(program, name);
     std::string bytes;
     if (path.empty() || !read_whole_file(path, kMaxWaveBytes, bytes)) continue;
     SoundTable.images[i].bytes.assign(bytes.begin(), bytes.end());
