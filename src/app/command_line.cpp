@@ -368,7 +368,8 @@ void read_difference(const std::string& t, size_t& i) {
     if (pen == 1 && i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
       pen = 10 + (t[i++] - '0');
     if (pen < 1 || pen > 7) {
-      if (!g_quiet) std::fprintf(stderr, "-XD: Pen No = 1-7 (%d): the difference request is dropped.\n", pen);
+      if (!g_quiet)
+        std::fprintf(stderr, "-XD: Pen No = 1-7 (%d): the difference request is dropped.\n", pen);
       CommandLineRequest.difference = 0;
       skip_word(t, i);
       return;
