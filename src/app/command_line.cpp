@@ -9,17 +9,22 @@
 #include <system_error>
 
 #include "config/tokens.h"
+#include "platform/file_utilities.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
 #include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
 #include "records/run.h"
+#include "records/reset.h"
 #include "records/workfile.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+// A scratch run (command_line_asks_batch) reports nothing.
+bool g_quiet = false;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -179,7 +184,12 @@ void classify_bare(const std::string& t, size_t& i, const std::string& name) {
       CommandLineRequest.work_given = 1;
     }
   } else if (ends_with_nocase(name, ".lnk")) {
-    // Shortcuts are not resolved here: the NC path stays empty, as for one that fails.
+    std::string target = name;
+    if (resolve_shortcut(target) && !ends_with_nocase(target, ".lnk")) {
+      classify_bare(t, i, target);
+      return;
+    }
+    // A shortcut that cannot be followed: the NC path stays empty.
     CommandLineRequest.nc_given = 1;
     NcSelection.path.clear();
   } else {
@@ -358,7 +368,8 @@ void read_difference(const std::string& t, size_t& i) {
     if (pen == 1 && i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
       pen = 10 + (t[i++] - '0');
     if (pen < 1 || pen > 7) {
-      std::fprintf(stderr, "-XD: Pen No = 1-7 (%d): the difference request is dropped.\n", pen);
+      if (!g_quiet)
+        std::fprintf(stderr, "-XD: Pen No = 1-7 (%d): the difference request is dropped.\n", pen);
       CommandLineRequest.difference = 0;
       skip_word(t, i);
       return;
@@ -506,6 +517,10 @@ void parse_command_line(const std::string& command_line) {
     if (i >= t.size()) break;
     if (t[i] != '-') {
       std::string name = read_name(t, i, false, nullptr);
+      // The systems that hand over short names: their long forms, the ending as written.
+      std::string long_name;
+      if ((AppState.os_code <= 13 || AppState.os_code == 22) && expand_long_path(name, long_name))
+        name = long_name;
       classify_bare(t, i, name);
       continue;
     }
@@ -596,4 +611,13 @@ void parse_command_line(const std::string& command_line) {
     }
   }
   apply_end_rules();
+}
+
+int command_line_asks_batch(const std::string& command_line) {
+  g_quiet = true;
+  parse_command_line(command_line);
+  g_quiet = false;
+  const int batch = AppState.batch_mode;
+  reset_all_records();
+  return batch;
 }

@@ -9,6 +9,11 @@
 // an option; a bare argument is a file classified by its ending.
 void parse_command_line(const std::string& command_line);
 
+// Whether the text asks for batch mode, as parse_command_line decides it, on a scratch run
+// that reports nothing; every record is reset afterwards. The program entry asks before the
+// start-up, which keeps a batch run off the display.
+int command_line_asks_batch(const std::string& command_line);
+
 // Reads one work-model file name at text[*cursor] (quoted or up to the next blank) and
 // appends ".DMF" unless it ends with ".DMF", ".DMFZ" or ".STL". Leaves the cursor after
 // the name.

@@ -219,5 +219,15 @@ void end_without_display(void* window) {
   if (window_backend_has_display() || !AppState.replay_done || ended()) return;
   // No user can answer here: the program ends with what the replay left.
   std::fprintf(stderr, "quarve: no display; the program ends after the command-line requests.\n");
+  AppState.ended_without_display = 1;
+  destroy(window);
+}
+
+void end_when_nothing_pending(void* window) {
+  if (window_backend_has_display() || ended()) return;
+  std::fprintf(stderr, "quarve: no display and nothing to do on the command line; the program "
+                       "ends.\n");
+  not_carried_out();
+  AppState.ended_without_display = 1;
   destroy(window);
 }

@@ -10,6 +10,9 @@ void run_command_line_actions(void* window);
 // Without a display, once the replay has returned: WM_DESTROY to the window (the message
 // loop calls it after each message).
 void end_without_display(void* window);
+// Without a display and with nothing the command line asked for: a stderr line, exit code
+// 1, WM_DESTROY to the window. Neither end saves the display settings.
+void end_when_nothing_pending(void* window);
 
 // The report after a run of the given kind (the run mode, 5 for modes 5 to 7).
 void send_report_command(void* window, int run_kind);

@@ -9,8 +9,10 @@
 #include "records/app_sounds.h"
 #include "records/app_hand_tool.h"
 #include "records/run_sync.h"
+#include "app/command_line.h"
 #include "app/start_up.h"
 #include "app/start_up_services.h"
+#include "platform/sound.h"
 #include "platform/window.h"
 #ifdef QUARVE_HAVE_QT
 #include "platform/qt_backend.h"
@@ -27,24 +29,13 @@ bool has_display() {
   return false;
 }
 
-// The command line asks for a batch run: "-X6", "-X7" and the edit options "-XO", "-XA",
-// "-XM", "-XR", "-XP", "-XD". The command-line parser decides batch mode for good; this
-// only keeps such a run off the display.
-bool batch_requested(const std::string& command_line) {
-  for (const std::string& a : split_command_line(command_line)) {
-    if (a.size() < 3 || a[0] != '-' || a[1] != 'X') continue;
-    if (std::string("67OAMRPD").find(a[2]) != std::string::npos) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string command_line = join_command_line(argc, argv);
   bool qt = false;
 #ifdef QUARVE_HAVE_QT
-  if (!AppState.batch_mode && !batch_requested(command_line) && has_display()) {
+  if (has_display() && !command_line_asks_batch(command_line)) {
     qt = install_qt_backend(argc, argv) == 1;
     if (qt) set_qt_window_icon(main_icon());
     // Qt may have taken its own options out of argv.
@@ -52,10 +43,11 @@ int main(int argc, char** argv) {
   }
 #else
   (void)has_display;
-  (void)batch_requested;
 #endif
   // Numbers are read and written with a point whatever the user's locale says.
   std::setlocale(LC_NUMERIC, "C");
+  // Sounds go to the system's default device; without one the program stays silent.
+  sound_use_device(1);
   const int code = win_main(command_line, SW_SHOWDEFAULT);
 #ifdef QUARVE_HAVE_QT
   if (qt) uninstall_qt_backend();

@@ -114,7 +114,7 @@ intptr_t on_create(void* window) {
 
 intptr_t on_destroy() {
   if (!AppState.batch_mode) {
-    save_display_settings(AppWindows.main_window);
+    if (!AppState.ended_without_display) save_display_settings(AppWindows.main_window);
     free_tool_outline();
   }
   call_plugin_free_entries();

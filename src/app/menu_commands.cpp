@@ -7,6 +7,7 @@
 
 #include "app/definition_loads.h"
 #include "app/file_dialogs.h"
+#include "app/log_file.h"
 #include "app/menu_standins.h"
 #include "app/menu_state.h"
 #include "app/settings_dialogs.h"
@@ -148,7 +149,7 @@ void report_missing_nc(void* window) {
   if (c.run_mode >= 5 || c.report_mode >= 5) {
     open_log_file();
     write_log_line(NcSelection.path.c_str());
-    write_log_line(english ? " - The NC data does not exist.\n" : " - NCデータが存在しません\n");
+    write_log_text(english ? " - The NC data does not exist.\n" : " - NCデータが存在しません\n");
     close_log_file();
     send_message(window, WM_DESTROY, 0, 0);
   } else {

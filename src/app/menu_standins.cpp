@@ -9,7 +9,6 @@ void work_command_standin(void*, unsigned id, intptr_t) {
   SideEffects.events.push_back("work-command:" + std::to_string(id));
 }
 
-std::string resolve_shortcut(const std::string& path) { return path; }
 int read_color_file_changed(const std::string&) { return 0; }
 
 int pick_node_under_cursor(void*, int&, int&) { return 0; }

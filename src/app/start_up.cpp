@@ -106,6 +106,7 @@ int win_main(const std::string& command_line, int show_command) {
   BasicModel.file_name.clear();
   trace("command-line");
   parse_command_line(command_line);
+  const bool requests = CommandLineRequest.pending != 0;
 
   trace("processors");
   AppState.cpu_count = processor_count();
@@ -116,9 +117,6 @@ int win_main(const std::string& command_line, int show_command) {
   load_tool_table();
   load_ctl_file();
   read_mtl_file();
-  open_log_file();
-  write_log_line((AppPaths.ini_path + " - Settings read.\n").c_str());
-  close_log_file();
 
   trace("sounds");
   load_sounds();
@@ -161,6 +159,7 @@ int win_main(const std::string& command_line, int show_command) {
   SideEffects.events.push_back("show:" + std::to_string(show));
   show_window(main, show);
   update_window(main);
+  if (!requests) end_when_nothing_pending(main);
 
   trace("loop");
   const std::vector<Accelerator>& accelerators = main_accelerators();

@@ -29,8 +29,6 @@ void load_plugins() {}
 void init_plugins(void*, void*, int) {}
 void call_plugin_free_entries() {}
 void unload_plugins() {}
-void load_sounds() {}
-void free_sounds() { sound_stop(); }
 void free_uxtheme() {}
 
 std::vector<std::string> split_command_line(const std::string& text) {

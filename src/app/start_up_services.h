@@ -17,7 +17,10 @@ void load_plugins();
 void init_plugins(void* main_window, void* main_menu, int english_ui);
 void call_plugin_free_entries();
 void unload_plugins();
-// The wave images of SoundTable. Stand-in: nothing is loaded; free_sounds stops playback.
+// The wave images of SoundTable (app/sounds.cpp). load_sounds reads the twenty files once,
+// when [Define] "SOUND" is on: each from the current folder, else the program folder, its
+// name in any case; a file found nowhere leaves its entry empty. free_sounds stops playback
+// and frees them.
 void load_sounds();
 void free_sounds();
 void free_uxtheme();

@@ -12,6 +12,7 @@
 #include "app/window_utilities.h"
 #include "platform/ascii.h"
 #include "platform/clock.h"
+#include "platform/file_utilities.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"
 #include "records/app.h"
@@ -86,7 +87,7 @@ bool known_ending(const std::string& name) {
 
 std::string fetch_dropped(uintptr_t drop, int index) {
   std::string name = drag_query_file(drop, index);
-  if (ends_with_any_case(name, ".lnk")) name = resolve_shortcut(name);
+  if (ends_with_any_case(name, ".lnk")) resolve_shortcut(name);
   return name;
 }
 

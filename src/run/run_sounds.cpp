@@ -9,14 +9,6 @@
 #include "records/run.h"
 #include "records/run_codes.h"
 
-namespace {
-// The names of the SoundTable entries, in table order.
-constexpr const char* kSoundNames[20] = {
-    "aircut1", "cutting1", "grinder1", "grinder2", "grindoff", "hake",    "hera1",
-    "hera2",   "heraoku",  "kanoku",   "paper",    "paperoku", "pi",      "pokin",
-    "toolchg", "press",    "touch",    "welding",  "weldoku",  "workset"};
-}  // namespace
-
 void play_table_sound(int index, SoundMode mode) {
   if (index < 0 || index >= int(SoundTable.images.size())) return;
   sound_play(SoundTable.images[size_t(index)], mode, kSoundNames[index]);

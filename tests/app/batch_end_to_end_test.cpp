@@ -1,11 +1,17 @@
 // The program run unattended without a display: the bundled example job fitted, run,
-// reported and saved; the missing-file requests end with exit 1 and nothing saved.
+// reported and saved; a flat-mill slot job through every end of a command-line request,
+// its saved work read back by a reader of the file layout of its own.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "support/dmf_reader.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -51,6 +57,215 @@ TEST(BatchEndToEnd, ExampleJob) {
       EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
     }
   }
+}
+
+// The slot job: a flat D10 mill cuts a slot 3 deep from (0,10) to (40,10). The work is
+// fitted to the cutting moves, grown by 10 in X and Y, its top 3 above the slot's floor.
+const char* const kIni =
+    "[Table]\nTarget_TTLdir=.\nTarget_CTLdir=.\nTarget_MTLdir=.\nTOOL_TABLE=t.ttl\n"
+    "CONTROLLER_TABLE=t.ctl\nMACHINE_TABLE=t.mtl\n"
+    "[DMFdata]\nTarget_DMFdir=.\nSAVE_LEVEL=1\nVALUE TYPE=REAL\n"
+    "[NCdata]\nTarget_NCdir=.\n"
+    "[OUTPUTdata]\nTarget_LOGdir=log\nTarget_VERIFYdir=.\nVERIFY SUFFIX=txt\n"
+    "[Define]\nPITCH(WORK)=0.5\nPITCH(MOVE)=AUTO 1.0\nWORK MARGIN(X)=10\n"
+    "WORK MARGIN(Y)=10\nWORK MARGIN(Z)=3\nSOUND=OFF\nthreadnc=NO\n";
+const char* const kCtl = "NAME(MAX20)= T\nUNIT= 1/1000\nDECIMAL POINT= NORMAL\nEOR= %\n";
+const char* const kSlot =
+    "%\nO0001\nG90 G54 G17\nT1 M06\nS3000 M03\nG00 X0. Y10. Z5.\nG00 Z1.\n"
+    "G01 Z-3. F300\nX40. F600\nG00 Z5.\nM30\n%\n";
+// Stamp, full-width colon: the 22 bytes every log line begins with.
+constexpr size_t kStampBytes = 22;
+const std::string kColon = "\xEF\xBC\x9A";
+
+bool stamped(const std::string& line) {
+  const std::string shape = "dddd/dd/dd dd:dd:dd";
+  if (line.size() < kStampBytes) return false;
+  for (size_t i = 0; i < shape.size(); ++i)
+    if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(line[i])) : line[i] != shape[i])
+      return false;
+  return line.compare(19, 3, kColon) == 0;
+}
+
+struct SlotJob {
+  TempDir dir;
+  std::string ini;
+  SlotJob() {
+    dir.write("t.ini", kIni);
+    dir.write("t.ttl", "I 1\nMAGAZINE 1 FLAT 10,30 \"FLAT D10\"\n  LENGTH 60\n");
+    dir.write("t.ctl", kCtl);
+    dir.write("s.ctl", std::string(kCtl) + "STOP OPTION= NORMAL\n");
+    dir.write("t.mtl", "NAME= M\nATC TYPE= DIRECT\n");
+    dir.write("verify_form.def", "VOLUME=$VOLUME\nEND\n");
+    dir.write("slot.nc", kSlot);
+    // A rapid move sideways at the slot's depth, into the material beside it.
+    dir.write("rapid.nc",
+              "%\nO0002\nG90 G54 G17\nT1 M06\nS3000 M03\nG00 X0. Y10. Z5.\nG01 Z-3. F300\n"
+              "X40. F600\nG00 Y20.\nG00 Z5.\nM30\n%\n");
+    // An optional stop half way along the slot.
+    dir.write("m00.nc",
+              "%\nO0003\nG90 G54 G17\nT1 M06\nS3000 M03\nG00 X0. Y10. Z5.\nG01 Z-3. F300\n"
+              "X20. F600\nM00\nX40.\nG00 Z5.\nM30\n%\n");
+    // No "%" although the controller's EOR is "%".
+    dir.write("noeor.nc", "O0004\nG00 X0 Y0 Z5\nG01 Z-1 F100\nM30\n");
+    ini = dir.read("t.ini");
+  }
+  std::string where() const { return std::filesystem::canonical(dir.path).string() + "/"; }
+  std::string log() const { return dir.read("log/quarve.log"); }
+  bool exists(const std::string& name) const { return std::filesystem::exists(dir.file(name)); }
+  // The value after "VOLUME=" in the report.
+  double volume() const {
+    const std::string r = dir.read("verify.txt");
+    const size_t at = r.find("VOLUME=");
+    return at == std::string::npos ? NAN : std::strtod(r.c_str() + at + 7, nullptr);
+  }
+};
+
+// The slot, read back: the floor 3 deep wherever the whole tool passed (a pitch of slack
+// inside its footprint), the top untouched a pitch outside it.
+void expect_slot(const DmfContents& d) {
+  EXPECT_EQ(d.magic, "QUARVE          ");
+  EXPECT_EQ(d.reserved, 2);
+  EXPECT_EQ(d.pitch_repeat, 0.5);
+  EXPECT_EQ(d.unit, 0.0);
+  EXPECT_EQ(d.content_code, 0);
+  EXPECT_NE(d.layout_code, 1);  // a cut work: the full grid
+  EXPECT_EQ(d.trailer[0], 0);
+  EXPECT_EQ(d.trailer[1], 1);
+  EXPECT_NEAR(d.origin[0], -10.0, 1e-9);
+  EXPECT_NEAR(d.origin[1], 0.0, 1e-9);
+  EXPECT_EQ(d.nx, 121);
+  EXPECT_EQ(d.ny, 41);
+  EXPECT_FLOAT_EQ(d.bottom, -13.0f);
+  int floor = 0, top = 0;
+  for (int row = 0; row < d.ny; ++row) {
+    for (int col = 0; col < d.nx; ++col) {
+      const double x = d.origin[0] + col * d.pitch_repeat, y = d.origin[1] + row * d.pitch_repeat;
+      const double along = std::fmin(std::fmax(x, 0.0), 40.0);
+      const double dist = std::hypot(x - along, y - 10.0);
+      const float h = d.heights[size_t(row) * size_t(d.nx) + size_t(col)];
+      if (dist < 5.0 - 0.5) {
+        EXPECT_NEAR(h, -3.0f, 1e-4) << x << " " << y;
+        ++floor;
+      } else if (dist > 5.0 + 0.5) {
+        EXPECT_FLOAT_EQ(h, 0.0f) << x << " " << y;
+        ++top;
+      }
+    }
+  }
+  EXPECT_GT(floor, 1000);
+  EXPECT_GT(top, 1000);
+}
+
+struct SlotCase {
+  std::vector<std::string> args;
+  int exit_code;
+  std::function<void(const SlotJob&)> expect;
+};
+
+TEST(BatchEndToEnd, SlotJob) {
+  const SlotCase cases[] = {
+      {{"-I", "t.ini", "slot.nc", "-X6", "-O", "result.dmf"}, 0,
+       [](const SlotJob& j) {
+         // The whole log: one stamped line with the NC path, ended by the replay.
+         const std::string log = j.log();
+         EXPECT_TRUE(stamped(log)) << log;
+         EXPECT_EQ(log.substr(kStampBytes), j.where() + "slot.nc\n");
+         DmfContents d;
+         std::string why;
+         ASSERT_TRUE(read_dmf_file(j.dir.file("result.dmf"), d, &why)) << why;
+         expect_slot(d);
+         EXPECT_FALSE(j.exists("verify.txt"));
+       }},
+      {{"-I", "t.ini", "rapid.nc", "-X6", "-O", "result.dmf"}, 255,
+       [](const SlotJob& j) {
+         // The rapid check (INTERFERENCE's default) stops the run: the line, then
+         // "(line) - " and the message.
+         EXPECT_EQ(j.log().substr(kStampBytes),
+                   j.where() + "rapid.nc(9) - 工具が破損しました(G00干渉)\n");
+         DmfContents d;
+         EXPECT_TRUE(read_dmf_file(j.dir.file("result.dmf"), d));
+       }},
+      {{"-I", "t.ini", "slot.nc", "-VA", "-X6", "-O", "result.dmf"}, 0,
+       [](const SlotJob& j) {
+         EXPECT_LT(j.volume(), -1000.0);  // removed, after the run
+         EXPECT_TRUE(j.exists("result.dmf"));
+       }},
+      {{"-I", "t.ini", "slot.nc", "-V6"}, 0,
+       [](const SlotJob& j) {
+         EXPECT_EQ(j.dir.read("verify.txt"), "VOLUME=0.000\nEND\n");  // no work
+         EXPECT_FALSE(j.exists("result.dmf"));
+       }},
+      {{"-I", "t.ini", "gone.nc", "-X6", "-O", "result.dmf"}, 1,
+       [](const SlotJob& j) {
+         EXPECT_EQ(j.log().substr(kStampBytes), "gone.nc - NCデータが存在しません\n");
+         EXPECT_FALSE(j.exists("result.dmf"));
+       }},
+      {{"-I", "t.ini", "-D", "nowork.dmf", "slot.nc", "-X6", "-O", "result.dmf"}, 1,
+       [](const SlotJob& j) {
+         const std::string tail = "/nowork.dmf - 被切削材データが存在しません\n";
+         const std::string log = j.log();
+         ASSERT_GE(log.size(), tail.size()) << log;
+         EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
+         EXPECT_FALSE(j.exists("result.dmf"));
+       }},
+      {{"-I", "t.ini", "noeor.nc", "-X6", "-O", "result.dmf"}, 1,
+       [](const SlotJob& j) {
+         EXPECT_EQ(j.log().substr(kStampBytes),
+                   j.where() + "noeor.nc(4) - 開始コード(%)が見つかりません!\n");
+         EXPECT_FALSE(j.exists("result.dmf"));
+       }},
+      // Only the fitting work and its save: the selection fails, nothing is saved.
+      {{"-I", "t.ini", "noeor.nc", "-O", "fit.dmf"}, 1,
+       [](const SlotJob& j) { EXPECT_FALSE(j.exists("fit.dmf")); }},
+      // The optional stop parks the run; the replay abandons it, reports and saves.
+      {{"-I", "t.ini", "-C", "s.ctl", "m00.nc", "-VA", "-X6", "-O", "result.dmf"}, 255,
+       [](const SlotJob& j) {
+         EXPECT_TRUE(j.exists("result.dmf"));
+         const std::string report = j.dir.read("verify.txt");
+         EXPECT_EQ(report.substr(report.find("\n")), "\nEND\n");
+         EXPECT_LT(j.volume(), -100.0);
+         EXPECT_EQ(j.log().substr(kStampBytes), j.where() + "m00.nc\n");
+       }},
+      {{}, 1,
+       [](const SlotJob& j) {
+         EXPECT_FALSE(j.exists("log/quarve.log"));
+         EXPECT_FALSE(j.exists("result.dmf"));
+       }},
+  };
+  for (const SlotCase& c : cases) {
+    std::string text;
+    for (const std::string& a : c.args) text += a + " ";
+    SCOPED_TRACE(text);
+    SlotJob job;
+    ProgramResult r = run_program(QUARVE_PROGRAM, c.args, job.dir.path, 60);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    c.expect(job);
+    EXPECT_EQ(job.dir.read("t.ini"), job.ini);
+  }
+}
+
+// A work file saved under another name: the same grid read back.
+TEST(BatchEndToEnd, WorkFileCopy) {
+  SlotJob job;
+  ASSERT_EQ(run_program(QUARVE_PROGRAM, {"-I", "t.ini", "slot.nc", "-X6", "-O", "cut.dmf"},
+                        job.dir.path, 60).exit_code, 0);
+  ProgramResult r =
+      run_program(QUARVE_PROGRAM, {"-I", "t.ini", "cut.dmf", "-O", "copy.dmf"}, job.dir.path, 60);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  DmfContents a, b;
+  ASSERT_TRUE(read_dmf_file(job.dir.file("cut.dmf"), a));
+  ASSERT_TRUE(read_dmf_file(job.dir.file("copy.dmf"), b));
+  EXPECT_EQ(a.nx, b.nx);
+  EXPECT_EQ(a.ny, b.ny);
+  EXPECT_EQ(a.origin[0], b.origin[0]);
+  EXPECT_EQ(a.origin[1], b.origin[1]);
+  EXPECT_EQ(a.pitch_repeat, b.pitch_repeat);
+  EXPECT_EQ(a.heights, b.heights);
+  EXPECT_EQ(a.bottom, b.bottom);
+  expect_slot(b);
+  EXPECT_EQ(job.dir.read("t.ini"), job.ini);
 }
 
 }  // namespace

@@ -333,7 +333,11 @@ TEST_F(MenuFlowTest, NamedNcFiles) {
   command(kCmdSelectNc);
   EXPECT_TRUE(SideEffects.boxes.empty());
   EXPECT_NE(side_effect_event_index("main:destroyed"), -1);
-  EXPECT_NE(dir.read("quarve.log").find(" - The NC data does not exist."), std::string::npos);
+  // One stamped line: the path as resolved, then the message appended to it.
+  const std::string log = dir.read("quarve.log");
+  const std::string tail = "\xEF\xBC\x9A" + NcSelection.path + " - The NC data does not exist.\n";
+  ASSERT_GE(log.size(), tail.size()) << log;
+  EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
   main = nullptr;
 }
 

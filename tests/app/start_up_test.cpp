@@ -21,16 +21,30 @@ bool is_time_stamp(const std::string& s) {
   return true;
 }
 
-TEST(StartUp, ReadsTheNamedIniAndLogsOneLine) {
+// The first bare INI name is the one read: its log folder takes the one line of a logged
+// request whose NC file is missing (stamp, full-width colon, the name, the message).
+TEST(StartUp, ReadsTheFirstNamedIni) {
   TempDir dir;
   dir.write("SETUP.INI", "[OUTPUTdata]\nTarget_LOGdir=logs\n");
-  ProgramResult r = run_program(QUARVE_PROGRAM, {"-X3", "SETUP.INI", "other.ini"}, dir.path);
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  std::string log = dir.read("logs/quarve.log");
-  // One line: the time stamp, the full-width colon, the INI path and the line end.
-  std::string stamp_and_path = "\xEF\xBC\x9A" + std::filesystem::canonical(dir.path).string();
+  dir.write("other.ini", "[OUTPUTdata]\nTarget_LOGdir=elsewhere\n");
+  ProgramResult r =
+      run_program(QUARVE_PROGRAM, {"-X6", "SETUP.INI", "other.ini", "gone.nc"}, dir.path, 60);
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  const std::string log = dir.read("logs/quarve.log");
   EXPECT_TRUE(is_time_stamp(log)) << log;
-  EXPECT_EQ(log.substr(19), stamp_and_path + "/SETUP.INI - Settings read.\n");
+  EXPECT_EQ(log.substr(19), "\xEF\xBC\x9Agone.nc - NCデータが存在しません\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("elsewhere")));
+}
+
+// Without a display a command line that asks for nothing ends at once with exit code 1,
+// after the settings were read, and logs nothing.
+TEST(StartUp, NothingAskedForEndsWithOne) {
+  TempDir dir;
+  dir.write("SETUP.INI", "[OUTPUTdata]\nTarget_LOGdir=logs\n");
+  ProgramResult r = run_program(QUARVE_PROGRAM, {"-X3", "SETUP.INI"}, dir.path, 60);
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_NE(r.err.find("nothing to do"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("logs/quarve.log")));
 }
 
 // The definition files are read after the settings: the controller file's stale wait file
@@ -41,7 +55,7 @@ TEST(StartUp, ReadsTheDefinitionFiles) {
   dir.write("job.ctl", "WAIT M-CODE 100, job.wait\n");
   dir.write("job.wait", "");
   ProgramResult r = run_program(QUARVE_PROGRAM, {"quarve.ini"}, dir.path);
-  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.exit_code, 1) << r.err;  // nothing asked for
   EXPECT_FALSE(std::filesystem::exists(dir.file("job.wait")));
 }
 

@@ -21,6 +21,7 @@
 #include "platform/shared_memory.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"
+#include "platform/window_backend.h"
 #include "records/window.h"
 #include "support/temp_dir.h"
 
@@ -47,10 +48,18 @@ struct WinMainTest : ::testing::Test {
     AppState = AppStateRecord{};
     AppWindows = AppWindowsRecord{};
   }
+  // A display backend that shows nothing: the program stays open for a user until the
+  // window layer's idle close, as it does on a display.
+  bool display = true;
   int run(const std::string& ini_text) {
     dir.write("quarve.ini", ini_text);
     ScopedCwd cwd(dir.path);
-    return win_main("quarve.ini", SW_SHOWDEFAULT);
+    static WindowBackend shown;
+    shown.name = "display";
+    if (display) set_window_backend(&shown);
+    const int code = win_main("quarve.ini", SW_SHOWDEFAULT);
+    set_window_backend(nullptr);
+    return code;
   }
   int index(const std::string& event) { return side_effect_event_index(event); }
   // The boxes without the notices of the definition files missing from the test folder
@@ -79,13 +88,26 @@ TEST_F(WinMainTest, StartsAndShutsDownInOrder) {
   }
   EXPECT_EQ(AppState.build_bits, 32);
   EXPECT_EQ(AppState.os_code, 75);
-  EXPECT_EQ(AppState.wheel_mode, 0);  // no driver, no wheel without a display
+  EXPECT_EQ(AppState.wheel_mode, 0);  // no driver, and the backend reports no wheel
   EXPECT_EQ(AppState.pump_enabled, 1);
   EXPECT_GE(index("popup-built"), 0);
   EXPECT_EQ(AppWindows.class_name, "QUARVE");
   EXPECT_EQ(DefinitionFiles.reload_guard, 1);
   EXPECT_GE(index("show:10"), 0);
   EXPECT_TRUE(StrokeBuffer.markers.empty());
+}
+
+// Without a display and with nothing asked for on the command line nobody could use the
+// program: it ends at once with exit code 1 and saves no display settings.
+TEST_F(WinMainTest, WithoutADisplayNothingPendingEndsAtOnceWithOne) {
+  display = false;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run("[Define]\n"), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("nothing to do"), std::string::npos);
+  EXPECT_EQ(index("idle-close"), -1);
+  EXPECT_EQ(index("save-display-settings"), -1);
+  EXPECT_GT(index("main:destroyed"), index("main:created"));
+  EXPECT_GT(index("start:shut-down"), index("main:destroyed"));
 }
 
 TEST_F(WinMainTest, ExitCodeIsMinusOneOnlyWhenARunAskedForIt) {
