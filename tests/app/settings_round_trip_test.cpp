@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"
+#include "platform/window_backend.h"
 #include "records/app.h"
 #include "records/config_settings.h"
 #include "records/reset.h"
@@ -33,7 +34,14 @@ struct SettingsRoundTripTest : ::testing::Test {
     side_effects_reset();
     SideEffects.boxes_to_stderr = false;
     ScopedCwd cwd(dir.path);
-    return win_main(command_line, SW_SHOWDEFAULT);
+    // A display backend that shows nothing: the program stays open for a user until the
+    // window layer's idle close, and its exit saves the display settings.
+    static WindowBackend shown;
+    shown.name = "display";
+    set_window_backend(&shown);
+    const int code = win_main(command_line, SW_SHOWDEFAULT);
+    set_window_backend(nullptr);
+    return code;
   }
 };
 

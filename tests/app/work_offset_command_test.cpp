@@ -133,6 +133,7 @@ TEST_F(WorkOffsetCommandTest, ZeroValueAndCancelDoNothingAndTheDialogSetsTheRest
   SideEffects.events.clear();
   WorkEditSettings.offset_direction = 1;
   DefineSettings.sound = 1;
+  SideEffects.scripted_dialog_results.push_back(1);  // OK
   dispatch_menu_command(nullptr, kCmdOffsetWork, 0);
   EXPECT_FLOAT_EQ(WorkModel.heights[12], 7.0f);
   EXPECT_NEAR(WorkModel.heights[13], 6.7320508f, 1e-6f);

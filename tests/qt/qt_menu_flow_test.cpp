@@ -194,6 +194,16 @@ TEST(QtMenuFlow, SelectInTheDialogDefineAndMachineWithF5) {
   // the run; once the wait file is deleted the window's own timer resumes it, and it ends
   // with the grid of the run without the wait. Both start from heights 1 mm above the slot's
   // floor, so that the slot is cut.
+  RunState.stop_position_mode = 0;
+  QTimer::singleShot(200, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+        if (auto* edit = d->findChild<QLineEdit*>("fileNameEdit")) edit->setText("slot.nc");
+        static_cast<QDialog*>(d)->accept();
+      }
+  });
+  send_message(main, WM_COMMAND, kCmdSelectNc, 0);
+  ASSERT_EQ(NcSelection.path, dir.path + "slot.nc");
   auto machine = [&] {
     std::fill(WorkModel.heights, WorkModel.heights + WorkModel.node_count,
               float(WorkModel.top_z + 1.0));
