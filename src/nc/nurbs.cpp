@@ -181,7 +181,7 @@ void parse_nurbs_block(const char* line, int pos, char knot_letter) {
     // From the first knot-only line on, a line numbered knot count - 1 or more ends the
     // block (also for orders below 2, which are refused).
     if (!points && int64_t(i) >= knot_count - 1) break;
-    if (!fetch_nc_block()) {
+    if (!fetch_nc_continuation_line()) {
       usable = false;  // cut short by the end of the input
       break;
     }

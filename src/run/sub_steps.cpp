@@ -163,15 +163,15 @@ void keep_within(double a, double b, double low, double high, double& lo, double
 // The sub-steps of a straight move whose cut can reach the grid: [first, last] within 1 to
 // n (first > last when none can). Outside it the tool tip is above the work or the tool
 // stands farther from the grid than it reaches, so the cut finds no node there, as
-// cut_at_tool_position decides it. Not narrowed: arcs, the scribing and radius-mill
-// kernels, the optimised NC output (it records every sub-step) and the run modes that
-// draw the position at every sub-step.
+// cut_at_tool_position decides it (the scribing tool by its plan position only). Not
+// narrowed: arcs, the radius-mill kernel, the optimised NC output (it records every
+// sub-step) and the run modes that draw the position at every sub-step.
 void reachable_sub_steps(int n, int& first, int& last) {
   first = 1;
   last = n;
   const int type = CurrentTool.tool.type, mode = RunState.run_mode;
-  if (is_arc(NcModalState.motion) || RunState.optimise_output || type == kScribingTool ||
-      type == kRadiusMillTool || mode == kRunReal || mode == kRunSkip || n < 3)
+  if (is_arc(NcModalState.motion) || RunState.optimise_output || type == kRadiusMillTool ||
+      mode == kRunReal || mode == kRunSkip || n < 3)
     return;
   const SubStepStateRecord& s = SubStepState;
   const WorkModelRecord& w = WorkModel;
@@ -189,7 +189,8 @@ void reachable_sub_steps(int n, int& first, int& last) {
   std::array<double, 3> tip;  // at sub-step 0, in grid terms (tool_tip_position)
   for (size_t k = 0; k < 3; ++k) tip[k] = PathMove.start[k] - origin[k] + WorkOffsets.total[k];
   tip[z] -= CurrentTool.shift;
-  keep_within(tip[2], step[2], -HUGE_VAL, w.top_z, lo, hi);
+  // The scribing kernel marks by the plan position alone; the others cut below the top.
+  if (type != kScribingTool) keep_within(tip[2], step[2], -HUGE_VAL, w.top_z, lo, hi);
   for (size_t k = 0; k < 2; ++k) keep_within(tip[k], step[k], -reach, span[k] + reach, lo, hi);
   if (!std::isfinite(lo) || !std::isfinite(hi)) return;  // no narrowing
   first = int(std::clamp(lo, 1.0, double(n)));

@@ -14,6 +14,7 @@
 #include "nc/path_move.h"
 #include "records/config_tools.h"
 #include "records/config_defs.h"
+#include "records/nc_codes.h"
 
 namespace {
 
@@ -275,6 +276,27 @@ TEST_F(NurbsTest, ArraysGrowWithTheBlock) {
   free_nurbs_arrays();
   EXPECT_EQ(NurbsCurve.allocated, 0);
   EXPECT_TRUE(NurbsCurve.knots.empty());
+}
+
+// Under "PRE READ" the line source hands a cancelling or buffered state its last line
+// again; a NURBS block reads its own lines from the file all the same.
+TEST_F(NurbsTest, BlockLinesComeFromTheFileWhateverTheLookAhead) {
+  ControllerDef.pre_read = 5;
+  for (int state : {kCompActive, kCompCancelRead, kCompFinalCancel}) {
+    SCOPED_TRACE(state);
+    CutterCompState.state = state;
+    CutterCompState.lookahead_active = 1;
+    CutterCompState.lookahead_count = 3;
+    CutterCompState.lookahead_index = 1;
+    NcSourceState.file_line = 0;
+    read_block("G132 X0 Y0 Q0", "X1. Q0\nX2. Q0\nX3. Q0\nQ1.\nQ1.\nQ1.\nQ1.\nG01 X5.\n");
+    EXPECT_EQ(NurbsCurve.point_count, 4);
+    EXPECT_EQ(NurbsCurve.knot_count, 8);
+    expect_near(nurbs_control_point(3), 3, 0, 0);
+    EXPECT_EQ(NcSourceState.file_line, 7);
+    std::fclose(NcSourceState.nc_file);
+    NcSourceState.nc_file = nullptr;
+  }
 }
 
 TEST_F(NurbsTest, ControlPointListTurnsLikeTheSamples) {
