@@ -192,9 +192,10 @@ void run_moves() {
     ++moves;
     if (motion == 132) {
       begin_nurbs_path_moves();
-      for_each_nurbs_sample(DefineSettings.move_pitch, false, [](const NurbsSample& sample) {
+      // Each sample is a move of the probe's listing and counts toward the cap.
+      for_each_nurbs_sample(DefineSettings.move_pitch, false, [&](const NurbsSample& sample) {
         make_nurbs_sample_path_move(sample.point);
-        return true;
+        return ++moves < kMaxMoves;
       });
       ToolPosition = PathMove.end;
       NcModalState.motion = 0;
