@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "config/definition_files.h"
 #include "config/tool_table.h"
@@ -26,6 +27,8 @@
 #include "platform/files.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"
+#include "app/command_line.h"
+#include "app/start_up_services.h"
 #include "app/work_commands.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
@@ -189,9 +192,10 @@ void run_moves() {
     ++moves;
     if (motion == 132) {
       begin_nurbs_path_moves();
-      for_each_nurbs_sample(DefineSettings.move_pitch, false, [](const NurbsSample& sample) {
+      // Each sample is a move of the probe's listing and counts toward the cap.
+      for_each_nurbs_sample(DefineSettings.move_pitch, false, [&](const NurbsSample& sample) {
         make_nurbs_sample_path_move(sample.point);
-        return true;
+        return ++moves < kMaxMoves;
       });
       ToolPosition = PathMove.end;
       NcModalState.motion = 0;
@@ -261,6 +265,11 @@ int fuzz_nc_run(const uint8_t* data, size_t size) {
       const std::array<double, 3> position{ToolPosition[0], ToolPosition[1], ToolPosition[2]};
       same_line = line == last_line ? same_line + 1 : 0;
       stuck = (line == last_line && position == last_position) ? stuck + 1 : 0;
+      if (size_t(CutterCompState.lookahead_count) > size_t(kLookaheadLineLimit) ||
+          CutterCompState.lookahead_lines.size() > size_t(kLookaheadLineLimit)) {
+        std::fprintf(stderr, "fuzz_nc_run: the look-ahead buffer grew past its limit\n");
+        std::abort();
+      }
       if (stuck >= kMaxParksWithoutProgress || same_line >= kMaxParksAtOneLine) {
         std::fprintf(stderr, "fuzz_nc_run: parked %d times at line %d without progress\n",
                      same_line, line);
@@ -324,11 +333,36 @@ int fuzz_work_file(const uint8_t* data, size_t size) {
   return 0;
 }
 
+int fuzz_command_line(const uint8_t* data, size_t size) {
+  begin_input();
+  write_or_abort("part.nc", "%\nG00X0\n%\n");
+  write_or_abort("my part.nc", "%\n%\n");
+  write_or_abort("W.dmf", "x");
+  write_or_abort("Tools.TTL", kToolTable);
+  std::vector<std::string> args{"quarve"};
+  std::string arg;
+  for (size_t i = 0; i <= size; ++i) {
+    if (i == size || data[i] == '\n') {
+      args.push_back(arg);
+      arg.clear();
+    } else {
+      arg += char(data[i]);
+    }
+  }
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  parse_command_line(join_command_line(int(args.size()), argv.data()));
+  end_input();
+  return 0;
+}
+
 FuzzEntry fuzz_entry_named(const std::string& name) {
   if (name == "fuzz_nc_moves") return fuzz_nc_moves;
   if (name == "fuzz_nc_run") return fuzz_nc_run;
   if (name == "fuzz_definitions") return fuzz_definitions;
   if (name == "fuzz_ini") return fuzz_ini;
   if (name == "fuzz_work_file") return fuzz_work_file;
+  if (name == "fuzz_command_line") return fuzz_command_line;
   return nullptr;
 }

@@ -26,6 +26,10 @@ int fuzz_definitions(const uint8_t* data, size_t size);
 int fuzz_ini(const uint8_t* data, size_t size);
 // The work-model load of the bytes (the first byte: plain or compressed), then a save.
 int fuzz_work_file(const uint8_t* data, size_t size);
+// The command line: the bytes split at line ends into an argument vector, joined as the
+// program joins its arguments, then read by parse_command_line in a folder that holds an
+// NC program, a work file and a tool table of the names the seeds use.
+int fuzz_command_line(const uint8_t* data, size_t size);
 
 // The entry of a target by its name ("fuzz_nc_moves", ...), or nullptr.
 using FuzzEntry = int (*)(const uint8_t*, size_t);

@@ -85,11 +85,14 @@ double read_number(const std::string& t, size_t& i, bool* found = nullptr) {
   return v;
 }
 
-int read_int(const std::string& t, size_t& i) {
-  const double v = read_number(t, i);
+// An integer option value: the number truncated, 0 when it is not finite or lies beyond
+// +-2e9, so no value outside the int range is ever converted.
+int int_value(double v) {
   if (!std::isfinite(v) || std::fabs(v) > 2.0e9) return 0;
   return int(v);
 }
+
+int read_int(const std::string& t, size_t& i) { return int_value(read_number(t, i)); }
 
 // "(a,b,...)": each value after the next ","; a missing value reads 0; the list ends at
 // ")" or, when that is missing, at the end of its word.
@@ -588,10 +591,10 @@ void parse_command_line(const std::string& command_line) {
         --i;
         double v[4];
         read_list(t, i, v, 4);
-        SaveSettings.x = int(v[0]);
-        SaveSettings.y = int(v[1]);
-        SaveSettings.wide = int(v[2]);
-        SaveSettings.height = int(v[3]);
+        SaveSettings.x = int_value(v[0]);
+        SaveSettings.y = int_value(v[1]);
+        SaveSettings.wide = int_value(v[2]);
+        SaveSettings.height = int_value(v[3]);
         CommandLineRequest.placement_given = 1;
         break;
       }

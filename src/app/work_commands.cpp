@@ -106,7 +106,10 @@ void set_derived_counts() {
   WorkModelRecord& w = WorkModel;
   w.last_col = w.nx - 1;
   w.last_row = w.ny - 1;
-  w.node_count = w.nx * w.ny;
+  // A header may give sides whose product leaves the int range; the grid allocation then
+  // refuses the work, and the count must not wrap before it does.
+  const int64_t n = int64_t(w.nx) * w.ny;
+  w.node_count = n >= 0 && n <= std::numeric_limits<int32_t>::max() ? int(n) : 0;
 }
 
 // The tool after a load by "NEW CONTROL POINTD".

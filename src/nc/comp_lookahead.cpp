@@ -1,5 +1,6 @@
 #include "nc/comp_lookahead.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "nc/arcs.h"
@@ -237,9 +238,17 @@ void parse_active(const Point& tool) {
 
 void push_lookahead_line() {
   CutterCompStateRecord& c = CutterCompState;
-  size_t count = size_t(c.lookahead_count < 0 ? 0 : c.lookahead_count);
+  size_t count = size_t(std::clamp(c.lookahead_count, 0, kLookaheadLineLimit));
   c.lookahead_lines.resize(count);
   c.lookahead_line_numbers.resize(count);
+  if (count == size_t(kLookaheadLineLimit)) {
+    // Full (a long run of blocks without plane motion): the newest line takes the last
+    // slot, so the buffer never grows past its limit.
+    c.lookahead_lines.back() = NcSourceState.line_buffer;
+    c.lookahead_line_numbers.back() = NcSourceState.file_line;
+    c.lookahead_count = kLookaheadLineLimit;
+    return;
+  }
   c.lookahead_lines.push_back(NcSourceState.line_buffer);
   c.lookahead_line_numbers.push_back(NcSourceState.file_line);
   c.lookahead_count = int(count) + 1;
@@ -368,6 +377,10 @@ int comp_lookahead_before_fetch() {
     return 1;
   }
   if (c.lookahead_active && c.lookahead_index < c.lookahead_count - 1) {
+    // The next block comes from the buffer: a stop test that parked before it read no new
+    // line, so the line buffer holds a block already parsed and nothing is to be handed
+    // out again.
+    RunState.resumable = 0;
     NcMove.start = NcMove.end;  // no move
     advance_lookahead_line();
     return 1;

@@ -5,8 +5,11 @@
 // the move being executed; corner moves wait in their own queues.
 #pragma once
 
+// The most lines the look-ahead buffer holds.
+constexpr int kLookaheadLineLimit = 1000;
+
 // Appends the current line (the whole line buffer, terminator included) and its file line
-// number to the look-ahead buffer.
+// number to the look-ahead buffer; a full buffer takes it in its last slot.
 void push_lookahead_line();
 // Moves the buffer's index on by one line; past the last line the buffer keeps only that
 // line and becomes inactive. The linked editor follows during a run.

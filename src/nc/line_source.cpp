@@ -177,7 +177,11 @@ int fetch_nc_block() {
     }
     if (CutterCompState.state >= kCompCancelRead) return 1;
   }
+  return fetch_nc_continuation_line();
+}
 
+int fetch_nc_continuation_line() {
+  if (NcSelection.reader_slot >= 0) return fetch_from_plugin();
   char* line = NcSourceState.line_buffer.data();
   for (;;) {
     int depth = SubprogramStack.depth;

@@ -10,6 +10,10 @@
 // goes on in the caller), or the syntax check rejected the line (NcStatus.error_code 4, 5).
 // Writes: RunState.
 int fetch_nc_block();
+// The next line of a block that spans several lines (a NURBS block): as fetch_nc_block,
+// but always read from the input. Neither the re-delivery of a paused line nor the
+// "PRE READ" pacing applies, since both hand out a line already parsed again.
+int fetch_nc_continuation_line();
 // The selected read plug-in's next block into ReadPluginPath; result is non-zero while
 // blocks remain (0 as well when the plug-in has no path entry).
 void read_plugin_path(int32_t& result);

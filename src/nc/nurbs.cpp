@@ -181,7 +181,7 @@ void parse_nurbs_block(const char* line, int pos, char knot_letter) {
     // From the first knot-only line on, a line numbered knot count - 1 or more ends the
     // block (also for orders below 2, which are refused).
     if (!points && int64_t(i) >= knot_count - 1) break;
-    if (!fetch_nc_block()) {
+    if (!fetch_nc_continuation_line()) {
       usable = false;  // cut short by the end of the input
       break;
     }
@@ -294,8 +294,41 @@ int nurbs_span_steps(double span_length, double move_pitch) {
   return q >= double(INT_MAX) ? INT_MAX : int(q);
 }
 
+std::vector<std::array<double, 3>> nurbs_segment_hull(int span, double a, double b) {
+  std::vector<std::array<double, 3>> hull;
+  if (!valid_span(span)) return hull;
+  const NurbsCurveRecord& c = NurbsCurve;
+  const int d = c.order - 1;
+  const auto& t = c.knots;
+  // Bezier point i is the blossom at (a x (d - i), b x i): de Boor's scheme in homogeneous
+  // coordinates with one parameter per level. The parameters lie in the span, so every
+  // level mixes convexly and the weights stay positive.
+  for (int i = 0; i <= d; ++i) {
+    double h[kMaxOrder][4];
+    for (int j = 0; j <= d; ++j) {
+      const size_t q = size_t(span - d + j);
+      const double w = c.points[3][q];
+      for (size_t x = 0; x < 3; ++x) h[j][x] = w * c.points[x][q];
+      h[j][3] = w;
+    }
+    for (int r = 1; r <= d; ++r) {
+      const double u = r <= d - i ? a : b;
+      for (int j = d; j >= r; --j) {
+        const size_t kj = size_t(span - d + j);
+        const double den = t[kj + size_t(d - r + 1)] - t[kj];
+        const double alpha = den != 0.0 ? (u - t[kj]) / den : 0.0;
+        for (size_t x = 0; x < 4; ++x) h[j][x] = (1.0 - alpha) * h[j - 1][x] + alpha * h[j][x];
+      }
+    }
+    const double w = h[d][3];
+    hull.push_back({h[d][0] / w, h[d][1] / w, h[d][2] / w});
+  }
+  return hull;
+}
+
 int for_each_nurbs_sample(double move_pitch, bool with_start,
-                          const std::function<bool(const NurbsSample&)>& visit) {
+                          const std::function<bool(const NurbsSample&)>& visit,
+                          const NurbsReach& reaches) {
   int first = 0, last = -1;
   if (!span_range(first, last)) return 0;
   int first_used = -1, last_used = -1;
@@ -315,22 +348,43 @@ int for_each_nurbs_sample(double move_pitch, bool with_start,
     ++count;
     if (!visit(s)) return count;
   }
+  // Runs shorter than this are sampled without a reach test.
+  constexpr int kLeafSamples = 16;
   for (int m = first_used; m <= last_used; ++m) {
     if (span_empty(m)) continue;
     const double u0 = t[size_t(m)], u1 = t[size_t(m) + 1];
     const int steps = nurbs_span_steps(nurbs_span_length(m), move_pitch);
     const double step = (u1 - u0) / steps;
-    for (int j = 1; j <= steps; ++j) {
+    const auto u_of = [&](int j) { return j == steps ? u1 : u0 + j * step; };
+    const auto emit = [&](int j, int passed) {
       s.span = m;
       s.step = j;
       s.steps = steps;
-      ++s.index;
-      s.u = j == steps ? u1 : u0 + j * step;
+      s.index += passed > 0 ? passed : 1;
+      s.u = u_of(j);
       s.point = nurbs_point(s.u, m);
       s.last = m == last_used && j == steps;
-      ++count;
-      if (!visit(s)) return count;
-    }
+      s.passed = passed;
+      count = int(std::min<int64_t>(int64_t(count) + (passed > 0 ? passed : 1), INT_MAX));
+      return visit(s);
+    };
+    // Samples lo .. hi: ruled out as a whole by the hull of the curve from sample lo - 1 to
+    // hi, or halved.
+    const std::function<bool(int, int)> cover = [&](int lo, int hi) -> bool {
+      if (reaches && hi - lo >= kLeafSamples) {
+        const auto hull = nurbs_segment_hull(m, lo == 1 ? u0 : u_of(lo - 1), u_of(hi));
+        bool finite = !hull.empty();
+        for (const auto& p : hull)
+          for (double v : p) finite = finite && std::isfinite(v);
+        if (finite && !reaches(hull)) return emit(hi, hi - lo + 1);
+        const int mid = lo + (hi - lo) / 2;
+        return cover(lo, mid) && cover(mid + 1, hi);
+      }
+      for (int64_t j = lo; j <= hi; ++j)
+        if (!emit(int(j), 0)) return false;
+      return true;
+    };
+    if (!cover(1, steps)) return count;
   }
   return count;
 }

@@ -51,12 +51,24 @@ struct NurbsSample {
   double u = 0.0;
   std::array<double, 3> point{};  // P(u) in program coordinates
   bool last = false;  // the end of the curve
+  // Above 0: this sample ends a run of `passed` samples (itself included) whose part of the
+  // curve the reach test ruled out; only this one is evaluated, the others are not visited.
+  int passed = 0;
 };
+// The reach test of the sampler: given points whose convex hull holds a piece of the curve
+// (program coordinates), false when no sample there can matter to the caller.
+using NurbsReach = std::function<bool(const std::vector<std::array<double, 3>>& hull)>;
+// The points of the rational Bezier segment of span m over [a, b] (within the span): the
+// curve over [a, b] lies in their convex hull. Empty for a span the curve does not have.
+std::vector<std::array<double, 3>> nurbs_segment_hull(int span, double a, double b);
 // Calls visit for every sample of the sampling rule, span by span; with_start adds the
-// start of the curve first (index 0). visit returns false to stop. Returns the number of
-// samples visited.
+// start of the curve first (index 0). visit returns false to stop. With a reach test, runs
+// of samples whose piece of the curve (from the sample before them) it rules out are
+// visited once, by their last sample with `passed` set; every sample visited has the
+// parameter and point the full rule gives it. Returns the number of samples covered.
 int for_each_nurbs_sample(double move_pitch, bool with_start,
-                          const std::function<bool(const NurbsSample&)>& visit);
+                          const std::function<bool(const NurbsSample&)>& visit,
+                          const NurbsReach& reaches = {});
 
 // The path moves of a curve as the runs cut them: before the first sample PathMove.end goes
 // back to the tool position before the block (the turn's PathMove.start); each sample then

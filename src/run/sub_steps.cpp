@@ -9,6 +9,7 @@
 #include "engine/cut_position.h"
 #include "engine/geometry.h"
 #include "nc/nurbs.h"
+#include "nc/path_move.h"
 #include "platform/sound.h"
 #include "platform/window.h"
 #include "records/app.h"
@@ -163,15 +164,15 @@ void keep_within(double a, double b, double low, double high, double& lo, double
 // The sub-steps of a straight move whose cut can reach the grid: [first, last] within 1 to
 // n (first > last when none can). Outside it the tool tip is above the work or the tool
 // stands farther from the grid than it reaches, so the cut finds no node there, as
-// cut_at_tool_position decides it. Not narrowed: arcs, the scribing and radius-mill
-// kernels, the optimised NC output (it records every sub-step) and the run modes that
-// draw the position at every sub-step.
+// cut_at_tool_position decides it (the scribing tool by its plan position only). Not
+// narrowed: arcs, the radius-mill kernel, the optimised NC output (it records every
+// sub-step) and the run modes that draw the position at every sub-step.
 void reachable_sub_steps(int n, int& first, int& last) {
   first = 1;
   last = n;
   const int type = CurrentTool.tool.type, mode = RunState.run_mode;
-  if (is_arc(NcModalState.motion) || RunState.optimise_output || type == kScribingTool ||
-      type == kRadiusMillTool || mode == kRunReal || mode == kRunSkip || n < 3)
+  if (is_arc(NcModalState.motion) || RunState.optimise_output || type == kRadiusMillTool ||
+      mode == kRunReal || mode == kRunSkip || n < 3)
     return;
   const SubStepStateRecord& s = SubStepState;
   const WorkModelRecord& w = WorkModel;
@@ -189,11 +190,52 @@ void reachable_sub_steps(int n, int& first, int& last) {
   std::array<double, 3> tip;  // at sub-step 0, in grid terms (tool_tip_position)
   for (size_t k = 0; k < 3; ++k) tip[k] = PathMove.start[k] - origin[k] + WorkOffsets.total[k];
   tip[z] -= CurrentTool.shift;
-  keep_within(tip[2], step[2], -HUGE_VAL, w.top_z, lo, hi);
+  // The scribing kernel marks by the plan position alone; the others cut below the top.
+  if (type != kScribingTool) keep_within(tip[2], step[2], -HUGE_VAL, w.top_z, lo, hi);
   for (size_t k = 0; k < 2; ++k) keep_within(tip[k], step[k], -reach, span[k] + reach, lo, hi);
   if (!std::isfinite(lo) || !std::isfinite(hi)) return;  // no narrowing
   first = int(std::clamp(lo, 1.0, double(n)));
   last = lo > hi ? first - 1 : int(std::clamp(hi, 1.0, double(n)));
+}
+
+// The reach test of a curve's sub-steps: false when the tool, anywhere in the hull the
+// samples' path points lie in (as make_path_move places them), stands farther from the grid
+// than it reaches or above the work (the scribing tool by its plan position alone), as
+// reachable_sub_steps decides for a straight move. Empty (every sub-step cut) where that
+// narrows nothing.
+NurbsReach nurbs_grid_reach() {
+  const int type = CurrentTool.tool.type, mode = RunState.run_mode;
+  if (RunState.optimise_output || type == kRadiusMillTool || mode == kRunReal ||
+      mode == kRunSkip)
+    return {};
+  return [](const std::vector<std::array<double, 3>>& hull) {
+    const WorkModelRecord& w = WorkModel;
+    const int type = CurrentTool.tool.type;
+    const size_t z = size_t(std::clamp(AxisMapping.z_axis_index, 0, 2));
+    const double reach = widest_reach() + w.pitch;
+    const double span[2] = {(w.nx - 1) * w.pitch, (w.ny - 1) * w.pitch};
+    const std::array<double, 3> origin{w.origin_x, w.origin_y, 0.0};
+    std::array<double, 3> lo{HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (std::array<double, 3> p : hull) {
+      if (CutterCompState.length_mode != 0) p[z] += CutterCompState.length_offset;
+      transform_point(p);
+      p[z] -= CurrentTool.shift;
+      for (size_t k = 0; k < 3; ++k) {
+        const double v = p[k] - origin[k] + WorkOffsets.total[k];
+        lo[k] = std::min(lo[k], v);
+        hi[k] = std::max(hi[k], v);
+      }
+    }
+    // Against rounding in the hull and in the path points (which snap below 1e-6 to 0).
+    const auto margin = [](double a, double b) {
+      return 1e-3 + 1e-9 * std::max(std::abs(a), std::abs(b));
+    };
+    for (size_t k = 0; k < 2; ++k)
+      if (hi[k] < -reach - margin(lo[k], hi[k]) || lo[k] > span[k] + reach + margin(lo[k], hi[k]))
+        return false;
+    if (type != kScribingTool && lo[2] > w.top_z + margin(lo[2], hi[2])) return false;
+    return true;
+  };
 }
 
 }  // namespace
@@ -347,6 +389,21 @@ int cut_nurbs_in_substeps() {
   begin_nurbs_path_moves();
   for_each_nurbs_sample(DefineSettings.move_pitch, false, [](const NurbsSample& sample) {
     make_nurbs_sample_path_move(sample.point);
+    if (sample.passed > 0) {
+      // Sub-steps whose tool cannot reach the grid are air steps: counted, the tool at the
+      // last of them.
+      ToolPosition = PathMove.end;
+      CutStepResult = {};
+      InterferencePoint.nearest_distance = 1.0e5;
+      InterferencePoint.farthest_distance = 0.0;
+      RunControl.sub_steps += sample.passed;
+      set_step_state();
+      if (escape_key_pressed()) {
+        stop_run_by_escape();
+        return false;
+      }
+      return true;
+    }
     SubStepStateRecord& s = SubStepState;
     s.previous_point = PathMove.start;
     s.step_length = vec3_distance(PathMove.start.data(), PathMove.end.data());
@@ -381,7 +438,7 @@ int cut_nurbs_in_substeps() {
          (RunState.step_state == 4 && check_interference_stop())))
       return false;
     return true;
-  });
+  }, nurbs_grid_reach());
 
   const bool ended = RunState.stop_requested == 1 ||
                      (RunState.step_state == 4 && check_interference_stop());

@@ -204,6 +204,16 @@ TEST(CommandLine, Table) {
          EXPECT_EQ(R.placement_given, 1);
          EXPECT_EQ(R.font_height, 16);
        }},
+      {"-(1e300,-3e9,2147483648,nan) -G1e20 -F-1e300", [] {
+         // Values beyond the int range read 0 instead of a wrapped conversion.
+         EXPECT_EQ(SaveSettings.x, 0);
+         EXPECT_EQ(SaveSettings.y, 0);
+         EXPECT_EQ(SaveSettings.wide, 0);
+         EXPECT_EQ(SaveSettings.height, 0);
+         EXPECT_EQ(R.placement_given, 1);
+         EXPECT_EQ(R.ideal_processor, 0);
+         EXPECT_EQ(R.font_height, 0);
+       }},
       {"W.dmf -XD0.1 -D in.dmf -O out.dmf", [] {
          // No direction letter before the next option: height, paint colour; the later
          // options stay.

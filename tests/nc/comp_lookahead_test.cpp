@@ -158,6 +158,18 @@ TEST_F(LookAhead, BufferOperations) {
   advance_lookahead_line();  // one line: stays
   EXPECT_EQ(c.lookahead_count, 1);
 
+  // A full buffer takes the newest line in its last slot and grows no further.
+  for (int line = 2; line <= kLookaheadLineLimit + 5; ++line) {
+    NcSourceState.file_line = line;
+    std::snprintf(NcSourceState.line_buffer.data(), NcSourceState.line_buffer.size(), "N%d\n",
+                  line);
+    push_lookahead_line();
+  }
+  EXPECT_EQ(c.lookahead_count, kLookaheadLineLimit);
+  EXPECT_EQ(c.lookahead_lines.size(), size_t(kLookaheadLineLimit));
+  EXPECT_EQ(c.lookahead_line_numbers.back(), kLookaheadLineLimit + 5);
+  EXPECT_EQ(c.lookahead_line_numbers[size_t(kLookaheadLineLimit) - 2], kLookaheadLineLimit - 1);
+
   // Corner queues: pending points to the output queue, handed out with the line of the
   // previous block, then the drained mark.
   MoveQueueRecord& q = MoveQueue;

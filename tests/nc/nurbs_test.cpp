@@ -14,6 +14,7 @@
 #include "nc/path_move.h"
 #include "records/config_tools.h"
 #include "records/config_defs.h"
+#include "records/nc_codes.h"
 
 namespace {
 
@@ -277,6 +278,27 @@ TEST_F(NurbsTest, ArraysGrowWithTheBlock) {
   EXPECT_TRUE(NurbsCurve.knots.empty());
 }
 
+// Under "PRE READ" the line source hands a cancelling or buffered state its last line
+// again; a NURBS block reads its own lines from the file all the same.
+TEST_F(NurbsTest, BlockLinesComeFromTheFileWhateverTheLookAhead) {
+  ControllerDef.pre_read = 5;
+  for (int state : {kCompActive, kCompCancelRead, kCompFinalCancel}) {
+    SCOPED_TRACE(state);
+    CutterCompState.state = state;
+    CutterCompState.lookahead_active = 1;
+    CutterCompState.lookahead_count = 3;
+    CutterCompState.lookahead_index = 1;
+    NcSourceState.file_line = 0;
+    read_block("G132 X0 Y0 Q0", "X1. Q0\nX2. Q0\nX3. Q0\nQ1.\nQ1.\nQ1.\nQ1.\nG01 X5.\n");
+    EXPECT_EQ(NurbsCurve.point_count, 4);
+    EXPECT_EQ(NurbsCurve.knot_count, 8);
+    expect_near(nurbs_control_point(3), 3, 0, 0);
+    EXPECT_EQ(NcSourceState.file_line, 7);
+    std::fclose(NcSourceState.nc_file);
+    NcSourceState.nc_file = nullptr;
+  }
+}
+
 TEST_F(NurbsTest, ControlPointListTurnsLikeTheSamples) {
   parse("G17 G68 X0 Y0 R90.");
   ASSERT_EQ(CoordTransformState.rotation_state, 2);
@@ -318,6 +340,119 @@ TEST_F(NurbsTest, ControlPointListTurnsLikeTheSamples) {
   expect_near(extents[2], -9, 12, 11, 1e-9);
   CutterCompState.length_mode = 0;
   expect_near(nurbs_extent_points()[2], -9, 12, 1, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+using NurbsReachTest = NurbsTest;
+
+// The Bezier hull of a piece of a span holds the curve there: random rational curves of
+// every order, random pieces, points of the piece within the hull's bounding box.
+TEST_F(NurbsReachTest, SegmentHullHoldsTheCurvePiece) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int k = 2; k <= 16; k += 2) {
+    SCOPED_TRACE(k);
+    const int n = k + 2;
+    CurveDef d{k, {}, {}, {}};
+    for (int i = 0; i < n; ++i) {
+      d.points.push_back({unit(random) * 100 - 50, unit(random) * 100 - 50, unit(random) * 10});
+      d.weights.push_back(0.2 + unit(random) * 3);
+    }
+    for (int i = 0; i < n + k; ++i) d.knots.push_back(i < k ? 0.0 : i >= n ? 3.0 : i - k + 1.0);
+    set_curve(d);
+    for (int m = k - 1; m <= n - 1; ++m) {
+      const double u0 = d.knots[size_t(m)], u1 = d.knots[size_t(m) + 1];
+      const double a = u0 + (u1 - u0) * unit(random) * 0.5, b = a + (u1 - a) * unit(random);
+      const auto hull = nurbs_segment_hull(m, a, b);
+      ASSERT_EQ(hull.size(), size_t(k));
+      expect_near(hull.front(), nurbs_point(a, m)[0], nurbs_point(a, m)[1], nurbs_point(a, m)[2],
+                  1e-9);
+      expect_near(hull.back(), nurbs_point(b, m)[0], nurbs_point(b, m)[1], nurbs_point(b, m)[2],
+                  1e-9);
+      for (int i = 0; i <= 20; ++i) {
+        const Vec p = nurbs_point(a + (b - a) * i / 20.0, m);
+        for (size_t x = 0; x < 3; ++x) {
+          double lo = HUGE_VAL, hi = -HUGE_VAL;
+          for (const Vec& h : hull) lo = std::min(lo, h[x]), hi = std::max(hi, h[x]);
+          EXPECT_GE(p[x], lo - 1e-9);
+          EXPECT_LE(p[x], hi + 1e-9);
+        }
+      }
+    }
+  }
+}
+
+// A reach test skips runs of samples without moving the others: every sample visited has
+// the parameter and point of the full rule, the passed runs lie outside the test's box,
+// and the count covers them all.
+TEST_F(NurbsReachTest, SamplesOutsideTheReachArePassedOverAndTheRestKeepTheirPlaces) {
+  set_curve({3, {{0, 0, 0}, {20, 400, 0}, {40, 0, 0}, {60, -300, 5}, {80, 0, 0}}, {1, 2, 1, 0.5, 1},
+             {0, 0, 0, 1, 2, 3, 3, 3}});
+  const std::vector<NurbsSample> full = samples(0.5);
+  ASSERT_GT(full.size(), 1000u);
+  const auto inside = [](const Vec& p) { return p[1] > -10.0 && p[1] < 10.0; };
+  std::vector<NurbsSample> kept;
+  const int count = for_each_nurbs_sample(
+      0.5, false,
+      [&](const NurbsSample& s) {
+        kept.push_back(s);
+        return true;
+      },
+      [&](const std::vector<Vec>& hull) {
+        double lo = HUGE_VAL, hi = -HUGE_VAL;
+        for (const Vec& h : hull) lo = std::min(lo, h[1]), hi = std::max(hi, h[1]);
+        return hi > -10.0 && lo < 10.0;
+      });
+  EXPECT_EQ(count, int(full.size()));
+  EXPECT_LT(kept.size(), full.size() / 4);
+  ASSERT_TRUE(kept.back().last);
+  int previous = 0;
+  for (const NurbsSample& s : kept) {
+    ASSERT_GT(s.index, previous);
+    const NurbsSample& f = full[size_t(s.index) - 1];
+    EXPECT_EQ(s.u, f.u);
+    EXPECT_EQ(s.point, f.point);
+    EXPECT_EQ(s.span, f.span);
+    EXPECT_EQ(s.step, f.step);
+    if (s.passed > 0) {
+      EXPECT_EQ(s.index - previous, s.passed);
+      for (int i = previous + 1; i < s.index; ++i) EXPECT_FALSE(inside(full[size_t(i) - 1].point));
+    } else {
+      EXPECT_EQ(s.index, previous + 1);
+    }
+    previous = s.index;
+  }
+  EXPECT_EQ(previous, int(full.size()));
+  // Every sample inside the box is visited by itself.
+  for (const NurbsSample& f : full)
+    if (inside(f.point)) {
+      bool seen = false;
+      for (const NurbsSample& s : kept) seen = seen || (s.index == f.index && s.passed == 0);
+      EXPECT_TRUE(seen) << f.index;
+    }
+}
+
+// A span some 2e11 long gives INT_MAX samples; with a reach test only the few near the
+// box are evaluated.
+TEST_F(NurbsReachTest, AFarControlPointCostsOnlyTheSamplesNearTheBox) {
+  set_curve({3, {{20, 0, 0}, {30, 109999999999., 0}, {40, 0, 0}}, {}, {0, 0, 0, 1, 1, 1}});
+  int visits = 0;
+  const int count = for_each_nurbs_sample(
+      5.0, false,
+      [&](const NurbsSample&) {
+        ++visits;
+        return true;
+      },
+      [](const std::vector<Vec>& hull) {
+        double lo = HUGE_VAL;
+        for (const Vec& h : hull) lo = std::min(lo, h[1]);
+        return lo < 20.0;
+      });
+  EXPECT_EQ(count, INT_MAX);
+  EXPECT_LT(visits, 2000);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // curve, the repaint rhythm of mode 2, the escape key and an alarm in a stop setting in the
 // middle of a curve, the arrays freed after the run; and the points the drawing projects.
 #include "run/run_commands.h"
+
+#include <climits>
+
 #include "nc/nurbs.h"
 #include "run/turn_fixture.h"
 #include "view/nurbs_path.h"
@@ -106,6 +109,23 @@ TEST_F(NurbsRunTest, DrawnPointsAreTheSamplesAsCutWithOffsetsAndShift) {
   }
   RunState.run_mode = 5;  // the command point: no shift
   EXPECT_NEAR(nurbs_path_points()[0][2], 13.0, 1e-12);
+}
+
+// A span through a control point some 1e11 away takes INT_MAX samples: those whose piece of
+// the curve cannot reach the grid are counted as air steps without being cut one by one, so
+// the run ends at once at the curve's end, cutting where the curve crosses the work.
+TEST_F(NurbsRunTest, SamplesOffTheWorkArePassedOver) {
+  program("%\nG00 X5. Y5. Z5.\nG01 Z-1. F100\nG132 P3 X5. Y5. Q0\nX10. Y109999999999. Q0\n"
+          "X15. Y5. Q0\nQ1.\nQ1.\nQ1.\nM30\n%\n");
+  run(kCmdResultMachining);
+  EXPECT_EQ(RunState.resumable, 0);
+  EXPECT_EQ(RunState.end_reason, 0);
+  EXPECT_EQ(ToolPosition, (std::array<double, 3>{15.0, 5.0, -1.0}));
+  EXPECT_GE(RunControl.sub_steps, int64_t(INT_MAX));
+  EXPECT_EQ(height(5, 5), -1.0f);
+  EXPECT_EQ(height(15, 5), -1.0f);
+  EXPECT_EQ(height(10, 10), 0.0f);
+  EXPECT_EQ(NurbsCurve.allocated, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/tool_profile.h"
 #include "platform/side_effects.h"
 #include "records/app.h"
+#include "records/config_codes.h"
 #include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/config_tools.h"
@@ -238,6 +239,73 @@ TEST_F(TurnTableTest, AParkedFastRunIsNotResumedByAClassicCommand) {
   EXPECT_EQ(RunState.run_mode, 2);
   EXPECT_EQ(count_below_top(), 0);
   EXPECT_TRUE(SideEffects.events.empty());
+}
+
+}  // namespace
+
+namespace {
+
+using PreReadTurnTest = TurnTest;
+
+// Under "PRE READ" a stop test whose next block comes from the look-ahead buffer reads no
+// line; the resume must not hand the line last read out a second time. Parking before
+// every block gives the same cut and end as the run without stops; the last line without
+// a line end or end of record ends the run.
+TEST_F(PreReadTurnTest, ParkingBeforeBufferedBlocksRepeatsNoBlock) {
+  for (const char* text :
+       {"%\nG00 X5. Y5. Z5.\nG01 Z-1. F100\nG41 D1 X10.\nG91\nX5.\nX5.\nY5.\n"
+        "G90 G40 X25.\nM30\n%\n",
+        "%\nG00 X5. Y5. Z5.\nG01 Z-1. F100\nG41 D1 X10.\nG91\nX5.\nX5."}) {
+    SCOPED_TRACE(text);
+    make_turn_work();
+    ToolPosition = {0.0, 0.0, 50.0};
+    ControllerDef.pre_read = 5;
+    ToolOffsetMemory.d_geometry[1] = 1.0f;
+    program(text);
+    RunState.stop_position_mode = 0;
+    run(kCmdResultMachining);
+    ASSERT_EQ(RunState.resumable, 0);
+    const std::vector<float> unpaused = heights();
+    const std::array<double, 3> end = ToolPosition;
+
+    make_turn_work();
+    ToolPosition = {0.0, 0.0, 50.0};
+    RunState.stop_position_mode = 3;
+    run(kCmdResultMachining);
+    EXPECT_LE(go_until_done(), 12);  // before each line, twice before the cancel
+    EXPECT_EQ(RunState.resumable, 0);
+    EXPECT_EQ(RunState.end_reason, 0);
+    EXPECT_EQ(ToolPosition, end);
+    EXPECT_EQ(heights(), unpaused);
+    EXPECT_LE(CutterCompState.lookahead_count, 2);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using FarMoveTest = TurnTest;
+
+// A feed move far beyond the work: the sub-steps that cannot reach the grid are skipped by
+// their geometry, so the run ends at once with the same cut. The scribing tool marks by its
+// plan position alone, so only the plan decides for it.
+TEST_F(FarMoveTest, SubStepsOffTheWorkAreSkippedForEveryStraightCutter) {
+  add_tool(9, kScribingTool, 2.0);
+  for (int pocket : {1, 9}) {
+    SCOPED_TRACE(pocket);
+    make_turn_work();
+    set_current_tool(pocket, 0, WorkModel.pitch);
+    CurrentTool.number = CurrentTool.selected_number = pocket;
+    ToolPosition = {0.0, 0.0, 50.0};
+    program("%\nG00 X5. Y5. Z5.\nG01 Z-1. F100\nX159999999999.\nM30\n%\n");
+    run(kCmdResultMachining);
+    EXPECT_EQ(RunState.resumable, 0);
+    EXPECT_EQ(RunState.end_reason, 0);
+    EXPECT_EQ(ToolPosition[0], 159999999999.0);
+    EXPECT_EQ(height(30, 5), height(10, 5));  // cut or scribed alike along the work
+    EXPECT_EQ(height(30, 15), 0.0f);
+  }
 }
 
 }  // namespace
