@@ -17,6 +17,10 @@
 namespace {
 
 constexpr int kRun = 1, kDone = 2, kParked = 0, kQuit = -1;
+// A job taken: by its worker, or by the calling thread when the worker had not started it
+// by the time the caller's own band was done (a worker kept off its processor by other work
+// on the machine then costs the run nothing).
+constexpr int kTaken = 3;
 // How a side waits for the other: a short spin, then polls that yield the processor (so
 // that other work on a busy machine is not kept from running), then a block on the state
 // word, so that an idle pool costs nothing. Waking a blocked thread takes tens of
@@ -60,6 +64,22 @@ void park_workers() {
   for (WorkerSlot& s : CutWorkerPool.slots) {
     if (!s.threaded) continue;
     wait_while_running(s.state);
+    s.state.store(kParked, std::memory_order_release);
+  }
+}
+
+// After the caller's own band: cuts every job no worker has taken yet on this thread, waits
+// for the ones being cut, then parks every worker.
+void finish_and_park_workers() {
+  for (WorkerSlot& s : CutWorkerPool.slots) {
+    if (!s.threaded) continue;
+    int expected = kRun;
+    if (s.state.compare_exchange_strong(expected, kTaken, std::memory_order_acq_rel)) {
+      cut_band(s, CutJob, CutGridRef, 0, 0.0, 0.0);
+    } else {
+      for (int polls = 0; s.state.load(std::memory_order_acquire) == kTaken; ++polls)
+        pause_or_wait(s.state, kTaken, polls);
+    }
     s.state.store(kParked, std::memory_order_release);
   }
 }
@@ -157,10 +177,14 @@ void set_main_thread_ideal_processor(int processor_count, int index) {
 }
 
 int run_parked_worker(WorkerSlot& slot) {
+  release(slot.state, kDone);
   for (;;) {
-    release(slot.state, kDone);
     if (wait_for_job(slot.state) == kQuit) return 0;
+    int expected = kRun;
+    // Lost to the calling thread: it cuts the band and parks the slot itself.
+    if (!slot.state.compare_exchange_strong(expected, kTaken, std::memory_order_acq_rel)) continue;
     cut_band(slot, CutJob, CutGridRef, 0, 0.0, 0.0);
+    release(slot.state, kDone);
   }
 }
 
@@ -248,7 +272,7 @@ void cut_row_range(int row0, int row1) {
     if (i + 1 < n) release(s.state, kRun);
   }
   cut_band(slot_of(n - 1), CutJob, CutGridRef, 0, 0.0, 0.0);
-  park_workers();
+  finish_and_park_workers();
   for (int i = 0; i < n; ++i) {
     const WorkerSlot* next = nullptr;
     for (int j = i + 1; j < n && !next; ++j)

@@ -80,5 +80,7 @@ struct RunControlRecord {
   int nc_outputs_open = 0;
   int64_t sub_steps = 0;
   int64_t whole_moves = 0;  // fast run: moves cut by one whole-move kernel call
+  // Fast run: seconds spent on moves cut whole and on moves cut in sub-steps (benchmarks).
+  double whole_move_seconds = 0.0, sub_step_seconds = 0.0;
 };
 extern RunControlRecord RunControl;

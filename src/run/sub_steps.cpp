@@ -2,6 +2,7 @@
 #include "run/sub_steps.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 
@@ -431,8 +432,23 @@ bool whole_move_fits() {
 
 }  // namespace
 
+namespace {
+
+double seconds_now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+int fast_run_substeps() {
+  const double t0 = seconds_now();
+  const int r = cut_move_in_substeps();
+  RunControl.sub_step_seconds += seconds_now() - t0;
+  return r;
+}
+
+}  // namespace
+
 int cut_move_in_fast_run() {
-  if (!whole_move_fits()) return cut_move_in_substeps();
+  if (!whole_move_fits()) return fast_run_substeps();
   // Shorter than the least input increment: not cut, as in sub-steps.
   if (current_move_length() < ControllerDef.unit_value) return kMoveSkipped;
   WorkModelRecord& w = WorkModel;
@@ -440,9 +456,11 @@ int cut_move_in_fast_run() {
   ToolPosition = PathMove.end;
   if (AppState.pump_enabled == 1) pump_messages();
   const int mode = RunState.run_mode;
-  if (cut_move_fast(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col, w.last_row,
-                    w.pitch, mode) == -1)
-    return cut_move_in_substeps();
+  const double t0 = seconds_now();
+  const int whole = cut_move_fast(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col,
+                                  w.last_row, w.pitch, mode);
+  RunControl.whole_move_seconds += seconds_now() - t0;
+  if (whole == -1) return fast_run_substeps();
   ++RunControl.whole_moves;
   set_step_state();
   const bool alarm = RunState.step_state == 4;
