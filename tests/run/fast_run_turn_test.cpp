@@ -21,6 +21,8 @@
 #include "run/run_machining.h"
 #include "support/run_driver.h"
 #include "turn_fixture.h"
+#include "engine/work_grid.h"
+#include "records/config_tools.h"
 
 namespace {
 
@@ -133,6 +135,103 @@ TEST_F(FastTurnTest, MapfileParksEveryTurnWithoutGreyingAndEndsWithState2) {
   EXPECT_EQ(count_events("menus:run-disabled"), 0);
   SyncSettings.sync_mode = 0;
   SyncMapping = {};
+}
+
+// Mode 3 cuts the sub-steps of a flat tool's ramps in one pass; with the pass switched off
+// every sub-step is cut on its own. Both leave the same bytes.
+struct OnePassOutcome {
+  std::vector<float> heights;
+  std::vector<uint8_t> cells;
+  std::vector<int32_t> lines;
+  int64_t sub_steps, one_pass;
+  int step_state, end_reason, state;
+};
+
+TEST_F(FastTurnTest, OnePassRampsLeaveWhatOneCutPerSubStepLeaves) {
+  // Ramps down and up, diagonal, along each axis, off the grid edge and out of it, a shallow
+  // one shorter than the tool, a plunge between them; a ramp with a wait between (G04);
+  // helices down (a full turn, a half turn) and up past the grid's edge.
+  const std::string nc =
+      "%\nG00 X-1. Y2. Z1.\nG01 X9. Y7. Z-2. F300\nG01 X3. Y11. Z-0.4\nG01 X3.2 Z-0.41\n"
+      "G01 Y-2. Z-3.\nG01 X12.5 Y1. Z-1.7\nG01 Z-4.\nG01 X5. Y3. Z-0.5\nG04 X0.1\n"
+      "G01 X-3. Y9. Z-5.\nG00 Z5.\nG00 X8. Y6.\nG01 Z0.5\n"
+      "G03 X8. Y6. I-2.5 J0. Z-1.5\nG02 X11. Y9. I3. J0. Z-2.5\nG02 X11. Y9. I0. J-6. Z-1.\n"
+      "G00 Z5.\nM30\n%\n";
+  const struct {
+    const char* name;
+    int arbor, edge_check, tool;
+    double move_pitch;
+    bool one_pass_expected;
+  } cases[] = {
+      {"flat D2, arbor switch 0", 0, 0, 5, 0.13, true},
+      {"flat D4, arbor 3, holder clear", 3, 0, 1, 0.3, true},
+      {"flat D4, height check OUTPUT", 3, 1, 1, 0.25, true},
+      {"flat D4, height check STOP: sub-steps", 3, 2, 1, 0.25, false},
+      {"ball D4: sub-steps", 0, 0, 7, 0.2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnePassOutcome out[2];
+    for (int one_pass = 1; one_pass >= 0; --one_pass) {
+      set_grid_geometry(71, 64, 0.2);
+      WorkModel.top_z = 0.0;
+      WorkModel.bottom_z = -20.0;
+      ASSERT_EQ(alloc_work_grid(1), 1);
+      WorkModel.allocated = 1;
+      WorkModel.state = 1;
+      init_work_model_view();
+      fill_line_numbers();
+      fill_cell_bytes();
+      for (int i = 0; i < 71 * 64; ++i) WorkModel.heights[i] = i % 7 ? 0.0f : -0.05f * float(i % 13);
+      CheckModes.arbor = c.arbor;
+      CheckModes.edge_length = c.edge_check;
+      DefineSettings.move_pitch = c.move_pitch;
+      set_current_tool(c.tool, 0, WorkModel.pitch);
+      CurrentTool.number = CurrentTool.selected_number = c.tool;
+      ToolPosition = {0.0, 0.0, 50.0};
+      RunControl.one_pass_sub_steps = one_pass;
+      program(nc);
+      fast();
+      ASSERT_EQ(RunState.resumable, 0);
+      const size_t n = size_t(WorkModel.node_count);
+      OnePassOutcome& o = out[one_pass];
+      o.heights.assign(WorkModel.heights, WorkModel.heights + n);
+      o.cells.assign(WorkModel.cells, WorkModel.cells + n);
+      o.lines.assign(WorkModel.line_numbers, WorkModel.line_numbers + n);
+      o.sub_steps = RunControl.sub_steps;
+      o.one_pass = RunControl.one_pass_moves;
+      o.step_state = RunState.step_state;
+      o.end_reason = RunState.end_reason;
+      o.state = WorkModel.state;
+      free_work_grid();
+    }
+    // Every ramp and helix of two sub-steps or more, or none.
+    EXPECT_EQ(out[1].one_pass >= 9, c.one_pass_expected) << out[1].one_pass;
+    if (!c.one_pass_expected) {
+      EXPECT_EQ(out[1].one_pass, 0);
+    }
+    EXPECT_EQ(out[0].one_pass, 0);
+    EXPECT_TRUE(out[1].heights == out[0].heights);
+    EXPECT_TRUE(out[1].cells == out[0].cells);
+    EXPECT_TRUE(out[1].lines == out[0].lines);
+    for (size_t i = 0, shown = 0; i < out[0].heights.size() && shown < 4; ++i)
+      if (out[1].heights[i] != out[0].heights[i] || out[1].lines[i] != out[0].lines[i] ||
+          out[1].cells[i] != out[0].cells[i]) {
+        ADD_FAILURE() << "node " << i % 71 << "," << i / 71 << ": one pass " << out[1].heights[i]
+                      << " line " << out[1].lines[i] << " cell " << int(out[1].cells[i])
+                      << ", sub-steps " << out[0].heights[i] << " line " << out[0].lines[i]
+                      << " cell " << int(out[0].cells[i]);
+        ++shown;
+      }
+    EXPECT_EQ(out[1].sub_steps, out[0].sub_steps);
+    EXPECT_EQ(out[1].step_state, out[0].step_state);
+    EXPECT_EQ(out[1].end_reason, out[0].end_reason);
+    EXPECT_EQ(out[1].state, out[0].state);
+    int cut = 0;
+    for (float h : out[0].heights) cut += h < -0.7f;
+    EXPECT_GT(cut, 200);
+  }
+  RunControl.one_pass_sub_steps = 1;
 }
 
 }  // namespace
