@@ -194,6 +194,7 @@ void run_job(benchmark::State& state, Job& job, bool optimise = false, bool fast
     // The last run's time in whole-move kernel calls and in moves cut in sub-steps.
     state.counters["whole_move_ms"] = 1e3 * RunControl.whole_move_seconds;
     state.counters["sub_step_ms"] = 1e3 * RunControl.sub_step_seconds;
+    state.counters["one_pass_moves_per_run"] = double(RunControl.one_pass_moves);
   }
   state.counters["sub_steps/s"] =
       benchmark::Counter(double(sub_steps), benchmark::Counter::kIsRate);

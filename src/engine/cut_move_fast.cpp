@@ -442,13 +442,19 @@ int64_t cut_flat_sub_steps(const FlatStepCut* steps, int n, int64_t& lowered_las
   for (size_t r = 0; r < rows; ++r) covered[r].clear();
 
   int64_t lowered = 0;
+  const double inv_pitch = 1.0 / pitch;  // estimates only; the edge test decides
   for (int j = 0; j < n; ++j) {
     const int k = dir < 0 ? n - 1 - j : j;
     const FlatStepCut& s = steps[k];
     if (!s.reaches) continue;
     const float v = float(s.z);
     const bool last = k == n - 1;
-    for (int r = s.row0; r <= s.row1; ++r) {
+    // The rows within the edge radius (one more each side against rounding; the test
+    // below decides), of the rectangle's, which reaches as far as any part of the tool.
+    const double edge = ToolProfile.edge_radius;
+    const int r0 = std::max(s.row0, int(std::max(std::floor((s.y - edge) * inv_pitch), -1e9)) - 1);
+    const int r1 = std::min(s.row1, int(std::min(std::ceil((s.y + edge) * inv_pitch), 1e9)) + 1);
+    for (int r = r0; r <= r1; ++r) {
       const double dy = s.y - double(r) * pitch, dy2 = dy * dy;
       if (dy2 > edge_sq) continue;
       auto inside = [&](int c) {
@@ -459,14 +465,14 @@ int64_t cut_flat_sub_steps(const FlatStepCut* steps, int n, int64_t& lowered_las
       const double half = std::sqrt(edge_sq - dy2);
       int a = 1, b = 0;
       if (s.centre_in && s.centre_col >= s.first_col && inside(s.centre_col)) {
-        int c = std::clamp(int(std::ceil((s.x - half) / pitch)), s.first_col, s.centre_col);
+        int c = std::clamp(int(std::ceil((s.x - half) * inv_pitch)), s.first_col, s.centre_col);
         while (c > s.first_col && inside(c - 1)) --c;
         while (c < s.centre_col && !inside(c)) ++c;
         a = c;
         b = s.centre_col;
       }
       if (s.next_in && s.next_col <= s.last_col && inside(s.next_col)) {
-        int c = std::clamp(int(std::floor((s.x + half) / pitch)), s.next_col, s.last_col);
+        int c = std::clamp(int(std::floor((s.x + half) * inv_pitch)), s.next_col, s.last_col);
         while (c < s.last_col && inside(c + 1)) ++c;
         while (c > s.next_col && !inside(c)) --c;
         if (a > b) a = s.next_col;
@@ -486,6 +492,13 @@ int64_t cut_flat_sub_steps(const FlatStepCut* steps, int n, int64_t& lowered_las
           if (last) ++lowered_last;
         }
       };
+      // The common case: one covered interval that [a, b] meets or touches.
+      if (list.size() == 1 && list[0].first <= b + 1 && list[0].second >= a - 1) {
+        auto& span = list[0];
+        if (a < span.first) cut_span(a, span.first - 1), span.first = a;
+        if (b > span.second) cut_span(span.second + 1, b), span.second = b;
+        continue;
+      }
       // The parts of [a, b] no earlier position covered.
       int from = a;
       size_t at = 0;
