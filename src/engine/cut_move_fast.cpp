@@ -411,6 +411,9 @@ int64_t cut_flat_sub_steps(const FlatStepCut* steps, int n, int64_t& lowered_las
   if (n <= 0) return 0;
   // The order of the cut: the lowest tip first, so that a node's first position is its
   // lowest one.
+  for (int k = 0; k < n; ++k)
+    if (!std::isfinite(steps[k].x) || !std::isfinite(steps[k].y) || !std::isfinite(steps[k].z))
+      return -1;
   int dir = 0;
   for (int k = 1; k < n; ++k) {
     const float a = float(steps[k - 1].z), b = float(steps[k].z);

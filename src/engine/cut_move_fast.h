@@ -35,5 +35,6 @@ struct FlatStepCut {
 // same nodes, heights, pen bytes and line numbers as one cut per position where only the
 // cutting part can reach the material and nothing is tested). lowered_last: the nodes the
 // last position would lower after the others. Returns the nodes lowered (0: untouched),
-// or -1 when the heights are not strictly monotone (nothing cut).
+// or -1 when the heights are not strictly monotone or a position is not finite (nothing
+// cut).
 int64_t cut_flat_sub_steps(const FlatStepCut* steps, int n, int64_t& lowered_last);
