@@ -82,7 +82,7 @@ struct CutWorkerPoolRecord {
   // such shares); the ends follow the nodes each row walked in the last cut (row_work over
   // rows work_row0..work_row1), equal ends without them. layout_seed non-zero: random ends
   // and every slice used (tests; no layout changes a result).
-  int min_slice_nodes = 12000;
+  int min_slice_nodes = 3000;
   uint32_t layout_seed = 0;
   std::vector<int32_t> row_work;
   int work_row0 = 0, work_row1 = -1;
