@@ -26,7 +26,7 @@ constexpr int kTaken = 3;
 // word, so that an idle pool costs nothing. Waking a blocked thread takes tens of
 // microseconds, far longer than a cut, so a run must not reach the block.
 constexpr int kSpinPolls = 512;
-constexpr int kYieldPolls = kSpinPolls + 4096;
+constexpr int kYieldPolls = kSpinPolls + 64;
 
 void pause_or_wait(std::atomic<int>& state, int value, int polls) {
   if (polls < kSpinPolls)
@@ -234,7 +234,11 @@ void cut_row_range(int row0, int row1) {
   int contact_before = 0;
   int n = 0;
   static thread_local std::vector<int> ends;
-  if (slots > 1 || (slots == 1 && pool.layout_seed)) {
+  const int64_t rect_nodes = int64_t(row1 - row0 + 1) * (CutJob.last_col - CutJob.first_col + 1);
+  const bool small = !pool.layout_seed && rect_nodes < 2 * int64_t(pool.min_slice_nodes);
+  if (small && slots >= 1) {
+    n = 1;  // below two slices' worth whatever the rows walked
+  } else if (slots > 1 || (slots == 1 && pool.layout_seed)) {
     const int64_t work = layout_slices(row0, row1, slots, CutJob.last_col - CutJob.first_col + 1, ends);
     // Below two slices' worth the hand-over costs more than the split saves.
     n = slots;
@@ -243,7 +247,6 @@ void cut_row_range(int row0, int row1) {
     if (n > 1 && n < slots) layout_slices(row0, row1, n, CutJob.last_col - CutJob.first_col + 1, ends);
   } else if (slots == 1) {
     n = 1;
-    ends.assign(1, row1);
   }
   pool.work_row0 = row0;
   pool.work_row1 = row1;
