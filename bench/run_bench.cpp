@@ -169,6 +169,8 @@ void run_job(benchmark::State& state, Job& job, bool optimise = false, bool fast
     OptimizeSettings.cut_data = 0;
     OptimizeSettings.opt_nc_folder = job.folder;
   }
+  // The progress display's fixed pauses at the head and the end are not the run's work.
+  DefineSettings.progress_bar = 0;
   const int slices = int(state.range(0));
   free_worker_arrays();
   DefineSettings.cut_thread_slices = slices;
@@ -193,7 +195,13 @@ void run_job(benchmark::State& state, Job& job, bool optimise = false, bool fast
   }
   if (reason != 0) state.SkipWithError("the run did not end with reason 0");
   state.counters["sub_steps_per_run"] = double(RunControl.sub_steps);
-  if (fast) state.counters["whole_moves_per_run"] = double(RunControl.whole_moves);
+  if (fast) {
+    state.counters["whole_moves_per_run"] = double(RunControl.whole_moves);
+    // The last run's time in whole-move kernel calls and in moves cut in sub-steps.
+    state.counters["whole_move_ms"] = 1e3 * RunControl.whole_move_seconds;
+    state.counters["sub_step_ms"] = 1e3 * RunControl.sub_step_seconds;
+    state.counters["one_pass_moves_per_run"] = double(RunControl.one_pass_moves);
+  }
   state.counters["sub_steps/s"] =
       benchmark::Counter(double(sub_steps), benchmark::Counter::kIsRate);
   free_worker_arrays();
@@ -213,16 +221,16 @@ BENCHMARK(BM_CorpusFlowerMold_0_1mm)->Arg(0)->Arg(4)->Unit(benchmark::kMilliseco
 
 // The fast run of 32882 (mode 3) on the same jobs, on one thread ("threadnc" NO): whole
 // moves in one kernel call, the rest in the fast run's sub-steps.
-void BM_ExampleJobFast(benchmark::State& state) { run_job(state, example_job(), true); }
+void BM_ExampleJobFast(benchmark::State& state) { run_job(state, example_job(), false, true); }
 BENCHMARK(BM_ExampleJobFast)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CorpusFlowerMold_0_3mm_Fast(benchmark::State& state) {
-  run_job(state, corpus_job(0.3), true);
+  run_job(state, corpus_job(0.3), false, true);
 }
 BENCHMARK(BM_CorpusFlowerMold_0_3mm_Fast)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CorpusFlowerMold_0_1mm_Fast(benchmark::State& state) {
-  run_job(state, corpus_job(0.1), true);
+  run_job(state, corpus_job(0.1), false, true);
 }
 BENCHMARK(BM_CorpusFlowerMold_0_1mm_Fast)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 

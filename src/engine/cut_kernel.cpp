@@ -11,6 +11,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/cut_workers.h"
@@ -97,6 +98,7 @@ struct Band {
   SliceResults& res;
   DeferredMarks& marks;
   int first_row, last_row;
+  int32_t* row_work;  // nodes walked per row (indexed by row), or null
 };
 
 int32_t current_line_value() {
@@ -560,6 +562,7 @@ struct PlainRow {
   bool stop_beyond, plain, edge_check;
   unsigned classes;  // bit n: a node of direction class n was cut
   int64_t lowered;
+  int walk_end;  // the last column the half-row looked at
 };
 
 // Direction bits: per node (general), or one value for the row (a fast run, a plunge, or a
@@ -594,6 +597,7 @@ int plain_half_row(PlainRow& p, int from, int to, int step) {
     const double d2 = Sweep == 1 ? dy2 : Sweep == 2 ? dx * dx : dx * dx + dy2;
     if (d2 > edge_sq) {
       if (!(d2 > outer_sq && stop_beyond)) break;  // the shape above the edge
+      p.walk_end = c;
       c = step > 0 ? to + 1 : to - 1;
       break;
     }
@@ -617,6 +621,8 @@ int plain_half_row(PlainRow& p, int from, int to, int step) {
     heights[i] = h;
     ++lowered;
   }
+  if (step > 0 ? c <= to : c >= to) p.walk_end = c;
+  else if (p.walk_end == INT_MIN) p.walk_end = to;
   p.hr = hr;
   p.classes = classes;
   p.lowered = lowered;
@@ -687,6 +693,7 @@ void cut_band_rows_plain(const KernelParams& k, Band& b) {
       p.pen = uint8_t(k.pen_byte | bits);
     }
     const int64_t lowered_before = p.lowered;
+    int walked = 0;
     for (int half = 0; half < 2; ++half) {
       if (!(half == 0 ? k.centre_in : k.next_in)) continue;
       const int from = half == 0 ? k.centre_col : k.next_col;
@@ -701,7 +708,9 @@ void cut_band_rows_plain(const KernelParams& k, Band& b) {
                                      : form == kFlatForm ? plain_half_row_for<kFlatForm, kNodeBits>(sweep)
                                                          : plain_half_row_for<kAnyForm, kNodeBits>(sweep));
       p.hr = k.start_height;
+      p.walk_end = INT_MIN;
       const int stop = run(p, from, to, step);
+      walked += std::abs((step > 0 ? stop <= to : stop >= to) ? to - from : p.walk_end - from) + 1;
       if (step > 0 ? stop <= to : stop >= to) {
         const bool edge_row = r == 0 || r == k.last_row;
         const double weight = edge_row ? 0.5 * k.cell_area : k.cell_area;
@@ -711,6 +720,7 @@ void cut_band_rows_plain(const KernelParams& k, Band& b) {
       }
     }
     if (p.lowered > lowered_before) p.classes |= row_class;
+    if (b.row_work) b.row_work[r] = walked;
   }
   if (p.lowered > 0) {
     b.res.touched = 1;
@@ -730,7 +740,9 @@ void cut_band_rows(const KernelParams& k, Band& b) {
     cut_band_rows_plain(k, b);
     return;
   }
+  const int width = k.rect_last_col - k.first_col + 1;
   for (int r = b.first_row; r <= b.last_row; ++r) {
+    if (b.row_work) b.row_work[r] = width;
     const double dy = k.y - double(r) * k.pitch;
     const bool edge_row = r == 0 || r == k.last_row;
     const double weight = edge_row ? 0.5 * k.cell_area : k.cell_area;
@@ -796,7 +808,18 @@ void cut_band(WorkerSlot& slot, const CutJobRecord& job, const CutGridRefRecord&
   // Gathered on this thread's stack and stored once: the slot's line stays quiet.
   SliceResults results;
   results.required = RequiredLengthFile.values;
-  Band b{results, slot.marks, slot.first_row, slot.last_row};
+  auto& work = CutWorkerPool.row_work;
+  int32_t* row_work =
+      !radius_mill && slot.last_row >= 0 && work.size() > size_t(slot.last_row) ? work.data() : nullptr;
+  Band b{results, slot.marks, slot.first_row, slot.last_row, row_work};
+  DeferredMarks& m = slot.marks;
+  m.first_row_col1 = -1;
+  if (m.keep_first_row && slot.first_row <= slot.last_row && k.first_col <= k.rect_last_col) {
+    m.first_row_col0 = k.first_col;
+    m.first_row_col1 = k.rect_last_col;
+    const float* row = k.heights + int64_t(slot.first_row) * k.nx;
+    m.first_row.assign(row + k.first_col, row + k.rect_last_col + 1);
+  }
   if (radius_mill)
     cut_band_rows<true>(k, b);
   else
@@ -816,7 +839,8 @@ int cut_rows(WorkerSlot* slot) {
   return 0;
 }
 
-void merge_slice_results(WorkerSlot& slot, const CutGridRefRecord& grid, int& contact_before) {
+void merge_slice_results(WorkerSlot& slot, const CutGridRefRecord& grid, int& contact_before,
+                         const WorkerSlot* next) {
   const SliceResults& s = slot.results;
   CutStepResultRecord& r = CutStepResult;
   r.removed_volume += s.removed_volume;
@@ -864,12 +888,21 @@ void merge_slice_results(WorkerSlot& slot, const CutGridRefRecord& grid, int& co
   }
 
   DeferredMarks& m = slot.marks;
+  const int after_row = slot.last_row + 1;
+  const DeferredMarks* n = next ? &next->marks : nullptr;
+  if (m.after_hi >= 0 && n && next->first_row == after_row && n->first_row_col0 <= n->first_row_col1) {
+    // A node the next band lowered was rewritten after the mark in a single pass.
+    const float* now = grid.heights + int64_t(after_row) * grid.nx;
+    const int c0 = std::max(m.after_lo, n->first_row_col0), c1 = std::min(m.after_hi, n->first_row_col1);
+    for (int c = c0; c <= c1; ++c)
+      if (now[c] < n->first_row[size_t(c - n->first_row_col0)]) m.after[size_t(c)] = 0;
+  }
   grow_by_deferred_marks(m.before, m.before_lo, m.before_hi, slot.first_row - 1, grid.nx);
-  grow_by_deferred_marks(m.after, m.after_lo, m.after_hi, slot.last_row + 1, grid.nx);
+  grow_by_deferred_marks(m.after, m.after_lo, m.after_hi, after_row, grid.nx);
   if (m.before_hi >= 0)
     apply_marks(m.before, m.before_lo, m.before_hi, grid.cells + int64_t(slot.first_row - 1) * grid.nx);
   if (m.after_hi >= 0)
-    apply_marks(m.after, m.after_lo, m.after_hi, grid.cells + int64_t(slot.last_row + 1) * grid.nx);
+    apply_marks(m.after, m.after_lo, m.after_hi, grid.cells + int64_t(after_row) * grid.nx);
 }
 
 void mark_node_neighbours(int64_t, int col, int row) {

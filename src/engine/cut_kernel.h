@@ -32,9 +32,11 @@ void reproject_node(int col, int row, int64_t index, float height);
 void cut_band(WorkerSlot& slot, const CutJobRecord& job, const CutGridRefRecord& grid,
               int radius_mill, double mill_step_x, double mill_step_y);
 // Merges a finished band into the records (call in slice order, starting with
-// contact_before 0) and applies its deferred neighbour marks to grid's cells.
-// Writes: RequiredLengthFile.
-void merge_slice_results(WorkerSlot& slot, const CutGridRefRecord& grid, int& contact_before);
+// contact_before 0) and applies its deferred neighbour marks to grid's cells; next is the
+// band cut after it (null: none), whose first row takes only the marks on nodes it did not
+// lower. Writes: RequiredLengthFile.
+void merge_slice_results(WorkerSlot& slot, const CutGridRefRecord& grid, int& contact_before,
+                         const WorkerSlot* next = nullptr);
 // Every slot's deferred-mark rows hold at least nx columns (grown only).
 void ensure_mark_room(int nx);
 // The cut-direction class folded into a cut direction (the rule of one node).

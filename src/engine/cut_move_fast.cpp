@@ -1,9 +1,12 @@
 #include "engine/cut_move_fast.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "engine/cut_kernel.h"
 #include "engine/geometry.h"
@@ -401,4 +404,124 @@ int cut_move_fast(float* heights, uint8_t* cells, int32_t* line_numbers, int nx,
   CutStepResult.lowered_nodes = low.count;
   if (low.lowered) WorkModel.state = 2;
   return result;
+}
+
+int64_t cut_flat_sub_steps(const FlatStepCut* steps, int n, int64_t& lowered_last) {
+  lowered_last = 0;
+  if (n <= 0) return 0;
+  // The order of the cut: the lowest tip first, so that a node's first position is its
+  // lowest one.
+  for (int k = 0; k < n; ++k)
+    if (!std::isfinite(steps[k].x) || !std::isfinite(steps[k].y) || !std::isfinite(steps[k].z))
+      return -1;
+  int dir = 0;
+  for (int k = 1; k < n; ++k) {
+    const float a = float(steps[k - 1].z), b = float(steps[k].z);
+    const int d = b < a ? -1 : b > a ? 1 : 0;
+    if (d == 0 || (dir != 0 && d != dir)) return -1;
+    dir = d;
+  }
+  const WorkModelRecord& w = WorkModel;
+  float* heights = w.heights;
+  uint8_t* cells = w.cells;
+  int32_t* lines = DmfDataSettings.keep_line_numbers ? w.line_numbers : nullptr;
+  const int nx = w.nx;
+  const double pitch = w.pitch, edge_sq = ToolProfile.edge_radius_sq;
+  const uint8_t pen = CurrentTool.pen_byte;
+  int32_t line = 0;
+  tag_line_number(&line);
+
+  int rmin = INT32_MAX, rmax = -1;
+  for (int k = 0; k < n; ++k)
+    if (steps[k].reaches) {
+      rmin = std::min(rmin, steps[k].row0);
+      rmax = std::max(rmax, steps[k].row1);
+    }
+  if (rmax < rmin) return 0;
+  // Per row, the covered column intervals, sorted and disjoint.
+  static thread_local std::vector<std::vector<std::pair<int, int>>> covered;
+  const size_t rows = size_t(rmax - rmin + 1);
+  if (covered.size() < rows) covered.resize(rows);
+  for (size_t r = 0; r < rows; ++r) covered[r].clear();
+
+  int64_t lowered = 0;
+  const double inv_pitch = 1.0 / pitch;  // estimates only; the edge test decides
+  for (int j = 0; j < n; ++j) {
+    const int k = dir < 0 ? n - 1 - j : j;
+    const FlatStepCut& s = steps[k];
+    if (!s.reaches) continue;
+    const float v = float(s.z);
+    const bool last = k == n - 1;
+    // The rows within the edge radius (one more each side against rounding; the test
+    // below decides), of the rectangle's, which reaches as far as any part of the tool.
+    const double edge = ToolProfile.edge_radius;
+    const int r0 = std::max(s.row0, int(std::max(std::floor((s.y - edge) * inv_pitch), -1e9)) - 1);
+    const int r1 = std::min(s.row1, int(std::min(std::ceil((s.y + edge) * inv_pitch), 1e9)) + 1);
+    for (int r = r0; r <= r1; ++r) {
+      const double dy = s.y - double(r) * pitch, dy2 = dy * dy;
+      if (dy2 > edge_sq) continue;
+      auto inside = [&](int c) {
+        const double dx = s.x - double(c) * pitch;
+        return dx * dx + dy2 <= edge_sq;
+      };
+      // The kernel's two half-rows: from the centre column outward while within the edge.
+      const double half = std::sqrt(edge_sq - dy2);
+      int a = 1, b = 0;
+      if (s.centre_in && s.centre_col >= s.first_col && inside(s.centre_col)) {
+        int c = std::clamp(int(std::ceil((s.x - half) * inv_pitch)), s.first_col, s.centre_col);
+        while (c > s.first_col && inside(c - 1)) --c;
+        while (c < s.centre_col && !inside(c)) ++c;
+        a = c;
+        b = s.centre_col;
+      }
+      if (s.next_in && s.next_col <= s.last_col && inside(s.next_col)) {
+        int c = std::clamp(int(std::floor((s.x + half) * inv_pitch)), s.next_col, s.last_col);
+        while (c < s.last_col && inside(c + 1)) ++c;
+        while (c > s.next_col && !inside(c)) --c;
+        if (a > b) a = s.next_col;
+        b = c;
+      }
+      if (a > b) continue;
+      auto& list = covered[size_t(r - rmin)];
+      const int64_t base = int64_t(r) * nx;
+      auto cut_span = [&](int c0, int c1) {
+        for (int c = c0; c <= c1; ++c) {
+          const int64_t i = base + c;
+          if (!(v < heights[i])) continue;
+          heights[i] = v;
+          cells[i] = pen;
+          if (lines) lines[i] = line;
+          ++lowered;
+          if (last) ++lowered_last;
+        }
+      };
+      // The common case: one covered interval that [a, b] meets or touches.
+      if (list.size() == 1 && list[0].first <= b + 1 && list[0].second >= a - 1) {
+        auto& span = list[0];
+        if (a < span.first) cut_span(a, span.first - 1), span.first = a;
+        if (b > span.second) cut_span(span.second + 1, b), span.second = b;
+        continue;
+      }
+      // The parts of [a, b] no earlier position covered.
+      int from = a;
+      size_t at = 0;
+      while (at < list.size() && list[at].second < a - 1) ++at;
+      size_t merge_from = at;
+      while (from <= b && at < list.size() && list[at].first <= b + 1) {
+        if (list[at].first > from) cut_span(from, std::min(b, list[at].first - 1));
+        from = std::max(from, list[at].second + 1);
+        ++at;
+      }
+      if (from <= b) cut_span(from, b);
+      // Merge [a, b] with the intervals it meets or touches.
+      int lo = a, hi = b;
+      if (merge_from < at) {
+        lo = std::min(lo, list[merge_from].first);
+        hi = std::max(hi, list[at - 1].second);
+      }
+      list.erase(list.begin() + long(merge_from), list.begin() + long(at));
+      list.insert(list.begin() + long(merge_from), {lo, hi});
+    }
+  }
+  return lowered;
 }

@@ -18,3 +18,23 @@ int cut_move_fast(float* heights, uint8_t* cells, int32_t* line_numbers, int nx,
 // the neck and the holder; beyond them the side line. Single precision.
 float tool_profile_height(double tip_z, double centre_z, double d, double d_sq);
 float tool_profile_height_sq(double tip_z, double centre_z, double d_sq);
+
+// One sub-step position of a move, as cut_at_tool_position's set-up finds it: the tip in
+// grid terms and the node rectangle (clipped), or `reaches` 0 when the tool cannot touch
+// the grid there.
+struct FlatStepCut {
+  double x = 0.0, y = 0.0, z = 0.0;
+  int reaches = 0;
+  int row0 = 0, row1 = -1, first_col = 0, last_col = -1;
+  int centre_col = 0, next_col = 0, centre_in = 0, next_in = 0;
+};
+
+// The sub-step positions of one move of a flat-bottomed tool whose tip heights, as single
+// precision, fall or rise strictly from one position to the next, cut in one pass: every
+// node within the edge radius of a position takes the lowest of those tip heights (the
+// same nodes, heights, pen bytes and line numbers as one cut per position where only the
+// cutting part can reach the material and nothing is tested). lowered_last: the nodes the
+// last position would lower after the others. Returns the nodes lowered (0: untouched),
+// or -1 when the heights are not strictly monotone or a position is not finite (nothing
+// cut).
+int64_t cut_flat_sub_steps(const FlatStepCut* steps, int n, int64_t& lowered_last);

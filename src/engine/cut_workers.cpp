@@ -17,12 +17,16 @@
 namespace {
 
 constexpr int kRun = 1, kDone = 2, kParked = 0, kQuit = -1;
+// A job taken: by its worker, or by the calling thread when the worker had not started it
+// by the time the caller's own band was done (a worker kept off its processor by other work
+// on the machine then costs the run nothing).
+constexpr int kTaken = 3;
 // How a side waits for the other: a short spin, then polls that yield the processor (so
 // that other work on a busy machine is not kept from running), then a block on the state
 // word, so that an idle pool costs nothing. Waking a blocked thread takes tens of
 // microseconds, far longer than a cut, so a run must not reach the block.
 constexpr int kSpinPolls = 512;
-constexpr int kYieldPolls = kSpinPolls + 4096;
+constexpr int kYieldPolls = kSpinPolls + 64;
 
 void pause_or_wait(std::atomic<int>& state, int value, int polls) {
   if (polls < kSpinPolls)
@@ -60,6 +64,22 @@ void park_workers() {
   for (WorkerSlot& s : CutWorkerPool.slots) {
     if (!s.threaded) continue;
     wait_while_running(s.state);
+    s.state.store(kParked, std::memory_order_release);
+  }
+}
+
+// After the caller's own band: cuts every job no worker has taken yet on this thread, waits
+// for the ones being cut, then parks every worker.
+void finish_and_park_workers() {
+  for (WorkerSlot& s : CutWorkerPool.slots) {
+    if (!s.threaded) continue;
+    int expected = kRun;
+    if (s.state.compare_exchange_strong(expected, kTaken, std::memory_order_acq_rel)) {
+      cut_band(s, CutJob, CutGridRef, 0, 0.0, 0.0);
+    } else {
+      for (int polls = 0; s.state.load(std::memory_order_acquire) == kTaken; ++polls)
+        pause_or_wait(s.state, kTaken, polls);
+    }
     s.state.store(kParked, std::memory_order_release);
   }
 }
@@ -109,6 +129,9 @@ void start_cut_workers() {
   ensure_mark_room(CutGridRef.nx);
   try {
     pool.cut_handles.reserve(size_t(n - 1));
+    pool.row_work.assign(size_t(std::max(CutGridRef.ny, 0)), 0);
+    pool.work_row0 = 0;
+    pool.work_row1 = -1;
   } catch (const std::bad_alloc&) {
     write_log_line("Cutting workers not started (out of memory); cutting on one thread.\n");
     return;
@@ -154,36 +177,109 @@ void set_main_thread_ideal_processor(int processor_count, int index) {
 }
 
 int run_parked_worker(WorkerSlot& slot) {
+  release(slot.state, kDone);
   for (;;) {
-    release(slot.state, kDone);
     if (wait_for_job(slot.state) == kQuit) return 0;
+    int expected = kRun;
+    // Lost to the calling thread: it cuts the band and parks the slot itself.
+    if (!slot.state.compare_exchange_strong(expected, kTaken, std::memory_order_acq_rel)) continue;
     cut_band(slot, CutJob, CutGridRef, 0, 0.0, 0.0);
+    release(slot.state, kDone);
   }
 }
 
+namespace {
+
+// A small generator for the test layouts (layout_seed).
+uint32_t next_random(uint32_t& state) {
+  state = state * 1664525u + 1013904223u;
+  return state >> 8;
+}
+
+// The slice ends of a cut of rows row0..row1 over n slices into ends[0..n-1] (inclusive,
+// non-decreasing, the last row1): random with a seed, else by the rows' work in the last
+// cut, else equal. Returns the estimated work of the cut (nodes).
+int64_t layout_slices(int row0, int row1, int n, int cols, std::vector<int>& ends) {
+  CutWorkerPoolRecord& pool = CutWorkerPool;
+  ends.assign(size_t(n), row1);
+  if (pool.layout_seed) {
+    for (int i = 0; i + 1 < n; ++i)
+      ends[size_t(i)] = row0 - 1 + int(next_random(pool.layout_seed) % uint32_t(row1 - row0 + 2));
+    std::sort(ends.begin(), ends.end() - 1);
+    return int64_t(row1 - row0 + 1) * cols;
+  }
+  const auto& work = pool.row_work;
+  const int w0 = std::max(row0, pool.work_row0), w1 = std::min(row1, pool.work_row1);
+  if (w0 > w1 || work.size() <= size_t(w1)) {
+    for (int i = 0; i < n; ++i) ends[size_t(i)] = slice_last_row(row0, row1, i, n);
+    return int64_t(row1 - row0 + 1) * cols;
+  }
+  // Every row weighs one more than it walked, so that a row outside the last cut counts.
+  int64_t total = int64_t(row1 - row0 + 1);
+  for (int r = w0; r <= w1; ++r) total += work[size_t(r)];
+  int64_t sum = 0;
+  int i = 0;
+  for (int r = row0; r <= row1 && i + 1 < n; ++r) {
+    sum += 1 + (r >= w0 && r <= w1 ? work[size_t(r)] : 0);
+    while (i + 1 < n && sum * n >= total * (i + 1)) ends[size_t(i++)] = r;
+  }
+  return total;
+}
+
+}  // namespace
+
 void cut_row_range(int row0, int row1) {
   CutWorkerPoolRecord& pool = CutWorkerPool;
-  const int n = RunState.fast_run ? 0 : std::min(pool.active_slices, int(pool.slots.size()));
+  const int slots = RunState.fast_run ? 0 : std::min(pool.active_slices, int(pool.slots.size()));
   int contact_before = 0;
-  if (n <= 0) {
-    WorkerSlot& s = pool.inline_slot;
+  int n = 0;
+  static thread_local std::vector<int> ends;
+  const int64_t rect_nodes = int64_t(row1 - row0 + 1) * (CutJob.last_col - CutJob.first_col + 1);
+  const bool small = !pool.layout_seed && rect_nodes < 2 * int64_t(pool.min_slice_nodes);
+  if (small && slots >= 1) {
+    n = 1;  // below two slices' worth whatever the rows walked
+  } else if (slots > 1 || (slots == 1 && pool.layout_seed)) {
+    const int64_t work = layout_slices(row0, row1, slots, CutJob.last_col - CutJob.first_col + 1, ends);
+    // Below two slices' worth the hand-over costs more than the split saves.
+    n = slots;
+    if (!pool.layout_seed && pool.min_slice_nodes > 0)
+      n = int(std::min<int64_t>(slots, work / pool.min_slice_nodes));
+    if (n > 1 && n < slots) layout_slices(row0, row1, n, CutJob.last_col - CutJob.first_col + 1, ends);
+  } else if (slots == 1) {
+    n = 1;
+  }
+  pool.work_row0 = row0;
+  pool.work_row1 = row1;
+  if (n <= 1) {
+    // One slice: the calling thread cuts every row through slot 0 (the inline slot without
+    // a pool or in a fast run).
+    WorkerSlot& s = n == 1 ? pool.slots.back() : pool.inline_slot;
     s.first_row = row0;
     s.last_row = row1;
-    cut_rows(&s);
+    s.marks.keep_first_row = 0;
+    cut_band(s, CutJob, CutGridRef, 0, 0.0, 0.0);
     merge_slice_results(s, CutGridRef, contact_before);
     return;
   }
-  pool.slots[0].first_row = row0;
+  // Slices 0..n-2 go to the first workers, the last to the calling thread's slot.
+  auto slot_of = [&](int i) -> WorkerSlot& {
+    return pool.slots[size_t(i + 1 < n ? i : slots - 1)];
+  };
+  int first = row0;
   for (int i = 0; i < n; ++i) {
-    WorkerSlot& s = pool.slots[size_t(i)];
-    s.last_row = slice_last_row(row0, row1, i, n);
-    if (i + 1 < n) {
-      release(s.state, kRun);
-      pool.slots[size_t(i + 1)].first_row = s.last_row + 1;
-    } else {
-      cut_rows(&s);
-    }
+    WorkerSlot& s = slot_of(i);
+    s.first_row = first;
+    s.last_row = ends[size_t(i)];
+    s.marks.keep_first_row = i > 0;
+    first = s.last_row + 1;
+    if (i + 1 < n) release(s.state, kRun);
   }
-  park_workers();
-  for (WorkerSlot& s : pool.slots) merge_slice_results(s, CutGridRef, contact_before);
+  cut_band(slot_of(n - 1), CutJob, CutGridRef, 0, 0.0, 0.0);
+  finish_and_park_workers();
+  for (int i = 0; i < n; ++i) {
+    const WorkerSlot* next = nullptr;
+    for (int j = i + 1; j < n && !next; ++j)
+      if (slot_of(j).first_row <= slot_of(j).last_row) next = &slot_of(j);
+    merge_slice_results(slot_of(i), CutGridRef, contact_before, next);
+  }
 }

@@ -77,6 +77,15 @@ struct CutWorkerPoolRecord {
   WorkerSlot inline_slot;                 // every row of a cut without slices
   std::vector<std::thread> cut_handles;   // the running workers, one per slot but the last
   int active_slices = 0;  // slices of the running pool; 0: every cut runs inline
+  // The layout of a cut over the slices: a slice is worth its hand-over only with at least
+  // min_slice_nodes nodes of work (fewer slices below, inline through one slice under two
+  // such shares); the ends follow the nodes each row walked in the last cut (row_work over
+  // rows work_row0..work_row1), equal ends without them. layout_seed non-zero: random ends
+  // and every slice used (tests; no layout changes a result).
+  int min_slice_nodes = 3000;
+  uint32_t layout_seed = 0;
+  std::vector<int32_t> row_work;
+  int work_row0 = 0, work_row1 = -1;
   // The grid offset's row bands ("threadno" entries each), apart from the cutting workers,
   // which may still stand in a paused run. An exit code is 259 while its band runs, 1 after.
   std::vector<ThreadBand> offset_bands;

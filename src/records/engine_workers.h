@@ -36,10 +36,16 @@ struct SliceResults {
 
 // Neighbour marks that fall on the rows just outside a band (another band's rows): one flag
 // per column for the row before the band and the row after it, applied after the join.
+// A band that follows another keeps its first row's heights over the cut's columns as they
+// were before the cut: a node lower after the cut was rewritten, and the earlier band's mark
+// on it is dropped, as a single pass over the rows drops it.
 struct DeferredMarks {
   std::vector<uint8_t> before, after;
   int before_lo = 0, before_hi = -1;  // flagged column range of `before`
   int after_lo = 0, after_hi = -1;
+  int keep_first_row = 0;  // set by the caller for the cut at hand
+  std::vector<float> first_row;
+  int first_row_col0 = 0, first_row_col1 = -1;
 };
 
 // One row band of a cut.

@@ -80,5 +80,11 @@ struct RunControlRecord {
   int nc_outputs_open = 0;
   int64_t sub_steps = 0;
   int64_t whole_moves = 0;  // fast run: moves cut by one whole-move kernel call
+  // Fast run: seconds spent on moves cut whole and on moves cut in sub-steps (benchmarks).
+  double whole_move_seconds = 0.0, sub_step_seconds = 0.0;
+  // Fast run, mode 3: moves whose sub-steps were cut in one pass; one_pass_sub_steps 0 cuts
+  // every sub-step on its own (the tests compare the two).
+  int64_t one_pass_moves = 0;
+  int one_pass_sub_steps = 1;
 };
 extern RunControlRecord RunControl;

@@ -45,6 +45,9 @@ struct ExecutingScope {
 void start_fast_run(void* window, uintptr_t command_id) {
   begin_fresh_run(window);
   RunControl.whole_moves = 0;
+  RunControl.whole_move_seconds = 0.0;
+  RunControl.sub_step_seconds = 0.0;
+  RunControl.one_pass_moves = 0;
   RunState.step_state = 1;
   if (DefineSettings.progress_bar)
     open_progress_for_run(window, NcSelection.path.c_str(), "加工状況", "Cutting");

@@ -2,12 +2,15 @@
 #include "run/sub_steps.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include "engine/cut_move_fast.h"
 #include "engine/cut_position.h"
 #include "engine/geometry.h"
+#include "engine/tool_profile.h"
 #include "nc/nurbs.h"
 #include "nc/path_move.h"
 #include "platform/sound.h"
@@ -488,8 +491,119 @@ bool whole_move_fits() {
 
 }  // namespace
 
+namespace {
+
+double seconds_now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// In mode 3 the sub-steps of a ramp or helix of a flat-bottomed tool are cut in one
+// pass when nothing but the flat cutting part can act at any of them: no test that alarms
+// or marks (rapid feed, spindle, edge length, chip width, "PENKI", the watch node, a limit
+// kind) and nothing above the cutting part that reaches the work (arbor switch 0, or the
+// lowest part above it over the work's top at the lowest sub-step). The pass leaves what
+// one cut per sub-step leaves: heights, cells, line numbers, the last sub-step's touched
+// state, the step state; not the required lengths, which the fast run does not write.
+bool one_pass_fits() {
+  if (!RunControl.one_pass_sub_steps || !RunState.fast_run || RunState.run_mode != kRunResult ||
+      RunState.optimise_output ||
+      (NcModalState.motion != kMotionLine && !is_arc(NcModalState.motion)))
+    return false;
+  const int type = CurrentTool.tool.type;
+  if (type == kRadiusMillTool || type == kScribingTool) return false;
+  const ToolProfileRecord& p = ToolProfile;
+  const CuttingPart part = current_cutting_part();
+  if (!(part.tip_sq >= p.edge_radius_sq && part.bottom_form == kFlatBottom)) return false;
+  if (CheckModes.rapid > 0 && NcModalState.feed >= DefineSettings.rapid_feedrate) return false;
+  if (CheckModes.spindle > 0 && (NcModalState.spindle == 0 || spindle_out_of_range())) return false;
+  if (CheckModes.arbor == 1 || CheckModes.edge_length >= 2) return false;
+  if (p.chip_radius_sq > 0.0 && CheckModes.tip > 0) return false;
+  if (ControllerDef.check_radius_offset[3] && CutterCompState.radius_interference == 1) return false;
+  if (limit_kind_of_pocket(CurrentTool.number) != 0) return false;
+  const int64_t watch = WatchNode.node_index;
+  if (!AppState.batch_mode && watch >= 0 && watch < int64_t(WorkModel.nx) * WorkModel.ny) return false;
+  return true;
+}
+
+// The one-pass cut of the current move (one_pass_fits); -1 when it does not take the move
+// (nothing cut, the tool where it was).
+int cut_move_in_one_pass() {
+  SubStepStateRecord& s = SubStepState;
+  const int n = divide_current_move();
+  if (n == 0) return kMoveSkipped;
+  constexpr int kMostSteps = 1 << 20;
+  if (n < 2 || n > kMostSteps || s.pure_z) return -1;
+  const std::array<double, 3> tool_before = ToolPosition;
+  static thread_local std::vector<FlatStepCut> steps;
+  steps.assign(size_t(n), FlatStepCut{});
+  WorkModelRecord& w = WorkModel;
+  double lowest = HUGE_VAL;
+  for (int i = 1; i <= n; ++i) {
+    s.previous_point = i == 1 ? PathMove.start : ToolPosition;
+    place_tool_at_sub_step(i, n);
+    s.relative_position = {ToolPosition[0] - w.origin_x, ToolPosition[1] - w.origin_y,
+                           ToolPosition[2]};
+    FlatStepCut& f = steps[size_t(i - 1)];
+    double tip[3];
+    tool_tip_position(tip);
+    f.x = tip[0];
+    f.y = tip[1];
+    f.z = tip[2];
+    lowest = std::min(lowest, tip[2]);
+    CutJobRecord job;
+    int row0 = 0, row1 = -1;
+    f.reaches = prepare_tool_position(kRunResult, 0, w.pitch, w.nx, w.ny, w.last_col,
+                                      w.last_row, 0, s.step_vector[0], s.step_vector[1], job,
+                                      row0, row1);
+    if (!f.reaches) continue;
+    f.row0 = row0;
+    f.row1 = row1;
+    f.first_col = job.first_col;
+    f.last_col = job.last_col;
+    f.centre_col = job.centre_col;
+    f.next_col = job.next_col;
+    f.centre_in = job.centre_col_in;
+    f.next_in = job.next_col_in;
+  }
+  const bool above_clear = CheckModes.arbor == 0 ||
+                           lowest + ToolProfile.running_floor[3] > WorkModel.top_z + 1e-3;
+  int64_t lowered = -1, lowered_last = 0;
+  if (above_clear) {
+    if (AppState.pump_enabled == 1) pump_messages();
+    lowered = cut_flat_sub_steps(steps.data(), n, lowered_last);
+  }
+  if (lowered < 0) {
+    ToolPosition = tool_before;
+    return -1;
+  }
+  CutStepResult = {};
+  CutStepResult.touched = lowered_last > 0 ? 1 : 0;
+  CutStepResult.lowered_nodes = lowered_last;
+  InterferencePoint.nearest_distance = 1.0e5;
+  InterferencePoint.farthest_distance = 0.0;
+  if (lowered > 0) WorkModel.state = 2;
+  RunControl.sub_steps += n;
+  ++RunControl.one_pass_moves;
+  set_step_state();
+  if (RunState.stop_requested == 1 || (RunState.step_state == 4 && check_interference_stop())) {
+    finish_run();
+    return kMoveEndedRun;
+  }
+  return kMoveCut;
+}
+
+int fast_run_substeps() {
+  const double t0 = seconds_now();
+  int r = one_pass_fits() ? cut_move_in_one_pass() : -1;
+  if (r == -1) r = cut_move_in_substeps();
+  RunControl.sub_step_seconds += seconds_now() - t0;
+  return r;
+}
+
+}  // namespace
+
 int cut_move_in_fast_run() {
-  if (!whole_move_fits()) return cut_move_in_substeps();
+  if (!whole_move_fits()) return fast_run_substeps();
   // Shorter than the least input increment: not cut, as in sub-steps.
   if (current_move_length() < ControllerDef.unit_value) return kMoveSkipped;
   WorkModelRecord& w = WorkModel;
@@ -497,9 +611,11 @@ int cut_move_in_fast_run() {
   ToolPosition = PathMove.end;
   if (AppState.pump_enabled == 1) pump_messages();
   const int mode = RunState.run_mode;
-  if (cut_move_fast(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col, w.last_row,
-                    w.pitch, mode) == -1)
-    return cut_move_in_substeps();
+  const double t0 = seconds_now();
+  const int whole = cut_move_fast(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col,
+                                  w.last_row, w.pitch, mode);
+  RunControl.whole_move_seconds += seconds_now() - t0;
+  if (whole == -1) return fast_run_substeps();
   ++RunControl.whole_moves;
   set_step_state();
   const bool alarm = RunState.step_state == 4;

@@ -114,6 +114,7 @@ TEST_F(CutEnvelopeTest, EveryToolPositionAndStepMatchesTheBruteForceEnvelope) {
   NcSourceState.move_line = 77;
   DefineSettings.cut_thread_slices = 3;
   CutWorkerPool.cut_threads = 2;
+  CutWorkerPool.min_slice_nodes = 0;  // small cuts split too
   ASSERT_EQ(alloc_worker_arrays(), 1);
   start_cut_workers();
   ASSERT_EQ(CutWorkerPool.active_slices, 3);

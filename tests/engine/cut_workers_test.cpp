@@ -35,6 +35,7 @@ class CutWorkersTest : public CutTest {
   static void use_slices(int n) {
     DefineSettings.cut_thread_slices = n;
     CutWorkerPool.cut_threads = n > 0 ? n - 1 : 0;
+    CutWorkerPool.min_slice_nodes = 0;  // every cut split, however small
     ASSERT_EQ(alloc_worker_arrays(), 1);
   }
 };
@@ -51,7 +52,7 @@ TEST_F(CutWorkersTest, SlicesEndWhereTheRuleSays) {
 // Everything a path leaves, for comparing thread counts.
 struct PathOutcome {
   std::vector<float> heights;
-  std::vector<uint8_t> cells;  // without bit 0
+  std::vector<uint8_t> cells;
   std::vector<int32_t> lines;
   struct Step {
     int touched, contact, direction, arbor, side, edge, chip, attachment;
@@ -66,7 +67,7 @@ struct PathOutcome {
 
 // checks: the rapid, arbor, edge and PENKI tests, clearance and the volume (the full rule
 // path); without them the plain loop cuts.
-PathOutcome run_path(int slices, bool checks) {
+PathOutcome run_path(int slices, bool checks, uint32_t layout_seed = 0) {
   CutTest::make_work(97, 83, 0.25, 20.0);  // 24 x 20.5 mm
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> dent(14.0, 20.0);
@@ -85,6 +86,8 @@ PathOutcome run_path(int slices, bool checks) {
   ToolTable.limits[1].kind = checks ? 1 : 0;  // volume summed
   DefineSettings.cut_thread_slices = slices;
   CutWorkerPool.cut_threads = slices > 0 ? slices - 1 : 0;
+  CutWorkerPool.min_slice_nodes = 0;
+  CutWorkerPool.layout_seed = layout_seed;
   EXPECT_EQ(alloc_worker_arrays(), 1);
   const WorkModelRecord& w = WorkModel;
   set_cut_grid(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col, w.last_row,
@@ -125,7 +128,6 @@ PathOutcome run_path(int slices, bool checks) {
   const size_t n = size_t(w.node_count);
   out.heights.assign(w.heights, w.heights + n);
   out.cells.assign(w.cells, w.cells + n);
-  for (uint8_t& c : out.cells) c &= 0xFE;
   out.lines.assign(w.line_numbers, w.line_numbers + n);
   out.paint_state = w.paint_state;
   out.state = w.state;
@@ -151,14 +153,21 @@ TEST_F(CutWorkersTest, EveryThreadCountGivesTheSameCut) {
       EXPECT_EQ(one.paint_state, 2);
     }
     ASSERT_GT(touched, 40);
-    for (int slices : {1, 2, 4, 7}) {
-      SCOPED_TRACE(testing::Message() << "threadnc " << slices);
+    // Equal ends, then random ends (empty slices among them) on 7 and 16 slices.
+    const struct {
+      int slices;
+      uint32_t seed;
+    } layouts[] = {{1, 0}, {2, 0}, {4, 0}, {7, 0}, {16, 0}, {7, 11}, {7, 12}, {16, 13}, {16, 14}};
+    for (const auto& layout : layouts) {
+      SCOPED_TRACE(testing::Message() << "threadnc " << layout.slices << " seed " << layout.seed);
       reset_cut_records();
       ASSERT_EQ(alloc_tool_table(), 1);
       AppState.batch_mode = 1;
-      const PathOutcome many = run_path(slices, checks);
+      const PathOutcome many = run_path(layout.slices, checks, layout.seed);
       EXPECT_TRUE(many.heights == one.heights);  // bit for bit
-      EXPECT_TRUE(many.cells == one.cells);
+      size_t first_cell = 0;
+      while (first_cell < one.cells.size() && many.cells[first_cell] == one.cells[first_cell]) ++first_cell;
+      EXPECT_EQ(first_cell, one.cells.size()) << "first differing cell (bit 0 included)";
       EXPECT_TRUE(many.lines == one.lines);
       EXPECT_EQ(many.paint_state, one.paint_state);
       EXPECT_EQ(many.state, one.state);
@@ -189,7 +198,7 @@ TEST_F(CutWorkersTest, EveryThreadCountGivesTheSameCut) {
 TEST_F(CutWorkersTest, MarksAcrossABandBoundaryAreAppliedAfterTheJoin) {
   // An edge overrun on row 10, the last row of band 0 (rows 5 to 15 in two bands), marks
   // row 11 of band 1 too. A single pass cuts row 11 after the mark and clears the mark of
-  // a node it cuts; with bands the mark arrives after the join and stays.
+  // a node it cuts; with bands the mark arrives after the join and is dropped there too.
   for (int slices : {0, 2}) {
     SCOPED_TRACE(slices);
     reset_cut_records();
@@ -203,7 +212,7 @@ TEST_F(CutWorkersTest, MarksAcrossABandBoundaryAreAppliedAfterTheJoin) {
     height(25, 10) = 15.5f;
     cut(20, 10, 10);
     EXPECT_EQ(CutStepResult.edge_hit, 1);
-    EXPECT_EQ(cell(24, 11) & 1, slices ? 1 : 0);  // cut after the mark in a single pass
+    EXPECT_EQ(cell(24, 11) & 1, 0);  // cut after the mark
     EXPECT_EQ(cell(25, 11) & 1, 1);               // out of reach: marked either way
     EXPECT_EQ(cell(24, 9) & 1, 1);
     // Once the rest is cut, the same overrun marks the whole 3 x 3 either way.

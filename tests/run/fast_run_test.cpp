@@ -15,7 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "records/app.h"
+#include "records/workfile.h"
 #include "run/run_machining.h"
+#include "records/reset.h"
+#include "workfile/dmf_file.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -125,6 +129,40 @@ TEST_F(FastRunTest, AlarmsEndTheFastRunWithTheClassicReasons) {
     EXPECT_FALSE(std::filesystem::exists(dir.path + "limitp.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir.path + "interference2.txt"));
   }
+}
+
+TEST_F(FastRunTest, ABatchX6fRunSavesTheHeightsOfTheFastDump) {
+  // The box of the dump as "-D(xmax,ymax,zmax,xmin,ymin,zmin)"; the INI's work pitch 0.5.
+  Grid dumped;
+  cut(true, "raster.nc", dumped);
+  const ProgramResult r = run_program(
+      QUARVE_PROGRAM, {"-I", "base.ini", "raster.nc", "-D(30,20,0,0,0,-10)", "-X6f", "-O", "result.dmf"},
+      dir.path, 60);
+  ASSERT_FALSE(r.timed_out);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  reset_all_records();
+  ASSERT_EQ(open_dmf_for_read(dir.path + "result.dmf"), 1);
+  double origin[3];
+  int nx = 0, ny = 0;
+  ASSERT_EQ(read_dmf_header(origin, &nx, &ny), 61);
+  ASSERT_EQ(ny, 41);
+  std::vector<float> saved(size_t(nx) * size_t(ny));
+  double pitch = 0;
+  ASSERT_EQ(read_dmf_heights(nx, ny, &pitch, saved.data()), 1);
+  const int integer = DmfStream.integer_heights;
+  const float unit = DmfStream.unit;
+  close_dmf();
+  EXPECT_EQ(pitch, 0.5);
+  ASSERT_EQ(saved.size(), dumped.h.size());
+  int cut_nodes = 0;
+  for (size_t i = 0; i < saved.size(); ++i) {
+    cut_nodes += saved[i] < 0.0f;
+    if (integer)
+      ASSERT_EQ(dmf_height_count(saved[i], unit), dmf_height_count(dumped.h[i], unit)) << i;
+    else
+      ASSERT_EQ(saved[i], dumped.h[i]) << i;
+  }
+  EXPECT_GT(cut_nodes, 100);
 }
 
 TEST(FastSubStepCount, TruncatesLengthOverPitchPlusPointNineNine) {

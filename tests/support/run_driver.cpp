@@ -16,13 +16,17 @@
 
 namespace {
 
-// Carries out the run commands the handlers posted, as the main window's command handler.
+// Carries out the run commands the handlers posted, as the main window's command handler
+// (the fast run's two commands to the fast run).
 int carry_out_posted_commands() {
   int n = 0;
   WindowMessage m;
   while (peek_message(m, nullptr, PM_REMOVE) && m.message != WM_QUIT) {
     if (m.message != WM_COMMAND) continue;
-    run_machining(AppWindows.main_window, m.wparam);
+    if (m.wparam == kCmdFastSkipMachining || m.wparam == kCmdFastResultMachining)
+      run_fast_machining(AppWindows.main_window, m.wparam);
+    else
+      run_machining(AppWindows.main_window, m.wparam);
     ++n;
   }
   return n;

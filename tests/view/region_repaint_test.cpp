@@ -46,6 +46,7 @@ class RegionRepaintTest : public ViewTest {
     }
     DefineSettings.cut_thread_slices = slices;
     CutWorkerPool.cut_threads = slices > 0 ? slices - 1 : 0;
+    CutWorkerPool.min_slice_nodes = 0;  // small cuts split too
     ASSERT_EQ(alloc_worker_arrays(), 1);
     const WorkModelRecord& w = WorkModel;
     set_cut_grid(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col, w.last_row,
