@@ -24,11 +24,6 @@ void query_dwm_composition() {
   AppState.composition_enabled = 0;
 }
 
-
-void load_plugins() {}
-void init_plugins(void*, void*, int) {}
-void call_plugin_free_entries() {}
-void unload_plugins() {}
 void load_sounds() {}
 void free_sounds() { sound_stop(); }
 void free_uxtheme() {}
