@@ -98,7 +98,7 @@ QV_ENTRY(QVSIMCUTWORK)(const int32_t* line, const int32_t* motion, const double 
   char key[32];
   (void)centre;
   ++cuts;
-  qv_log("QVSIMCUTWORK %d %d %.9g %.9g %.9g %.9g %.9g %.9g %d %g %s", *line, *motion,
+  qv_log("QVSIMCUTWORK %d %d %.17g %.17g %.17g %.17g %.17g %.17g %d %g %s", *line, *motion,
          start[0], start[1], start[2], end[0], end[1], end[2], *plane, *feed,
          block[0] ? (const char*)block : "-");
   if (*motion <= 1) lower_along(start, end);

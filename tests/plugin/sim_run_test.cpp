@@ -1,0 +1,303 @@
+// The simulator plug-in run end to end, headless: the test simulator bound through
+// load_plugins from a temporary folder, the main window created (which starts it), NC data
+// selected with their work, command 32941; the calls checked through the plug-in's log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/definition_loads.h"
+#include "app/menu_commands.h"
+#include "app/shell_services.h"
+#include "config/definition_files.h"
+#include "config/tool_table.h"
+#include "engine/cut_workers.h"
+#include "engine/work_grid.h"
+#include "platform/clock.h"
+#include "platform/dynlib.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/side_effects.h"
+#include "platform/window.h"
+#include "plugin/plugin_host.h"
+#include "plugin/plugin_tables.h"
+#include "records/app.h"
+#include "records/config_settings.h"
+#include "records/engine.h"
+#include "records/nc.h"
+#include "records/plugin.h"
+#include "records/reset.h"
+#include "records/run.h"
+#include "records/view.h"
+#include "resources/resources.h"
+#include "support/temp_dir.h"
+#include "view/gdi_resources.h"
+
+namespace {
+
+const std::string kCutFixtures = std::string(QUARVE_FIXTURES) + "/run/cut/";
+const std::string kVariants = QUARVE_TEST_PLUGINS;
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct SimRunTest : ::testing::Test {
+  TempDir dir;
+  TempDir plugins;
+  std::unique_ptr<ScopedCwd> cwd;
+  void* main = nullptr;
+
+  void SetUp() override {
+    reset_all_records();
+    side_effects_reset();
+    SideEffects.boxes_to_stderr = false;
+    clock_use_virtual(true, 100000);
+    std::string ini = slurp(kCutFixtures + "base.ini");
+    ini.insert(ini.find("[Define]\n") + 9,
+               "WORK MARGIN(X)=2.0\nWORK MARGIN(Y)=3.0\nWORK MARGIN(Z)=1.5\n");
+    dir.write("quarve.ini", ini);
+    for (const char* f : {"atc.ttl", "run.ctl", "run.mtl"}) dir.write(f, slurp(kCutFixtures + f));
+    cwd = std::make_unique<ScopedCwd>(dir.path);
+    setenv("QVTEST_LOG", dir.file("log.txt").c_str(), 1);
+    setenv("QVTEST_SCRIPT", dir.file("script.txt").c_str(), 1);
+    dir.write("script.txt", "");
+    AppPaths.ini_name = "quarve.ini";
+    AppState.english_ui = 1;
+  }
+  // Binds the simulator variant as "qvsim" and creates the main window.
+  void start(const std::string& variant = "sim_plain") {
+    std::ofstream(plugins.file("qvsim.so"), std::ios::binary)
+        << slurp(kVariants + "/" + variant + "/" + variant + ".so");
+    dynlib_set_folders({plugins.path});
+    load_plugins();
+    ASSERT_EQ(load_ini_settings(), 1);
+    AppPaths.start_folder = current_folder();
+    load_tool_table();
+    load_ctl_file();
+    read_mtl_file();
+    ASSERT_EQ(alloc_worker_arrays(), 1);
+    ScreenSurfaceOf = get_window_surface;
+    create_gdi_resources(nullptr);
+    WindowSpec desc;
+    desc.class_name = "QUARVE";
+    desc.proc = main_window_proc;
+    desc.menu = load_menu_template(main_menu_template());
+    desc.width = 900;
+    desc.height = 700;
+    main = create_window(desc);
+    ASSERT_NE(main, nullptr);
+    show_window(main, SW_SHOWNORMAL);
+    drain();
+  }
+  void TearDown() override {
+    if (main && is_window(main)) destroy_window(main);
+    drain();
+    unload_plugins();
+    dynlib_set_folders({});
+    free_worker_arrays();
+    free_work_grid();
+    free_tool_table();
+    delete_gdi_resources();
+    cwd.reset();
+    side_effects_reset();
+    clock_use_virtual(false);
+    unsetenv("QVTEST_LOG");
+    unsetenv("QVTEST_SCRIPT");
+    reset_all_records();
+  }
+  void drain() {
+    WindowMessage m;
+    for (int i = 0; i < 100000 && peek_message(m, nullptr, PM_REMOVE) && m.message != WM_QUIT;
+         ++i)
+      dispatch_message(m);
+  }
+  // The NC program selected with the work that fits it; the log emptied.
+  void select(const std::string& nc) {
+    dir.write("p.nc", nc);
+    SideEffects.scripted_file_names.push_back(dir.file("p.nc"));
+    send_message(main, WM_COMMAND, kCmdSelectNcAndWork, 0);
+    ASSERT_GT(WorkModel.state, 0);
+    DefineSettings.move_pitch = 1.0;
+    dir.write("log.txt", "");
+  }
+  void run(unsigned id = 32941) { send_message(main, WM_COMMAND, id, 0); }
+  std::vector<std::string> entries() {  // the entry names in call order
+    std::vector<std::string> out;
+    std::istringstream in(slurp(dir.file("log.txt")));
+    for (std::string l; std::getline(in, l);) {
+      std::istringstream w(l);
+      std::string base, entry;
+      w >> base >> entry;
+      out.push_back(entry);
+    }
+    return out;
+  }
+  // The CUTWORK lines split into numbers: line, motion, start xyz, end xyz.
+  std::vector<std::vector<double>> cuts() {
+    std::vector<std::vector<double>> out;
+    std::istringstream in(slurp(dir.file("log.txt")));
+    for (std::string l; std::getline(in, l);) {
+      std::istringstream w(l);
+      std::string base, entry;
+      w >> base >> entry;
+      if (entry != "QVSIMCUTWORK") continue;
+      std::vector<double> v(8);
+      for (double& x : v) w >> x;
+      out.push_back(v);
+    }
+    return out;
+  }
+};
+
+const char* kTwoMoves = "%\nT1 M06\nG00 X0 Y0 Z10.\nG01 X50. F300\nM30\n%\n";
+
+TEST_F(SimRunTest, CallsInRunOrderAndTheWorkIsCutInPlace) {
+  start();
+  select(kTwoMoves);
+  ASSERT_NE(SimPluginTable.modules[0], nullptr);
+  EXPECT_EQ(menu_item_greyed(32941), 0);
+  const float top = WorkModel.heights[0];
+  run();
+  const std::vector<std::string> e = entries();
+  ASSERT_GE(e.size(), 9u);
+  EXPECT_EQ(std::vector<std::string>(e.begin(), e.begin() + 7),
+            (std::vector<std::string>{"QVSIMPARAMETER", "QVSIMPATHTYPE", "QVSIMGETWORK",
+                                      "QVSIMSTART", "QVSIMGETTOOL", "QVSIMGETTOOLLEN",
+                                      "QVSIMGETARBOR"}));
+  EXPECT_EQ(e.back(), "QVSIMEND");
+  EXPECT_EQ(RunState.run_mode, 0);
+  // (0, 0, 10) to (50, 0, 10) in one call with its own motion; the rapid before it is pure
+  // Z or from the machine start.
+  const auto c = cuts();
+  ASSERT_FALSE(c.empty());
+  const std::vector<double>& last = c.back();
+  EXPECT_EQ(last[1], 1.0);
+  EXPECT_DOUBLE_EQ(last[5] - last[2], 50.0);
+  (void)top;
+}
+
+TEST_F(SimRunTest, SteepLineInSubStepsOfSinglePrecisionSteps) {
+  start();
+  select("%\nT1 M06\nG00 X0 Y0 Z10.\nG01 X0.05 Z0 F300\nG01 Z10.\nM30\n%\n");
+  run();
+  const auto c = cuts();
+  // The steep line: 10 sub-steps, the first to (x0 + float(0.005), y0, z0 - 1), the last
+  // exactly to its end; the pure Z move back up: one.
+  ASSERT_GE(c.size(), 11u);
+  const size_t first = c.size() - 11;
+  for (size_t i = first; i < first + 10; ++i) EXPECT_EQ(c[i][1], 1.0);
+  EXPECT_DOUBLE_EQ(c[first][5] - c[first][2], double(float(0.005)));
+  EXPECT_DOUBLE_EQ(c[first][7], c[first][4] - 1.0);
+  EXPECT_DOUBLE_EQ(c[first + 9][7], c[first][4] - 10.0);
+  EXPECT_DOUBLE_EQ(c[first + 9][5], c[first][2] + 0.05);
+  EXPECT_DOUBLE_EQ(c.back()[7], c.back()[4] + 10.0);
+}
+
+TEST_F(SimRunTest, HalfCircleWholeOrInSubSteps) {
+  start();
+  const char* nc = "%\nT1 M06\nG00 X0 Y0 Z0\nG02 X20. Y0 R10. F300\nM30\n%\n";
+  select(nc);
+  run();
+  auto c = cuts();
+  ASSERT_FALSE(c.empty());
+  EXPECT_EQ(c.back()[1], 2.0);
+  dir.write("script.txt", "PATHTYPE 0 1 1\n");
+  select(nc);
+  run();
+  c = cuts();
+  int arc_steps = 0;
+  for (const auto& v : c) arc_steps += std::fabs(v[6] - v[3]) > 1e-9 || v[5] != v[2] ? 1 : 0;
+  EXPECT_GE(arc_steps, 32);
+  EXPECT_EQ(SimPluginTable.path_types, (std::array<int32_t, 3>{0, 1, 1}));
+}
+
+TEST_F(SimRunTest, NegativeResultEndsWithItsMessage) {
+  start();
+  dir.write("script.txt", "CUT 3 -2\n");
+  select("%\nT1 M06\nG00 X0 Y0 Z10.\nG01 X50. F300\nX0 Y1.\nX50.\nX0 Y2.\nM30\n%\n");
+  SideEffects.boxes.clear();
+  run();
+  const auto e = entries();
+  EXPECT_EQ(cuts().size(), 3u);
+  EXPECT_EQ(e.back(), "QVSIMEND");
+  ASSERT_FALSE(SideEffects.boxes.empty());
+  EXPECT_NE(SideEffects.boxes.back().caption.find("Arbor interfered."), std::string::npos)
+      << SideEffects.boxes.back().caption << " / " << SideEffects.boxes.back().text;
+  EXPECT_EQ(ToolPosition, WorkOffsets.machine_start);
+  EXPECT_EQ(RunState.run_mode, 0);
+}
+
+TEST_F(SimRunTest, RefusalsEndTheRunBeforeItStarts) {
+  struct Case {
+    const char* script;
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases = {
+      {"PARAMETER 0\n", {"QVSIMPARAMETER"}},
+      {"GETWORK 0\n", {"QVSIMPARAMETER", "QVSIMPATHTYPE", "QVSIMGETWORK"}},
+      {"START 0\n", {"QVSIMPARAMETER", "QVSIMPATHTYPE", "QVSIMGETWORK", "QVSIMSTART",
+                     "QVSIMEND"}},
+  };
+  start();
+  for (const Case& c : cases) {
+    dir.write("script.txt", c.script);
+    select(kTwoMoves);
+    run();
+    EXPECT_EQ(entries(), c.calls) << c.script;
+    EXPECT_EQ(RunState.run_mode, 0);
+  }
+}
+
+TEST_F(SimRunTest, WithoutStartOrGetToolTheRunGoesOn) {
+  start("sim_no_start");
+  select(kTwoMoves);
+  run();
+  const auto e = entries();
+  EXPECT_EQ(std::count(e.begin(), e.end(), "QVSIMSTART"), 0);
+  EXPECT_FALSE(cuts().empty());
+  EXPECT_EQ(e.back(), "QVSIMEND");
+}
+
+TEST_F(SimRunTest, MissingStartCodeIsAlarm103AndNothingIsCut) {
+  start();
+  select(kTwoMoves);
+  dir.write("p.nc", "T1 M06\nG00 X0 Y0 Z10.\nG01 X50. F300\nM30\n");
+  SideEffects.boxes.clear();
+  run();
+  EXPECT_TRUE(cuts().empty());
+  EXPECT_EQ(RunState.end_reason, 103);
+}
+
+// The interpreter's error 101 is kept through the end: END, then the message of 201.
+TEST_F(SimRunTest, UnopenableNcFileEndsWithAlarm101) {
+  start();
+  select(kTwoMoves);
+  std::remove(dir.file("p.nc").c_str());
+  run();
+  EXPECT_TRUE(cuts().empty());
+  EXPECT_EQ(RunState.end_reason, 201);
+  EXPECT_EQ(entries().back(), "QVSIMEND");
+}
+
+TEST(SimulatorSubSteps, CountRule) {
+  EXPECT_EQ(simulator_sub_step_count(10.0001, 1.0, 0.99, false), 10);
+  EXPECT_EQ(simulator_sub_step_count(10.0, 0.0, 0.99, false), 10);  // pitch 0 counts as 1
+  EXPECT_EQ(simulator_sub_step_count(10.0, -1.0, 0.99, false), 10);
+  EXPECT_EQ(simulator_sub_step_count(1e300, 1e-10, 0.99, false), INT_MAX);
+  EXPECT_EQ(simulator_sub_step_count(2.5, 1.0, 0.0, true), 3);
+  EXPECT_EQ(simulator_sub_step_count(std::nan(""), 1.0, 0.99, false), 0);
+}
+
+}  // namespace
