@@ -14,6 +14,7 @@
 #include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
+#include "records/plugin.h"
 #include "records/run.h"
 #include "records/workfile.h"
 
@@ -442,8 +443,15 @@ void read_x_option(const std::string& t, size_t& i) {
     ++i;
     read_difference(t, i);
   } else {
-    // A work-modifier base name selects only a modifier already loaded; none is here.
-    skip_word(t, i);
+    // A work-modifier base name ("qvmod", "qvmod1" to "qvmod3") selects the slot that
+    // library obtained; a name whose library was not taken selects nothing.
+    std::string word;
+    while (i < t.size() && !is_blank(t[i]))
+      word += char(std::tolower(static_cast<unsigned char>(t[i++])));
+    static const char* const kModNames[4] = {"qvmod", "qvmod1", "qvmod2", "qvmod3"};
+    for (size_t n = 0; n < 4; ++n)
+      if (word == kModNames[n] && ModPluginTable.by_dll_name[n] > 0)
+        CommandLineRequest.modifier_slot = ModPluginTable.by_dll_name[n];
   }
 }
 

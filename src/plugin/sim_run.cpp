@@ -34,6 +34,7 @@
 #include "records/run.h"
 #include "records/run_codes.h"
 #include "records/view.h"
+#include "records/window.h"
 #include "run/outbound.h"
 #include "run/run_interfaces.h"
 #include "run/output_files.h"
@@ -165,6 +166,21 @@ bool cut_work(Cut& cut, int32_t motion, const std::array<double, 3>& start,
 }
 
 bool is_arc(int motion) { return motion == 2 || motion == 3; }
+
+// While the plug-in holds the layers, the pump keeps commands, keys, mouse buttons and
+// drops; the main loop posts them once the run has returned.
+struct InputKeptDuringRun {
+  InputKeptDuringRun() {
+    ++DeferredMessages.keep_commands;
+    ++DeferredMessages.keep_input;
+  }
+  ~InputKeptDuringRun() {
+    --DeferredMessages.keep_commands;
+    --DeferredMessages.keep_input;
+  }
+  InputKeptDuringRun(const InputKeptDuringRun&) = delete;
+  InputKeptDuringRun& operator=(const InputKeptDuringRun&) = delete;
+};
 
 }  // namespace
 
@@ -347,6 +363,7 @@ void run_simulator_plugin(void* window) {
   }
   CommandLineRequest.run_mode = kNoRunRequest;
   RunState.run_mode = kRunPlugin;
+  InputKeptDuringRun keep;
 
   int32_t& result = PluginParameterBlock.result;  // not cleared: the plug-in answers it
   if (sim.parameter[k]) {

@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "platform/dynlib.h"
 #include "platform/files.h"
 #include "platform/window.h"
 #include "plugin/plugin_host.h"
+#include "records/app_command_line.h"
 #include "records/config_settings.h"
 #include "records/plugin.h"
 #include "records/reset.h"
@@ -134,6 +136,12 @@ TEST_F(PluginHostTest, RefusedModifierLeavesItsSlotToTheNextName) {
   EXPECT_EQ(ModPluginTable.by_dll_name, (std::array<int, 4>{0, 1, 0, 0}));
   EXPECT_NE(err.find("qvmod.so: lacks QVMODMODWORK"), std::string::npos) << err;
   EXPECT_FALSE(loaded("qvmod"));
+  // "-X" with a base name selects the slot that library took; a refused name nothing.
+  parse_command_line("W.dmf -XQVMOD1 -O out.dmf");
+  EXPECT_EQ(CommandLineRequest.modifier_slot, 1);
+  CommandLineRequest = {};
+  parse_command_line("W.dmf -Xqvmod -O out.dmf");
+  EXPECT_EQ(CommandLineRequest.modifier_slot, 0);
 }
 
 TEST_F(PluginHostTest, TheProbeDecidesTheNameForm) {

@@ -37,6 +37,7 @@
 #include "records/reset.h"
 #include "records/run.h"
 #include "records/view.h"
+#include "records/window.h"
 #include "resources/resources.h"
 #include "support/temp_dir.h"
 #include "view/gdi_resources.h"
@@ -77,9 +78,12 @@ struct SimRunTest : ::testing::Test {
     AppState.english_ui = 1;
   }
   // Binds the simulator variant as "qvsim" and creates the main window.
-  void start(const std::string& variant = "sim_plain") {
+  void start(const std::string& variant = "sim_plain", const std::string& second = "") {
     std::ofstream(plugins.file("qvsim.so"), std::ios::binary)
         << slurp(kVariants + "/" + variant + "/" + variant + ".so");
+    if (!second.empty())
+      std::ofstream(plugins.file("qvsim1.so"), std::ios::binary)
+          << slurp(kVariants + "/" + second + "/" + second + ".so");
     dynlib_set_folders({plugins.path});
     load_plugins();
     ASSERT_EQ(load_ini_settings(), 1);
@@ -289,6 +293,43 @@ TEST_F(SimRunTest, UnopenableNcFileEndsWithAlarm101) {
   EXPECT_TRUE(cuts().empty());
   EXPECT_EQ(RunState.end_reason, 201);
   EXPECT_EQ(entries().back(), "QVSIMEND");
+}
+
+TEST_F(SimRunTest, F8DoesNothingWhenSlotZeroRefusedAndF9RunsSlotOne) {
+  dir.write("script.txt", "qvsim INIT 0\n");
+  start("sim_plain", "sim_plain");
+  select(kTwoMoves);
+  WindowMessage m;
+  while (peek_message(m, nullptr, PM_REMOVE)) {}
+  send_message(main, WM_KEYDOWN, VK_F8, 0);
+  EXPECT_FALSE(peek_message(m, main, PM_NOREMOVE) && m.message == WM_COMMAND);
+  send_message(main, WM_KEYDOWN, VK_F9, 0);
+  ASSERT_TRUE(peek_message(m, main, PM_NOREMOVE));
+  EXPECT_EQ(m.message, WM_COMMAND);
+  EXPECT_EQ(LOWORD(m.wparam), 32942u);
+  drain();
+  const auto e = entries();
+  ASSERT_FALSE(e.empty());
+  EXPECT_EQ(e.front(), "QVSIMPARAMETER");
+  EXPECT_NE(slurp(dir.file("log.txt")).find("qvsim1 QVSIMEND"), std::string::npos);
+}
+
+TEST_F(SimRunTest, PumpKeepsInputUntilTheRunHasEnded) {
+  start();
+  select(kTwoMoves);
+  WindowMessage m;
+  while (peek_message(m, nullptr, PM_REMOVE)) {}
+  AppState.pump_enabled = 1;
+  post_message(main, WM_COMMAND, kCmdSelectNcAndWork, 0);
+  run();
+  post_message(main, WM_LBUTTONDOWN, 0, 0);
+  clock_advance_virtual(5000);  // the pump takes one message per 3 s
+  run();
+  ASSERT_EQ(DeferredMessages.kept.size(), 2u);
+  EXPECT_EQ(DeferredMessages.kept[0].message, unsigned(WM_COMMAND));
+  EXPECT_EQ(DeferredMessages.kept[1].message, unsigned(WM_LBUTTONDOWN));
+  EXPECT_EQ(DeferredMessages.keep_commands, 0);
+  EXPECT_EQ(DeferredMessages.keep_input, 0);
 }
 
 TEST(SimulatorSubSteps, CountRule) {
