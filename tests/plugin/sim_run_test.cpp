@@ -30,7 +30,9 @@
 #include "plugin/plugin_host.h"
 #include "plugin/plugin_tables.h"
 #include "records/app.h"
+#include "records/app_command_line.h"
 #include "records/config_settings.h"
+#include "records/config_tools.h"
 #include "records/engine.h"
 #include "records/nc.h"
 #include "records/plugin.h"
@@ -78,6 +80,10 @@ struct SimRunTest : ::testing::Test {
     AppState.english_ui = 1;
   }
   // Binds the simulator variant as "qvsim" and creates the main window.
+  void place(const std::string& variant, const std::string& base) {
+    std::ofstream(plugins.file(base + ".so"), std::ios::binary)
+        << slurp(kVariants + "/" + variant + "/" + variant + ".so");
+  }
   void start(const std::string& variant = "sim_plain", const std::string& second = "") {
     std::ofstream(plugins.file("qvsim.so"), std::ios::binary)
         << slurp(kVariants + "/" + variant + "/" + variant + ".so");
@@ -128,9 +134,9 @@ struct SimRunTest : ::testing::Test {
       dispatch_message(m);
   }
   // The NC program selected with the work that fits it; the log emptied.
-  void select(const std::string& nc) {
-    dir.write("p.nc", nc);
-    SideEffects.scripted_file_names.push_back(dir.file("p.nc"));
+  void select(const std::string& nc, const std::string& name = "p.nc") {
+    dir.write(name, nc);
+    SideEffects.scripted_file_names.push_back(dir.file(name));
     send_message(main, WM_COMMAND, kCmdSelectNcAndWork, 0);
     ASSERT_GT(WorkModel.state, 0);
     DefineSettings.move_pitch = 1.0;
@@ -330,6 +336,64 @@ TEST_F(SimRunTest, PumpKeepsInputUntilTheRunHasEnded) {
   EXPECT_EQ(DeferredMessages.kept[1].message, unsigned(WM_LBUTTONDOWN));
   EXPECT_EQ(DeferredMessages.keep_commands, 0);
   EXPECT_EQ(DeferredMessages.keep_input, 0);
+}
+
+// The read plug-in's blocks give the same moves as the NC file of the same program; its
+// block counter arrives as the pass-through of every cut of the block.
+TEST_F(SimRunTest, ReadPluginBlocksCutAsTheSameNcFile) {
+  const std::vector<std::string> ends = [&] {
+    start();
+    select("%\nT2 M06\nG00 X0 Y0 Z10.\nG01 X50. F300\nG02 X70. Y0 I10. J0\nM30\n%\n");
+    run();
+    std::vector<std::string> out;
+    for (const auto& v : cuts()) out.push_back(std::to_string(v[5]) + " " + std::to_string(v[7]));
+    return out;
+  }();
+  TearDown();
+  SetUp();
+  place("read_plain", "qvread");
+  dir.write("script.txt",
+            "PATH 1 1002 0 0 0 0 0 0 17 0 0\n"
+            "PATH 2 0 0 0 10 0 0 0 17 0 0\n"
+            "PATH 3 1 50 0 10 0 0 0 17 300 0\n"
+            "PATH 4 2 70 0 10 60 0 10 17 300 0\n");
+  start();
+  ASSERT_EQ(ReadPluginTable.count, 1);
+  select("", "p.tnc");
+  ASSERT_EQ(NcSelection.reader_slot, 0);
+  run();
+  std::vector<std::string> plugin_ends;
+  for (const auto& v : cuts()) plugin_ends.push_back(std::to_string(v[5]) + " " + std::to_string(v[7]));
+  EXPECT_GE(ends.size(), 3u);
+  EXPECT_EQ(plugin_ends, ends);
+  EXPECT_EQ(CurrentTool.number, 2);
+  const std::string log = slurp(dir.file("log.txt"));
+  EXPECT_NE(log.find("QVSIMGETTOOL 1 8"), std::string::npos) << log;  // the ball D8
+  EXPECT_NE(log.find("block 3"), std::string::npos) << log;
+  EXPECT_NE(log.find("qvread QVREADCLOSE"), std::string::npos);
+  EXPECT_LT(log.find("qvsim QVSIMEND"), log.find("qvread QVREADCLOSE"));
+}
+
+TEST_F(SimRunTest, ReadPluginWithoutBlocksEndsAtOnce) {
+  place("read_plain", "qvread");
+  dir.write("script.txt", "PATH 1 0 0 0 10 0 0 0 17 0 0\n");
+  start();
+  select("", "p.tnc");
+  dir.write("script.txt", "");
+  run();
+  EXPECT_TRUE(cuts().empty());
+  EXPECT_EQ(entries().back(), "QVREADCLOSE");
+  EXPECT_EQ(RunState.end_reason, 0);
+}
+
+TEST_F(SimRunTest, NonFiniteReadPluginBlockIsError1) {
+  place("read_plain", "qvread");
+  dir.write("script.txt", "PATH 1 0 0 0 10 0 0 0 17 0 0\nPATH 2 1 50 0 10 0 0 0 17 300 0\n");
+  start();
+  select("", "p.tnc");
+  dir.write("script.txt", "PATH 1 0 0 0 10 0 0 0 17 0 0\nPATH 2 1 nan 0 10 0 0 0 17 300 0\n");
+  run();
+  EXPECT_EQ(RunState.end_reason, 101);
 }
 
 TEST(SimulatorSubSteps, CountRule) {
