@@ -396,6 +396,37 @@ TEST_F(SimRunTest, NonFiniteReadPluginBlockIsError1) {
   EXPECT_EQ(RunState.end_reason, 101);
 }
 
+// The NC-comment plug-in: "(QVTOOL FLAT 6)" makes the comment tool pocket 0's and the
+// current one; "(QVNOTOOL)" stops the questions; command 32931 switches it off and on.
+TEST_F(SimRunTest, CommentToolsAndTheirSwitch) {
+  place("tool_plain", "dozodid");
+  start();
+  ASSERT_NE(NccomPlugin.module, nullptr);
+  EXPECT_EQ(menu_item_checked(32931), 0);
+  const char* nc =
+      "%\nG00 X0 Y0 Z10.\n(QVTOOL FLAT 6)\nG01 X50. F300\n(QVNOTOOL)\nX0 (QVTOOL FLAT 9)\nM30\n%\n";
+  select(nc);
+  run();
+  const std::string log = slurp(dir.file("log.txt"));
+  EXPECT_NE(log.find("DOZODIDTOOL (QVTOOL FLAT 6)"), std::string::npos) << log;
+  EXPECT_NE(log.find("DOZODIDTOOL (QVNOTOOL)"), std::string::npos) << log;
+  EXPECT_EQ(log.find("FLAT 9"), std::string::npos) << log;
+  EXPECT_EQ(CurrentTool.number, 0);
+  EXPECT_FLOAT_EQ(CurrentTool.tool.diameter, 6.0f);
+  EXPECT_NE(log.find("QVSIMGETTOOL 2 6"), std::string::npos) << log;
+
+  send_message(main, WM_COMMAND, 32931, 0);
+  EXPECT_EQ(NccomPlugin.enabled, 0);
+  EXPECT_EQ(menu_item_checked(32931), 1);
+  dir.write("log.txt", "");
+  select(nc);
+  run();
+  EXPECT_EQ(slurp(dir.file("log.txt")).find("DOZODIDTOOL"), std::string::npos);
+  send_message(main, WM_COMMAND, 32931, 0);
+  EXPECT_EQ(NccomPlugin.enabled, 1);
+  EXPECT_NE(slurp(dir.file("log.txt")).find("DOZODIDTOOLF"), std::string::npos);
+}
+
 TEST(SimulatorSubSteps, CountRule) {
   EXPECT_EQ(simulator_sub_step_count(10.0001, 1.0, 0.99, false), 10);
   EXPECT_EQ(simulator_sub_step_count(10.0, 0.0, 0.99, false), 10);  // pitch 0 counts as 1
