@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "app/file_dialogs.h"
 #include "config/tokens.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
@@ -188,6 +189,15 @@ void classify_bare(const std::string& t, size_t& i, const std::string& name) {
   }
 }
 
+// The first saver plug-in slot whose extension list matches the name, -1 none.
+int saver_slot_of(const std::string& name) {
+  for (int n = 0; n < kPluginSlots; ++n)
+    if (match_extension_list(SaverPluginTable.modules[size_t(n)], name,
+                             SaverPluginTable.extensions[size_t(n)]))
+      return n;
+  return -1;
+}
+
 void read_output(const std::string& t, size_t& i) {
   bool quoted = false;
   std::string name = read_name(t, i, false, &quoted);
@@ -223,6 +233,8 @@ void read_output(const std::string& t, size_t& i) {
   } else if (ends(",z") && ends_with_nocase(name.substr(0, name.size() - 2), ".WRL")) {
     CommandLineRequest.output_type = 6;
     cut(2);
+  } else if (const int slot = saver_slot_of(name); slot >= 0) {
+    CommandLineRequest.output_type = 7 + slot;  // a saver plug-in's own format
   } else if (!ends_with_nocase(name, ".DMF") && !ends_with_nocase(name, ".DMFZ") &&
              !ends(",b2") && !ends(",b") && !ends(",z")) {
     name += ".DMF";

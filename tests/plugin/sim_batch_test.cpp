@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,50 @@ TEST(SimulatorBatch, ExampleJobThroughTheSimulator) {
     if (c.log_text) {
       EXPECT_NE(dir.read("quarve.log").find(c.log_text), std::string::npos)
           << dir.read("quarve.log");
+    }
+  }
+}
+
+// A saver beside the program writes "-O r.tsv" through SAVEWORK, its save level taken back;
+// one that asks for a basic model, with none named, saves nothing and shows no box.
+TEST(SaverBatch, OutputThroughTheSaverPlugin) {
+  struct SaverCase {
+    const char* variant;
+    bool written;
+  };
+  for (const SaverCase& c : {SaverCase{"save_no_basic", true}, SaverCase{"save_plain", false}}) {
+    SCOPED_TRACE(c.variant);
+    TempDir dir;
+    for (const auto& e : fs::directory_iterator(fs::path(QUARVE_SOURCE_DIR) / "examples"))
+      fs::copy_file(e.path(), fs::path(dir.path) / e.path().filename());
+    fs::copy_file(QUARVE_PROGRAM, dir.file("quarve"));
+    fs::permissions(dir.file("quarve"), fs::perms::owner_all);
+    fs::copy_file(std::string(QUARVE_TEST_PLUGINS) + "/" + c.variant + "/" + c.variant + ".so",
+                  dir.file("qvsave.so"));
+    dir.write("script.txt", "LEVEL 3\n");
+    setenv("QVTEST_LOG", dir.file("calls.txt").c_str(), 1);
+    setenv("QVTEST_SCRIPT", dir.file("script.txt").c_str(), 1);
+    ProgramResult r = run_program(dir.file("quarve"),
+                                  {"-I", "quarve.ini", "example.nc", "-X6", "-O", "r.tsv"},
+                                  dir.path, 120);
+    unsetenv("QVTEST_LOG");
+    unsetenv("QVTEST_SCRIPT");
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(fs::exists(dir.file("r.tsv")), c.written) << r.err;
+    EXPECT_FALSE(fs::exists(dir.file("r.tsv.DMF")));
+    const std::string calls = dir.read("calls.txt");
+    EXPECT_NE(calls.find("qvsave QVSAVESUFFIX"), std::string::npos) << calls;
+    EXPECT_EQ(calls.find("QVSAVESAVEWORK") != std::string::npos, c.written) << calls;
+    if (c.written) {
+      EXPECT_NE(calls.find("qvsave QVSAVEGETSAVELEVEL"), std::string::npos) << calls;
+      std::istringstream in(dir.read("r.tsv"));
+      double v[7];
+      int nx = 0, ny = 0;
+      for (double& x : v) in >> x;
+      in >> nx >> ny;
+      EXPECT_GT(nx, 1);
+      EXPECT_GT(ny, 1);
+      EXPECT_GT(v[0], v[3]);  // max X above min X
     }
   }
 }

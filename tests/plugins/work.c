@@ -111,9 +111,11 @@ QV_ENTRY(QVSAVESUFFIX)(char extensions[10]) {
 QV_ENTRY(QVSAVEINIT)(int32_t* accept) { common_init(accept); }
 QV_ENTRY(QVSAVEKIND)(const int32_t* english, char name[50]) { common_name(english, name); }
 QV_ENTRY(QVSAVEPARAMETER)(int32_t* result) { common_parameter(result); }
+#ifndef QV_NO_BASIC
 QV_ENTRY(QVSAVEGETBASICMODEL)(float* heights) {
   qv_log("QVSAVEGETBASICMODEL %d", heights != 0);
 }
+#endif
 QV_ENTRY(QVSAVEGETSAVELEVEL)(int32_t* level) {
   qv_log("QVSAVEGETSAVELEVEL %d", *level);
   *level = qv_script_int("LEVEL", *level);
@@ -136,7 +138,9 @@ __attribute__((unused)) static const QvSuffixFn check_suffix = QV_NAME(QVSAVESUF
 __attribute__((unused)) static const QvInitFn check_init = QV_NAME(QVSAVEINIT);
 __attribute__((unused)) static const QvKindFn check_kind = QV_NAME(QVSAVEKIND);
 __attribute__((unused)) static const QvParameterFn check_parameter = QV_NAME(QVSAVEPARAMETER);
+#ifndef QV_NO_BASIC
 __attribute__((unused)) static const QvBasicModelFn check_basic = QV_NAME(QVSAVEGETBASICMODEL);
+#endif
 __attribute__((unused)) static const QvSaveGetSaveLevelFn check_level = QV_NAME(QVSAVEGETSAVELEVEL);
 __attribute__((unused)) static const QvSaveSaveWorkFn check_save = QV_NAME(QVSAVESAVEWORK);
 __attribute__((unused)) static const QvFreeFn check_free = QV_NAME(QVSAVEFREE);
