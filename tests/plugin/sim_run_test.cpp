@@ -427,6 +427,47 @@ TEST_F(SimRunTest, CommentToolsAndTheirSwitch) {
   EXPECT_NE(slurp(dir.file("log.txt")).find("DOZODIDTOOLF"), std::string::npos);
 }
 
+// Modifiers on the work's own layers: every other node lowered by 1; a grid given back
+// smaller is taken, one larger than the layers is not; without the basic model it asks
+// for, "Please select!" and nothing changes.
+TEST_F(SimRunTest, ModifierCommands) {
+  struct Case {
+    const char* variant;
+    int nx_factor;  // 1 same, 2 halved
+    bool modified;
+  };
+  for (const Case& c : {Case{"mod_plain", 1, true}, Case{"mod_shrink", 2, true},
+                        Case{"mod_grow", 1, true}, Case{"mod_basic", 1, false}}) {
+    SCOPED_TRACE(c.variant);
+    TearDown();
+    SetUp();
+    place(c.variant, "qvmod1");
+    start();
+    ASSERT_EQ(ModPluginTable.by_dll_name, (std::array<int, 4>{0, 1, 0, 0}));
+    select(kTwoMoves);
+    const int nx = WorkModel.nx;
+    const std::vector<float> before(WorkModel.heights, WorkModel.heights + WorkModel.node_count);
+    SideEffects.boxes.clear();
+    send_message(main, WM_COMMAND, 32911, 0);
+    const std::string log = slurp(dir.file("log.txt"));
+    EXPECT_EQ(log.find("QVMODMODWORK") != std::string::npos, c.modified) << log;
+    if (c.modified) {
+      EXPECT_EQ(WorkModel.nx, nx / c.nx_factor);
+      EXPECT_EQ(WorkModel.node_count, WorkModel.nx * WorkModel.ny);
+      EXPECT_FLOAT_EQ(WorkModel.heights[0], before[0] - 1.0f);
+      EXPECT_FLOAT_EQ(WorkModel.heights[1], before[1]);
+      EXPECT_EQ(WorkModel.state, 2);
+      EXPECT_DOUBLE_EQ(WorkModel.max_x, WorkModel.origin_x + (WorkModel.nx - 1) * WorkModel.pitch);
+    } else {
+      ASSERT_FALSE(SideEffects.boxes.empty());
+      EXPECT_EQ(SideEffects.boxes.back().text, "Please select!");
+      EXPECT_EQ(SideEffects.boxes.back().caption, "Basic Model");
+      EXPECT_EQ(std::vector<float>(WorkModel.heights, WorkModel.heights + WorkModel.node_count),
+                before);
+    }
+  }
+}
+
 TEST(SimulatorSubSteps, CountRule) {
   EXPECT_EQ(simulator_sub_step_count(10.0001, 1.0, 0.99, false), 10);
   EXPECT_EQ(simulator_sub_step_count(10.0, 0.0, 0.99, false), 10);  // pitch 0 counts as 1

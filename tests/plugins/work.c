@@ -75,9 +75,11 @@ __attribute__((unused)) static const QvFreeFn check_free = QV_NAME(QVLOADFREE);
 QV_ENTRY(QVMODMENUITEM)(const int32_t* english, char name[50]) { common_name(english, name); }
 QV_ENTRY(QVMODINIT)(int32_t* accept) { common_init(accept); }
 QV_ENTRY(QVMODPARAMETER)(int32_t* result) { common_parameter(result); }
+#ifndef QV_NO_BASIC
 QV_ENTRY(QVMODGETBASICMODEL)(float* heights) {
   qv_log("QVMODGETBASICMODEL %d", heights != 0);
 }
+#endif
 #ifndef QV_NO_MODWORK
 QV_ENTRY(QVMODMODWORK)(double max_corner[3], double min_corner[3], double* pitch,
                        int32_t* nx, int32_t* ny, float* heights, uint8_t* cells,
@@ -97,7 +99,9 @@ QV_ENTRY(QVMODFREE)(void) { qv_log("QVMODFREE"); }
 __attribute__((unused)) static const QvKindFn check_menu = QV_NAME(QVMODMENUITEM);
 __attribute__((unused)) static const QvInitFn check_init = QV_NAME(QVMODINIT);
 __attribute__((unused)) static const QvParameterFn check_parameter = QV_NAME(QVMODPARAMETER);
+#ifndef QV_NO_BASIC
 __attribute__((unused)) static const QvBasicModelFn check_basic = QV_NAME(QVMODGETBASICMODEL);
+#endif
 #ifndef QV_NO_MODWORK
 __attribute__((unused)) static const QvModModWorkFn check_mod = QV_NAME(QVMODMODWORK);
 #endif
