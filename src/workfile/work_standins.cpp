@@ -19,7 +19,28 @@ int write_vrml_elevation_grid(const std::string&) { return 0; }
 void flip_press_work_model(int) {}
 int rotary_dialog(void*) { return 0; }
 int reverse_dialog(void*) { return 0; }
-int match_loader_plugin_slot(const std::string&) { return -1; }
+int match_loader_plugin_slot(const std::string& name) {
+  // An entry of the list matches the end of the name, without regard to ASCII case.
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+  for (int n = 0; n < kPluginSlots; ++n) {
+    if (!LoaderPluginTable.modules[size_t(n)]) continue;
+    const std::string& list = LoaderPluginTable.extensions[size_t(n)];
+    size_t start = 0;
+    while (start <= list.size()) {
+      size_t end = list.find(';', start);
+      if (end == std::string::npos) end = list.size();
+      const size_t length = end - start;
+      if (length > 0 && length <= name.size()) {
+        bool same = true;
+        for (size_t i = 0; i < length && same; ++i)
+          same = upper(name[name.size() - length + i]) == upper(list[start + i]);
+        if (same) return n;
+      }
+      start = end + 1;
+    }
+  }
+  return -1;
+}
 
 int save_through_plugin(int slot, const std::string& path) {
   if (slot < 0 || slot >= kPluginSlots) return 0;

@@ -16,6 +16,7 @@
 
 #include "app/definition_loads.h"
 #include "app/menu_commands.h"
+#include "app/work_commands.h"
 #include "app/shell_services.h"
 #include "config/definition_files.h"
 #include "config/tool_table.h"
@@ -465,6 +466,58 @@ TEST_F(SimRunTest, ModifierCommands) {
       EXPECT_EQ(std::vector<float>(WorkModel.heights, WorkModel.heights + WorkModel.node_count),
                 before);
     }
+  }
+}
+
+// Loader plug-ins: the grid of the plug-in's corners and pitch, its heights; pitch -1
+// loads nothing, 0 the automatic pitch; uncut only when flat with clear cells; the tool by
+// the start mode.
+TEST_F(SimRunTest, LoaderPlugin) {
+  struct Case {
+    const char* script;
+    int loaded;  // 1 new grid, 0 model unchanged
+    int nx, ny, state;
+    std::array<double, 3> tool;
+  };
+  const Case cases[] = {
+      {"PITCH 1\n", 1, 11, 6, 2, {0, 0, 10}},
+      {"PITCH 1\nFLAT 1\nSTARTMODE 2\n", 1, 11, 6, 1, {1, 2, 30}},
+      {"PITCH -1\n", 0, 0, 0, 0, {0, 0, 0}},
+      {"PITCH 0\n", 1, -1, -1, 2, {0, 0, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    TearDown();
+    SetUp();
+    place("load_plain", "qvload");
+    dir.write("script.txt", c.script);
+    start();
+    ASSERT_EQ(LoaderPluginTable.count, 1);
+    EXPECT_EQ(LoaderPluginTable.extensions[0], ".tld");
+    select(kTwoMoves);
+    const int nx_before = WorkModel.nx;
+    dir.write("w.tld", "x");
+    SideEffects.scripted_file_names.push_back(dir.file("w.tld"));
+    send_message(main, WM_COMMAND, kCmdLoadWork, 0);
+    const std::string log = slurp(dir.file("log.txt"));
+    EXPECT_NE(log.find("QVLOADGETWORKSIZE " + dir.file("w.tld") + " 0"), std::string::npos) << log;
+    if (!c.loaded) {
+      EXPECT_EQ(log.find("QVLOADLOADWORK"), std::string::npos);
+      EXPECT_EQ(WorkModel.nx, nx_before);
+      continue;
+    }
+    ASSERT_NE(log.find("QVLOADLOADWORK"), std::string::npos) << log;
+    // The cells came filled with one byte (the flag before the line-number flag).
+    EXPECT_EQ(log.substr(log.find("QVLOADLOADWORK")).find(" 0 ") , std::string::npos) << log;
+    if (c.nx > 0) {
+      EXPECT_EQ(WorkModel.nx, c.nx);
+      EXPECT_EQ(WorkModel.ny, c.ny);
+    } else {
+      EXPECT_GT(WorkModel.nx, 11);  // the automatic pitch is finer than 1
+    }
+    EXPECT_EQ(WorkModel.state, c.state);
+    EXPECT_FLOAT_EQ(float(WorkModel.top_z), 10.0f);
+    EXPECT_EQ(ToolPosition, c.tool);
   }
 }
 
