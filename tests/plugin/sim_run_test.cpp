@@ -521,6 +521,38 @@ TEST_F(SimRunTest, LoaderPlugin) {
   }
 }
 
+// A quarter helix of radius 10 rising 2 goes whole while helices are accepted, else in
+// trunc(hypot(5 pi, 2) / 1 + 0.99) = 16 sub-steps; a G92 block is not cut.
+TEST_F(SimRunTest, HelixAndSettingBlocks) {
+  start();
+  const char* nc = "%\nT1 M06\nG00 X10. Y0 Z0\nG92 X10. Y0 Z0\nG03 X0 Y10. Z2. R10. F300\nM30\n%\n";
+  select(nc);
+  run();
+  auto c = cuts();
+  ASSERT_FALSE(c.empty());
+  EXPECT_EQ(c.back()[1], 3.0);
+  dir.write("script.txt", "PATHTYPE 1 1 0\n");
+  select(nc);
+  run();
+  c = cuts();
+  int arc = 0;
+  for (const auto& v : c) arc += v[7] != v[4] && v[1] == 1.0 && (v[5] != v[2] || v[6] != v[3]);
+  EXPECT_EQ(arc, 16);
+}
+
+TEST_F(SimRunTest, WithoutGetToolTheToolIsStillDerived) {
+  start("sim_no_gettool");
+  select("%\nG00 X0 Y0 Z10.\nG01 X50. F300\nM30\n%\n");
+  CurrentTool.tool.type = 1;  // a ball of diameter 8 with its radius not yet derived
+  CurrentTool.tool.diameter = 8.0f;
+  CurrentTool.tool.corner_radius = 0.0f;
+  run();
+  EXPECT_FALSE(cuts().empty());
+  EXPECT_FLOAT_EQ(CurrentTool.tool.corner_radius, 4.0f);
+  EXPECT_EQ(slurp(dir.file("log.txt")).find("QVSIMGETTOOL "), std::string::npos);
+  EXPECT_NE(slurp(dir.file("log.txt")).find("QVSIMGETTOOLLEN"), std::string::npos);
+}
+
 TEST(SimulatorSubSteps, CountRule) {
   EXPECT_EQ(simulator_sub_step_count(10.0001, 1.0, 0.99, false), 10);
   EXPECT_EQ(simulator_sub_step_count(10.0, 0.0, 0.99, false), 10);  // pitch 0 counts as 1
