@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "app/file_dialogs.h"
 #include "config/tokens.h"
 #include "platform/file_utilities.h"
 #include "records/app.h"
@@ -15,6 +16,7 @@
 #include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
+#include "records/plugin.h"
 #include "records/run.h"
 #include "records/reset.h"
 #include "records/workfile.h"
@@ -200,6 +202,15 @@ void classify_bare(const std::string& t, size_t& i, const std::string& name) {
   }
 }
 
+// The first saver plug-in slot whose extension list matches the name, -1 none.
+int saver_slot_of(const std::string& name) {
+  for (int n = 0; n < kPluginSlots; ++n)
+    if (match_extension_list(SaverPluginTable.modules[size_t(n)], name,
+                             SaverPluginTable.extensions[size_t(n)]))
+      return n;
+  return -1;
+}
+
 void read_output(const std::string& t, size_t& i) {
   bool quoted = false;
   std::string name = read_name(t, i, false, &quoted);
@@ -235,6 +246,8 @@ void read_output(const std::string& t, size_t& i) {
   } else if (ends(",z") && ends_with_nocase(name.substr(0, name.size() - 2), ".WRL")) {
     CommandLineRequest.output_type = 6;
     cut(2);
+  } else if (const int slot = saver_slot_of(name); slot >= 0) {
+    CommandLineRequest.output_type = 7 + slot;  // a saver plug-in's own format
   } else if (!ends_with_nocase(name, ".DMF") && !ends_with_nocase(name, ".DMFZ") &&
              !ends(",b2") && !ends(",b") && !ends(",z")) {
     name += ".DMF";
@@ -456,8 +469,15 @@ void read_x_option(const std::string& t, size_t& i) {
     ++i;
     read_difference(t, i);
   } else {
-    // A work-modifier base name selects only a modifier already loaded; none is here.
-    skip_word(t, i);
+    // A work-modifier base name ("qvmod", "qvmod1" to "qvmod3") selects the slot that
+    // library obtained; a name whose library was not taken selects nothing.
+    std::string word;
+    while (i < t.size() && !is_blank(t[i]))
+      word += char(std::tolower(static_cast<unsigned char>(t[i++])));
+    static const char* const kModNames[4] = {"qvmod", "qvmod1", "qvmod2", "qvmod3"};
+    for (size_t n = 0; n < 4; ++n)
+      if (word == kModNames[n] && ModPluginTable.by_dll_name[n] > 0)
+        CommandLineRequest.modifier_slot = ModPluginTable.by_dll_name[n];
   }
 }
 

@@ -12,6 +12,7 @@
 #include "records/run_sync.h"
 #include "app/shell_services.h"
 #include "app/start_up_services.h"
+#include "plugin/plugin_host.h"
 #include "app/main_keys.h"
 #include "app/main_timers.h"
 #include "app/window_utilities.h"

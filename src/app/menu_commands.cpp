@@ -51,6 +51,7 @@
 #include "run/run_sounds.h"
 #include "run/work_setup.h"
 #include "view/gdi_resources.h"
+#include "workfile/plugin_work.h"
 #include "workfile/work_standins.h"
 #include "workfile/work_pitch.h"
 #include "view/progress_window.h"
@@ -625,9 +626,10 @@ int work_menu_command(void* window, unsigned id, intptr_t argument) {
     case kCmdOffsetWork: offset_work_command(window, argument); return 1;
     case 32895: case 32826: case 32827: case 32817:
     case 32896: case 32789: case 32790: case 32820: case 32894: case 32822: case 32851:
-    case kCmdDifferencePaint: case kCmdPrint: case 32889: case 32911: case 32912: case 32913:
+    case kCmdDifferencePaint: case kCmdPrint: case 32889:
       work_command_standin(window, id, argument);
       return 1;
+    case 32911: case 32912: case 32913: run_modifier_plugin(window, int(id - 32911)); return 1;
     default: return 0;
   }
 }

@@ -30,7 +30,16 @@ void dispatch_one_pending_message() {
         return;
       }
       break;
-    default: break;
+    default:
+      // A simulator plug-in holds the work's layers: nothing that could free or swap them
+      // (a load, an edit, an undo, a run) is handled before its run has ended.
+      if (DeferredMessages.keep_input > 0 &&
+          ((m.message >= WM_KEYDOWN && m.message <= WM_SYSCHAR) ||
+           (m.message >= WM_LBUTTONDOWN && m.message <= WM_MBUTTONUP))) {
+        DeferredMessages.kept.push_back(m);
+        return;
+      }
+      break;
   }
   if (AppState.os_build < 19041 || !DefineSettings.ime_version_new) return;
   translate_message(m);

@@ -14,6 +14,7 @@
 #include "app/log_file.h"
 #include "app/shell_services.h"
 #include "app/start_up_services.h"
+#include "plugin/plugin_host.h"
 #include "app/window_utilities.h"
 #include "config/definition_files.h"
 #include "config/settings.h"

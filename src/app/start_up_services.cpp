@@ -24,11 +24,6 @@ void query_dwm_composition() {
   AppState.composition_enabled = 0;
 }
 
-
-void load_plugins() {}
-void init_plugins(void*, void*, int) {}
-void call_plugin_free_entries() {}
-void unload_plugins() {}
 void free_uxtheme() {}
 
 std::vector<std::string> split_command_line(const std::string& text) {

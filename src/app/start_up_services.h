@@ -11,12 +11,6 @@
 void describe_windows_version();
 // AppState.composition_capable and composition_enabled. Stand-in: both 0.
 void query_dwm_composition();
-// Plug-in modules: load and bind, start with the main menu, free entries, release.
-// Stand-ins: no plug-in is found; nothing to start, free or release.
-void load_plugins();
-void init_plugins(void* main_window, void* main_menu, int english_ui);
-void call_plugin_free_entries();
-void unload_plugins();
 // The wave images of SoundTable (app/sounds.cpp). load_sounds reads the twenty files once,
 // when [Define] "SOUND" is on: each from the current folder, else the program folder, its
 // name in any case; a file found nowhere leaves its entry empty. free_sounds stops playback

@@ -271,7 +271,14 @@ int run_function_key(void* window, uintptr_t vk) {
   if (vk == uintptr_t(VK_F5)) id = kCmdResultMachining;
   else if (vk == uintptr_t(VK_F6)) id = kCmdToolTipPath;
   else if (vk == uintptr_t(VK_F7)) id = 32882;
-  else return 0;
+  else if (vk == uintptr_t(VK_F8) || vk == uintptr_t(VK_F9)) {
+    // The simulator of slot 0 or 1, while it is held.
+    const size_t slot = vk == uintptr_t(VK_F8) ? 0 : 1;
+    if (!SimPluginTable.modules[slot]) return 1;
+    id = unsigned(32941 + slot);
+  } else {
+    return 0;
+  }
   if (NcSelection.loaded > 0) post_message(window, WM_COMMAND, id, 0);
   return 1;
 }

@@ -1,5 +1,6 @@
 #include "app/work_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -28,6 +29,7 @@
 #include "platform/side_effects.h"
 #include "platform/sound.h"
 #include "platform/window.h"
+#include "records/plugin.h"
 #include "records/workfile.h"
 #include "run/run_sounds.h"
 #include "records/run.h"
@@ -158,6 +160,97 @@ int define_fresh_work() {
   init_work_model_view();
   fill_line_numbers();
   fill_cell_bytes();
+  return 1;
+}
+
+// A work through loader plug-in slot k. 1 loaded; 0 nothing loaded and the model as it
+// was (refused, or a pitch below 0); -2 a size that no grid can take ("Memory over!", the
+// model as it was); -1 the allocation failed (no model remains).
+int load_through_plugin(size_t k, const std::string& path) {
+  const LoaderPluginTableRecord& t = LoaderPluginTable;
+  WorkModelRecord& w = WorkModel;
+  if (k >= size_t(kPluginSlots) || !t.modules[k] || !t.get_work_size[k] || !t.load_work[k])
+    return 0;
+  int32_t& result = PluginParameterBlock.result;  // not cleared: the plug-in answers it
+  if (t.parameter[k]) {
+    t.parameter[k](&result);
+    if (result != 1) return 0;
+  }
+  int32_t mode = 0;
+  double point[3] = {ToolPosition[0], ToolPosition[1], ToolPosition[2]};
+  if (t.start_point[k]) t.start_point[k](&mode, point);
+  double max_corner[3] = {0.0, 0.0, 0.0}, min_corner[3] = {0.0, 0.0, 0.0};
+  double pitch = 0.0;
+  t.get_work_size[k](path.c_str(), max_corner, min_corner, &pitch);
+  if (!(pitch >= 0.0)) return 0;  // below 0 (or no number): the load is abandoned
+  bool sound = true;
+  for (int a = 0; a < 3; ++a)
+    sound = sound && std::isfinite(max_corner[a]) && std::isfinite(min_corner[a]) &&
+            max_corner[a] >= min_corner[a];
+  if (!sound) return -2;
+
+  const WorkBoxRecord box_before = WorkBox;
+  const double pitch_before = w.pitch, define_pitch_before = DefineSettings.work_pitch;
+  WorkBox = {min_corner[0], min_corner[1], min_corner[2],
+             max_corner[0], max_corner[1], max_corner[2]};
+  if (pitch == 0.0) {
+    choose_work_pitch();
+  } else {
+    w.pitch = DefineSettings.work_pitch = pitch;
+  }
+  const int nx = w.pitch > 0.0 ? box_nodes(WorkBox.xmin, WorkBox.xmax, w.pitch) : 0;
+  const int ny = w.pitch > 0.0 ? box_nodes(WorkBox.ymin, WorkBox.ymax, w.pitch) : 0;
+  // Heights, cell bytes, line numbers and the undo copy per node, against the ceiling.
+  const uint64_t per_node = 5 + (DmfDataSettings.keep_line_numbers ? 4 : 0) +
+                            (DmfDataSettings.keep_undo_copy ? 5 : 0);
+  const uint64_t nodes = uint64_t(nx) * uint64_t(ny);
+  if (nx == 0 || ny == 0 || nodes > uint64_t(std::numeric_limits<int32_t>::max()) ||
+      nodes * per_node > work_grid_memory_ceiling()) {
+    WorkBox = box_before;
+    w.pitch = pitch_before;
+    DefineSettings.work_pitch = define_pitch_before;
+    return -2;
+  }
+  w.pitch_squared = w.pitch * w.pitch;
+  set_current_tool(CurrentTool.number, 0, w.pitch);
+  w.origin_x = WorkBox.xmin;
+  w.origin_y = WorkBox.ymin;
+  w.bottom_z = WorkBox.zmin;
+  w.top_z = WorkBox.zmax;
+  w.nx = nx;
+  w.ny = ny;
+  set_derived_counts();
+  w.max_x = WorkBox.xmax = WorkBox.xmin + (nx - 1) * w.pitch;
+  w.max_y = WorkBox.ymax = WorkBox.ymin + (ny - 1) * w.pitch;
+  if (!alloc_work_grid(1)) return -1;
+  w.state = 0;
+  BasicModel.display_state = 0;
+  init_work_model_view();
+  fill_line_numbers();
+  fill_cell_bytes();
+  if (DefineSettings.move_pitch_auto)
+    DefineSettings.move_pitch = w.pitch * DefineSettings.move_pitch_factor;
+
+  double given_pitch = w.pitch;
+  int32_t given_nx = w.nx, given_ny = w.ny;  // copies: nothing is read back
+  t.load_work[k](path.c_str(), &given_pitch, &given_nx, &given_ny, w.heights, w.cells,
+                 w.line_numbers);
+  const float* h = w.heights;
+  const float top = *std::max_element(h, h + w.node_count);
+  w.top_z = top;
+  const bool flat = std::all_of(h, h + w.node_count, [top](float v) { return v == top; });
+  const bool clear =
+      std::all_of(w.cells, w.cells + w.node_count, [](uint8_t c) { return c == 0; });
+  w.state = flat && clear ? 1 : 2;
+
+  switch (mode) {
+    case 0: ToolPosition = {w.origin_x, w.origin_y, w.top_z}; break;
+    case 1:
+      if (ToolPosition[2] < w.top_z) ToolPosition[2] = w.top_z;
+      break;
+    case 2: ToolPosition = {point[0], point[1], point[2]}; break;
+    default: break;
+  }
   return 1;
 }
 
@@ -338,9 +431,17 @@ intptr_t load_work_command(void* window, unsigned command) {
     if (DefineSettings.move_pitch_auto)
       DefineSettings.move_pitch = WorkModel.pitch * DefineSettings.move_pitch_factor;
   } else if (kind >= 6 && kind <= 8) {
-    // No loader plug-in is bound yet (match_loader_plugin_slot never matches).
-    clear_load_flags();
-    return 0;
+    const int loaded = load_through_plugin(size_t(kind - 6), name);
+    if (loaded == -1) return memory_over(window);
+    if (loaded == -2) {
+      box("Memory over! Try again!", "Work Size");
+      clear_load_flags();
+      return 0;
+    }
+    if (loaded == 0) {
+      clear_load_flags();
+      return 0;
+    }
   } else {
     const int stl = kind == 101 ? 3 : detect_stl_kind(name);
     if (stl == 0 || !read_stl_work(name, stl))

@@ -1,5 +1,6 @@
 #include "nc/line_source.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "nc/comp_lookahead.h"
@@ -144,6 +145,15 @@ int fetch_from_plugin() {
     if (compensation_idle()) ++NcSourceState.move_line;
   }
   if (result == 0) {
+    end_of_input();
+    return 0;
+  }
+  // A block with an end, centre or feed that is no number cannot be moved along.
+  const ReadPluginPathRecord& p = ReadPluginPath;
+  bool finite = std::isfinite(p.feed);
+  for (int a = 0; a < 3; ++a) finite = finite && std::isfinite(p.end[a]) && std::isfinite(p.centre[a]);
+  if (!finite) {
+    NcStatus.error_code = kAlarmArcRadii;
     end_of_input();
     return 0;
   }

@@ -258,8 +258,8 @@ int open_with_read_plugin() {
   if (slot < 0 || slot >= kPluginSlots) return 0;
   const ReadPluginTableRecord& plugin = ReadPluginTable;
   const size_t k = size_t(slot);
-  if (!plugin.open[k]) return 0;
-  plugin.open[k](NcSelection.path.c_str());
+  // Without an open entry the tool and the start point are asked all the same.
+  if (plugin.open[k]) plugin.open[k](NcSelection.path.c_str());
 
   ToolTableRecord& table = ToolTable;
   if (plugin.tool[k] && pocket0_exists()) {

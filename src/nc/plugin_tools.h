@@ -32,6 +32,7 @@ void query_tool_plugin_for_line();
 // Writes: CurrentTool, ToolTable.
 int query_tool_plugin_for_file();
 // Opens the NC data through the selected read plug-in and takes its tool and start point.
-// Returns the start-point entry's result, else 0 (also without an open entry).
+// Returns the start-point entry's result, else 0; without an open entry the tool and the
+// start point are still asked.
 // Writes: CurrentTool, PluginToolExchange, ToolPosition, ToolTable.
 int open_with_read_plugin();

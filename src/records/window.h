@@ -20,6 +20,7 @@ extern SyncMemoryRecord SyncMemory;
 struct DeferredMessagesRecord {
   std::vector<WindowMessage> kept;
   int keep_commands = 0;  // > 0 while the grid offset runs: WM_COMMAND is kept too
+  int keep_input = 0;     // > 0 during a simulator plug-in run: keys and mouse buttons too
 };
 extern DeferredMessagesRecord DeferredMessages;
 

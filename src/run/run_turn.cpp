@@ -77,8 +77,10 @@ void draw_display_path() {
   if (RunState.run_mode == 4) {
     int slot = NcSelection.reader_slot;
     int colour = ReadPluginPath.color_index;
-    if (slot >= 0 && slot < kPluginSlots && ReadPluginTable.color_counts[size_t(slot)] > 0 &&
-        colour >= 0 && colour <= 9) {
+    // Only the colours the plug-in gave have pens of their own.
+    const int count =
+        slot >= 0 && slot < kPluginSlots ? std::min(ReadPluginTable.color_counts[size_t(slot)], 10) : 0;
+    if (colour >= 0 && colour < count) {
       size_t i = size_t(slot) * 10 + size_t(colour);
       const auto& table = GdiResources.plugin_path_pens;
       draw_move_path(table[0][i], table[1][i], table[2][i]);

@@ -18,8 +18,10 @@ void flip_press_work_model(int direction);
 // The swing dialog (235) and the reverse dialog (159); for now both answer Cancel (0).
 int rotary_dialog(void* owner);
 int reverse_dialog(void* owner);
-// The loader plug-in slot (0 to 2) whose extension list matches the name, -1 none; and the
-// saver plug-in save of a slot (1 saved, 0 refused). No plug-in is bound yet: -1 and 0.
+// The first held loader plug-in slot (0 to 2) whose extension list matches the name, -1
+// none; and the saver plug-in save of a slot:
+// PARAMETER, GETBASICMODEL (no basic model: nothing saved, "Please select!" when not
+// unattended), GETSAVELEVEL, SAVEWORK; 1 when SAVEWORK was called, 0 refused.
 int match_loader_plugin_slot(const std::string& name);
 int save_through_plugin(int slot, const std::string& path);
 // Enables the Work-menu items that need a work (32820 only in pen colour mode, 32822 only

@@ -159,6 +159,7 @@ TEST_F(MainWindowTest, WheelDriverMessageBecomesAWheelMessage) {
   AppState.wheel_mode = 1;
   AppState.wheel_message = register_window_message("MSWHEEL_ROLLMSG");
   SideEffects.keys_down[VK_CONTROL] = 1;
+  const int focus_before = SideEffects.focus_requests;  // the plug-in start gives it once
   EXPECT_EQ(send_message(main, AppState.wheel_message, uintptr_t(-120), MAKELPARAM(30, 40)), 0);
   WindowMessage m;
   ASSERT_EQ(peek_message(m, nullptr, PM_REMOVE), 1);
@@ -166,7 +167,7 @@ TEST_F(MainWindowTest, WheelDriverMessageBecomesAWheelMessage) {
   EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(m.wparam), -120);
   EXPECT_EQ(LOWORD(m.wparam), MK_CONTROL);
   EXPECT_EQ(GET_X_LPARAM(m.lparam), 30);
-  EXPECT_EQ(SideEffects.focus_requests, 1);
+  EXPECT_EQ(SideEffects.focus_requests, focus_before + 1);
   // Without the driver the same id is nobody's.
   AppState.wheel_mode = 2;
   send_message(main, AppState.wheel_message, 120, 0);

@@ -434,15 +434,16 @@ TEST_F(PluginToolsTest, ReadPluginToolAndStartPoint) {
   EXPECT_EQ(CurrentTool.tool.type, 1);
   EXPECT_EQ(CurrentTool.shift, 2.0f);
 
-  // Without a start-point entry the result is 0; without an open entry nothing is asked.
+  // Without a start-point entry the result is 0; without an open entry the tool and the
+  // start point are asked all the same.
   ReadPluginTable.start_point[1] = nullptr;
   fake.type = 1;
   EXPECT_EQ(open_with_read_plugin(), 0);
   ReadPluginTable.open[1] = nullptr;
   ReadPluginTable.start_point[1] = read_start;
   const int tools_before = fake.tool_calls;
-  EXPECT_EQ(open_with_read_plugin(), 0);
-  EXPECT_EQ(fake.tool_calls, tools_before);
+  EXPECT_EQ(open_with_read_plugin(), 7);
+  EXPECT_EQ(fake.tool_calls, tools_before + 1);
   NcSelection.reader_slot = -1;
   ReadPluginTable.open[1] = read_open;
   EXPECT_EQ(open_with_read_plugin(), 0);

@@ -1,4 +1,0 @@
-#include "plugin/plugin_tables.h"
-
-// Completed with the plug-in host.
-void run_simulator_plugin(void*) {}

@@ -1,0 +1,565 @@
+// The simulator plug-in run end to end, headless: the test simulator bound through
+// load_plugins from a temporary folder, the main window created (which starts it), NC data
+// selected with their work, command 32941; the calls checked through the plug-in's log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/definition_loads.h"
+#include "app/menu_commands.h"
+#include "app/work_commands.h"
+#include "app/shell_services.h"
+#include "config/definition_files.h"
+#include "config/tool_table.h"
+#include "engine/cut_workers.h"
+#include "engine/work_grid.h"
+#include "platform/clock.h"
+#include "platform/dynlib.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/side_effects.h"
+#include "platform/window.h"
+#include "plugin/plugin_host.h"
+#include "plugin/plugin_tables.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/nc.h"
+#include "records/plugin.h"
+#include "records/reset.h"
+#include "records/run.h"
+#include "records/view.h"
+#include "records/window.h"
+#include "resources/resources.h"
+#include "support/temp_dir.h"
+#include "view/gdi_resources.h"
+
+namespace {
+
+const std::string kCutFixtures = std::string(QUARVE_FIXTURES) + "/run/cut/";
+const std::string kVariants = QUARVE_TEST_PLUGINS;
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct SimRunTest : ::testing::Test {
+  TempDir dir;
+  TempDir plugins;
+  std::unique_ptr<ScopedCwd> cwd;
+  void* main = nullptr;
+
+  void SetUp() override {
+    reset_all_records();
+    side_effects_reset();
+    SideEffects.boxes_to_stderr = false;
+    clock_use_virtual(true, 100000);
+    std::string ini = slurp(kCutFixtures + "base.ini");
+    ini.insert(ini.find("[Define]\n") + 9,
+               "WORK MARGIN(X)=2.0\nWORK MARGIN(Y)=3.0\nWORK MARGIN(Z)=1.5\n");
+    dir.write("quarve.ini", ini);
+    for (const char* f : {"atc.ttl", "run.ctl", "run.mtl"}) dir.write(f, slurp(kCutFixtures + f));
+    cwd = std::make_unique<ScopedCwd>(dir.path);
+    setenv("QVTEST_LOG", dir.file("log.txt").c_str(), 1);
+    setenv("QVTEST_SCRIPT", dir.file("script.txt").c_str(), 1);
+    dir.write("script.txt", "");
+    AppPaths.ini_name = "quarve.ini";
+    AppState.english_ui = 1;
+  }
+  // Binds the simulator variant as "qvsim" and creates the main window.
+  void place(const std::string& variant, const std::string& base) {
+    std::ofstream(plugins.file(base + ".so"), std::ios::binary)
+        << slurp(kVariants + "/" + variant + "/" + variant + ".so");
+  }
+  void start(const std::string& variant = "sim_plain", const std::string& second = "") {
+    std::ofstream(plugins.file("qvsim.so"), std::ios::binary)
+        << slurp(kVariants + "/" + variant + "/" + variant + ".so");
+    if (!second.empty())
+      std::ofstream(plugins.file("qvsim1.so"), std::ios::binary)
+          << slurp(kVariants + "/" + second + "/" + second + ".so");
+    dynlib_set_folders({plugins.path});
+    load_plugins();
+    ASSERT_EQ(load_ini_settings(), 1);
+    AppPaths.start_folder = current_folder();
+    load_tool_table();
+    load_ctl_file();
+    read_mtl_file();
+    ASSERT_EQ(alloc_worker_arrays(), 1);
+    ScreenSurfaceOf = get_window_surface;
+    create_gdi_resources(nullptr);
+    WindowSpec desc;
+    desc.class_name = "QUARVE";
+    desc.proc = main_window_proc;
+    desc.menu = load_menu_template(main_menu_template());
+    desc.width = 900;
+    desc.height = 700;
+    main = create_window(desc);
+    ASSERT_NE(main, nullptr);
+    show_window(main, SW_SHOWNORMAL);
+    drain();
+  }
+  void TearDown() override {
+    if (main && is_window(main)) destroy_window(main);
+    drain();
+    unload_plugins();
+    dynlib_set_folders({});
+    free_worker_arrays();
+    free_work_grid();
+    free_tool_table();
+    delete_gdi_resources();
+    cwd.reset();
+    side_effects_reset();
+    clock_use_virtual(false);
+    unsetenv("QVTEST_LOG");
+    unsetenv("QVTEST_SCRIPT");
+    reset_all_records();
+  }
+  void drain() {
+    WindowMessage m;
+    for (int i = 0; i < 100000 && peek_message(m, nullptr, PM_REMOVE) && m.message != WM_QUIT;
+         ++i)
+      dispatch_message(m);
+  }
+  // The NC program selected with the work that fits it; the log emptied.
+  void select(const std::string& nc, const std::string& name = "p.nc") {
+    dir.write(name, nc);
+    SideEffects.scripted_file_names.push_back(dir.file(name));
+    send_message(main, WM_COMMAND, kCmdSelectNcAndWork, 0);
+    ASSERT_GT(WorkModel.state, 0);
+    DefineSettings.move_pitch = 1.0;
+    dir.write("log.txt", "");
+  }
+  void run(unsigned id = 32941) { send_message(main, WM_COMMAND, id, 0); }
+  std::vector<std::string> entries() {  // the entry names in call order
+    std::vector<std::string> out;
+    std::istringstream in(slurp(dir.file("log.txt")));
+    for (std::string l; std::getline(in, l);) {
+      std::istringstream w(l);
+      std::string base, entry;
+      w >> base >> entry;
+      out.push_back(entry);
+    }
+    return out;
+  }
+  // The CUTWORK lines split into numbers: line, motion, start xyz, end xyz.
+  std::vector<std::vector<double>> cuts() {
+    std::vector<std::vector<double>> out;
+    std::istringstream in(slurp(dir.file("log.txt")));
+    for (std::string l; std::getline(in, l);) {
+      std::istringstream w(l);
+      std::string base, entry;
+      w >> base >> entry;
+      if (entry != "QVSIMCUTWORK") continue;
+      std::vector<double> v(8);
+      for (double& x : v) w >> x;
+      out.push_back(v);
+    }
+    return out;
+  }
+};
+
+const char* kTwoMoves = "%\nT1 M06\nG00 X0 Y0 Z10.\nG01 X50. F300\nM30\n%\n";
+
+TEST_F(SimRunTest, CallsInRunOrderAndTheWorkIsCutInPlace) {
+  start();
+  select(kTwoMoves);
+  ASSERT_NE(SimPluginTable.modules[0], nullptr);
+  EXPECT_EQ(menu_item_greyed(32941), 0);
+  const float top = WorkModel.heights[0];
+  run();
+  const std::vector<std::string> e = entries();
+  ASSERT_GE(e.size(), 9u);
+  EXPECT_EQ(std::vector<std::string>(e.begin(), e.begin() + 7),
+            (std::vector<std::string>{"QVSIMPARAMETER", "QVSIMPATHTYPE", "QVSIMGETWORK",
+                                      "QVSIMSTART", "QVSIMGETTOOL", "QVSIMGETTOOLLEN",
+                                      "QVSIMGETARBOR"}));
+  EXPECT_EQ(e.back(), "QVSIMEND");
+  EXPECT_EQ(RunState.run_mode, 0);
+  // (0, 0, 10) to (50, 0, 10) in one call with its own motion; the rapid before it is pure
+  // Z or from the machine start.
+  const auto c = cuts();
+  ASSERT_FALSE(c.empty());
+  const std::vector<double>& last = c.back();
+  EXPECT_EQ(last[1], 1.0);
+  EXPECT_DOUBLE_EQ(last[5] - last[2], 50.0);
+  (void)top;
+}
+
+TEST_F(SimRunTest, SteepLineInSubStepsOfSinglePrecisionSteps) {
+  start();
+  select("%\nT1 M06\nG00 X0 Y0 Z10.\nG01 X0.05 Z0 F300\nG01 Z10.\nM30\n%\n");
+  run();
+  const auto c = cuts();
+  // The steep line: 10 sub-steps, the first to (x0 + float(0.005), y0, z0 - 1), the last
+  // exactly to its end; the pure Z move back up: one.
+  ASSERT_GE(c.size(), 11u);
+  const size_t first = c.size() - 11;
+  for (size_t i = first; i < first + 10; ++i) EXPECT_EQ(c[i][1], 1.0);
+  EXPECT_DOUBLE_EQ(c[first][5] - c[first][2], double(float(0.005)));
+  EXPECT_DOUBLE_EQ(c[first][7], c[first][4] - 1.0);
+  EXPECT_DOUBLE_EQ(c[first + 9][7], c[first][4] - 10.0);
+  EXPECT_DOUBLE_EQ(c[first + 9][5], c[first][2] + 0.05);
+  EXPECT_DOUBLE_EQ(c.back()[7], c.back()[4] + 10.0);
+}
+
+TEST_F(SimRunTest, HalfCircleWholeOrInSubSteps) {
+  start();
+  const char* nc = "%\nT1 M06\nG00 X0 Y0 Z0\nG02 X20. Y0 R10. F300\nM30\n%\n";
+  select(nc);
+  run();
+  auto c = cuts();
+  ASSERT_FALSE(c.empty());
+  EXPECT_EQ(c.back()[1], 2.0);
+  dir.write("script.txt", "PATHTYPE 0 1 1\n");
+  select(nc);
+  run();
+  c = cuts();
+  int arc_steps = 0;
+  for (const auto& v : c) arc_steps += std::fabs(v[6] - v[3]) > 1e-9 || v[5] != v[2] ? 1 : 0;
+  EXPECT_GE(arc_steps, 32);
+  EXPECT_EQ(SimPluginTable.path_types, (std::array<int32_t, 3>{0, 1, 1}));
+}
+
+TEST_F(SimRunTest, NegativeResultEndsWithItsMessage) {
+  start();
+  dir.write("script.txt", "CUT 3 -2\n");
+  select("%\nT1 M06\nG00 X0 Y0 Z10.\nG01 X50. F300\nX0 Y1.\nX50.\nX0 Y2.\nM30\n%\n");
+  SideEffects.boxes.clear();
+  run();
+  const auto e = entries();
+  EXPECT_EQ(cuts().size(), 3u);
+  EXPECT_EQ(e.back(), "QVSIMEND");
+  ASSERT_FALSE(SideEffects.boxes.empty());
+  EXPECT_NE(SideEffects.boxes.back().caption.find("Arbor interfered."), std::string::npos)
+      << SideEffects.boxes.back().caption << " / " << SideEffects.boxes.back().text;
+  EXPECT_EQ(ToolPosition, WorkOffsets.machine_start);
+  EXPECT_EQ(RunState.run_mode, 0);
+}
+
+TEST_F(SimRunTest, RefusalsEndTheRunBeforeItStarts) {
+  struct Case {
+    const char* script;
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases = {
+      {"PARAMETER 0\n", {"QVSIMPARAMETER"}},
+      {"GETWORK 0\n", {"QVSIMPARAMETER", "QVSIMPATHTYPE", "QVSIMGETWORK"}},
+      {"START 0\n", {"QVSIMPARAMETER", "QVSIMPATHTYPE", "QVSIMGETWORK", "QVSIMSTART",
+                     "QVSIMEND"}},
+  };
+  start();
+  for (const Case& c : cases) {
+    dir.write("script.txt", c.script);
+    select(kTwoMoves);
+    run();
+    EXPECT_EQ(entries(), c.calls) << c.script;
+    EXPECT_EQ(RunState.run_mode, 0);
+  }
+}
+
+TEST_F(SimRunTest, WithoutStartOrGetToolTheRunGoesOn) {
+  start("sim_no_start");
+  select(kTwoMoves);
+  run();
+  const auto e = entries();
+  EXPECT_EQ(std::count(e.begin(), e.end(), "QVSIMSTART"), 0);
+  EXPECT_FALSE(cuts().empty());
+  EXPECT_EQ(e.back(), "QVSIMEND");
+}
+
+TEST_F(SimRunTest, MissingStartCodeIsAlarm103AndNothingIsCut) {
+  start();
+  select(kTwoMoves);
+  dir.write("p.nc", "T1 M06\nG00 X0 Y0 Z10.\nG01 X50. F300\nM30\n");
+  SideEffects.boxes.clear();
+  run();
+  EXPECT_TRUE(cuts().empty());
+  EXPECT_EQ(RunState.end_reason, 103);
+}
+
+// The interpreter's error 101 is kept through the end: END, then the message of 201.
+TEST_F(SimRunTest, UnopenableNcFileEndsWithAlarm101) {
+  start();
+  select(kTwoMoves);
+  std::remove(dir.file("p.nc").c_str());
+  run();
+  EXPECT_TRUE(cuts().empty());
+  EXPECT_EQ(RunState.end_reason, 201);
+  EXPECT_EQ(entries().back(), "QVSIMEND");
+}
+
+TEST_F(SimRunTest, F8DoesNothingWhenSlotZeroRefusedAndF9RunsSlotOne) {
+  dir.write("script.txt", "qvsim INIT 0\n");
+  start("sim_plain", "sim_plain");
+  select(kTwoMoves);
+  WindowMessage m;
+  while (peek_message(m, nullptr, PM_REMOVE)) {}
+  send_message(main, WM_KEYDOWN, VK_F8, 0);
+  EXPECT_FALSE(peek_message(m, main, PM_NOREMOVE) && m.message == WM_COMMAND);
+  send_message(main, WM_KEYDOWN, VK_F9, 0);
+  ASSERT_TRUE(peek_message(m, main, PM_NOREMOVE));
+  EXPECT_EQ(m.message, WM_COMMAND);
+  EXPECT_EQ(LOWORD(m.wparam), 32942u);
+  drain();
+  const auto e = entries();
+  ASSERT_FALSE(e.empty());
+  EXPECT_EQ(e.front(), "QVSIMPARAMETER");
+  EXPECT_NE(slurp(dir.file("log.txt")).find("qvsim1 QVSIMEND"), std::string::npos);
+}
+
+TEST_F(SimRunTest, PumpKeepsInputUntilTheRunHasEnded) {
+  start();
+  select(kTwoMoves);
+  WindowMessage m;
+  while (peek_message(m, nullptr, PM_REMOVE)) {}
+  AppState.pump_enabled = 1;
+  post_message(main, WM_COMMAND, kCmdSelectNcAndWork, 0);
+  run();
+  post_message(main, WM_LBUTTONDOWN, 0, 0);
+  clock_advance_virtual(5000);  // the pump takes one message per 3 s
+  run();
+  ASSERT_EQ(DeferredMessages.kept.size(), 2u);
+  EXPECT_EQ(DeferredMessages.kept[0].message, unsigned(WM_COMMAND));
+  EXPECT_EQ(DeferredMessages.kept[1].message, unsigned(WM_LBUTTONDOWN));
+  EXPECT_EQ(DeferredMessages.keep_commands, 0);
+  EXPECT_EQ(DeferredMessages.keep_input, 0);
+}
+
+// The read plug-in's blocks give the same moves as the NC file of the same program; its
+// block counter arrives as the pass-through of every cut of the block.
+TEST_F(SimRunTest, ReadPluginBlocksCutAsTheSameNcFile) {
+  const std::vector<std::string> ends = [&] {
+    start();
+    select("%\nT2 M06\nG00 X0 Y0 Z10.\nG01 X50. F300\nG02 X70. Y0 I10. J0\nM30\n%\n");
+    run();
+    std::vector<std::string> out;
+    for (const auto& v : cuts()) out.push_back(std::to_string(v[5]) + " " + std::to_string(v[7]));
+    return out;
+  }();
+  TearDown();
+  SetUp();
+  place("read_plain", "qvread");
+  dir.write("script.txt",
+            "PATH 1 1002 0 0 0 0 0 0 17 0 0\n"
+            "PATH 2 0 0 0 10 0 0 0 17 0 0\n"
+            "PATH 3 1 50 0 10 0 0 0 17 300 0\n"
+            "PATH 4 2 70 0 10 60 0 10 17 300 0\n");
+  start();
+  ASSERT_EQ(ReadPluginTable.count, 1);
+  select("", "p.tnc");
+  ASSERT_EQ(NcSelection.reader_slot, 0);
+  run();
+  std::vector<std::string> plugin_ends;
+  for (const auto& v : cuts()) plugin_ends.push_back(std::to_string(v[5]) + " " + std::to_string(v[7]));
+  EXPECT_GE(ends.size(), 3u);
+  EXPECT_EQ(plugin_ends, ends);
+  EXPECT_EQ(CurrentTool.number, 2);
+  const std::string log = slurp(dir.file("log.txt"));
+  EXPECT_NE(log.find("QVSIMGETTOOL 1 8"), std::string::npos) << log;  // the ball D8
+  EXPECT_NE(log.find("block 3"), std::string::npos) << log;
+  EXPECT_NE(log.find("qvread QVREADCLOSE"), std::string::npos);
+  EXPECT_LT(log.find("qvsim QVSIMEND"), log.find("qvread QVREADCLOSE"));
+}
+
+TEST_F(SimRunTest, ReadPluginWithoutBlocksEndsAtOnce) {
+  place("read_plain", "qvread");
+  dir.write("script.txt", "PATH 1 0 0 0 10 0 0 0 17 0 0\n");
+  start();
+  select("", "p.tnc");
+  dir.write("script.txt", "");
+  run();
+  EXPECT_TRUE(cuts().empty());
+  EXPECT_EQ(entries().back(), "QVREADCLOSE");
+  EXPECT_EQ(RunState.end_reason, 0);
+}
+
+TEST_F(SimRunTest, NonFiniteReadPluginBlockIsError1) {
+  place("read_plain", "qvread");
+  dir.write("script.txt", "PATH 1 0 0 0 10 0 0 0 17 0 0\nPATH 2 1 50 0 10 0 0 0 17 300 0\n");
+  start();
+  select("", "p.tnc");
+  dir.write("script.txt", "PATH 1 0 0 0 10 0 0 0 17 0 0\nPATH 2 1 nan 0 10 0 0 0 17 300 0\n");
+  run();
+  EXPECT_EQ(RunState.end_reason, 101);
+}
+
+// The NC-comment plug-in: "(QVTOOL FLAT 6)" makes the comment tool pocket 0's and the
+// current one; "(QVNOTOOL)" stops the questions; command 32931 switches it off and on.
+TEST_F(SimRunTest, CommentToolsAndTheirSwitch) {
+  place("tool_plain", "dozodid");
+  start();
+  ASSERT_NE(NccomPlugin.module, nullptr);
+  EXPECT_EQ(menu_item_checked(32931), 0);
+  const char* nc =
+      "%\nG00 X0 Y0 Z10.\n(QVTOOL FLAT 6)\nG01 X50. F300\n(QVNOTOOL)\nX0 (QVTOOL FLAT 9)\nM30\n%\n";
+  select(nc);
+  run();
+  const std::string log = slurp(dir.file("log.txt"));
+  EXPECT_NE(log.find("DOZODIDTOOL (QVTOOL FLAT 6)"), std::string::npos) << log;
+  EXPECT_NE(log.find("DOZODIDTOOL (QVNOTOOL)"), std::string::npos) << log;
+  EXPECT_EQ(log.find("FLAT 9"), std::string::npos) << log;
+  EXPECT_EQ(CurrentTool.number, 0);
+  EXPECT_FLOAT_EQ(CurrentTool.tool.diameter, 6.0f);
+  EXPECT_NE(log.find("QVSIMGETTOOL 2 6"), std::string::npos) << log;
+
+  send_message(main, WM_COMMAND, 32931, 0);
+  EXPECT_EQ(NccomPlugin.enabled, 0);
+  EXPECT_EQ(menu_item_checked(32931), 1);
+  dir.write("log.txt", "");
+  select(nc);
+  run();
+  EXPECT_EQ(slurp(dir.file("log.txt")).find("DOZODIDTOOL"), std::string::npos);
+  send_message(main, WM_COMMAND, 32931, 0);
+  EXPECT_EQ(NccomPlugin.enabled, 1);
+  EXPECT_NE(slurp(dir.file("log.txt")).find("DOZODIDTOOLF"), std::string::npos);
+}
+
+// Modifiers on the work's own layers: every other node lowered by 1; a grid given back
+// smaller is taken, one larger than the layers is not; without the basic model it asks
+// for, "Please select!" and nothing changes.
+TEST_F(SimRunTest, ModifierCommands) {
+  struct Case {
+    const char* variant;
+    int nx_factor;  // 1 same, 2 halved
+    bool modified;
+  };
+  for (const Case& c : {Case{"mod_plain", 1, true}, Case{"mod_shrink", 2, true},
+                        Case{"mod_grow", 1, true}, Case{"mod_basic", 1, false}}) {
+    SCOPED_TRACE(c.variant);
+    TearDown();
+    SetUp();
+    place(c.variant, "qvmod1");
+    start();
+    ASSERT_EQ(ModPluginTable.by_dll_name, (std::array<int, 4>{0, 1, 0, 0}));
+    select(kTwoMoves);
+    const int nx = WorkModel.nx;
+    const std::vector<float> before(WorkModel.heights, WorkModel.heights + WorkModel.node_count);
+    SideEffects.boxes.clear();
+    send_message(main, WM_COMMAND, 32911, 0);
+    const std::string log = slurp(dir.file("log.txt"));
+    EXPECT_EQ(log.find("QVMODMODWORK") != std::string::npos, c.modified) << log;
+    if (c.modified) {
+      EXPECT_EQ(WorkModel.nx, nx / c.nx_factor);
+      EXPECT_EQ(WorkModel.node_count, WorkModel.nx * WorkModel.ny);
+      EXPECT_FLOAT_EQ(WorkModel.heights[0], before[0] - 1.0f);
+      EXPECT_FLOAT_EQ(WorkModel.heights[1], before[1]);
+      EXPECT_EQ(WorkModel.state, 2);
+      EXPECT_DOUBLE_EQ(WorkModel.max_x, WorkModel.origin_x + (WorkModel.nx - 1) * WorkModel.pitch);
+    } else {
+      ASSERT_FALSE(SideEffects.boxes.empty());
+      EXPECT_EQ(SideEffects.boxes.back().text, "Please select!");
+      EXPECT_EQ(SideEffects.boxes.back().caption, "Basic Model");
+      EXPECT_EQ(std::vector<float>(WorkModel.heights, WorkModel.heights + WorkModel.node_count),
+                before);
+    }
+  }
+}
+
+// Loader plug-ins: the grid of the plug-in's corners and pitch, its heights; pitch -1
+// loads nothing, 0 the automatic pitch; uncut only when flat with clear cells; the tool by
+// the start mode.
+TEST_F(SimRunTest, LoaderPlugin) {
+  struct Case {
+    const char* script;
+    int loaded;  // 1 new grid, 0 model unchanged
+    int nx, ny, state;
+    std::array<double, 3> tool;
+  };
+  const Case cases[] = {
+      {"PITCH 1\n", 1, 11, 6, 2, {0, 0, 10}},
+      {"PITCH 1\nFLAT 1\nSTARTMODE 2\n", 1, 11, 6, 1, {1, 2, 30}},
+      {"PITCH -1\n", 0, 0, 0, 0, {0, 0, 0}},
+      {"PITCH 0\n", 1, -1, -1, 2, {0, 0, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    TearDown();
+    SetUp();
+    place("load_plain", "qvload");
+    dir.write("script.txt", c.script);
+    start();
+    ASSERT_EQ(LoaderPluginTable.count, 1);
+    EXPECT_EQ(LoaderPluginTable.extensions[0], ".tld");
+    select(kTwoMoves);
+    const int nx_before = WorkModel.nx;
+    dir.write("w.tld", "x");
+    SideEffects.scripted_file_names.push_back(dir.file("w.tld"));
+    send_message(main, WM_COMMAND, kCmdLoadWork, 0);
+    const std::string log = slurp(dir.file("log.txt"));
+    EXPECT_NE(log.find("QVLOADGETWORKSIZE " + dir.file("w.tld") + " 0"), std::string::npos) << log;
+    if (!c.loaded) {
+      EXPECT_EQ(log.find("QVLOADLOADWORK"), std::string::npos);
+      EXPECT_EQ(WorkModel.nx, nx_before);
+      continue;
+    }
+    ASSERT_NE(log.find("QVLOADLOADWORK"), std::string::npos) << log;
+    // The cells came filled with one byte (the flag before the line-number flag).
+    EXPECT_EQ(log.substr(log.find("QVLOADLOADWORK")).find(" 0 ") , std::string::npos) << log;
+    if (c.nx > 0) {
+      EXPECT_EQ(WorkModel.nx, c.nx);
+      EXPECT_EQ(WorkModel.ny, c.ny);
+    } else {
+      EXPECT_GT(WorkModel.nx, 11);  // the automatic pitch is finer than 1
+    }
+    EXPECT_EQ(WorkModel.state, c.state);
+    EXPECT_FLOAT_EQ(float(WorkModel.top_z), 10.0f);
+    EXPECT_EQ(ToolPosition, c.tool);
+  }
+}
+
+// A quarter helix of radius 10 rising 2 goes whole while helices are accepted, else in
+// trunc(hypot(5 pi, 2) / 1 + 0.99) = 16 sub-steps; a G92 block is not cut.
+TEST_F(SimRunTest, HelixAndSettingBlocks) {
+  start();
+  const char* nc = "%\nT1 M06\nG00 X10. Y0 Z0\nG92 X10. Y0 Z0\nG03 X0 Y10. Z2. R10. F300\nM30\n%\n";
+  select(nc);
+  run();
+  auto c = cuts();
+  ASSERT_FALSE(c.empty());
+  EXPECT_EQ(c.back()[1], 3.0);
+  dir.write("script.txt", "PATHTYPE 1 1 0\n");
+  select(nc);
+  run();
+  c = cuts();
+  int arc = 0;
+  for (const auto& v : c) arc += v[7] != v[4] && v[1] == 1.0 && (v[5] != v[2] || v[6] != v[3]);
+  EXPECT_EQ(arc, 16);
+}
+
+TEST_F(SimRunTest, WithoutGetToolTheToolIsStillDerived) {
+  start("sim_no_gettool");
+  select("%\nG00 X0 Y0 Z10.\nG01 X50. F300\nM30\n%\n");
+  CurrentTool.tool.type = 1;  // a ball of diameter 8 with its radius not yet derived
+  CurrentTool.tool.diameter = 8.0f;
+  CurrentTool.tool.corner_radius = 0.0f;
+  run();
+  EXPECT_FALSE(cuts().empty());
+  EXPECT_FLOAT_EQ(CurrentTool.tool.corner_radius, 4.0f);
+  EXPECT_EQ(slurp(dir.file("log.txt")).find("QVSIMGETTOOL "), std::string::npos);
+  EXPECT_NE(slurp(dir.file("log.txt")).find("QVSIMGETTOOLLEN"), std::string::npos);
+}
+
+TEST(SimulatorSubSteps, CountRule) {
+  EXPECT_EQ(simulator_sub_step_count(10.0001, 1.0, 0.99, false), 10);
+  EXPECT_EQ(simulator_sub_step_count(10.0, 0.0, 0.99, false), 10);  // pitch 0 counts as 1
+  EXPECT_EQ(simulator_sub_step_count(10.0, -1.0, 0.99, false), 10);
+  EXPECT_EQ(simulator_sub_step_count(1e300, 1e-10, 0.99, false), INT_MAX);
+  EXPECT_EQ(simulator_sub_step_count(2.5, 1.0, 0.0, true), 3);
+  EXPECT_EQ(simulator_sub_step_count(std::nan(""), 1.0, 0.99, false), 0);
+}
+
+}  // namespace

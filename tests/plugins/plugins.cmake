@@ -1,0 +1,38 @@
+# The test plug-ins: one MODULE library per variant in build/test-plugins/<variant>/, named
+# after the variant, never after a base name the host tries. The tests copy them under base
+# names into temporary folders.
+set(QUARVE_TEST_PLUGIN_DIR ${CMAKE_BINARY_DIR}/test-plugins)
+set(quarve_test_plugins "")
+function(quarve_test_plugin variant source)
+  add_library(${variant} MODULE ${CMAKE_SOURCE_DIR}/tests/plugins/${source})
+  set_target_properties(${variant} PROPERTIES PREFIX "" SUFFIX ".so"
+    C_VISIBILITY_PRESET hidden
+    LIBRARY_OUTPUT_DIRECTORY ${QUARVE_TEST_PLUGIN_DIR}/${variant})
+  target_include_directories(${variant} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_compile_definitions(${variant} PRIVATE ${ARGN})
+  set(quarve_test_plugins ${quarve_test_plugins} ${variant} PARENT_SCOPE)
+endfunction()
+
+quarve_test_plugin(read_plain read.c)
+quarve_test_plugin(read_underscore read.c QV_UNDERSCORE)
+quarve_test_plugin(read_mixed read.c QV_UNDERSCORE QV_MIXED)
+quarve_test_plugin(read_no_kind read.c QV_NO_KIND)
+quarve_test_plugin(tool_plain tool.c)
+quarve_test_plugin(tool_no_init tool.c QV_NO_INIT)
+quarve_test_plugin(tool_underscore tool.c QV_UNDERSCORE)
+quarve_test_plugin(sim_plain sim.c)
+quarve_test_plugin(sim_no_cutwork sim.c QV_NO_CUTWORK)
+quarve_test_plugin(sim_no_start sim.c QV_NO_START)
+quarve_test_plugin(sim_no_gettool sim.c QV_NO_GETTOOL)
+quarve_test_plugin(sim_no_pathtype sim.c QV_NO_PATHTYPE)
+quarve_test_plugin(load_plain work.c QV_LOAD)
+quarve_test_plugin(mod_plain work.c QV_MOD QV_NO_BASIC)
+quarve_test_plugin(mod_basic work.c QV_MOD)
+quarve_test_plugin(mod_no_modwork work.c QV_MOD QV_NO_MODWORK)
+quarve_test_plugin(mod_shrink work.c QV_MOD QV_NO_BASIC QV_SHRINK)
+quarve_test_plugin(mod_grow work.c QV_MOD QV_NO_BASIC QV_GROW)
+quarve_test_plugin(save_plain work.c QV_SAVE)
+quarve_test_plugin(save_no_basic work.c QV_SAVE QV_NO_BASIC)
+quarve_test_plugin(sync_plain sync.c)
+quarve_test_plugin(sync_put_only sync.c QV_PUT_ONLY)
+quarve_test_plugin(sync_underscore sync.c QV_UNDERSCORE QV_PUT_ONLY)
