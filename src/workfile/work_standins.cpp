@@ -12,12 +12,7 @@
 #include "records/workfile.h"
 #include "platform/window_backend.h"
 
-int detect_stl_kind(const std::string&) { return 0; }
-int read_stl_work(const std::string&, int) { return 0; }
-int write_stl_vrml(const std::string&, int) { return 0; }
-int write_vrml_elevation_grid(const std::string&) { return 0; }
 void flip_press_work_model(int) {}
-int rotary_dialog(void*) { return 0; }
 int reverse_dialog(void*) { return 0; }
 int match_loader_plugin_slot(const std::string&) { return -1; }
 int save_through_plugin(int, const std::string&) { return 0; }
@@ -45,5 +40,6 @@ int scripted_dialog(int template_id, void* owner) {
 }
 }  // namespace
 
+int rotary_dialog(void* owner) { return scripted_dialog(235, owner); }
 int define_work_2points_dialog(void* owner) { return scripted_dialog(148, owner); }
 int define_work_origin_dialog(void* owner) { return scripted_dialog(275, owner); }
