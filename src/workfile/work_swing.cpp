@@ -40,9 +40,12 @@ double swing_nodes(double extent, double pitch) {
   return k < 2.0 ? 2.0 : k;
 }
 
+constexpr double kEndSlack = 1e-9;
+
 // Draws the upper envelope of one closed profile into a line of the new grid. along is the
 // axis the profile runs on (0 X, 1 Y); the line's nodes are at lo + k * pitch, k < count;
-// only nodes with c1 <= c <= c2 of a pair are written.
+// only nodes with c1 <= c <= c2 of a pair
+// (within a rounding slack) are written.
 void draw_profile(const std::vector<double>& pts, int along, double lo, double pitch,
                   int count, float* line, size_t stride) {
   const size_t n = pts.size() / 3;
@@ -57,8 +60,9 @@ void draw_profile(const std::vector<double>& pts, int along, double lo, double p
     const int k1 = int(std::clamp(k1d, 0.0, double(count - 1)));
     const int k2 = int(std::clamp(k2d + 1.0, 0.0, double(count - 1)));
     for (int k = k1; k <= k2; ++k) {
-      const double c = lo + coords[size_t(k)];
-      if (c < c1 || c > c2) continue;
+      // Nodes a rounding error beyond an end take that end's height: never extrapolated.
+      const double c = std::clamp(lo + coords[size_t(k)], c1, c2);
+      if (std::fabs(c - (lo + coords[size_t(k)])) > kEndSlack * pitch) continue;
       const float z = float(((c2 - c) * z1 + (c - c1) * z2) / (c2 - c1));
       float& node = line[size_t(k) * stride];
       if (z > node) node = z;
@@ -221,9 +225,12 @@ void resample_height_grid(int sx, int sy, const double source_origin[2], double 
   for (int r = 0; r < ty; ++r) {
     const double y = target_origin[1] + r * target_pitch;
     if (y < sy0 || y > sy1) continue;
+    // The cell whose lower row holds y, the node row's own coordinate compared so that a
+    // node on a source row has offset 0; the last row belongs to the cell below it.
     int ci = int(std::min(std::trunc((y - sy0) / p), double(sy - 1)));
-    if (ci >= sy - 1) ci = sy - 2;
-    const double v = y - (sy0 + ci * p);
+    if (ci + 1 < sy && sy0 + (ci + 1) * p <= y) ++ci;
+    double v = y - (sy0 + ci * p);
+    if (ci >= sy - 1) ci = sy - 2, v = p;
     const float* lower = source + size_t(ci) * size_t(sx);
     const float* upper = lower + sx;
     float* out = target + size_t(r) * size_t(tx);
@@ -233,22 +240,21 @@ void resample_height_grid(int sx, int sy, const double source_origin[2], double 
       const double x = target_origin[0] + c * target_pitch;
       if (x < sx0 || x > sx1) continue;
       int cj = int(std::min(std::trunc((x - sx0) * rp), double(sx - 1)));
-      if (cj >= sx - 1) cj = sx - 2;
-      const double u = x - (sx0 + cj * p);
+      if (cj + 1 < sx && sx0 + (cj + 1) * p <= x) ++cj;
+      double u = x - (sx0 + cj * p);
+      if (cj >= sx - 1) cj = sx - 2, u = p;
       const double h00 = lower[cj], h10 = lower[cj + 1], h01 = upper[cj], h11 = upper[cj + 1];
+      // The offsets as fractions of the pitch, so that a node on a source node gives its
+      // height exactly; terms of no height difference are left out.
       double h;
       if (u + v <= p) {
         h = h00;
-        double t = 0.0;
-        if (h10 != h00) t += (h10 - h00) * u;
-        if (h01 != h00) t += (h01 - h00) * v;
-        if (t != 0.0) h += t / p;
+        if (h10 != h00) h += (h10 - h00) * (u / p);
+        if (h01 != h00) h += (h01 - h00) * (v / p);
       } else {
         h = h11;
-        double t = 0.0;
-        if (h11 != h01) t += (h11 - h01) * (u - p);
-        if (h11 != h10) t += (h11 - h10) * (v - p);
-        if (t != 0.0) h += t / p;
+        if (h11 != h01) h += (h11 - h01) * ((u - p) / p);
+        if (h11 != h10) h += (h11 - h10) * ((v - p) / p);
       }
       out[c] = float(h);
     }
