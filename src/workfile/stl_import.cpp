@@ -351,9 +351,9 @@ int is_degenerate_triangle_double(const double v[3][3]) {
   return same(0, 1) || same(1, 2) || same(0, 2) ? 1 : 0;
 }
 
-int measure_stl_extents(void*, int kind, const std::string& path, StlExtents& out) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return 0;
+namespace {
+
+int measure_stream(std::FILE* f, int kind, StlExtents& out) {
   double lo[3] = {9999999.0, 9999999.0, 9999999.0};
   double hi[3] = {-9999999.0, -9999999.0, -9999999.0};
   bool any = false;
@@ -371,7 +371,6 @@ int measure_stl_extents(void*, int kind, const std::string& path, StlExtents& ou
     }
     any = true;
   }
-  std::fclose(f);
   if (r < 0 || !any) return 0;
 
   // The pitch rule reads the box; everything it changes is put back.
@@ -398,20 +397,35 @@ int measure_stl_extents(void*, int kind, const std::string& path, StlExtents& ou
   return 1;
 }
 
-int rasterize_stl_to_heights(void*, int kind, const std::string& path, float* destination,
-                             double floor) {
+int rasterize_stream(std::FILE* f, int kind, float* destination, double floor) {
   const WorkModelRecord& w = WorkModel;
   const size_t n = size_t(w.nx) * size_t(w.ny);
   std::fill_n(destination, n, float(floor));
   if (w.coord_table.size() < size_t(std::max(w.nx, w.ny)) || !(w.pitch > 0.0)) return 0;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return 0;
   FacetReader reader(f, kind);
   Facet facet{};
   while (reader.next(facet) == 1)
     if (!facet.degenerate && facet_finite(facet)) rasterize_facet(facet, destination);
-  std::fclose(f);
   return 1;
+}
+
+}  // namespace
+
+int measure_stl_extents(void*, int kind, const std::string& path, StlExtents& out) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return 0;
+  const int r = measure_stream(f, kind, out);
+  std::fclose(f);
+  return r;
+}
+
+int rasterize_stl_to_heights(void*, int kind, const std::string& path, float* destination,
+                             double floor) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  const int r = rasterize_stream(f, kind, destination, floor);
+  if (f) std::fclose(f);
+  return r;
 }
 
 int calc_stl_z_values(void* window, int kind, const std::string& path) {
@@ -473,9 +487,15 @@ void draw_stl_outline(int kind, const std::string& path) {
 }
 
 int read_stl_work(const std::string& path, int kind) {
+  // One stream, rewound, for both passes: the heights come from the file that was sized.
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return 0;
   StlExtents e;
-  const int measured = measure_stl_extents(nullptr, kind, path, e);
-  if (measured <= 0) return measured;
+  const int measured = measure_stream(f, kind, e);
+  if (measured <= 0 || std::fseek(f, 0, SEEK_SET) != 0) {
+    std::fclose(f);
+    return measured < 0 ? measured : 0;
+  }
   WorkModelRecord& w = WorkModel;
   WorkBox.xmin = e.min[0];
   WorkBox.ymin = e.min[1];
@@ -499,8 +519,15 @@ int read_stl_work(const std::string& path, int kind) {
   w.max_x = WorkBox.xmax = e.min[0] + (e.nx - 1) * e.pitch;
   w.max_y = WorkBox.ymax = e.min[1] + (e.ny - 1) * e.pitch;
   BasicModel.display_state = 0;
-  if (!alloc_work_grid(1)) return -3;
-  calc_stl_z_values(nullptr, kind, path);
+  if (!alloc_work_grid(1)) {
+    std::fclose(f);
+    return -3;
+  }
+  std::clearerr(f);
+  rasterize_stream(f, kind, w.heights, w.bottom_z);
+  std::fclose(f);
+  w.low_z = w.bottom_z;
+  w.state = 2;
   init_work_model_view();
   fill_line_numbers();
   fill_cell_bytes();
