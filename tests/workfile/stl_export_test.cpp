@@ -1,10 +1,13 @@
 // STL and VRML export: every STL kind read back by a parser written here (counts, volume,
 // closure: every edge met once in each direction) and checked by admesh's exact check;
 // golden 2 x 2 files; the failure seams; the command line's output kinds; the locale.
+#include <stdlib.h>
+
 #include <clocale>
 #include <filesystem>
 #include <cmath>
 #include <map>
+#include <set>
 #include <random>
 #include <sstream>
 #include <tuple>
@@ -185,6 +188,87 @@ TEST_F(WorkFileTest, StlExportsAreClosedSolidsOfTheWorkVolume) {
         EXPECT_EQ(a[zero], 0.0) << zero;
       EXPECT_EQ(a["Number of parts"], 1.0);
     }
+    reset_work_file_records();
+  }
+}
+
+// Coin3D's reading of a VRML file: the figures by their labels.
+std::map<std::string, std::vector<double>> coin_check(const std::string& path) {
+  std::map<std::string, std::vector<double>> out;
+#ifdef QUARVE_VRML_CHECK
+  setenv("LSAN_OPTIONS", QUARVE_COIN_LSAN, 1);
+  const ProgramResult r = run_program(QUARVE_VRML_CHECK, {path}, "/tmp", 60);
+  unsetenv("LSAN_OPTIONS");
+  EXPECT_EQ(r.exit_code, 0) << r.err << r.out.substr(0, 300);
+  std::istringstream in(r.out);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string label;
+    words >> label;
+    if (label == "wall") {
+      std::string side;
+      words >> side;
+      label += " " + side;
+    }
+    double v;
+    while (words >> v) out[label].push_back(v);
+  }
+#else
+  (void)path;
+  ADD_FAILURE() << "Coin3D (libcoin-dev) is missing: scripts/setup installs it";
+#endif
+  return out;
+}
+
+TEST_F(WorkFileTest, VrmlFilesAsCoinReadsThem) {
+  std::mt19937 rng(9);
+  std::uniform_int_distribution<int> d(0, 40);
+  std::vector<float> random(13 * 9);
+  for (float& v : random) v = float(d(rng)) * 0.25f;
+  const float cut[4] = {10, 5, 10, 10};
+  const Work works[] = {
+      {"uncut", 7, 5, 1.0, [](int, int) { return 4.0f; }, 0},
+      {"cut edge 10 5 10 10", 4, 2, 0.0, [&](int i, int j) { return i == 0 ? cut[j] : 10.f; }, 0},
+      {"raised centre", 3, 3, 0.0, [](int i, int j) { return i == 1 && j == 1 ? 12.f : 10.f; },
+       0},
+      {"random 13x9", 13, 9, -2.0, [&](int i, int j) { return random[size_t(i * 13 + j)]; }, 0},
+  };
+  for (const Work& w : works) {
+    SCOPED_TRACE(w.name);
+    make_work(w.nx, w.ny, 1.0, 0.5, -2.0, w.bottom,
+              [&](int k) { return w.h(k / w.nx, k % w.nx); });
+    ASSERT_EQ(write_stl_vrml(dir.file("f.wrl"), 5), 1);
+    auto c = coin_check(dir.file("f.wrl"));
+    const double expect = expected_volume();
+    ASSERT_EQ(c["volume"].size(), 1u);
+    EXPECT_NEAR(c["volume"][0], expect, 1e-5 * std::max(1.0, std::fabs(expect)));
+    // Each wall's triangles cover its profile.
+    auto profile = [&](int n, const std::function<float(int)>& h) {
+      double a = 0;
+      for (int k = 0; k + 1 < n; ++k) a += (h(k) + h(k + 1) - 2 * w.bottom) / 2;
+      return a;
+    };
+    const double front = profile(w.nx, [&](int k) { return w.h(0, k); });
+    const double back = profile(w.nx, [&](int k) { return w.h(w.ny - 1, k); });
+    const double left = profile(w.ny, [&](int k) { return w.h(k, 0); });
+    const double right = profile(w.ny, [&](int k) { return w.h(k, w.nx - 1); });
+    EXPECT_NEAR(c["wall -Y"].at(0), front, 1e-4);
+    EXPECT_NEAR(c["wall +Y"].at(0), back, 1e-4);
+    EXPECT_NEAR(c["wall -X"].at(0), left, 1e-4);
+    EXPECT_NEAR(c["wall +X"].at(0), right, 1e-4);
+
+    ASSERT_EQ(write_vrml_elevation_grid(dir.file("g.wrl")), 1);
+    // The grid's points: X the column, height the work's height, Z from the last row.
+    auto g = coin_check(dir.file("g.wrl"));
+    const std::vector<double>& pts = g["point"];
+    std::set<std::tuple<float, float, float>> seen;
+    for (size_t k = 0; k + 2 < pts.size(); k += 3)
+      seen.insert({float(pts[k]), float(pts[k + 1]), float(pts[k + 2])});
+    EXPECT_EQ(seen.size(), size_t(w.nx * w.ny));
+    for (int i = 0; i < w.ny; ++i)
+      for (int j = 0; j < w.nx; ++j)
+        EXPECT_TRUE(seen.count({float(j), w.h(i, j), float(w.ny - 1 - i)})) << i << " " << j;
     reset_work_file_records();
   }
 }
