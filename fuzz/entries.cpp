@@ -30,6 +30,7 @@
 #include "app/command_line.h"
 #include "app/start_up_services.h"
 #include "app/work_commands.h"
+#include "workfile/stl_import.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
 #include "records/config_defs.h"
@@ -357,7 +358,41 @@ int fuzz_command_line(const uint8_t* data, size_t size) {
   return 0;
 }
 
+int fuzz_stl(const uint8_t* data, size_t size) {
+  begin_input();
+  if (size > 0) {
+    set_work_grid_memory_ceiling(uint64_t(8) << 20);
+    const std::string path = run_folder() + "fuzz.stl";
+    if (!write_file_replacing(path, data + 1, size - 1)) std::abort();
+    const int kind = detect_stl_kind(path);
+    if (kind < 0 || kind > 4) std::abort();
+    if (data[0] % 2 == 0) {
+      DefineSettings.work_pitch_auto = 1;
+      DefineSettings.work_node_limit = 20000;
+      CommandLineRequest.work_file = path;
+      CommandLineRequest.work_given = 1;
+      load_work_command(nullptr, kCmdLoadWork);
+      if (WorkModel.heights && WorkModel.state != 0) {
+        CommandLineRequest.output_file = run_folder() + "saved.stl";
+        save_work_command(nullptr, 3);
+      }
+    } else {
+      WorkModelRecord& w = WorkModel;
+      w.nx = 64, w.ny = 48, w.last_col = 63, w.last_row = 47, w.node_count = 64 * 48;
+      w.pitch = 0.5;
+      w.origin_x = -8.0, w.origin_y = -6.0, w.bottom_z = -1.0;
+      if (alloc_work_grid(1)) {
+        std::vector<float> model(size_t(w.node_count));
+        calc_model_z_values(nullptr, model.data(), kind == 0 ? 2 : kind, path);
+      }
+    }
+  }
+  end_input();
+  return 0;
+}
+
 FuzzEntry fuzz_entry_named(const std::string& name) {
+  if (name == "fuzz_stl") return fuzz_stl;
   if (name == "fuzz_nc_moves") return fuzz_nc_moves;
   if (name == "fuzz_nc_run") return fuzz_nc_run;
   if (name == "fuzz_definitions") return fuzz_definitions;

@@ -31,6 +31,11 @@ int fuzz_work_file(const uint8_t* data, size_t size);
 // NC program, a work file and a tool table of the names the seeds use.
 int fuzz_command_line(const uint8_t* data, size_t size);
 
+// An STL file: its kind detected, then (first byte even) the work load of both passes under
+// a low memory ceiling with a binary save, or (odd) the model pass onto a 64 x 48 work;
+// the bytes after the first are the file.
+int fuzz_stl(const uint8_t* data, size_t size);
+
 // The entry of a target by its name ("fuzz_nc_moves", ...), or nullptr.
 using FuzzEntry = int (*)(const uint8_t*, size_t);
 FuzzEntry fuzz_entry_named(const std::string& name);

@@ -268,8 +268,11 @@ void read_work_option(const std::string& t, size_t& i) {
       double v[3];
       i = j;
       read_list(t, i, v, 3);
-      RotarySettings.centre[0] = v[0];
-      RotarySettings.centre[1] = v[1];
+      // (a, b) are the centre's two other axes, in X, Y, Z order.
+      const int first = RotarySettings.axis == 0 ? 1 : 0;
+      const int second = RotarySettings.axis == 2 ? 1 : 2;
+      RotarySettings.centre[first] = v[0];
+      RotarySettings.centre[second] = v[1];
       RotarySettings.angle = v[2];
       RotarySettings.sine = std::sin(v[2] * kPi / 180.0);
       RotarySettings.cosine = std::cos(v[2] * kPi / 180.0);

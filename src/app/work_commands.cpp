@@ -41,6 +41,9 @@
 #include "workfile/dmfz_file.h"
 #include "workfile/work_pitch.h"
 #include "workfile/work_standins.h"
+#include "workfile/stl_export.h"
+#include "workfile/stl_import.h"
+#include "workfile/work_swing.h"
 
 
 namespace {
@@ -88,10 +91,10 @@ intptr_t refuse(void* window, const std::string& text, const std::string& captio
   return 0;
 }
 
-intptr_t memory_over(void* window) {
+intptr_t memory_over(void* window, bool model_kept = false) {
   box("Memory over! Try again!", "Work Size");
   clear_view_area(window);
-  free_work_grid();
+  if (!model_kept) free_work_grid();
   clear_load_flags();
   return 0;
 }
@@ -296,12 +299,17 @@ void complete_load(void* window, unsigned command, int kind) {
   CommandLineRequest.control_point_given = 0;
   w.paint_state = 0;
   save_undo_copy();
+  if (kind > 1 && DmfDataSettings.stl_filter) fill_height_map_gaps();
   if (kind == 1 && DmfDataSettings.bottom_filter) clamp_heights_to_bottom();
   StrokeBuffer.count = 0;
   select_initial_work_offset();
   if (AppState.batch_mode) return;
   update_view_rotation();
   fit_view_to_work();
+  if (DmfDataSettings.stl_check && !OpenDialogMode.rotary && !OpenDialogMode.reverse &&
+      ends_with_nocase(CommandLineRequest.work_file, ".STL"))
+    draw_stl_outline(kind == 101 ? 3 : detect_stl_kind(CommandLineRequest.work_file),
+                     CommandLineRequest.work_file);
   project_work_grid();
   ViewState.redraw_all = 1;
   invalidate_window(window);
@@ -337,6 +345,7 @@ intptr_t load_work_command(void* window, unsigned command) {
           clear_load_flags();
           return 0;
         }
+        if (OpenDialogMode.rotary) set_swing_angle(RotarySettings.angle);
         BasicModel.file_name.clear();
         free_basic_model_heights();
         enable_menu_item(AppWindows.main_menu, kCmdDifferencePaint, 0);
@@ -423,9 +432,13 @@ intptr_t load_work_command(void* window, unsigned command) {
     return 0;
   }
   if (kind == 1) {
-    const int result = load_dmf(WorkFileNames.read_path);
+    // A work-model file swings about X or Y only.
+    const bool swing = OpenDialogMode.rotary && RotarySettings.axis != 2;
+    const int result =
+        swing ? load_swung_dmf(WorkFileNames.read_path) : load_dmf(WorkFileNames.read_path);
     remove_temp_dmf();
-    if (result == -1) return memory_over(window);
+    if (result == -1 && swing) return memory_over(window, true);
+    if (result == -1 || result == -3) return memory_over(window);
     if (result != 1) return refuse(window, "Broken Data?", "Warning");
     DefineSettings.work_pitch = WorkModel.pitch;
     if (DefineSettings.move_pitch_auto)
@@ -444,8 +457,10 @@ intptr_t load_work_command(void* window, unsigned command) {
     }
   } else {
     const int stl = kind == 101 ? 3 : detect_stl_kind(name);
-    if (stl == 0 || !read_stl_work(name, stl))
-      return refuse(window, "Data Destroyed!", "Data error");
+    const int result = stl == 0 ? 0 : read_stl_work(name, stl);
+    if (result == -1) return memory_over(window, true);
+    if (result == -3) return memory_over(window);
+    if (result != 1) return refuse(window, "Data Destroyed!", "Data error");
   }
   if (OpenDialogMode.reverse) {
     flip_press_work_model(0);

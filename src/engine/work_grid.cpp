@@ -177,6 +177,8 @@ int fail_allocation() {
 
 void set_work_grid_memory_ceiling(uint64_t bytes) { g_ceiling = bytes; }
 
+uint64_t work_grid_bytes_for(uint64_t nx, uint64_t ny) { return grid_bytes(nx, ny); }
+
 uint64_t work_grid_memory_ceiling() {
   if (g_ceiling) return g_ceiling;
   const uint64_t physical = physical_memory_bytes();

@@ -32,3 +32,6 @@ void free_basic_model_heights();
 // Default: the physical memory. 0 restores the default.
 void set_work_grid_memory_ceiling(uint64_t bytes);
 uint64_t work_grid_memory_ceiling();
+// Bytes alloc_work_grid would take for nx by ny nodes under the current settings (the
+// figure it checks against the ceiling).
+uint64_t work_grid_bytes_for(uint64_t nx, uint64_t ny);

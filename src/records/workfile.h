@@ -35,11 +35,11 @@ struct WorkEditSettingsRecord {
 };
 extern WorkEditSettingsRecord WorkEditSettings;
 
-// The axis swing: axis (0 X, 1 Y, 2 Z), centre in the two other axes, angle in degrees
-// with its sine and cosine.
+// The axis swing: axis (0 X, 1 Y, 2 Z), centre (X, Y, Z), angle in degrees with its sine
+// and cosine.
 struct RotarySettingsRecord {
   int axis = 0;
-  double centre[2] = {0.0, 0.0};
+  double centre[3] = {0.0, 0.0, 0.0};
   double angle = 90.0;
   double sine = 1.0;
   double cosine = 0.0;

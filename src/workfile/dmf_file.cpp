@@ -385,6 +385,22 @@ int read_dmf_heights(int nx, int ny, double* pitch, float* heights) {
              : 0;
 }
 
+int read_dmf_swing_source(int nx, int ny, double* pitch, float* heights, float* bottom,
+                          int* uniform) {
+  if (!DmfStream.header_ready) return 0;
+  const DmfHeader h = DmfStream.header;
+  uint64_t bytes = 0;
+  if (!data_bytes(h, &bytes)) return 0;
+  *uniform = h.layout_code == 1 ? 1 : 0;
+  if (!read_dmf_heights(nx, ny, pitch, heights)) return 0;
+  if (!binary_seek(DmfStream.file, int64_t(sizeof(DmfHeader) + bytes))) return 0;
+  DmfTrailer t{};
+  if (!binary_read(DmfStream.file, &t, sizeof t)) return 0;
+  const bool integer = h.unit != 0.0;
+  *bottom = stored_height(t.bottom, integer, integer ? float(h.unit) : DmfStream.unit);
+  return 1;
+}
+
 void close_dmf() {
   binary_input_close(DmfStream.file);
   DmfStream.header_ready = 0;

@@ -42,6 +42,10 @@ int read_dmf_body();
 // After read_dmf_header: reads only the height grid into heights (nx * ny floats, nx and
 // ny those of the header) and the file's pitch. DmfStream's persisting fields stay. 1 or 0.
 int read_dmf_heights(int nx, int ny, double* pitch, float* heights);
+// The same, then the trailer's bottom; uniform is 1 for a file of one value (every node
+// holds it). 1 or 0.
+int read_dmf_swing_source(int nx, int ny, double* pitch, float* heights, float* bottom,
+                          int* uniform);
 void close_dmf();
 // Compares a file's grid with the work grid: 0 same grid, 1 cannot be opened or read, 2
 // origin X or Y differs by more than 0.001, 3 node counts differ, 4 pitch not bit-equal.

@@ -12,12 +12,7 @@
 #include "records/workfile.h"
 #include "platform/window_backend.h"
 
-int detect_stl_kind(const std::string&) { return 0; }
-int read_stl_work(const std::string&, int) { return 0; }
-int write_stl_vrml(const std::string&, int) { return 0; }
-int write_vrml_elevation_grid(const std::string&) { return 0; }
 void flip_press_work_model(int) {}
-int rotary_dialog(void*) { return 0; }
 int reverse_dialog(void*) { return 0; }
 int match_loader_plugin_slot(const std::string& name) {
   // An entry of the list matches the end of the name, without regard to ASCII case.
@@ -101,6 +96,7 @@ int scripted_dialog(int template_id, void* owner) {
 }
 }  // namespace
 
+int rotary_dialog(void* owner) { return scripted_dialog(235, owner); }
 int define_work_2points_dialog(void* owner) { return scripted_dialog(148, owner); }
 int define_work_origin_dialog(void* owner) { return scripted_dialog(275, owner); }
 int work_offset_dialog(void* owner) { return scripted_dialog(201, owner); }

@@ -1,21 +1,15 @@
 // Stand-ins of the work-file operations that the load and save commands call and that are
-// built later: STL import and export, VRML export, flip and press, the swing and reverse
+// built later: flip and press, the swing and reverse
 // dialogs, the loader and saver plug-ins and the Work-menu enabling.
 // Each does what is said below until it is built.
 #pragma once
 #include <string>
 
-// STL kind of a file: 0 not recognised (2 text, 3 binary little-endian, 4 big-endian once
-// built). For now every file is refused with 0.
-int detect_stl_kind(const std::string& path);
-// Reads an STL file of a known kind into a new work; for now 0 (nothing read).
-int read_stl_work(const std::string& path, int kind);
-// STL (output types 2 to 5) and VRML "ElevationGrid" writers; for now 0 (nothing written).
-int write_stl_vrml(const std::string& path, int output_type);
-int write_vrml_elevation_grid(const std::string& path);
 // Turns the model over or presses it; for now nothing.
 void flip_press_work_model(int direction);
-// The swing dialog (235) and the reverse dialog (159); for now both answer Cancel (0).
+// The swing dialog (235: axis, centre, angle into RotarySettings) and the reverse dialog
+// (159) until they are built: with a display both answer Cancel (0); headless, the swing
+// dialog answers the scripted result (OK keeps RotarySettings as the caller left them).
 int rotary_dialog(void* owner);
 int reverse_dialog(void* owner);
 // The first held loader plug-in slot (0 to 2) whose extension list matches the name, -1

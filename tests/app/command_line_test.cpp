@@ -159,8 +159,10 @@ TEST(CommandLine, Table) {
          EXPECT_EQ(OpenDialogMode.rotary, 1);
          EXPECT_EQ(RotarySettings.axis, 0);
          EXPECT_EQ(R.work_file, "v.DMF");
-         EXPECT_EQ(RotarySettings.centre[0], 10.0);
-         EXPECT_EQ(RotarySettings.centre[1], 20.0);
+         // About X the pair is the centre's Y and Z.
+         EXPECT_EQ(RotarySettings.centre[0], 0.0);
+         EXPECT_EQ(RotarySettings.centre[1], 10.0);
+         EXPECT_EQ(RotarySettings.centre[2], 20.0);
          EXPECT_EQ(RotarySettings.angle, 30.0);
          EXPECT_NEAR(RotarySettings.sine, 0.5, 1e-12);
        }},

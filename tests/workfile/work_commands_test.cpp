@@ -397,8 +397,9 @@ TEST_F(WorkFileTest, InteractiveAndDroppedLoads) {
   EXPECT_EQ(load_work_command(nullptr, kCmdLoadWork), 0);
   EXPECT_EQ(BasicModel.file_name, "fixed.dmf");
 
-  // The swing and reverse loads stop at their dialogs (not built yet: Cancel).
+  // The swing and reverse loads stop at their dialogs when they are cancelled.
   const ModelImage loaded = image();
+  SideEffects.scripted_dialog_results.push_back(0);
   EXPECT_EQ(load_work_command(nullptr, kCmdLoadSwing), 0);
   EXPECT_EQ(load_work_command(nullptr, kCmdLoadReverse), 0);
   expect_same(loaded);
@@ -441,31 +442,26 @@ TEST_F(WorkFileTest, SaveNamesTypesAndMessages) {
   EXPECT_EQ(WorkSave.result, -99);
   CompressionApiState = {};
 
-  // The other types reach their writers (not built yet: nothing written).
+  // The other types reach their writers (STL and VRML written; no saver plug-in bound).
   struct Case {
     const char* name;
     int type;
     int stored_type;
-    std::vector<std::string> captions;
+    int result;
   } cases[] = {
-      {"w.stl", 2, 2, {"Disk Over?"}},
-      {"w.stl", 3, 3, {"Disk Over?"}},
-      {"w.STL", 4, 4, {"Disk Over?"}},
-      {"w.wrl", 6, 6, {"Disk Over?"}},
-      {"w.WRL", 5, 5, {"Disk Over?"}},
-      {"w.xyz", 7, 1, {}},
-      {"w.xyz", 8, 1, {}},
-      {"w.xyz", 9, 1, {}},
+      {"w.stl", 2, 2, 1}, {"w.stl", 3, 3, 1}, {"w.STL", 4, 4, 1},
+      {"w.wrl", 6, 6, 1}, {"w.WRL", 5, 5, 1}, {"w.xyz", 7, 1, 0},
+      {"w.xyz", 8, 1, 0}, {"w.xyz", 9, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.type));
     side_effects_reset();
     SideEffects.boxes_to_stderr = false;
     WorkSave.output_type = 1;
-    EXPECT_EQ(command_line_save(dir.file(c.name), c.type), 0);
+    EXPECT_EQ(command_line_save(dir.file(c.name), c.type), c.result);
     EXPECT_EQ(WorkSave.output_type, c.stored_type);
-    EXPECT_EQ(box_captions(), c.captions);
-    EXPECT_FALSE(file_exists(dir.file(c.name)));
+    EXPECT_EQ(box_captions(), std::vector<std::string>{});
+    EXPECT_EQ(file_exists(dir.file(c.name)), c.result == 1);
   }
 }
 
