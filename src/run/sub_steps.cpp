@@ -164,15 +164,16 @@ void keep_within(double a, double b, double low, double high, double& lo, double
 // The sub-steps of a straight move whose cut can reach the grid: [first, last] within 1 to
 // n (first > last when none can). Outside it the tool tip is above the work or the tool
 // stands farther from the grid than it reaches, so the cut finds no node there, as
-// cut_at_tool_position decides it (the scribing tool by its plan position only). Not
-// narrowed: arcs, the radius-mill kernel, the optimised NC output (it records every
-// sub-step) and the run modes that draw the position at every sub-step.
+// cut_at_tool_position decides it (the scribing tool by its plan position only; the
+// radius-mill kernel by the same tool position test as the others). Not narrowed: arcs,
+// the optimised NC output (it records every sub-step) and the run modes that draw the
+// position at every sub-step.
 void reachable_sub_steps(int n, int& first, int& last) {
   first = 1;
   last = n;
   const int type = CurrentTool.tool.type, mode = RunState.run_mode;
-  if (is_arc(NcModalState.motion) || RunState.optimise_output || type == kRadiusMillTool ||
-      mode == kRunReal || mode == kRunSkip || n < 3)
+  if (is_arc(NcModalState.motion) || RunState.optimise_output || mode == kRunReal ||
+      mode == kRunSkip || n < 3)
     return;
   const SubStepStateRecord& s = SubStepState;
   const WorkModelRecord& w = WorkModel;
@@ -204,10 +205,8 @@ void reachable_sub_steps(int n, int& first, int& last) {
 // reachable_sub_steps decides for a straight move. Empty (every sub-step cut) where that
 // narrows nothing.
 NurbsReach nurbs_grid_reach() {
-  const int type = CurrentTool.tool.type, mode = RunState.run_mode;
-  if (RunState.optimise_output || type == kRadiusMillTool || mode == kRunReal ||
-      mode == kRunSkip)
-    return {};
+  const int mode = RunState.run_mode;
+  if (RunState.optimise_output || mode == kRunReal || mode == kRunSkip) return {};
   return [](const std::vector<std::array<double, 3>>& hull) {
     const WorkModelRecord& w = WorkModel;
     const int type = CurrentTool.tool.type;
