@@ -77,7 +77,7 @@ std::vector<std::array<double, 3>> nurbs_path_points() {
     return std::array<double, 3>{p[0] + total[0] - WorkModel.origin_x,
                                  p[1] + total[1] - WorkModel.origin_y, p[2] + total[2]};
   };
-  // A run of samples whose piece of the curve projects off the window draws nothing that
+  // A run of samples whose section of the curve projects off the window draws nothing that
   // shows: its last point stands for it (the line to it is off the window too).
   const NurbsReach on_window = [&](const std::vector<std::array<double, 3>>& hull) {
     std::vector<std::array<double, 3>> placed;

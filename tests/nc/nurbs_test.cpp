@@ -348,9 +348,9 @@ namespace {
 
 using NurbsReachTest = NurbsTest;
 
-// The Bezier hull of a piece of a span holds the curve there: random rational curves of
-// every order, random pieces, points of the piece within the hull's bounding box.
-TEST_F(NurbsReachTest, SegmentHullHoldsTheCurvePiece) {
+// The Bezier hull of a section of a span holds the curve there: random rational curves of
+// every order, random sections, points of the section within the hull's bounding box.
+TEST_F(NurbsReachTest, SegmentHullHoldsTheCurveSection) {
   std::mt19937 random(7);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   for (int k = 2; k <= 16; k += 2) {

@@ -136,7 +136,7 @@ TEST_F(NurbsRunTest, PlanViewPolylineThroughTheProjectedSamples) {
   }
 }
 
-// A span through a control point some 1e11 away takes INT_MAX samples: those whose piece of
+// A span through a control point some 1e11 away takes INT_MAX samples: those whose section of
 // the curve cannot reach the grid are counted as air steps without being cut one by one, so
 // the run ends at once at the curve's end, cutting where the curve crosses the work.
 TEST_F(NurbsRunTest, SamplesOffTheWorkArePassedOver) {
