@@ -64,8 +64,9 @@ std::vector<std::array<double, 3>> nurbs_segment_hull(int span, double a, double
 // Calls visit for every sample of the sampling rule, span by span; with_start adds the
 // start of the curve first (index 0). visit returns false to stop. With a reach test, runs
 // of samples whose section of the curve (from the sample before them) it rules out are
-// visited once, by their last sample with `passed` set; every sample visited has the
-// parameter and point the full rule gives it. Returns the number of samples covered.
+// visited once, by their last sample with `passed` set (the end of the curve is always
+// visited by itself); every sample visited has the parameter and point the full rule gives
+// it. Returns the number of samples covered.
 int for_each_nurbs_sample(double move_pitch, bool with_start,
                           const std::function<bool(const NurbsSample&)>& visit,
                           const NurbsReach& reaches = {});

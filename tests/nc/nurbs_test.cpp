@@ -409,6 +409,7 @@ TEST_F(NurbsReachTest, SamplesOutsideTheReachArePassedOverAndTheRestKeepTheirPla
   EXPECT_EQ(count, int(full.size()));
   EXPECT_LT(kept.size(), full.size() / 4);
   ASSERT_TRUE(kept.back().last);
+  EXPECT_EQ(kept.back().passed, 0);
   int previous = 0;
   for (const NurbsSample& s : kept) {
     ASSERT_GT(s.index, previous);
