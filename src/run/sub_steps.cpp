@@ -313,6 +313,25 @@ void stop_run_by_escape() {
   if (CommandLineRequest.exit_after_run) AppState.exit_code = -1;
 }
 
+namespace {
+
+// Sub-steps whose tool cannot reach the grid, the tool already at the last of them: counted
+// as air steps with nothing cut. False when the escape key stopped the run.
+bool pass_air_sub_steps(int64_t count) {
+  CutStepResult = {};
+  InterferencePoint.nearest_distance = 1.0e5;
+  InterferencePoint.farthest_distance = 0.0;
+  RunControl.sub_steps += count;
+  set_step_state();
+  if (escape_key_pressed()) {
+    stop_run_by_escape();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int cut_move_in_substeps() {
   const int n = divide_current_move();
   if (n == 0) return kMoveSkipped;
@@ -326,16 +345,8 @@ int cut_move_in_substeps() {
       // goes to the last of them, exactly where the full division puts it.
       const int skipped_to = i < first ? std::min(first, n) - 1 : n - 1;
       place_tool_at_sub_step(skipped_to, n);
-      CutStepResult = {};
-      InterferencePoint.nearest_distance = 1.0e5;
-      InterferencePoint.farthest_distance = 0.0;
-      RunControl.sub_steps += skipped_to - i + 1;
-      set_step_state();
       k = skipped_to;
-      if (escape_key_pressed()) {
-        stop_run_by_escape();
-        break;
-      }
+      if (!pass_air_sub_steps(skipped_to - i + 1)) break;
       continue;
     }
     SubStepState.previous_point = i == 1 ? PathMove.start : ToolPosition;
@@ -392,16 +403,7 @@ int cut_nurbs_in_substeps() {
       // Sub-steps whose tool cannot reach the grid are air steps: counted, the tool at the
       // last of them.
       ToolPosition = PathMove.end;
-      CutStepResult = {};
-      InterferencePoint.nearest_distance = 1.0e5;
-      InterferencePoint.farthest_distance = 0.0;
-      RunControl.sub_steps += sample.passed;
-      set_step_state();
-      if (escape_key_pressed()) {
-        stop_run_by_escape();
-        return false;
-      }
-      return true;
+      return pass_air_sub_steps(sample.passed);
     }
     SubStepStateRecord& s = SubStepState;
     s.previous_point = PathMove.start;
