@@ -376,7 +376,12 @@ int for_each_nurbs_sample(double move_pitch, bool with_start,
         bool finite = !hull.empty();
         for (const auto& p : hull)
           for (double v : p) finite = finite && std::isfinite(v);
-        if (finite && !reaches(hull)) return emit(hi, hi - lo + 1);
+        if (finite && !reaches(hull)) {
+          // The end of the curve is always visited by itself, so what follows the curve
+          // sees its last chord as the full rule gives it.
+          if (m == last_used && hi == steps) return emit(hi - 1, hi - lo) && emit(hi, 0);
+          return emit(hi, hi - lo + 1);
+        }
         const int mid = lo + (hi - lo) / 2;
         return cover(lo, mid) && cover(mid + 1, hi);
       }

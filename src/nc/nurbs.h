@@ -55,7 +55,7 @@ struct NurbsSample {
   // curve the reach test ruled out; only this one is evaluated, the others are not visited.
   int passed = 0;
 };
-// The reach test of the sampler: given points whose convex hull holds a piece of the curve
+// The reach test of the sampler: given points whose convex hull holds a section of the curve
 // (program coordinates), false when no sample there can matter to the caller.
 using NurbsReach = std::function<bool(const std::vector<std::array<double, 3>>& hull)>;
 // The points of the rational Bezier segment of span m over [a, b] (within the span): the
@@ -63,9 +63,10 @@ using NurbsReach = std::function<bool(const std::vector<std::array<double, 3>>& 
 std::vector<std::array<double, 3>> nurbs_segment_hull(int span, double a, double b);
 // Calls visit for every sample of the sampling rule, span by span; with_start adds the
 // start of the curve first (index 0). visit returns false to stop. With a reach test, runs
-// of samples whose piece of the curve (from the sample before them) it rules out are
-// visited once, by their last sample with `passed` set; every sample visited has the
-// parameter and point the full rule gives it. Returns the number of samples covered.
+// of samples whose section of the curve (from the sample before them) it rules out are
+// visited once, by their last sample with `passed` set (the end of the curve is always
+// visited by itself); every sample visited has the parameter and point the full rule gives
+// it. Returns the number of samples covered.
 int for_each_nurbs_sample(double move_pitch, bool with_start,
                           const std::function<bool(const NurbsSample&)>& visit,
                           const NurbsReach& reaches = {});

@@ -167,15 +167,16 @@ void keep_within(double a, double b, double low, double high, double& lo, double
 // The sub-steps of a straight move whose cut can reach the grid: [first, last] within 1 to
 // n (first > last when none can). Outside it the tool tip is above the work or the tool
 // stands farther from the grid than it reaches, so the cut finds no node there, as
-// cut_at_tool_position decides it (the scribing tool by its plan position only). Not
-// narrowed: arcs, the radius-mill kernel, the optimised NC output (it records every
-// sub-step) and the run modes that draw the position at every sub-step.
+// cut_at_tool_position decides it (the scribing tool by its plan position only; the
+// radius-mill kernel by the same tool position test as the others). Not narrowed: arcs,
+// the optimised NC output (it records every sub-step) and the run modes that draw the
+// position at every sub-step.
 void reachable_sub_steps(int n, int& first, int& last) {
   first = 1;
   last = n;
   const int type = CurrentTool.tool.type, mode = RunState.run_mode;
-  if (is_arc(NcModalState.motion) || RunState.optimise_output || type == kRadiusMillTool ||
-      mode == kRunReal || mode == kRunSkip || n < 3)
+  if (is_arc(NcModalState.motion) || RunState.optimise_output || mode == kRunReal ||
+      mode == kRunSkip || n < 3)
     return;
   const SubStepStateRecord& s = SubStepState;
   const WorkModelRecord& w = WorkModel;
@@ -207,10 +208,8 @@ void reachable_sub_steps(int n, int& first, int& last) {
 // reachable_sub_steps decides for a straight move. Empty (every sub-step cut) where that
 // narrows nothing.
 NurbsReach nurbs_grid_reach() {
-  const int type = CurrentTool.tool.type, mode = RunState.run_mode;
-  if (RunState.optimise_output || type == kRadiusMillTool || mode == kRunReal ||
-      mode == kRunSkip)
-    return {};
+  const int mode = RunState.run_mode;
+  if (RunState.optimise_output || mode == kRunReal || mode == kRunSkip) return {};
   return [](const std::vector<std::array<double, 3>>& hull) {
     const WorkModelRecord& w = WorkModel;
     const int type = CurrentTool.tool.type;
@@ -317,6 +316,25 @@ void stop_run_by_escape() {
   if (CommandLineRequest.exit_after_run) AppState.exit_code = -1;
 }
 
+namespace {
+
+// Sub-steps whose tool cannot reach the grid, the tool already at the last of them: counted
+// as air steps with nothing cut. False when the escape key stopped the run.
+bool pass_air_sub_steps(int64_t count) {
+  CutStepResult = {};
+  InterferencePoint.nearest_distance = 1.0e5;
+  InterferencePoint.farthest_distance = 0.0;
+  RunControl.sub_steps += count;
+  set_step_state();
+  if (escape_key_pressed()) {
+    stop_run_by_escape();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int cut_move_in_substeps() {
   const int n = divide_current_move();
   if (n == 0) return kMoveSkipped;
@@ -330,16 +348,8 @@ int cut_move_in_substeps() {
       // goes to the last of them, exactly where the full division puts it.
       const int skipped_to = i < first ? std::min(first, n) - 1 : n - 1;
       place_tool_at_sub_step(skipped_to, n);
-      CutStepResult = {};
-      InterferencePoint.nearest_distance = 1.0e5;
-      InterferencePoint.farthest_distance = 0.0;
-      RunControl.sub_steps += skipped_to - i + 1;
-      set_step_state();
       k = skipped_to;
-      if (escape_key_pressed()) {
-        stop_run_by_escape();
-        break;
-      }
+      if (!pass_air_sub_steps(skipped_to - i + 1)) break;
       continue;
     }
     SubStepState.previous_point = i == 1 ? PathMove.start : ToolPosition;
@@ -396,16 +406,7 @@ int cut_nurbs_in_substeps() {
       // Sub-steps whose tool cannot reach the grid are air steps: counted, the tool at the
       // last of them.
       ToolPosition = PathMove.end;
-      CutStepResult = {};
-      InterferencePoint.nearest_distance = 1.0e5;
-      InterferencePoint.farthest_distance = 0.0;
-      RunControl.sub_steps += sample.passed;
-      set_step_state();
-      if (escape_key_pressed()) {
-        stop_run_by_escape();
-        return false;
-      }
-      return true;
+      return pass_air_sub_steps(sample.passed);
     }
     SubStepStateRecord& s = SubStepState;
     s.previous_point = PathMove.start;

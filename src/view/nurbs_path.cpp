@@ -15,6 +15,7 @@
 #include "records/engine.h"
 #include "records/nc.h"
 #include "records/nc_motion.h"
+#include "view/projection.h"
 #include "records/run.h"
 #include "records/view.h"
 #include "records/view_draw.h"
@@ -35,15 +36,28 @@ std::vector<std::array<double, 3>> nurbs_path_points() {
                               ? 2
                               : AxisMapping.z_axis_index);
   const auto& total = WorkOffsets.total;
-  for_each_nurbs_sample(DefineSettings.move_pitch, true, [&](const NurbsSample& sample) {
-    std::array<double, 3> p = sample.point;
+  const auto place = [&](std::array<double, 3> p) {
     transform_point(p);
     if (CutterCompState.length_mode != 0) p[z] += CutterCompState.length_offset;
     if (RunState.run_mode != 5) p[z] -= CurrentTool.shift;
-    out.push_back({p[0] + total[0] - WorkModel.origin_x, p[1] + total[1] - WorkModel.origin_y,
-                   p[2] + total[2]});
-    return true;
-  });
+    return std::array<double, 3>{p[0] + total[0] - WorkModel.origin_x,
+                                 p[1] + total[1] - WorkModel.origin_y, p[2] + total[2]};
+  };
+  // A run of samples whose section of the curve projects off the window draws nothing that
+  // shows: its last point stands for it (the line to it is off the window too).
+  const NurbsReach on_window = [&](const std::vector<std::array<double, 3>>& hull) {
+    std::vector<std::array<double, 3>> placed;
+    placed.reserve(hull.size());
+    for (const auto& p : hull) placed.push_back(place(p));
+    return !projected_hull_off_client(placed);
+  };
+  for_each_nurbs_sample(
+      DefineSettings.move_pitch, true,
+      [&](const NurbsSample& sample) {
+        out.push_back(place(sample.point));
+        return true;
+      },
+      on_window);
   return out;
 }
 

@@ -7,7 +7,8 @@
 // The points draw_nurbs_path projects, in the order drawn: the start of the curve, then
 // every sample the runs cut, each turned by the active rotation and mirror, with the length
 // offset on the machine-Z coordinate and, except in run mode 5, less the tool shift, then
-// moved by the total work offset and, in X and Y, less the grid origin.
+// moved by the total work offset and, in X and Y, less the grid origin. A run of samples
+// whose section of the curve projects off the window is given by its last point alone.
 std::vector<std::array<double, 3>> nurbs_path_points();
 // Draws the curve on ViewSurface.window_dc with pen (a Pen of GdiResources) inside the view
 // rectangle on a transparent background: the first point only becomes the previous point

@@ -89,6 +89,34 @@ void project_point_int(double x, double y, double z, int32_t* screen_x, int32_t*
   *screen_y = saturate<int32_t>(py);
 }
 
+bool projected_hull_off_client(const std::vector<std::array<double, 3>>& points) {
+  const ViewStateRecord& v = ViewState;
+  const PanelRect& r = ViewSurface.client_rect;
+  if (points.empty() || r.right <= r.left || r.bottom <= r.top) return false;
+  const bool square = v.turn == 0.0 || v.turn == 90.0 || v.turn == 180.0 || v.turn == 270.0;
+  const bool divides = v.tilt != 0.0 && v.tilt != 90.0 && DefineSettings.perspective &&
+                       !square && v.eye_distance > 0.0;
+  constexpr double kMargin = 16.0;
+  double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+  for (const auto& p : points) {
+    if (divides) {
+      // The perspective maps convex sets to convex sets only before the eye (and before
+      // the point where project_double stops dividing).
+      const double dx = p[0] - v.center[0], dy = p[1] - v.center[1], dz = p[2] - v.center[2];
+      const double depth = dx * v.sin_turn + dy * v.cos_turn;
+      const double d = depth * v.neg_sin_tilt + dz * v.cos_tilt;
+      if (!(v.eye_distance - d > 1e-3 * v.eye_distance)) return false;
+    }
+    double x = 0.0, y = 0.0;
+    project_double(p[0], p[1], p[2], x, y);
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    lo[0] = std::min(lo[0], x), hi[0] = std::max(hi[0], x);
+    lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
+  }
+  return hi[0] < r.left - kMargin || lo[0] > r.right + kMargin || hi[1] < r.top - kMargin ||
+         lo[1] > r.bottom + kMargin;
+}
+
 void screen_to_view_plane(int px, int py, double p[3]) {
   const ViewStateRecord& v = ViewState;
   const PanelRect& r = ViewSurface.view_rect;

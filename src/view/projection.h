@@ -3,10 +3,17 @@
 // cached screen points of the mesh nodes with the visible range. Outside batch mode only,
 // except project_point, project_point_int, screen_to_view_plane and round_to_units.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <vector>
 
 // project_point (view_services.h) with 32-bit results (saturated to the int32 range).
 void project_point_int(double x, double y, double z, int32_t* screen_x, int32_t* screen_y);
+// True when every point projects into the client rectangle's outside on one side (with a
+// margin of a few pixels), so no line among the points' convex hull can show: the points
+// project as a hull only where the projection is affine or all of them lie before the
+// eye, otherwise (and for an empty client rectangle) false.
+bool projected_hull_off_client(const std::vector<std::array<double, 3>>& points);
 // The grid point on the plane through the rotation centre facing the viewer.
 void screen_to_view_plane(int px, int py, double p[3]);
 // Octant 0 to 11 of a turn angle.

@@ -348,9 +348,9 @@ namespace {
 
 using NurbsReachTest = NurbsTest;
 
-// The Bezier hull of a piece of a span holds the curve there: random rational curves of
-// every order, random pieces, points of the piece within the hull's bounding box.
-TEST_F(NurbsReachTest, SegmentHullHoldsTheCurvePiece) {
+// The Bezier hull of a section of a span holds the curve there: random rational curves of
+// every order, random sections, points of the section within the hull's bounding box.
+TEST_F(NurbsReachTest, SegmentHullHoldsTheCurveSection) {
   std::mt19937 random(7);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   for (int k = 2; k <= 16; k += 2) {
@@ -409,6 +409,7 @@ TEST_F(NurbsReachTest, SamplesOutsideTheReachArePassedOverAndTheRestKeepTheirPla
   EXPECT_EQ(count, int(full.size()));
   EXPECT_LT(kept.size(), full.size() / 4);
   ASSERT_TRUE(kept.back().last);
+  EXPECT_EQ(kept.back().passed, 0);
   int previous = 0;
   for (const NurbsSample& s : kept) {
     ASSERT_GT(s.index, previous);

@@ -4,6 +4,7 @@
 #include "run/run_commands.h"
 
 #include <climits>
+#include <cmath>
 
 #include "nc/nurbs.h"
 #include "run/turn_fixture.h"
@@ -126,6 +127,59 @@ TEST_F(NurbsRunTest, SamplesOffTheWorkArePassedOver) {
   EXPECT_EQ(height(15, 5), -1.0f);
   EXPECT_EQ(height(10, 10), 0.0f);
   EXPECT_EQ(NurbsCurve.allocated, 0);
+}
+
+// A span through a control point some 1e11 away takes INT_MAX samples: those whose section of
+// the curve cannot reach the grid are counted as air steps without being cut one by one, so
+// the run ends at once at the curve's end, cutting where the curve crosses the work.
+TEST_F(NurbsRunTest, SamplesOffTheWorkArePassedOver) {
+  program("%\nG00 X5. Y5. Z5.\nG01 Z-1. F100\nG132 P3 X5. Y5. Q0\nX10. Y109999999999. Q0\n"
+          "X15. Y5. Q0\nQ1.\nQ1.\nQ1.\nM30\n%\n");
+  run(kCmdResultMachining);
+  EXPECT_EQ(RunState.resumable, 0);
+  EXPECT_EQ(RunState.end_reason, 0);
+  EXPECT_EQ(ToolPosition, (std::array<double, 3>{15.0, 5.0, -1.0}));
+  EXPECT_GE(RunControl.sub_steps, int64_t(INT_MAX));
+  EXPECT_EQ(height(5, 5), -1.0f);
+  EXPECT_EQ(height(15, 5), -1.0f);
+  EXPECT_EQ(height(10, 10), 0.0f);
+  EXPECT_EQ(NurbsCurve.allocated, 0);
+}
+
+// The drawing of a span through a far control point: the runs of samples that project off
+// the window are given by their last point alone, the others are the full rule's; also in
+// a tilted perspective view.
+TEST_F(NurbsRunTest, DrawingPassesOverSamplesOffTheWindow) {
+  NurbsCurve = {};
+  alloc_nurbs_arrays();
+  NurbsCurve.order = 3;
+  NurbsCurve.point_count = 3;
+  NurbsCurve.knot_count = 6;
+  NurbsCurve.points = {std::vector<double>{20, 30, 40}, {0, 109999999999., 0}, {0, 0, 0},
+                       {1, 1, 1}};
+  NurbsCurve.knots = {0, 0, 0, 1, 1, 1};
+  DefineSettings.move_pitch = 5.0;
+  RunState.run_mode = 4;
+  ViewSurface.client_rect = {0, 0, 800, 600};
+  ViewSurface.center = {400.5, 300.5};
+  ViewState.scale = 4.0;
+  ViewState.center = {30.0, 0.0, 0.0};
+  for (double tilt : {0.0, 60.0}) {
+    SCOPED_TRACE(tilt);
+    ViewState.tilt = tilt;
+    ViewState.turn = 30.0;
+    ViewState.cos_turn = std::cos(30.0 * 0.0174532925199433);
+    ViewState.sin_turn = std::sin(30.0 * 0.0174532925199433);
+    ViewState.cos_tilt = std::cos(tilt * 0.0174532925199433);
+    ViewState.neg_sin_tilt = -std::sin(tilt * 0.0174532925199433);
+    ViewState.eye_distance = 1000.0;
+    DefineSettings.perspective = 1;
+    const std::vector<std::array<double, 3>> points = nurbs_path_points();
+    ASSERT_GE(points.size(), 3u);
+    EXPECT_LT(points.size(), 2000u);
+    EXPECT_EQ(points.front(), (std::array<double, 3>{20.0, 0.0, 0.0}));
+    EXPECT_EQ(points.back(), (std::array<double, 3>{40.0, 0.0, 0.0}));
+  }
 }
 
 }  // namespace

@@ -289,10 +289,15 @@ using FarMoveTest = TurnTest;
 
 // A feed move far beyond the work: the sub-steps that cannot reach the grid are skipped by
 // their geometry, so the run ends at once with the same cut. The scribing tool marks by its
-// plan position alone, so only the plan decides for it.
+// plan position alone, so only the plan decides for it; the radius mill's kernel takes the
+// same tool position test as the others.
 TEST_F(FarMoveTest, SubStepsOffTheWorkAreSkippedForEveryStraightCutter) {
   add_tool(9, kScribingTool, 2.0);
-  for (int pocket : {1, 9}) {
+  add_tool(8, kRadiusMillTool, 6.0);  // a ring of 1.5 round a disc of 1 at 0.5 up
+  ToolTable.tools[8].corner_radius = 1.5f;
+  ToolTable.tools[8].corner_offset = 1.0f;
+  ToolTable.tools[8].corner_height = 0.5f;
+  for (int pocket : {1, 9, 8}) {
     SCOPED_TRACE(pocket);
     make_turn_work();
     set_current_tool(pocket, 0, WorkModel.pitch);
