@@ -1,5 +1,6 @@
 // The routing of WM_COMMAND and the handlers of the small commands, the NC data
 // selection, the report and the setting-file commands.
+#include "app/editor_link.h"
 #include "app/menu_commands.h"
 
 #include <cstdio>

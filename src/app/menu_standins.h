@@ -6,8 +6,6 @@
 
 // Recorded as "draw:origin-axes".
 void draw_origin_axes();
-// Recorded as "editor:open".
-void open_in_editor(void* window);
 // The Work-menu commands of later issues: recorded as "work-command:<id>".
 void work_command_standin(void* window, unsigned id, intptr_t argument);
 // Reads a colour file into the working copy; 1 when something changed. For now 0.

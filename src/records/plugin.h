@@ -52,6 +52,15 @@ typedef void (*DozoArborFn)(const char* text, int32_t* present, int32_t* kind,
 // Editor plug-in: may rewrite the 256-byte program and option texts.
 typedef void (*QvEditorExecProgramFn)(char program[256]);
 typedef void (*QvEditorExecOptionFn)(char option[256]);
+// The editor's window search (NC path in, linked flag out), the jumps (byte offset, line),
+// the follow steps (top, bytes read so far, line) and the exit (editor kind by value).
+typedef void (*QvEditorFindWindowFn)(const char* nc_path, int32_t* linked);
+typedef void (*QvEditorJump2Fn)(int32_t* offset);
+typedef void (*QvEditorJumpFn)(int32_t* line);
+typedef void (*QvEditorTopFn)(void);
+typedef void (*QvEditorDown2Fn)(int32_t* bytes_read);
+typedef void (*QvEditorDownFn)(int32_t* line);
+typedef void (*QvEditorExitFn)(int32_t editor_kind);
 
 // Offset-synchroniser plug-in: the machine name; may clear the enabled flag.
 typedef void (*QvSyncGetNameFn)(const char* machine_name, int32_t* enabled);
@@ -138,6 +147,13 @@ struct EditorHooksRecord {
   void* module = nullptr;
   QvEditorExecProgramFn exec_program = nullptr;
   QvEditorExecOptionFn exec_option = nullptr;
+  QvEditorFindWindowFn find_window = nullptr;
+  QvEditorJump2Fn jump2 = nullptr;
+  QvEditorJumpFn jump = nullptr;
+  QvEditorTopFn top = nullptr;
+  QvEditorDown2Fn down2 = nullptr;
+  QvEditorDownFn down = nullptr;
+  QvEditorExitFn exit = nullptr;
 };
 extern EditorHooksRecord EditorHooks;
 
