@@ -20,6 +20,3 @@ int draw_basic_model_difference(void*, int) {
   SideEffects.events.push_back("basic-model:difference");
   return 0;
 }
-void capture_to_png(void*, const std::string& file_name) {
-  SideEffects.events.push_back("capture:" + file_name);
-}

@@ -22,6 +22,3 @@ int load_basic_model(void* window, const std::string& file_name);
 // Draws the difference to the basic model once over the window (sign 1 plus, -1 minus, 0
 // all) and returns the comparison's result; for now recorded as "basic-model:difference", 0.
 int draw_basic_model_difference(void* window, int sign);
-// Writes the view rectangle of the back buffer as a PNG file; for now recorded as
-// "capture:<name>".
-void capture_to_png(void* window, const std::string& file_name);
