@@ -626,9 +626,10 @@ int work_menu_command(void* window, unsigned id, intptr_t argument) {
     case kCmdDefineWorkFromOrigin: define_work_from_origin(window); return 1;
     case kCmdOffsetWork: offset_work_command(window, argument); return 1;
     case kCmdImageSave: image_save_command(window); return 1;
+    case kCmdPrint: print_command(window); return 1;
     case 32895: case 32826: case 32827: case 32817:
     case 32896: case 32789: case 32790: case 32820: case 32894: case 32822: case 32851:
-    case kCmdDifferencePaint: case kCmdPrint: case 32911: case 32912: case 32913:
+    case kCmdDifferencePaint: case 32911: case 32912: case 32913:
       work_command_standin(window, id, argument);
       return 1;
     default: return 0;

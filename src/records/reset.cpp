@@ -38,6 +38,8 @@ void reset_all_records() {
   PanelRepeat = {};
   EditorLink = {};
   set_spawn_for_real(0);
+  PrintSetup = {};
+  PrintScript = {};
   PumpState = {};
   LogFile = {};
   CommandLineRequest = {};

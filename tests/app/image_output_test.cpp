@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 
 #include "app/image_output.h"
+#include "platform/print.h"
+#include "records/config_settings.h"
+#include "records/window.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"
 #include "records/reset.h"
@@ -98,6 +101,57 @@ TEST_F(ImageOutputTest, ImageSaveProposesTheTitleAndReportsAFailedWrite) {
     EXPECT_EQ(SideEffects.boxes[0].text, text);
     EXPECT_EQ(SideEffects.boxes[0].caption, dir.file("missing/x.png"));
   }
+}
+
+TEST_F(ImageOutputTest, PrintFetchesOnceAndPrintsACopyAPage) {
+  const PanelRect& v = ViewSurface.view_rect;
+  const int w = v.right - v.left, h = v.bottom - v.top;
+  PrintScript.printer_dpi = 600;
+  PrintScript.answers = {{1, 1, 1}, {1, 3, 1}, {0, 1, 1}};
+  print_command(nullptr);
+  EXPECT_EQ(PrintScript.fetches, 1);
+  ASSERT_EQ(PrintScript.dialogs.size(), 1u);
+  EXPECT_EQ(PrintScript.dialogs[0].landscape, 1);
+  ASSERT_EQ(PrintScript.pages.size(), 1u);
+  // The second print opens the dialog with the earlier choice; 3 copies, 3 pages.
+  print_command(nullptr);
+  EXPECT_EQ(PrintScript.fetches, 1);
+  ASSERT_EQ(PrintScript.pages.size(), 4u);
+  for (size_t i = 1; i < 4; ++i) {
+    const PrintPageRecord& r = PrintScript.pages[i];
+    EXPECT_EQ(r.document, "QUARVE2000");
+    EXPECT_EQ(r.target, "Headless Printer");
+    EXPECT_EQ(r.x, 0);
+    EXPECT_EQ(r.y, 0);
+    EXPECT_EQ(r.image_width, w);
+    EXPECT_EQ(r.image_height, h);
+    EXPECT_EQ(r.width, w * 600 / 96);
+    EXPECT_EQ(r.height, h * 600 / 96);
+  }
+  // Cancel prints nothing; the dialog opened with 3 copies kept.
+  print_command(nullptr);
+  ASSERT_EQ(PrintScript.dialogs.size(), 3u);
+  EXPECT_EQ(PrintScript.dialogs[2].copies, 3);
+  EXPECT_EQ(PrintScript.pages.size(), 4u);
+
+  // An 800 x 600 view at 600 dpi is 5000 x 3750 device pixels; without a printer a PDF of
+  // the work's title in the work folder is proposed.
+  reset_all_records();
+  ViewTest::SetUp();
+  ViewSurface.view_rect = {0, 0, 800, 600};
+  PrintScript.has_printer = 0;
+  DmfDataSettings.work_folder = "/w";
+  print_command(nullptr);
+  ASSERT_EQ(PrintScript.pages.size(), 1u);
+  EXPECT_EQ(PrintScript.pages[0].target, "/w/QUARVE2000.pdf");
+  EXPECT_EQ(PrintScript.pages[0].width, 10000);
+  PrintSetup = {};
+  PrintScript = {};
+  ViewSurface.view_rect = {0, 0, 800, 600};
+  print_command(nullptr);
+  ASSERT_EQ(PrintScript.pages.size(), 1u);
+  EXPECT_EQ(PrintScript.pages[0].width, 5000);
+  EXPECT_EQ(PrintScript.pages[0].height, 3750);
 }
 
 }  // namespace
