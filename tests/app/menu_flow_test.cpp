@@ -1183,6 +1183,7 @@ TEST_F(MenuFlowTest, TheLinkedEditorFollowsTheRun) {
   for (int n = 1; n <= 9; ++n) expected += "line " + std::to_string(n) + "\n";
   EXPECT_EQ(rec.substr(0, expected.size()), expected);
   EXPECT_NE(rec.find("close\n"), std::string::npos);
+  EXPECT_EQ(rec.find("front"), std::string::npos);  // 32813 with a read plug-in
   EXPECT_EQ(EditorLink.linked, 0);
 }
 
