@@ -231,10 +231,6 @@ void open_in_editor(void* window) {
     e.editor_kind = kind;
   }
   const std::string option = editor_option_for_kind(e.option, kind);
-  if (e.editor_kind == 1) {
-    EditorLink.macro_command = macro_command_id(e.macro_no, EditorLink.macro_command);
-    write_jump_macro(1, 1);
-  }
   const int line = editor_start_line(NcSourceState.search_line, NcSourceState.file_line);
   const std::vector<std::string> args = editor_arguments(option, path, line, quote);
 
@@ -249,6 +245,10 @@ void open_in_editor(void* window) {
       start_failed_box(window, e.program);
     }
     return;
+  }
+  if (e.editor_kind == 1) {
+    EditorLink.macro_command = macro_command_id(e.macro_no, EditorLink.macro_command);
+    write_jump_macro(1, 1);
   }
   // A start that is only recorded has no editor to link to.
   const bool linking = spawn_for_real() && e.editor_kind >= 1 && e.editor_kind <= 3 &&
