@@ -13,6 +13,7 @@
 #include "app/start_up.h"
 #include "app/start_up_services.h"
 #include "platform/sound.h"
+#include "platform/spawn.h"
 #include "platform/window.h"
 #ifdef QUARVE_HAVE_QT
 #include "platform/qt_backend.h"
@@ -32,6 +33,8 @@ bool has_display() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write to an editor's closed link returns EPIPE instead of ending the program.
+  ignore_broken_pipes();
   std::string command_line = join_command_line(argc, argv);
   bool qt = false;
 #ifdef QUARVE_HAVE_QT
@@ -44,6 +47,8 @@ int main(int argc, char** argv) {
 #else
   (void)has_display;
 #endif
+  // With a display, programs and documents are started; headless they are recorded.
+  set_spawn_for_real(qt ? 1 : 0);
   // Numbers are read and written with a point whatever the user's locale says.
   std::setlocale(LC_NUMERIC, "C");
   // Sounds go to the system's default device; without one the program stays silent.
@@ -53,5 +58,6 @@ int main(int argc, char** argv) {
   if (qt) uninstall_qt_backend();
 #endif
   (void)qt;
+  reap_spawned_children();
   return code;
 }

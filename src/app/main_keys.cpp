@@ -1,5 +1,6 @@
 // The main window's keyboard: the key table of WM_KEYDOWN, Ctrl's WM_KEYUP, and the
 // resume and abort of a paused run the keys share with the command panel.
+#include "app/image_output.h"
 #include "app/main_keys.h"
 
 #include <algorithm>
@@ -167,9 +168,9 @@ void redraw_tool_position(void* window) {
 }
 
 // The view painted once at full detail when it was painted thinned and the user allows it.
-void full_detail_first(void* window) {
-  if (!(GridView.drawn_mesh_step > 1 && GridView.drawn_mesh_mode == 0)) return;
-  if (!confirm_detail_display(window)) return;
+int full_detail_first(void* window) {
+  if (!(GridView.drawn_mesh_step > 1 && GridView.drawn_mesh_mode == 0)) return 0;
+  if (!confirm_detail_display(window)) return 0;
   const int mesh_mode = DefineSettings.mesh_mode;
   const std::array<int, 4> visible = GridView.visible_nodes;
   DefineSettings.mesh_mode = 0;
@@ -183,6 +184,7 @@ void full_detail_first(void* window) {
   compute_mesh_step(1);
   GridView.visible_nodes = visible;
   update_visible_mesh_range();
+  return 1;
 }
 
 // The tool (when shown) and the gizmo drawn into the back buffer.
@@ -466,9 +468,10 @@ void redraw_key(void* window, int ch, bool& full_detail_once) {
       if (ctrl) {
         full_detail_first(window);
         draw_overlays_into_back_buffer();
-        capture_to_png(window, "tmp.png");
+        const int written = capture_to_png(window, "tmp.png");
         set_mode_cursor();
-        open_document("tmp.png");
+        if (written) open_document("tmp.png");
+        else write_protect_box(window, "tmp.png");
         v.redraw_all = 0;
         return;
       }
@@ -496,6 +499,9 @@ bool is_redraw_row(int ch) {
 }
 
 }  // namespace
+
+int redraw_view_full_detail(void* window) { return full_detail_first(window); }
+void draw_view_overlays() { draw_overlays_into_back_buffer(); }
 
 void resume_paused_run(void* window) {
   InterferenceLog.report_state = 0;

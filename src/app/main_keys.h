@@ -19,3 +19,8 @@ void resume_paused_run(void* window);
 // required-length line of a classic run written, a fast run's margins restored, and the
 // run is idle. Only the key sets exit code -1, when the program is to end after the run.
 void abort_paused_run(void* window, int by_key);
+// The back buffer at full detail when the last picture was thinned and the user agrees
+// (the display settings stay as they were); 1 when it was redrawn.
+int redraw_view_full_detail(void* window);
+// The tool (when shown) and the axis gizmo drawn into the back buffer.
+void draw_view_overlays();

@@ -10,6 +10,7 @@
 #include "records/app_sounds.h"
 #include "records/app_hand_tool.h"
 #include "records/run_sync.h"
+#include "app/editor_link.h"
 #include "app/shell_services.h"
 #include "app/start_up_services.h"
 #include "plugin/plugin_host.h"
@@ -118,6 +119,8 @@ intptr_t on_destroy() {
     if (!AppState.ended_without_display) save_display_settings(AppWindows.main_window);
     free_tool_outline();
   }
+  if (ExecEditorSettings.close_end && EditorLink.linked) editor_close(ExecEditorSettings.editor_kind);
+  editor_link_forget();
   call_plugin_free_entries();
   SideEffects.events.push_back("main:destroyed");
   AppState.main_destroyed = 1;

@@ -1,5 +1,7 @@
 // The routing of WM_COMMAND and the handlers of the small commands, the NC data
 // selection, the report and the setting-file commands.
+#include "app/image_output.h"
+#include "app/editor_link.h"
 #include "app/menu_commands.h"
 
 #include <cstdio>
@@ -624,9 +626,11 @@ int work_menu_command(void* window, unsigned id, intptr_t argument) {
     case kCmdDefineWorkTwoPoints: define_work_two_points(window); return 1;
     case kCmdDefineWorkFromOrigin: define_work_from_origin(window); return 1;
     case kCmdOffsetWork: offset_work_command(window, argument); return 1;
+    case kCmdImageSave: image_save_command(window); return 1;
+    case kCmdPrint: print_command(window); return 1;
     case 32895: case 32826: case 32827: case 32817:
     case 32896: case 32789: case 32790: case 32820: case 32894: case 32822: case 32851:
-    case kCmdDifferencePaint: case kCmdPrint: case 32889:
+    case kCmdDifferencePaint:
       work_command_standin(window, id, argument);
       return 1;
     case 32911: case 32912: case 32913: run_modifier_plugin(window, int(id - 32911)); return 1;

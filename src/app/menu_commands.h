@@ -12,6 +12,7 @@ constexpr unsigned kCmdSelectNc = 32771;
 constexpr unsigned kCmdSelectNcAndWork = 32772;
 constexpr unsigned kCmdVerifyReportId = 32773;
 constexpr unsigned kCmdEditor = 32813;
+constexpr unsigned kCmdImageSave = 32889;
 constexpr unsigned kCmdPrint = 32815;
 constexpr unsigned kCmdToolTable = 32781;
 constexpr unsigned kCmdController = 32782;

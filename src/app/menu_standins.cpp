@@ -3,7 +3,6 @@
 #include "platform/side_effects.h"
 
 void draw_origin_axes() { SideEffects.events.push_back("draw:origin-axes"); }
-void open_in_editor(void*) { SideEffects.events.push_back("editor:open"); }
 
 void work_command_standin(void*, unsigned id, intptr_t) {
   SideEffects.events.push_back("work-command:" + std::to_string(id));
@@ -20,7 +19,4 @@ int load_basic_model(void*, const std::string&) {
 int draw_basic_model_difference(void*, int) {
   SideEffects.events.push_back("basic-model:difference");
   return 0;
-}
-void capture_to_png(void*, const std::string& file_name) {
-  SideEffects.events.push_back("capture:" + file_name);
 }

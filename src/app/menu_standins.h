@@ -6,8 +6,6 @@
 
 // Recorded as "draw:origin-axes".
 void draw_origin_axes();
-// Recorded as "editor:open".
-void open_in_editor(void* window);
 // The Work-menu commands of later issues: recorded as "work-command:<id>".
 void work_command_standin(void* window, unsigned id, intptr_t argument);
 // Reads a colour file into the working copy; 1 when something changed. For now 0.
@@ -24,6 +22,3 @@ int load_basic_model(void* window, const std::string& file_name);
 // Draws the difference to the basic model once over the window (sign 1 plus, -1 minus, 0
 // all) and returns the comparison's result; for now recorded as "basic-model:difference", 0.
 int draw_basic_model_difference(void* window, int sign);
-// Writes the view rectangle of the back buffer as a PNG file; for now recorded as
-// "capture:<name>".
-void capture_to_png(void* window, const std::string& file_name);

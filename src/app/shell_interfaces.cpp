@@ -7,7 +7,6 @@
 #include "records/config_settings.h"
 #include "run/outbound.h"
 
-void shell_open_with_args(void*, const std::string&, const std::string&) {}
 void copy_colors_to_working() {
   for (int i = 0; i < COLOR_WORKING_COUNT; ++i)
     ColorWorkingCopy[size_t(i)] = ColorTable[size_t(kColorWorkingOrder[size_t(i)])];
@@ -18,5 +17,3 @@ void copy_colors_from_working() {
 }
 void apply_color_changes() { copy_colors_from_working(); }
 intptr_t block_skip_dialog_proc(void*, unsigned, uintptr_t, intptr_t) { return 0; }
-void editor_jump_to_line(int, int, int) {}
-void editor_follow_line(int, int) {}

@@ -91,6 +91,14 @@ extern PanelRepeatRecord PanelRepeat;
 struct EditorLinkRecord {
   int linked = 0;  // 1 while the link to the external editor stands
   int can_jump = 0;  // 1 when the editor can be sent to a line
+  int window = 0;    // 1 while an editor holds the link open
+  int link_fd = -1;  // the write end of the link (a FIFO), -1 when none
+  std::string link_path;    // the FIFO of the last start, "" when none
+  int pid = 0;              // the process of the last start
+  std::string opened_path;  // the NC path the linked editor was started on
+  int quote_at_end = 0;     // the program is MIW
+  int macro_command = 0;    // the jump macro's command id (kind 1)
+  int link_count = 0;       // FIFOs made so far, for their names
 };
 extern EditorLinkRecord EditorLink;
 

@@ -22,6 +22,7 @@
 #include "records/view_progress.h"
 #include "records/window.h"
 #include "records/workfile.h"
+#include "platform/spawn.h"
 
 void reset_all_records() {
   AppState = {};
@@ -36,6 +37,9 @@ void reset_all_records() {
   ZoomBox = {};
   PanelRepeat = {};
   EditorLink = {};
+  set_spawn_for_real(0);
+  PrintSetup = {};
+  PrintScript = {};
   PumpState = {};
   LogFile = {};
   CommandLineRequest = {};

@@ -3,5 +3,6 @@
 
 SyncMemoryRecord SyncMemory;
 DeferredMessagesRecord DeferredMessages;
+PrintSetupRecord PrintSetup;
 UiFontRecord UiFont;
 PickStateRecord PickState;

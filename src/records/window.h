@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/print.h"
 #include "platform/shared_memory.h"
 #include "platform/window.h"
 
@@ -39,3 +40,11 @@ struct PickStateRecord {
   CursorPoint cursor;
 };
 extern PickStateRecord PickState;
+
+// The print dialog's choices, kept from the first print to exit; the default printer is
+// fetched once.
+struct PrintSetupRecord {
+  PrintSettings settings;
+  int fetched = 0;
+};
+extern PrintSetupRecord PrintSetup;

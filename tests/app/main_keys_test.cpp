@@ -31,6 +31,9 @@
 #include "records/workfile.h"
 #include "support/temp_dir.h"
 #include "view/view_fixture.h"
+#include "support/png_reader.h"
+#include <sys/stat.h>
+#include <cstdio>
 
 namespace {
 
@@ -281,8 +284,26 @@ TEST_F(MainKeysTest, WorkKeysNeedAWork) {
   hold_ctrl(false);
   EXPECT_EQ(repaints(), 0);
   EXPECT_EQ(DefineSettings.mesh_mode, 2);
-  EXPECT_GE(side_effect_event_index("capture:tmp.png"), 0);
   EXPECT_GE(side_effect_event_index("open:tmp.png"), 0);
+  EXPECT_TRUE(SideEffects.boxes.empty());
+  {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    EXPECT_TRUE(read_png_rgb("tmp.png", w, h, rgb));
+    EXPECT_EQ(w, 800 - ViewSurface.view_rect.left);
+  }
+  // tmp.png cannot be written: the box captioned with it, nothing opened.
+  ASSERT_EQ(std::remove("tmp.png"), 0);
+  ASSERT_EQ(::mkdir("tmp.png", 0700), 0);
+  SideEffects.events.clear();
+  SideEffects.boxes.clear();
+  hold_ctrl(true);
+  key('P');
+  hold_ctrl(false);
+  EXPECT_LT(side_effect_event_index("open:tmp.png"), 0);
+  ASSERT_EQ(SideEffects.boxes.size(), 1u);
+  EXPECT_EQ(SideEffects.boxes[0].caption, "tmp.png");
+  ::rmdir("tmp.png");
 
   // "+" on the keypad and on the main keys: the difference display once a basic model is
   // named (loaded first).

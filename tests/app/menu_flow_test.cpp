@@ -47,6 +47,8 @@
 #include "resources/resources.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "platform/spawn.h"
+#include <unistd.h>
 #include "view/gdi_resources.h"
 #include "records/view_draw.h"
 #include <algorithm>
@@ -1142,6 +1144,47 @@ TEST_F(NcCommandsTest, NothingChangesWhileARunIsParked) {
   }
   RunState.run_mode = 0;
   RunState.resumable = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// SELECT OPEN starts the editor on the selected NC data (kind 2 linked through the stand-in);
+// the run moves it line by line; CLOSE END closes it with the window. 32813 does nothing
+// with a read plug-in.
+TEST_F(MenuFlowTest, TheLinkedEditorFollowsTheRun) {
+  const std::string program = dir.file("terapad");
+  ASSERT_EQ(::symlink(QUARVE_EDITOR_STANDIN, program.c_str()), 0);
+  ExecEditorSettings.program = program;
+  ExecEditorSettings.option = "%1";
+  ExecEditorSettings.select_open = 1;
+  ExecEditorSettings.close_end = 1;
+  set_spawn_for_real(1);
+  clock_use_virtual(false);
+  select_slot();
+  drain();
+  clock_use_virtual(true, 200000);
+  ASSERT_EQ(EditorLink.linked, 1);
+  EXPECT_EQ(ExecEditorSettings.editor_kind, 2);
+  command(kCmdResultMachining);
+  drain();
+  NcSelection.reader_slot = 0;
+  command(kCmdEditor);  // a read plug-in reads the data: nothing
+  destroy_window(main);
+  main = nullptr;
+  std::string rec;
+  for (int i = 0; i < 500 && rec.find("close") == std::string::npos; ++i) {
+    ::usleep(10000);
+    read_whole_file(program + ".rec", 1 << 20, rec);
+  }
+  // The selection read the file once: its last line is the start line.
+  std::string expected = "arg /j=9\narg " + dir.file("slot.nc") + "\nlink\n";
+  for (int n = 1; n <= 9; ++n) expected += "line " + std::to_string(n) + "\n";
+  EXPECT_EQ(rec.substr(0, expected.size()), expected);
+  EXPECT_NE(rec.find("close\n"), std::string::npos);
+  EXPECT_EQ(rec.find("front"), std::string::npos);  // 32813 with a read plug-in
+  EXPECT_EQ(EditorLink.linked, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // templates as widgets; message boxes, file and colour dialogs run in the layer's own modal
 // loop (never QDialog::exec); waits in Qt's event processing.
 #include "platform/qt_backend.h"
+#include "platform/print.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -946,6 +947,7 @@ int install_qt_backend(int& argc, char** argv) {
   qApp->installEventFilter(g_gate);
   g_backend = make_backend();
   set_window_backend(&g_backend);
+  install_qt_print_backend();
   g_installed = true;
   return 1;
 }
@@ -961,6 +963,7 @@ void set_qt_window_icon(const Surface& icon) {
 
 void uninstall_qt_backend() {
   if (!g_installed) return;
+  set_print_backend(nullptr);
   for (NativeWindow* n : std::vector<NativeWindow*>(g_natives.begin(), g_natives.end()))
     if (is_window(n->window)) on_window_destroyed(n->window);
   for (NativeWindow* n : g_natives) {

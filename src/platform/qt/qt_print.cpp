@@ -1,0 +1,110 @@
+// Printing through QPrinter at its high resolution, to a printer or to a PDF file; the
+// print backend of the Qt display backend.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <cstdio>
+
+#include "platform/print.h"
+#include "platform/qt_backend.h"
+
+namespace {
+
+int g_force_pdf = 0;
+int g_accept_dialog = 0;
+
+void configure(QPrinter& printer, const PrintSettings& s, const std::string& output) {
+  if (s.to_pdf) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(output));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+  } else {
+    printer.setPrinterName(QString::fromStdString(s.printer));
+  }
+  printer.setPageOrientation(s.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  // The copies are our own pages: the device prints each page once.
+  printer.setCopyCount(1);
+}
+
+int qt_fetch(PrintSettings& s, const std::string& proposed_pdf) {
+  const QPrinterInfo info = g_force_pdf ? QPrinterInfo() : QPrinterInfo::defaultPrinter();
+  if (info.isNull()) {
+    s.to_pdf = 1;
+    s.pdf_path = proposed_pdf;
+  } else {
+    s.to_pdf = 0;
+    s.printer = info.printerName().toStdString();
+  }
+  QPrinter printer(QPrinter::HighResolution);
+  configure(printer, s, s.pdf_path);
+  s.dpi_x = s.dpi_y = printer.resolution();
+  return s.dpi_x > 0 ? 1 : 0;
+}
+
+int qt_dialog(void*, PrintSettings& s) {
+  QPrinter printer(QPrinter::HighResolution);
+  configure(printer, s, s.pdf_path);
+  printer.setCopyCount(s.copies > 0 ? s.copies : 1);
+  QPrintDialog dialog(&printer);
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+  if (!g_accept_dialog && dialog.exec() != QDialog::Accepted) return 0;
+  s.to_pdf = printer.outputFormat() == QPrinter::PdfFormat ? 1 : 0;
+  if (s.to_pdf) s.pdf_path = printer.outputFileName().toStdString();
+  else s.printer = printer.printerName().toStdString();
+  s.landscape = printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+  s.copies = printer.copyCount() > 0 ? printer.copyCount() : 1;
+  s.dpi_x = s.dpi_y = printer.resolution();
+  return 1;
+}
+
+int qt_pages(const PrintSettings& s, const std::string& document, const Surface& image,
+             int width, int height) {
+  std::string temp;
+  if (s.to_pdf) {
+    if (s.pdf_path.empty()) return 0;
+    const size_t slash = s.pdf_path.rfind('/');
+    std::string pattern = (slash == std::string::npos ? std::string() : s.pdf_path.substr(0, slash + 1)) +
+                          ".print-XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return 0;
+    ::close(fd);
+    temp = pattern;
+  }
+  QPrinter printer(QPrinter::HighResolution);
+  configure(printer, s, temp);
+  printer.setDocName(QString::fromStdString(document));
+  const QImage picture(reinterpret_cast<const uchar*>(image.pixels.data()), image.width,
+                       image.height, image.width * 4, QImage::Format_RGB32);
+  QPainter painter;
+  bool ok = painter.begin(&printer);
+  if (ok) {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (int c = 0; c < (s.copies > 0 ? s.copies : 1) && ok; ++c) {
+      if (c > 0) ok = printer.newPage();
+      if (ok) painter.drawImage(QRect(0, 0, width, height), picture);
+    }
+    ok = painter.end() && ok;
+  }
+  if (!temp.empty()) {
+    if (ok && std::rename(temp.c_str(), s.pdf_path.c_str()) == 0) return 1;
+    std::remove(temp.c_str());
+    return 0;
+  }
+  return ok ? 1 : 0;
+}
+
+const PrintBackend kQtPrint{qt_fetch, qt_dialog, qt_pages};
+
+}  // namespace
+
+void install_qt_print_backend() { set_print_backend(&kQtPrint); }
+void qt_print_force_pdf(int on) { g_force_pdf = on; }
+void qt_print_accept_dialog(int on) { g_accept_dialog = on; }

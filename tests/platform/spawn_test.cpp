@@ -1,0 +1,57 @@
+// Program starts: recorded until starting for real is on; then the child keeps only
+// descriptors 0 to 2, reads /dev/null, gets the extra environment and SIGPIPE's default.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/side_effects.h"
+#include "platform/spawn.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+TEST(Spawn, RecordedUntilForRealThenACleanChild) {
+  side_effects_reset();
+  set_spawn_for_real(0);
+  EXPECT_EQ(spawn_process("/bin/sh", {"-c", "x"}, {}), 1);
+  ASSERT_EQ(SideEffects.spawns.size(), 1u);
+  EXPECT_EQ(SideEffects.spawns[0].args, (std::vector<std::string>{"-c", "x"}));
+  side_effects_reset();
+
+  TempDir dir;
+  ignore_broken_pipes();
+  int leak[2];
+  ASSERT_EQ(::pipe(leak), 0);  // inheritable descriptors the child must not keep
+  set_spawn_for_real(1);
+  const std::string out = dir.file("out");
+  const int pid = spawn_process(
+      "sh",
+      {"-c",
+       "exec >\"$1\"; ls /proc/$$/fd; readlink /proc/$$/fd/0; echo \"$QX\"; "
+       "grep SigIgn /proc/$$/status",
+       "sh", out},
+      {"QX=given"});
+  ASSERT_GT(pid, 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string text = dir.read("out");
+  EXPECT_EQ(text.substr(0, text.find("/dev/null")), "0\n1\n2\n") << text;
+  EXPECT_NE(text.find("/dev/null\ngiven\n"), std::string::npos) << text;
+  // SIGPIPE (13) is not ignored in the child.
+  const size_t at = text.find("SigIgn:");
+  ASSERT_NE(at, std::string::npos);
+  const unsigned long long ignored = std::stoull(text.substr(at + 7), nullptr, 16);
+  EXPECT_EQ(ignored & (1ull << 12), 0u) << text;
+  // A program that does not exist: 0.
+  EXPECT_EQ(spawn_process("/nowhere/program", {}, {}), 0);
+  EXPECT_EQ(resolve_program("sh").empty(), false);
+  EXPECT_EQ(resolve_program("no-such-program-here"), "");
+  set_spawn_for_real(0);
+  ::close(leak[0]);
+  ::close(leak[1]);
+}
+
+}  // namespace
