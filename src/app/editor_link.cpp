@@ -1,5 +1,7 @@
 #include "app/editor_link.h"
 
+#include "plugin/plugin_host.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -199,11 +201,6 @@ int write_jump_macro(int kind, int line) {
     return 0;
   }
   return temp_output_commit(out);
-}
-
-void unload_editor_plugin() {
-  EditorHooks = {};
-  if (ExecEditorSettings.editor_kind == 99) ExecEditorSettings.editor_kind = 0;
 }
 
 void editor_link_forget() {

@@ -27,8 +27,6 @@ int macro_command_id(int macro_no, int current);
 std::string jump_macro_path();
 // Writes "moveto 0,<line - 1>;" for kind 1 (temporary name, renamed); 1 or 0.
 int write_jump_macro(int kind, int line);
-// Releases the editor plug-in's entries.
-void unload_editor_plugin();
 
 void open_in_editor(void* window);
 void editor_close(int kind);

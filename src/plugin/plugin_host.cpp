@@ -461,9 +461,9 @@ void unload_plugins() {
 }
 
 void unload_editor_plugin() {
-  if (!EditorHooks.module) return;
-  dynlib_close(EditorHooks.module);
-  EditorHooks.module = nullptr;
-  bind_editor(Binder{});
-  ExecEditorSettings.option = ini_text("ExecEditor", "EXEC_OPTION", "%1", kIniPathSize);
+  const bool bound = EditorHooks.module != nullptr;
+  if (bound) dynlib_close(EditorHooks.module);
+  EditorHooks = {};
+  if (ExecEditorSettings.editor_kind == 99) ExecEditorSettings.editor_kind = 0;
+  if (bound) ExecEditorSettings.option = ini_text("ExecEditor", "EXEC_OPTION", "%1", kIniPathSize);
 }

@@ -2,6 +2,8 @@
 // editor, the plug-in hooks and the start failures.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -244,19 +246,19 @@ void fake_find(const char* path, int32_t* linked) {
   FakeCalls::calls.push_back(std::string("find ") + path + " " + std::to_string(*linked));
   *linked = FakeCalls::linked;
 }
-void fake_jump2(int32_t* o) { FakeCalls::calls.push_back("jump2 " + std::to_string(*o)); }
-void fake_jump(int32_t* l) { FakeCalls::calls.push_back("jump " + std::to_string(*l)); }
+void fake_jump2(const int32_t* o) { FakeCalls::calls.push_back("jump2 " + std::to_string(*o)); }
+void fake_jump(const int32_t* l) { FakeCalls::calls.push_back("jump " + std::to_string(*l)); }
 void fake_top() { FakeCalls::calls.push_back("top"); }
-void fake_down2(int32_t* b) { FakeCalls::calls.push_back("down2 " + std::to_string(*b)); }
-void fake_down(int32_t* l) { FakeCalls::calls.push_back("down " + std::to_string(*l)); }
+void fake_down2(const int32_t* b) { FakeCalls::calls.push_back("down2 " + std::to_string(*b)); }
+void fake_down(const int32_t* l) { FakeCalls::calls.push_back("down " + std::to_string(*l)); }
 void fake_exit(int32_t k) { FakeCalls::calls.push_back("exit " + std::to_string(k)); }
 }
 
 TEST_F(EditorLinkTest, PluginHooksTakeEachStep) {
-  static int module = 0;
   auto load = [] {
     EditorHooks = {};
-    EditorHooks.module = &module;
+    // A real handle (the program itself), so that unloading may close it.
+    EditorHooks.module = dlopen(nullptr, RTLD_NOW);
     EditorHooks.find_window = fake_find;
     EditorHooks.jump2 = fake_jump2;
     EditorHooks.jump = fake_jump;

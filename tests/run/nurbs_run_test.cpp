@@ -112,23 +112,6 @@ TEST_F(NurbsRunTest, DrawnPointsAreTheSamplesAsCutWithOffsetsAndShift) {
   EXPECT_NEAR(nurbs_path_points()[0][2], 13.0, 1e-12);
 }
 
-// A span through a control point some 1e11 away takes INT_MAX samples: those whose piece of
-// the curve cannot reach the grid are counted as air steps without being cut one by one, so
-// the run ends at once at the curve's end, cutting where the curve crosses the work.
-TEST_F(NurbsRunTest, SamplesOffTheWorkArePassedOver) {
-  program("%\nG00 X5. Y5. Z5.\nG01 Z-1. F100\nG132 P3 X5. Y5. Q0\nX10. Y109999999999. Q0\n"
-          "X15. Y5. Q0\nQ1.\nQ1.\nQ1.\nM30\n%\n");
-  run(kCmdResultMachining);
-  EXPECT_EQ(RunState.resumable, 0);
-  EXPECT_EQ(RunState.end_reason, 0);
-  EXPECT_EQ(ToolPosition, (std::array<double, 3>{15.0, 5.0, -1.0}));
-  EXPECT_GE(RunControl.sub_steps, int64_t(INT_MAX));
-  EXPECT_EQ(height(5, 5), -1.0f);
-  EXPECT_EQ(height(15, 5), -1.0f);
-  EXPECT_EQ(height(10, 10), 0.0f);
-  EXPECT_EQ(NurbsCurve.allocated, 0);
-}
-
 // A span through a control point some 1e11 away takes INT_MAX samples: those whose section of
 // the curve cannot reach the grid are counted as air steps without being cut one by one, so
 // the run ends at once at the curve's end, cutting where the curve crosses the work.
