@@ -27,6 +27,7 @@ const Subcommand kSubcommands[] = {
      "view INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT [--size W H] [--angles A B]",
      dump_view},
     {"check", "check INI NC", dump_check},
+    {"env", "env [--root DIR]", dump_env},
 };
 
 int usage() {

@@ -1,5 +1,8 @@
 #include "app/menu_standins.h"
 
+#include "config/settings.h"
+#include "records/config_settings.h"
+
 #include "platform/side_effects.h"
 
 void draw_origin_axes() { SideEffects.events.push_back("draw:origin-axes"); }
@@ -9,7 +12,13 @@ void work_command_standin(void*, unsigned id, intptr_t) {
   SideEffects.events.push_back("work-command:" + std::to_string(id));
 }
 
-int read_color_file_changed(const std::string&) { return 0; }
+int read_color_file_changed(const std::string& path) {
+  if (read_color_file(path) != 1) return -1;
+  for (int i = 0; i < COLOR_WORKING_COUNT; ++i)
+    if (ColorWorkingCopy[size_t(i)] != ColorTable[size_t(kColorWorkingOrder[size_t(i)])])
+      return 1;
+  return 0;
+}
 
 int pick_node_under_cursor(void*, int&, int&) { return 0; }
 void set_rotation_center_at_cursor() {}

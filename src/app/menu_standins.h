@@ -10,7 +10,8 @@ void draw_origin_axes();
 void open_in_editor(void* window);
 // The Work-menu commands of later issues: recorded as "work-command:<id>".
 void work_command_standin(void* window, unsigned id, intptr_t argument);
-// Reads a colour file into the working copy; 1 when something changed. For now 0.
+// Reads a colour file into the working copy: 1 when a colour differs from ColorTable, 0
+// when none does, -1 when the file cannot be read (the working copy is then untouched).
 int read_color_file_changed(const std::string& path);
 
 // The keyboard's operations of later issues.

@@ -12,18 +12,6 @@
 #include "platform/sound.h"
 #include "records/view.h"
 
-void describe_windows_version() {
-  AppState.os_code = 75;
-  AppState.os_build = 19045;
-  AppState.os_name = "Windows 10";
-  AppState.os_detail = "Build 19045";
-}
-
-void query_dwm_composition() {
-  AppState.composition_capable = 0;
-  AppState.composition_enabled = 0;
-}
-
 
 void load_plugins() {}
 void init_plugins(void*, void*, int) {}

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-// Fills AppState.os_code, os_build and the two description texts. Stand-in: a fixed
-// system (code 75, build 19045).
+// Fills AppState.os_code and os_build (fixed: code 75, build 19045, so every gate takes
+// its modern path), os_name (the system text of app/environment_report.h) and os_detail
+// (five blanks). In app/environment_report.cpp.
 void describe_windows_version();
-// AppState.composition_capable and composition_enabled. Stand-in: both 0.
+// AppState.composition_capable by the OS code's ranges; composition_enabled 0 (no window
+// manager library is loaded). In app/environment_report.cpp.
 void query_dwm_composition();
 // Plug-in modules: load and bind, start with the main menu, free entries, release.
 // Stand-ins: no plug-in is found; nothing to start, free or release.

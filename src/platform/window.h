@@ -198,6 +198,11 @@ int mouse_wheel_present();
 unsigned register_window_message(const std::string& name);
 // A window of ours by class name and title (either empty matches any); null when none.
 void* find_window(const std::string& class_name, const std::string& title);
+// The windows of ours that are not children or controls (top-level windows, dialogs and
+// boxes), hidden ones too, in creation order.
+std::vector<void*> top_level_windows();
+// A window's class name ("" for none).
+std::string get_class_name(void* window);
 
 // Queues a message for the window (null: a message for the thread). 1 when queued.
 int post_message(void* window, unsigned message, uintptr_t wparam, intptr_t lparam);

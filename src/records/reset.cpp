@@ -32,6 +32,7 @@ void reset_all_records() {
   OffsetDialogState = {};
   ControlPointEdit = {};
   ThemeLibrary = {};
+  CustomColors = white_custom_colors();
   MouseState = {};
   ZoomBox = {};
   PanelRepeat = {};
