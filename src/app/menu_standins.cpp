@@ -2,6 +2,7 @@
 
 #include "config/settings.h"
 #include "records/config_settings.h"
+#include "records/window.h"
 
 #include "platform/side_effects.h"
 
@@ -20,7 +21,14 @@ int read_color_file_changed(const std::string& path) {
   return 0;
 }
 
-int pick_node_under_cursor(void*, int&, int&) { return 0; }
+int pick_node_under_cursor(void*, int&, int&) {
+  if (PickState.skip_next_pick) {
+    PickState.skip_next_pick = 0;
+    return 0;
+  }
+  SideEffects.events.push_back("pick");
+  return 0;
+}
 void set_rotation_center_at_cursor() {}
 int load_basic_model(void*, const std::string&) {
   SideEffects.events.push_back("basic-model:load");

@@ -16,7 +16,8 @@ int read_color_file_changed(const std::string& path);
 
 // The keyboard's operations of later issues.
 // The grid node under the cursor (PickState.cursor); 1 and its column and row when one was
-// found. For now none is found.
+// found. For now none is found: recorded as "pick", or, while PickState.skip_next_pick is
+// set, nothing but the flag cleared.
 int pick_node_under_cursor(void* window, int& col, int& row);
 // The rotation centre at the point the last pick found on the view plane; for now nothing.
 void set_rotation_center_at_cursor();

@@ -40,7 +40,6 @@ std::vector<std::string> split_command_line(const std::string& text) {
   return out;
 }
 
-void* create_command_menu_window(void*) { return nullptr; }
 void* create_tool_display_window(void*) { return nullptr; }
 
 std::string join_command_line(int argc, char** argv) {

@@ -20,7 +20,8 @@ constexpr int kDialogAutoResize = 127, kDialogExpandRate = 162, kDialogHandToolP
               kDialogOptimizeNcSettings = 227, kDialogControlPoint = 155,
               kDialogBasisPoint = 225, kDialogOffsetCodes = 234,
               kDialogWorkCoordinates = 263;
-constexpr int kDialogVersion = 103, kDialogColors = 218, kDialogDiscoloration = 217;
+constexpr int kDialogVersion = 103, kDialogColors = 218, kDialogDiscoloration = 217,
+              kDialogCommandMenu = 226;
 
 // Menu 109 with its eight pop-ups, in menu-bar order. Items that need NC data start
 // greyed.
@@ -47,6 +48,16 @@ const std::vector<ColorDialogEntry>& color_dialog_entries();
 // Dialog templates 218 (colour settings) and 217 (discoloration band).
 const DialogTemplate& color_dialog_template();
 const DialogTemplate& discoloration_dialog_template();
+// The buttons of dialog 226 top to bottom: id, the key each sends to the main window and
+// whether the press first sets the pick skip.
+struct CommandMenuButton {
+  int id;
+  int key;
+  int skips_pick;
+};
+const std::vector<CommandMenuButton>& command_menu_buttons();
+// Dialog template 226, the command-menu window.
+const DialogTemplate& command_menu_template();
 // Dialog template 103, the version and environment dialog.
 const DialogTemplate& version_dialog_template();
 // Icon 107 as 32 x 32 pixels.

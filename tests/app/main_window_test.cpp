@@ -159,6 +159,7 @@ TEST_F(MainWindowTest, WheelDriverMessageBecomesAWheelMessage) {
   AppState.wheel_mode = 1;
   AppState.wheel_message = register_window_message("MSWHEEL_ROLLMSG");
   SideEffects.keys_down[VK_CONTROL] = 1;
+  SideEffects.focus_requests = 0;  // the command-menu window's placement hands focus back
   EXPECT_EQ(send_message(main, AppState.wheel_message, uintptr_t(-120), MAKELPARAM(30, 40)), 0);
   WindowMessage m;
   ASSERT_EQ(peek_message(m, nullptr, PM_REMOVE), 1);
