@@ -13,6 +13,8 @@
 #include <string>
 
 #include "app/color_dialogs.h"
+#include "config/outbound.h"
+#include "config/settings.h"
 #include "app/menu_commands.h"
 #include "app/menu_standins.h"
 #include "app/shell_services.h"
@@ -333,6 +335,97 @@ TEST_F(ColorSettingsTest, DroppedColourFiles) {
   EXPECT_EQ(drop(dir.file("some.ctc")), (std::set<std::string>{"background", "group6"}));
   EXPECT_EQ(ColorTable[COLOR_BACKGROUND], make_color(255, 0, 12));
   EXPECT_EQ(ColorTable[5], make_color(1, 2, 3));
+}
+
+}  // namespace
+
+namespace {
+
+// Every pen and shade brush as (style, pixel), by name.
+std::map<std::string, std::pair<int, uint32_t>> looks() {
+  std::map<std::string, std::pair<int, uint32_t>> m;
+  const ViewPensRecord& p = ViewPens;
+  const std::pair<const char*, const Pen*> pens[] = {
+      {"work", &p.work},       {"tool_top", &p.tool_top},         {"tool_side", &p.tool_side},
+      {"arbor", &p.arbor},     {"attachment", &p.attachment},     {"construction", &p.construction},
+      {"plus", &p.plus},       {"minus", &p.minus}};
+  for (const auto& [name, pen] : pens) m[name] = {pen->style, pen->pixel};
+  for (int i = 0; i < 9; ++i) m["path" + std::to_string(i)] = {p.path[size_t(i)].style, p.path[size_t(i)].pixel};
+  m["background"] = {p.background.style, p.background.pixel};
+  for (size_t i = 0; i < ShadeBrushTable.size(); ++i)
+    m["brush" + std::to_string(i)] = {ShadeBrushTable[i].style, ShadeBrushTable[i].pixel};
+  return m;
+}
+
+TEST_F(ColorSettingsTest, ColourFileRoundTrip) {
+  struct Key {
+    const char* key;
+    int color;
+  } keys[] = {{"WORK COLOR", COLOR_WORK}, {"PEN1 COLOR", 1}, {"PEN2 COLOR", 2},
+              {"PEN3 COLOR", 3}, {"PEN4 COLOR", 4}, {"PEN5 COLOR", 5}, {"PEN6 COLOR", 6},
+              {"PEN7 COLOR", 7}, {"WORK COLOR2", COLOR_WORK2},
+              {"PENKI COLOR", COLOR_RADIUS_INTERFERENCE}, {"VERTICAL-CUT COLOR", COLOR_VERTICAL_CUT},
+              {"UP-CUT COLOR", COLOR_UP_CUT}, {"DOWN-CUT COLOR", COLOR_DOWN_CUT},
+              {"TOOL-TOP COLOR", COLOR_TOOL_TOP}, {"TOOL-SIDE COLOR", COLOR_TOOL_SIDE},
+              {"ARBOR COLOR", COLOR_ARBOR}, {"ATTACHMENT COLOR", COLOR_ATTACHMENT},
+              {"TOP-PATH COLOR", COLOR_TOP_PATH}, {"CUT-PATH COLOR", COLOR_CUT_PATH},
+              {"CONTROL-PATH COLOR", COLOR_CONTROL_PATH},
+              {"CONSTRUCTION COLOR", COLOR_CONSTRUCTION}, {"PLUS COLOR", COLOR_PLUS},
+              {"MINUS COLOR", COLOR_MINUS}, {"BACKGROUND COLOR", COLOR_BACKGROUND}};
+  // A non-default table; the reference is a start-up that has it from the INI.
+  ColorTableRecord wanted = ColorTable;
+  for (const Key& k : keys) wanted[size_t(k.color)] = changed(wanted[size_t(k.color)]);
+  TempDir dir;
+  std::string text;
+  for (const Key& k : keys) {
+    const uint32_t c = wanted[size_t(k.color)];
+    char line[64];
+    std::snprintf(line, sizeof line, "%s (%d,%d,%d)\n", k.key, int(c & 0xFF),
+                  int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    text += line;
+  }
+  dir.write("all.ctc", text);
+  for (int mode = 0; mode < 2; ++mode) {
+    SCOPED_TRACE(mode);
+    auto start = [&] {
+      delete_gdi_resources();
+      reset_all_records();
+      DefineSettings.tool_top_color_mode = 1;
+      DefineSettings.color_mode = mode;
+    };
+    start();
+    for (const Key& k : keys) ColorTable[size_t(k.color)] = wanted[size_t(k.color)];
+    create_gdi_resources(nullptr);
+    const ColorTableRecord reference = ColorTable;
+    const auto reference_looks = looks();
+
+    // As "-IC" takes it: read with the settings, before the objects are made.
+    start();
+    ASSERT_EQ(read_color_file(dir.file("all.ctc")), 1);
+    copy_colors_from_working();
+    create_gdi_resources(nullptr);
+    EXPECT_EQ(ColorTable, reference);
+    EXPECT_EQ(looks(), reference_looks);
+
+    // Dropped on a program at defaults: equal, and only the changed objects are new.
+    start();
+    create_gdi_resources(nullptr);
+    const auto before_looks = looks();
+    const auto before = objects();
+    ASSERT_EQ(read_color_file_changed(dir.file("all.ctc")), 1);
+    apply_color_changes();
+    EXPECT_EQ(ColorTable, reference);
+    EXPECT_EQ(looks(), reference_looks);
+    const auto now = objects();
+    for (const auto& [name, serial] : before) {
+      const bool is_new = now.at(name) != serial;
+      // Group 10 is never made again.
+      if (name.rfind("group10.", 0) == 0) {
+        EXPECT_FALSE(is_new) << name;
+      }
+    }
+    EXPECT_NE(before_looks, looks());
+  }
 }
 
 }  // namespace
