@@ -23,6 +23,13 @@ intptr_t command_menu_dialog_proc(void* d, unsigned message, uintptr_t wparam, i
         set_dlg_item_text(d, buttons[i].id, CommandPanel.labels[i]);
       return 1;
     }
+    case WM_ACTIVATE:
+      // Where the display activates it anyway, the owner is made active again at once.
+      if (LOWORD(wparam) != WA_INACTIVE) {
+        set_foreground_window(get_owner(d));
+        set_focus(get_owner(d));
+      }
+      return 0;
     case WM_MOVE:
     case WM_WINDOWPOSCHANGED:
       // Moving the window hands the focus back; the move itself is left to the default.

@@ -617,6 +617,13 @@ void* find_window(const std::string& class_name, const std::string& title) {
   return nullptr;
 }
 
+int is_tool_window(void* window) {
+  Win* w = as_win(window);
+  if (!w || w->dialog_template == 0) return 0;
+  const DialogTemplate* t = find_dialog_template(w->dialog_template);
+  return t && t->tool_window ? 1 : 0;
+}
+
 std::vector<void*> top_level_windows() {
   std::vector<void*> out;
   for (Win* w : WindowLayer.creation_order)

@@ -484,10 +484,15 @@ struct DialogTemplate {
   std::string caption;
   int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
   std::vector<DialogControl> controls;
+  // 1: a tool window beside its owner: shown without activation, its controls take no
+  // keyboard focus.
+  int tool_window = 0;
 };
 // Makes the template known by its id (a later one of the same id replaces it).
 void register_dialog_template(const DialogTemplate& t);
 const DialogTemplate* find_dialog_template(int id);
+// 1 when the window is a dialog of a template marked tool_window.
+int is_tool_window(void* window);
 // Converts a rectangle from dialog units to pixels.
 void map_dialog_rect(Rect& r);
 

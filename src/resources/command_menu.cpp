@@ -20,6 +20,7 @@ const DialogTemplate& command_menu_template() {
     d.y = 0;
     d.cx = 40;
     d.cy = 4 + 20 * 12 + 6;
+    d.tool_window = 1;
     int y = 2;
     const auto& buttons = command_menu_buttons();
     for (size_t i = 0; i < buttons.size(); ++i) {

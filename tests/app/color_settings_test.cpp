@@ -293,10 +293,10 @@ intptr_t drop_proc(void* w, unsigned m, uintptr_t wp, intptr_t lp) {
 
 TEST_F(ColorSettingsTest, DroppedColourFiles) {
   TempDir dir;
-  WindowSpec spec;
-  spec.proc = drop_proc;
-  spec.accept_files = 1;
-  void* main = create_window(spec);
+  WindowSpec window_desc;
+  window_desc.proc = drop_proc;
+  window_desc.accept_files = 1;
+  void* main = create_window(window_desc);
   const ColorTableRecord start = ColorTable;
   auto drop = [&](const std::string& path) {
     const auto before = objects();

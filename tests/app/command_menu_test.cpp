@@ -49,10 +49,10 @@ class CommandMenuTest : public ViewTest {
     SideEffects.boxes_to_stderr = false;
     set_view_rect_from_client(800, 600);
     ASSERT_EQ(create_view_back_buffer(800, 600), 1);
-    WindowSpec spec;
-    spec.class_name = "QUARVE";
-    spec.proc = main_proc;
-    main = create_window(spec);
+    WindowSpec window_desc;
+    window_desc.class_name = "QUARVE";
+    window_desc.proc = main_proc;
+    main = create_window(window_desc);
     menu = create_command_menu_window(main);
     ASSERT_NE(menu, nullptr);
     g_sent.clear();
