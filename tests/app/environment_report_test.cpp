@@ -210,6 +210,12 @@ TEST_F(EnvironmentTest, VersionDialogTimerRefreshesTheFreeFigures) {
   EXPECT_EQ(get_dlg_item_text(d, 1277), "2,007");
   EXPECT_EQ(get_dlg_item_text(d, 1278), "2");
   destroy_window(d);
+  // 2 TiB of memory: 64-bit figures, no wrap.
+  put("proc/meminfo", "MemTotal: 2147483648 kB\nMemAvailable: 2147483648 kB\n");
+  d = create_dialog(103, AppWindows.main_window, version_dialog_proc);
+  EXPECT_EQ(get_dlg_item_text(d, 1274), "2,147,483,648");
+  EXPECT_EQ(get_dlg_item_text(d, 1275), "2,147,483,648");
+  destroy_window(d);
 }
 
 }  // namespace
