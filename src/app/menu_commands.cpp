@@ -501,8 +501,7 @@ intptr_t general_command(void* window, unsigned id) {
     case 32819:
       register_color_dialog_templates();
       if (dialog_box(217, window, discoloration_dialog_proc) == IDOK &&
-          DefineSettings.discoloration_upper >=
-                                                          DefineSettings.discoloration_lower) {
+          DefineSettings.discoloration_upper >= DefineSettings.discoloration_lower) {
         full_view_redraw(window);
         set_mode_cursor();
         work_set_sound();
