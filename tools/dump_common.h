@@ -19,6 +19,7 @@ int dump_view(int argc, char** argv);
 int run_cut_job(const char* name, char** argv, std::string& error);
 void release_cut_job();
 int dump_check(int argc, char** argv);
+int dump_env(int argc, char** argv);
 
 // The processor count and the main thread's ideal processor, then the INI file and the
 // tool table, controller and machine definitions it names, in start-up order (a missing

@@ -1,5 +1,5 @@
 // quarve-dump view INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT [--size W H]
-// [--angles A B]: the work of `cut` (NC "-" leaves it uncut), then the view as the window
+// [--angles A B] [--colors FILE]: the work of `cut` (NC "-" leaves it uncut), then the view as the window
 // shows it: batch mode off, a client of W x H (800 x 600), the view rectangle of the panel
 // layout and its centre, the drawing objects, the work shown (centred, eye distance), the
 // rotation (angles A and B when given), the fit, the grid projection and a full paint. OUT
@@ -47,11 +47,18 @@ bool parse_number(const char* text, double& value) {
 int dump_view(int argc, char** argv) {
   const char* usage =
       "usage: quarve-dump view INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT [--size W H] "
-      "[--angles A B]";
+      "[--angles A B] [--colors FILE]";
   if (argc < 10) return fail(usage);
   double size[2] = {800, 600}, angles[2] = {0, 0};
   bool angles_given = false;
   for (int i = 10; i < argc; i += 3) {
+    if (std::strcmp(argv[i], "--colors") == 0 && i + 1 < argc) {
+      // The colour file as "-IC" names it, read with the INI.
+      CommandLineRequest.color_file = argv[i + 1];
+      CommandLineRequest.color_file_given = 1;
+      --i;
+      continue;
+    }
     const bool is_size = std::strcmp(argv[i], "--size") == 0;
     const bool is_angles = std::strcmp(argv[i], "--angles") == 0;
     if ((!is_size && !is_angles) || i + 2 >= argc) return fail(usage);

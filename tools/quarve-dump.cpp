@@ -24,9 +24,11 @@ const Subcommand kSubcommands[] = {
      dump_cut},
     {"work", "work INI IN [OUT [TYPE]]", dump_work},
     {"view",
-     "view INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT [--size W H] [--angles A B]",
+     "view INI NC XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH OUT [--size W H] [--angles A B] "
+     "[--colors FILE]",
      dump_view},
     {"check", "check INI NC", dump_check},
+    {"env", "env [--root DIR]", dump_env},
 };
 
 int usage() {

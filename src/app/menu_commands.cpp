@@ -13,6 +13,8 @@
 #include "app/menu_standins.h"
 #include "app/menu_state.h"
 #include "app/settings_dialogs.h"
+#include "app/environment_report.h"
+#include "app/color_dialogs.h"
 #include "app/start_up_services.h"
 #include "app/work_commands.h"
 #include "app/work_definition.h"
@@ -500,15 +502,17 @@ intptr_t general_command(void* window, unsigned id) {
       refresh_menu();
       return 0;
     case 32819:
-      if (dialog_box(217, window, nullptr) == IDOK && DefineSettings.discoloration_upper >=
-                                                          DefineSettings.discoloration_lower) {
+      register_color_dialog_templates();
+      if (dialog_box(217, window, discoloration_dialog_proc) == IDOK &&
+          DefineSettings.discoloration_upper >= DefineSettings.discoloration_lower) {
         full_view_redraw(window);
         set_mode_cursor();
         work_set_sound();
       }
       return 0;
     case 32779:
-      if (dialog_box(218, window, nullptr) == IDOK) {
+      register_color_dialog_templates();
+      if (dialog_box(218, window, color_dialog_proc) == IDOK) {
         full_view_redraw(window);
         set_mode_cursor();
         work_set_sound();
@@ -548,7 +552,10 @@ intptr_t general_command(void* window, unsigned id) {
       return 0;
     case 32793: paint_path_output_command(window); return 0;
     case 801: help_command(); return 0;
-    case 104: dialog_box(103, window, nullptr); return 0;
+    case 104:
+      register_version_dialog_template();
+      dialog_box(103, window, version_dialog_proc);
+      return 0;
     default: return -1;
   }
 }

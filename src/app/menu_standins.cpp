@@ -1,5 +1,9 @@
 #include "app/menu_standins.h"
 
+#include "config/settings.h"
+#include "records/config_settings.h"
+#include "records/window.h"
+
 #include "platform/side_effects.h"
 
 void draw_origin_axes() { SideEffects.events.push_back("draw:origin-axes"); }
@@ -8,9 +12,22 @@ void work_command_standin(void*, unsigned id, intptr_t) {
   SideEffects.events.push_back("work-command:" + std::to_string(id));
 }
 
-int read_color_file_changed(const std::string&) { return 0; }
+int read_color_file_changed(const std::string& path) {
+  if (read_color_file(path) != 1) return -1;
+  for (int i = 0; i < COLOR_WORKING_COUNT; ++i)
+    if (ColorWorkingCopy[size_t(i)] != ColorTable[size_t(kColorWorkingOrder[size_t(i)])])
+      return 1;
+  return 0;
+}
 
-int pick_node_under_cursor(void*, int&, int&) { return 0; }
+int pick_node_under_cursor(void*, int&, int&) {
+  if (PickState.skip_next_pick) {
+    PickState.skip_next_pick = 0;
+    return 0;
+  }
+  SideEffects.events.push_back("pick");
+  return 0;
+}
 void set_rotation_center_at_cursor() {}
 int load_basic_model(void*, const std::string&) {
   SideEffects.events.push_back("basic-model:load");

@@ -8,12 +8,14 @@
 void draw_origin_axes();
 // The Work-menu commands of later issues: recorded as "work-command:<id>".
 void work_command_standin(void* window, unsigned id, intptr_t argument);
-// Reads a colour file into the working copy; 1 when something changed. For now 0.
+// Reads a colour file into the working copy: 1 when a colour differs from ColorTable, 0
+// when none does, -1 when the file cannot be read (the working copy is then untouched).
 int read_color_file_changed(const std::string& path);
 
 // The keyboard's operations of later issues.
 // The grid node under the cursor (PickState.cursor); 1 and its column and row when one was
-// found. For now none is found.
+// found. For now none is found: recorded as "pick", or, while PickState.skip_next_pick is
+// set, nothing but the flag cleared.
 int pick_node_under_cursor(void* window, int& col, int& row);
 // The rotation centre at the point the last pick found on the view plane; for now nothing.
 void set_rotation_center_at_cursor();

@@ -85,7 +85,7 @@ void close_sync_memory() {
 int win_main(const std::string& command_line, int show_command) {
   DefinitionFiles.reload_guard = 0;
   trace("version");
-  AppState.build_bits = 32;
+  AppState.build_bits = int(sizeof(void*) * 8);
   describe_windows_version();
   trace("load-plugins");
   load_plugins();

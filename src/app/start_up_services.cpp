@@ -12,18 +12,6 @@
 #include "platform/sound.h"
 #include "records/view.h"
 
-void describe_windows_version() {
-  AppState.os_code = 75;
-  AppState.os_build = 19045;
-  AppState.os_name = "Windows 10";
-  AppState.os_detail = "Build 19045";
-}
-
-void query_dwm_composition() {
-  AppState.composition_capable = 0;
-  AppState.composition_enabled = 0;
-}
-
 void free_uxtheme() {}
 
 std::vector<std::string> split_command_line(const std::string& text) {
@@ -47,7 +35,6 @@ std::vector<std::string> split_command_line(const std::string& text) {
   return out;
 }
 
-void* create_command_menu_window(void*) { return nullptr; }
 void* create_tool_display_window(void*) { return nullptr; }
 
 std::string join_command_line(int argc, char** argv) {

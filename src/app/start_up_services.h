@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-// Fills AppState.os_code, os_build and the two description texts. Stand-in: a fixed
-// system (code 75, build 19045).
+// Fills AppState.os_code and os_build (fixed: code 75, build 19045, so every gate takes
+// its modern path), os_name (the system text of app/environment_report.h) and os_detail
+// (five blanks). In app/environment_report.cpp.
 void describe_windows_version();
-// AppState.composition_capable and composition_enabled. Stand-in: both 0.
+// AppState.composition_capable by the OS code's ranges; composition_enabled 0 (no window
+// manager library is loaded). In app/environment_report.cpp.
 void query_dwm_composition();
 // The wave images of SoundTable (app/sounds.cpp). load_sounds reads the twenty files once,
 // when [Define] "SOUND" is on: each from the current folder, else the program folder, its
@@ -20,8 +22,8 @@ void free_sounds();
 void free_uxtheme();
 // The arguments of a command text: split at blanks outside double quotes, quotes removed.
 std::vector<std::string> split_command_line(const std::string& text);
-// The modeless command-menu window (dialog 226) and the tool display window (dialog 214):
-// null until their templates exist.
+// The modeless command-menu window (dialog 226, app/command_menu.cpp), shown without
+// activation; the tool display window (dialog 214): null until its template exists.
 void* create_command_menu_window(void* main_window);
 void* create_tool_display_window(void* main_window);
 // The text of the command line: the arguments joined by blanks, an argument that holds a

@@ -94,7 +94,13 @@ std::string fetch_dropped(uintptr_t drop, int index) {
 void send_command(void* window, unsigned id) { send_message(window, WM_COMMAND, id, 0); }
 
 void apply_dropped_colors(void* window, const std::string& name) {
-  if (read_color_file_changed(name)) apply_color_changes();
+  const int read = read_color_file_changed(name);
+  if (read < 0) {
+    message_box(AppState.english_ui ? "File is not found." : "ファイルが存在しません", name,
+                MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST);
+    return;
+  }
+  if (read > 0) apply_color_changes();
   ViewState.view_changed = 1;
   ViewState.redraw_all = 1;
   const PanelRect& v = ViewSurface.view_rect;

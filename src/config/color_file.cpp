@@ -1,4 +1,6 @@
 // The colour file (".CTC"): one "KEY value" line per colour into the working copy.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
@@ -40,6 +42,9 @@ void apply_line(std::string line) {
 }  // namespace
 
 int read_color_file(const std::string& path) {
+  // Only a regular file is read: a folder opens but reads nothing.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return 0;
   copy_colors_to_working();

@@ -1,6 +1,7 @@
 // read_ini_settings: folders, the INI file and every section except [Define]
 // (define_settings.cpp), in the order the start-up relies on.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -365,6 +366,7 @@ int read_ini_settings() {
     const std::string& name = CommandLineRequest.color_file;
     std::string path = has_separator(name) ? name : AppPaths.start_folder + name;
     if (read_color_file(path) == 1) copy_colors_from_working();
+    else std::fprintf(stderr, "%s: the colour file cannot be read\n", path.c_str());
     DefineSettings.color_file_taken = 1;
   }
 

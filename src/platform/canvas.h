@@ -23,15 +23,19 @@ constexpr uint32_t make_pixel(int r, int g, int b) {
 
 // Pen styles (Windows numbering).
 constexpr int PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_NULL = 5;
+// serial: the creation id a maker of drawing objects gives each one it makes (0 none), so
+// a renewed object can be told from a kept one.
 struct Pen {
   int style = PS_NULL;
   int width = 1;
   uint32_t pixel = 0xFF000000u;
+  uint32_t serial = 0;
 };
 constexpr int BS_SOLID = 0, BS_NULL = 1;
 struct Brush {
   int style = BS_NULL;
   uint32_t pixel = 0xFF000000u;
+  uint32_t serial = 0;
 };
 constexpr int TRANSPARENT = 1, OPAQUE = 2;
 

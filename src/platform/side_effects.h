@@ -41,6 +41,7 @@ struct ControlRecord {
   int visible = 1;
   int selection = -1;
   std::vector<std::string> items;
+  int fill = -1;  // a static's fill colour (NO_FILL none)
 };
 
 struct DialogRecord {
@@ -155,6 +156,14 @@ struct SideEffectRecord {
   std::deque<int> scripted_filter_indexes;      // the filter chosen with them (empty: kept)
   std::vector<FileDialogRecord> file_dialogs;
   std::deque<uint32_t> scripted_colors;         // answers of choose_color
+  // choose_color headless: the custom colours the user leaves in the chooser at each
+  // opening (front first; none: kept as given), and what each opening was given.
+  std::deque<std::array<uint32_t, 16>> scripted_custom_colors;
+  struct ColorChooserRecord {
+    uint32_t initial = 0;
+    std::array<uint32_t, 16> custom{};
+  };
+  std::vector<ColorChooserRecord> color_choosers;
 };
 
 extern SideEffectRecord SideEffects;

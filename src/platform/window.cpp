@@ -617,6 +617,25 @@ void* find_window(const std::string& class_name, const std::string& title) {
   return nullptr;
 }
 
+int is_tool_window(void* window) {
+  Win* w = as_win(window);
+  if (!w || w->dialog_template == 0) return 0;
+  const DialogTemplate* t = find_dialog_template(w->dialog_template);
+  return t && t->tool_window ? 1 : 0;
+}
+
+std::vector<void*> top_level_windows() {
+  std::vector<void*> out;
+  for (Win* w : WindowLayer.creation_order)
+    if (w->kind != WINDOW_CONTROL && w->kind != WINDOW_CHILD) out.push_back(w);
+  return out;
+}
+
+std::string get_class_name(void* window) {
+  Win* w = as_win(window);
+  return w ? w->class_name : std::string();
+}
+
 // --------------------------------------------------------------------------------------
 // Queue
 
@@ -1414,6 +1433,7 @@ ControlRecord control_record(const Win* c) {
   r.visible = c->visible;
   r.selection = c->selection;
   r.items = c->items;
+  r.fill = c->fill;
   return r;
 }
 
@@ -1780,6 +1800,17 @@ int file_dialog(void* owner, FileDialogRequest& request) {
 int choose_color(void* owner, uint32_t& colorref, uint32_t custom_colors[16]) {
   SideEffects.events.push_back("color-dialog");
   if (g_backend->choose_color) return g_backend->choose_color(owner, colorref, custom_colors);
+  SideEffectRecord::ColorChooserRecord r;
+  r.initial = colorref;
+  if (custom_colors) std::copy(custom_colors, custom_colors + 16, r.custom.begin());
+  SideEffects.color_choosers.push_back(r);
+  if (!SideEffects.scripted_custom_colors.empty()) {
+    if (custom_colors) {
+      const auto& kept = SideEffects.scripted_custom_colors.front();
+      std::copy(kept.begin(), kept.end(), custom_colors);
+    }
+    SideEffects.scripted_custom_colors.pop_front();
+  }
   if (SideEffects.scripted_colors.empty()) return 0;
   colorref = SideEffects.scripted_colors.front();
   SideEffects.scripted_colors.pop_front();

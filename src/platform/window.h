@@ -198,6 +198,11 @@ int mouse_wheel_present();
 unsigned register_window_message(const std::string& name);
 // A window of ours by class name and title (either empty matches any); null when none.
 void* find_window(const std::string& class_name, const std::string& title);
+// The windows of ours that are not children or controls (top-level windows, dialogs and
+// boxes), hidden ones too, in creation order.
+std::vector<void*> top_level_windows();
+// A window's class name ("" for none).
+std::string get_class_name(void* window);
 
 // Queues a message for the window (null: a message for the thread). 1 when queued.
 int post_message(void* window, unsigned message, uintptr_t wparam, intptr_t lparam);
@@ -479,10 +484,15 @@ struct DialogTemplate {
   std::string caption;
   int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
   std::vector<DialogControl> controls;
+  // 1: a tool window beside its owner: shown without activation, its controls take no
+  // keyboard focus.
+  int tool_window = 0;
 };
 // Makes the template known by its id (a later one of the same id replaces it).
 void register_dialog_template(const DialogTemplate& t);
 const DialogTemplate* find_dialog_template(int id);
+// 1 when the window is a dialog of a template marked tool_window.
+int is_tool_window(void* window);
 // Converts a rectangle from dialog units to pixels.
 void map_dialog_rect(Rect& r);
 

@@ -15,3 +15,4 @@ WorkFileDialogHooksRecord WorkFileDialogHooks;
 FileDialogStateRecord FileDialogState;
 ControlPointEditRecord ControlPointEdit;
 ThemeLibraryRecord ThemeLibrary;
+CustomColorsRecord CustomColors = white_custom_colors();

@@ -20,7 +20,7 @@ struct AppStateRecord {
   int os_code = 0;       // never 1 here (1 changes the default of "MOVE SWITCH")
   int dropped_file = 0;  // 1 while commands for dropped files are being sent (no dialog)
   int os_build = 0;      // the system's build number
-  int build_bits = 0;    // 32, set at start-up
+  int build_bits = 0;    // the program's bit width, set at start-up
   std::string os_name;   // the two description texts of the system
   std::string os_detail;
   int wheel_mode = 0;          // 0 none, 1 a wheel driver (its message below), 2 system wheel
@@ -163,3 +163,13 @@ struct ThemeLibraryRecord {
   int state = -1;
 };
 extern ThemeLibraryRecord ThemeLibrary;
+
+// The colour chooser's 16 custom colours (COLORREF), white until the user keeps others;
+// they stay from one chooser to the next.
+using CustomColorsRecord = std::array<uint32_t, 16>;
+extern CustomColorsRecord CustomColors;
+inline CustomColorsRecord white_custom_colors() {
+  CustomColorsRecord c;
+  c.fill(0x00FFFFFFu);
+  return c;
+}

@@ -19,5 +19,6 @@ struct StrokeBufferRecord {
   int count = 0;  // at most 10000
   std::vector<float> points;
   std::vector<uint8_t> markers;
+  std::array<float, 3> last_point{};  // the last point picked on the work (x, y, z)
 };
 extern StrokeBufferRecord StrokeBuffer;

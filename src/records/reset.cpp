@@ -33,6 +33,7 @@ void reset_all_records() {
   OffsetDialogState = {};
   ControlPointEdit = {};
   ThemeLibrary = {};
+  CustomColors = white_custom_colors();
   MouseState = {};
   ZoomBox = {};
   PanelRepeat = {};

@@ -27,6 +27,7 @@ struct ViewPensRecord {
   std::array<std::array<Pen, 30>, 3> plugin_path{};
   Brush background;
   int created = 0;
+  uint32_t last_serial = 0;  // the creation id of the last pen or brush made
 };
 extern ViewPensRecord ViewPens;
 

@@ -38,6 +38,8 @@ struct CursorPoint {
 };
 struct PickStateRecord {
   CursorPoint cursor;
+  // Set while a command-menu button's key is sent: the key's pick is not taken from the work.
+  int skip_next_pick = 0;
 };
 extern PickStateRecord PickState;
 

@@ -8,6 +8,7 @@
 
 #include "platform/canvas.h"
 #include "platform/window.h"
+#include "records/config_settings.h"
 
 constexpr int kMenuMain = 109;
 constexpr int kAcceleratorsMain = 109;
@@ -19,6 +20,8 @@ constexpr int kDialogAutoResize = 127, kDialogExpandRate = 162, kDialogHandToolP
               kDialogOptimizeNcSettings = 227, kDialogControlPoint = 155,
               kDialogBasisPoint = 225, kDialogOffsetCodes = 234,
               kDialogWorkCoordinates = 263;
+constexpr int kDialogVersion = 103, kDialogColors = 218, kDialogDiscoloration = 217,
+              kDialogCommandMenu = 226;
 
 // Menu 109 with its eight pop-ups, in menu-bar order. Items that need NC data start
 // greyed.
@@ -35,5 +38,27 @@ const DialogTemplate& progress_dialog_template();
 // The settings dialogs' templates: 127, 162, 137, 207, 139, 227, 155, 225, 234 and 263
 // (Japanese texts; their procedures set the English ones).
 const std::vector<DialogTemplate>& settings_dialog_templates();
+// The colours of dialog 218: button, swatch, ColorTable index and the two labels.
+struct ColorDialogEntry {
+  int button, swatch, color;
+  const char* japanese;
+  const char* english;
+};
+const std::vector<ColorDialogEntry>& color_dialog_entries();
+// Dialog templates 218 (colour settings) and 217 (discoloration band).
+const DialogTemplate& color_dialog_template();
+const DialogTemplate& discoloration_dialog_template();
+// The buttons of dialog 226 top to bottom: id, the key each sends to the main window and
+// whether the press first sets the pick skip.
+struct CommandMenuButton {
+  int id;
+  int key;
+  int skips_pick;
+};
+const std::vector<CommandMenuButton>& command_menu_buttons();
+// Dialog template 226, the command-menu window.
+const DialogTemplate& command_menu_template();
+// Dialog template 103, the version and environment dialog.
+const DialogTemplate& version_dialog_template();
 // Icon 107 as 32 x 32 pixels.
 const Surface& main_icon();

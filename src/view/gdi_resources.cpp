@@ -24,7 +24,7 @@ Surface* (*ScreenSurfaceOf)(void* window) = nullptr;
 namespace {
 
 Pen make_pen(int style, int width, uint32_t colorref) {
-  return {style, width, pixel_from_colorref(colorref)};
+  return {style, width, pixel_from_colorref(colorref), ++ViewPens.last_serial};
 }
 
 Pen solid(uint32_t colorref) { return make_pen(PS_SOLID, 1, colorref); }
@@ -54,7 +54,8 @@ void make_shade_brushes(int first, uint32_t colorref) {
       }
       out[k] = std::clamp(int(v), 0, 255);
     }
-    ShadeBrushTable[size_t(first + s)] = {BS_SOLID, make_pixel(out[0], out[1], out[2])};
+    ShadeBrushTable[size_t(first + s)] = {BS_SOLID, make_pixel(out[0], out[1], out[2]),
+                                          ++ViewPens.last_serial};
   }
 }
 
@@ -124,7 +125,7 @@ void create_gdi_resources(void*) {
   groups[10] = make_color(255, 0, 0);
   for (int k = 0; k < 11; ++k) make_shade_brushes(k * 50, groups[k]);
 
-  p.background = {BS_SOLID, pixel_from_colorref(c[COLOR_BACKGROUND])};
+  p.background = {BS_SOLID, pixel_from_colorref(c[COLOR_BACKGROUND]), ++p.last_serial};
   g.background_brush = &p.background;
   p.created = 1;
 }
@@ -140,6 +141,57 @@ void delete_gdi_resources() {
 }
 
 void recreate_tool_top_pen() { make_tool_top_pen(); }
+
+void renew_color_objects(int color) {
+  ViewPensRecord& p = ViewPens;
+  const auto& c = ColorTable;
+  const bool by_direction = DefineSettings.color_mode != 0;
+  const int styles[3] = {PS_SOLID, PS_DOT, PS_DASHDOT};
+  auto three = [&](int first) {
+    for (int s = 0; s < 3; ++s)
+      p.path[size_t(first + s)] = make_pen(styles[s], 1, c[size_t(color)]);
+  };
+  switch (color) {
+    case COLOR_WORK:
+      p.work = solid(c[COLOR_WORK]);
+      make_shade_brushes(0, c[COLOR_WORK]);
+      break;
+    case 1: case 2: case 3:
+      // Groups 2 to 4 hold the cut directions in that mode: the pen's group is kept.
+      if (!by_direction) make_shade_brushes((color + 1) * 50, c[size_t(color)]);
+      break;
+    case 4: case 5: case 6: case 7:
+      // Groups 5 to 8 hold pens 4 to 7 in both modes.
+      make_shade_brushes((color + 1) * 50, c[size_t(color)]);
+      break;
+    case COLOR_UP_CUT:
+      if (by_direction) make_shade_brushes(2 * 50, c[COLOR_UP_CUT]);
+      break;
+    case COLOR_DOWN_CUT:
+      if (by_direction) make_shade_brushes(3 * 50, c[COLOR_DOWN_CUT]);
+      break;
+    case COLOR_VERTICAL_CUT:
+      if (by_direction) make_shade_brushes(4 * 50, c[COLOR_VERTICAL_CUT]);
+      break;
+    case COLOR_RADIUS_INTERFERENCE: make_shade_brushes(9 * 50, c[COLOR_RADIUS_INTERFERENCE]); break;
+    case COLOR_WORK2: make_shade_brushes(1 * 50, c[COLOR_WORK2]); break;
+    case COLOR_TOOL_TOP_IN_USE: make_tool_top_pen(); break;
+    case COLOR_TOOL_SIDE: p.tool_side = solid(c[COLOR_TOOL_SIDE]); break;
+    case COLOR_ARBOR: p.arbor = solid(c[COLOR_ARBOR]); break;
+    case COLOR_ATTACHMENT: p.attachment = solid(c[COLOR_ATTACHMENT]); break;
+    case COLOR_TOP_PATH: three(0); break;
+    case COLOR_CONTROL_PATH: three(3); break;
+    case COLOR_CUT_PATH: three(6); break;
+    case COLOR_CONSTRUCTION: p.construction = solid(c[COLOR_CONSTRUCTION]); break;
+    case COLOR_PLUS: p.plus = solid(c[COLOR_PLUS]); break;
+    case COLOR_MINUS: p.minus = solid(c[COLOR_MINUS]); break;
+    case COLOR_BACKGROUND:
+      p.background = {BS_SOLID, pixel_from_colorref(c[COLOR_BACKGROUND]), ++p.last_serial};
+      GdiResources.background_brush = &p.background;
+      break;
+    default: break;  // the tool-top colour itself has no object; its pen follows the one in use
+  }
+}
 
 int create_ui_font(int command_line_height) {
   Font& font = ViewFonts.ui_font;

@@ -13,6 +13,13 @@ void create_gdi_resources(void* instance);
 // Frees the back buffer, drops the clip, the brushes, the pens and the panel font; the
 // handles become null. Called once at exit.
 void delete_gdi_resources();
+// Makes again the pens and brushes made from ColorTable entry color (a ColorIndex) after
+// its value changed: the work pen and shade group 0; a pen colour's shade group (pens 1 to
+// 3 only in pen colour mode, pens 4 to 7 in both); the cut directions' groups 2 to 4 only
+// in cut-direction mode; paint group 9; discoloration group 1; the tool-top pen (entry
+// COLOR_TOOL_TOP_IN_USE); the tool side, arbor, attachment, construction, plus and minus
+// pens; the three pens of a path kind; the background brush. Nothing else is touched.
+void renew_color_objects(int color);
 // The 50 shades of colorref (COLORREF) at ShadeBrushTable[first .. first + 49].
 void make_shade_brushes(int first, uint32_t colorref);
 // The panel font (ViewFonts.ui_font): command_line_height above 0 is used as it is; else

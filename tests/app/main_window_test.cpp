@@ -159,7 +159,8 @@ TEST_F(MainWindowTest, WheelDriverMessageBecomesAWheelMessage) {
   AppState.wheel_mode = 1;
   AppState.wheel_message = register_window_message("MSWHEEL_ROLLMSG");
   SideEffects.keys_down[VK_CONTROL] = 1;
-  const int focus_before = SideEffects.focus_requests;  // the plug-in start gives it once
+  // The plug-in start and the command-menu window's placement have taken the focus before.
+  const int focus_before = SideEffects.focus_requests;
   EXPECT_EQ(send_message(main, AppState.wheel_message, uintptr_t(-120), MAKELPARAM(30, 40)), 0);
   WindowMessage m;
   ASSERT_EQ(peek_message(m, nullptr, PM_REMOVE), 1);

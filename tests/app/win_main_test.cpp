@@ -86,7 +86,7 @@ TEST_F(WinMainTest, StartsAndShutsDownInOrder) {
     EXPECT_GT(i, last) << e;
     last = i;
   }
-  EXPECT_EQ(AppState.build_bits, 32);
+  EXPECT_EQ(AppState.build_bits, int(sizeof(void*) * 8));
   EXPECT_EQ(AppState.os_code, 75);
   EXPECT_EQ(AppState.wheel_mode, 0);  // no driver, and the backend reports no wheel
   EXPECT_EQ(AppState.pump_enabled, 1);

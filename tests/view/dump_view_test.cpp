@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,34 @@ TEST_F(DumpViewTest, AnglesAndBadArguments) {
   const ProgramResult unwritable = view("-", "no/such/folder/x.png");
   EXPECT_EQ(unwritable.exit_code, 1);
   EXPECT_NE(unwritable.err.find("cannot be written"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DumpViewTest, ColourFileAsTheCommandLineNamesIt) {
+  {
+    std::ofstream f(dir.path + "job/colors.ctc", std::ios::binary);
+    f << "WORK COLOR (200,100,50)\r\nBACKGROUND COLOR (0,0,0)\r\n";
+  }
+  const std::vector<std::string> args = {"view", "quarve.ini", "-", "0", "0", "-30", "100",
+                                         "100", "0", "0.5", "colors.png", "--colors",
+                                         "colors.ctc"};
+  const ProgramResult r = run_program(QUARVE_DUMP, args, dir.path + "job");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const Picture p = read("colors.png");
+  // The top face at shade 24 of the file's work colour; the outside in its background.
+  EXPECT_EQ(p.at(p.width / 2, p.height / 2), "(195,97,48)");
+  EXPECT_EQ(p.at(2, 2), "(0,0,0)");
+  // A file that cannot be read: a line on stderr, the INI's colours, the exit code kept.
+  std::vector<std::string> missing = args;
+  missing[12] = "missing.ctc";
+  missing[10] = "missing.png";
+  const ProgramResult m = run_program(QUARVE_DUMP, missing, dir.path + "job");
+  EXPECT_EQ(m.exit_code, 0);
+  EXPECT_NE(m.err.find("missing.ctc"), std::string::npos) << m.err;
+  EXPECT_EQ(read("missing.png").at(2, 2), "(255,255,255)");
 }
 
 }  // namespace

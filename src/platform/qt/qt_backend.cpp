@@ -460,7 +460,8 @@ void apply_show(void* window) {
   } else {
     if (n->top && n->top->isMinimized()) n->top->showNormal();
     else w->show();
-    if (n->view && n->view->focusPolicy() != Qt::NoFocus) n->view->setFocus();
+    if (n->view && n->view->focusPolicy() != Qt::NoFocus && !is_tool_window(window))
+      n->view->setFocus();
   }
 }
 
@@ -499,6 +500,13 @@ void on_window_created(void* window) {
       auto* d = new DialogWindow(window, top_of(owner));
       n->top = d;
       n->view = d->view();
+      const bool tool = is_tool_window(window) != 0;
+      if (tool) {
+        d->setWindowFlag(Qt::Tool, true);
+        d->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        d->setFocusPolicy(Qt::NoFocus);
+        d->view()->setFocusPolicy(Qt::NoFocus);
+      }
       d->setWindowTitle(QString::fromStdString(get_window_title(window)));
       QFont f = d->font();
       f.setPixelSize(12);
@@ -517,6 +525,7 @@ void on_window_created(void* window) {
         cn->kind = WINDOW_CONTROL;
         cn->dialog = window;
         cn->control = make_control(s, d->view());
+        if (tool) cn->control->setFocusPolicy(Qt::NoFocus);
         g_natives.insert(cn);
         set_window_native(c, cn);
         connect_control(window, c, cn->control, s.kind);
