@@ -623,7 +623,10 @@ int work_menu_command(void* window, unsigned id, intptr_t argument) {
     case kCmdDefineWorkTwoPoints: define_work_two_points(window); return 1;
     case kCmdDefineWorkFromOrigin: define_work_from_origin(window); return 1;
     case kCmdOffsetWork: offset_work_command(window, argument); return 1;
-    case 32895: case 32826: case 32827: case 32817:
+    case kCmdRotateWork: rotate_work_command(window, argument); return 1;
+    case kCmdMoveWork: move_work_command(window, argument); return 1;
+    case kCmdXyzCutWork: xyz_cut_command(window); return 1;
+    case 32895:
     case 32896: case 32789: case 32790: case 32820: case 32894: case 32822: case 32851:
     case kCmdDifferencePaint: case kCmdPrint: case 32889: case 32911: case 32912: case 32913:
       work_command_standin(window, id, argument);

@@ -16,7 +16,6 @@ int detect_stl_kind(const std::string&) { return 0; }
 int read_stl_work(const std::string&, int) { return 0; }
 int write_stl_vrml(const std::string&, int) { return 0; }
 int write_vrml_elevation_grid(const std::string&) { return 0; }
-void flip_press_work_model(int) {}
 int rotary_dialog(void*) { return 0; }
 int reverse_dialog(void*) { return 0; }
 int match_loader_plugin_slot(const std::string&) { return -1; }
@@ -48,13 +47,6 @@ int scripted_dialog(int template_id, void* owner) {
 int define_work_2points_dialog(void* owner) { return scripted_dialog(148, owner); }
 int define_work_origin_dialog(void* owner) { return scripted_dialog(275, owner); }
 int work_offset_dialog(void* owner) { return scripted_dialog(201, owner); }
-void raise_work_heights(float) { SideEffects.events.push_back("work-edit:raise_work_heights"); }
-void raise_painted_heights(float) {
-  SideEffects.events.push_back("work-edit:raise_painted_heights");
-}
-void ball_offset_inside_paint(float) {
-  SideEffects.events.push_back("work-edit:ball_offset_inside_paint");
-}
-void ball_offset_from_paint(float) {
-  SideEffects.events.push_back("work-edit:ball_offset_from_paint");
-}
+int rotate_mirror_dialog(void* owner) { return scripted_dialog(223, owner); }
+int move_work_dialog(void* owner) { return scripted_dialog(224, owner); }
+int xyz_cut_dialog(void* owner) { return scripted_dialog(216, owner); }

@@ -13,8 +13,6 @@ int read_stl_work(const std::string& path, int kind);
 // STL (output types 2 to 5) and VRML "ElevationGrid" writers; for now 0 (nothing written).
 int write_stl_vrml(const std::string& path, int output_type);
 int write_vrml_elevation_grid(const std::string& path);
-// Turns the model over or presses it; for now nothing.
-void flip_press_work_model(int direction);
 // The swing dialog (235) and the reverse dialog (159); for now both answer Cancel (0).
 int rotary_dialog(void* owner);
 int reverse_dialog(void* owner);
@@ -34,9 +32,9 @@ int define_work_origin_dialog(void* owner);
 // The offset dialog 201 ("ワークのオフセット": direction, DefineSettings.offset_value and the
 // two flags of WorkEditSettings), as 148 and 275 until it is built.
 int work_offset_dialog(void* owner);
-// The offsets of uncut models, of the Z direction and of the painted part; until they are
-// built each is recorded as "work-edit:<name>" and changes nothing.
-void raise_work_heights(float value);
-void raise_painted_heights(float value);
-void ball_offset_inside_paint(float value);
-void ball_offset_from_paint(float value);
+// The rotate/mirror dialog 223 (WorkEditSettings.rotate_mode), the move dialog 224 (move
+// mode, shift and position) and the XYZ value cut dialog 216 (XyzCutSettings), as 148 and
+// 275 until they are built.
+int rotate_mirror_dialog(void* owner);
+int move_work_dialog(void* owner);
+int xyz_cut_dialog(void* owner);
