@@ -34,6 +34,7 @@ struct WorkEditSettingsRecord {
   double position[3] = {0.0, 0.0, 0.0};  // the move edit's new minimum corner
   int rotate_mode = 1;  // 1 90 degrees, 2 180, 3 -90, 4 mirror in X, 5 mirror in Y
   int move_mode = 1;    // 1 shift, 2 place the minimum corner
+  int pen_to_clear = 8;  // the pen colour to remove: 1 to 7, 8 every pen
 };
 extern WorkEditSettingsRecord WorkEditSettings;
 

@@ -50,3 +50,8 @@ int work_offset_dialog(void* owner) { return scripted_dialog(201, owner); }
 int rotate_mirror_dialog(void* owner) { return scripted_dialog(223, owner); }
 int move_work_dialog(void* owner) { return scripted_dialog(224, owner); }
 int xyz_cut_dialog(void* owner) { return scripted_dialog(216, owner); }
+int remove_pen_dialog(void* owner) { return scripted_dialog(219, owner); }
+int removed_volume_dialog(void* owner, const std::string& text) {
+  SideEffects.events.push_back("removed-volume:" + text);
+  return scripted_dialog(220, owner);
+}

@@ -38,3 +38,7 @@ int work_offset_dialog(void* owner);
 int rotate_mirror_dialog(void* owner);
 int move_work_dialog(void* owner);
 int xyz_cut_dialog(void* owner);
+// The pen dialog 219 (WorkEditSettings.pen_to_clear) and the removed-volume dialog 220
+// (shows the text), as 148 and 275 until they are built.
+int remove_pen_dialog(void* owner);
+int removed_volume_dialog(void* owner, const std::string& text);
