@@ -1,0 +1,214 @@
+// The Work-menu edit commands: no work ends each at once as not carried out; the dialogs'
+// Cancel and OK; the undo copies; the basic model forgotten by rotate and move; the XYZ cut's
+// choice between trim, clamp and nothing; the sounds; pens and paint; the removed volume.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/menu_commands.h"
+#include "app/paint_commands.h"
+#include "app/work_edit_commands.h"
+#include "engine/engine_records.h"
+#include "engine/work_grid.h"
+#include "engine/work_state.h"
+#include "platform/side_effects.h"
+#include "records/app.h"
+#include "records/config_settings.h"
+#include "records/engine.h"
+#include "records/reset.h"
+#include "records/workfile.h"
+
+namespace {
+
+struct WorkEditCommandsTest : ::testing::Test {
+  void SetUp() override {
+    reset_all_records();
+    side_effects_reset();
+    SideEffects.boxes_to_stderr = false;
+  }
+  void TearDown() override {
+    free_work_grid();
+    side_effects_reset();
+    reset_all_records();
+  }
+  static void make_work(int nx, int ny, const std::vector<float>& h, int state) {
+    DmfDataSettings.keep_undo_copy = 1;
+    set_grid_geometry(nx, ny, 1.0, 10.0, 20.0);
+    ASSERT_EQ(alloc_work_grid(1), 1);
+    WorkModel.allocated = 1;
+    std::copy(h.begin(), h.end(), WorkModel.heights);
+    fill_cell_bytes();
+    WorkModel.top_z = *std::max_element(h.begin(), h.end());
+    WorkModel.bottom_z = WorkModel.low_z = 0.0;
+    WorkModel.state = state;
+  }
+  static std::vector<float> heights() {
+    return {WorkModel.heights, WorkModel.heights + WorkModel.nx * WorkModel.ny};
+  }
+  // The sound events and the invalidation between them.
+  static std::vector<std::string> sound_trace() {
+    std::vector<std::string> out;
+    for (const std::string& e : SideEffects.events)
+      if (e.rfind("sound:", 0) == 0 || e == "invalidate") out.push_back(e);
+    return out;
+  }
+  static int loops() {
+    int n = 0;
+    for (const SoundRecord& s : SideEffects.sounds) n += s.mode == 1;
+    return n;
+  }
+};
+
+TEST_F(WorkEditCommandsTest, WithoutAWorkEveryEditEndsNotCarriedOut) {
+  const std::pair<unsigned, intptr_t> commands[] = {
+      {kCmdOffsetWork, 1}, {kCmdRotateWork, 1},    {kCmdMoveWork, 1},     {kCmdXyzCutWork, 0},
+      {kCmdPaintAllCells, 0}, {kCmdRemovePaint, 0}, {kCmdRemovePenColor, 3},
+      {kCmdRemovedVolume, 0}};
+  for (const auto& [id, arg] : commands) {
+    SCOPED_TRACE(id);
+    WorkEditOutcome.failed = 0;
+    SideEffects.events.clear();
+    dispatch_menu_command(nullptr, id, arg);
+    EXPECT_EQ(WorkEditOutcome.failed, 1);
+    for (const std::string& e : SideEffects.events) EXPECT_EQ(e.rfind("dialog:", 0), std::string::npos);
+  }
+}
+
+TEST_F(WorkEditCommandsTest, RotateAndMoveForgetTheBasicModel) {
+  make_work(3, 2, {1, 2, 3, 11, 12, 13}, 2);
+  BasicModel.file_name = "basic.dmf";
+  BasicModel.heights.assign(6, 1.0f);
+  dispatch_menu_command(nullptr, kCmdRotateWork, 1);  // command line: nothing greyed
+  EXPECT_EQ(WorkModel.nx, 2);
+  EXPECT_EQ(heights(), (std::vector<float>{11, 1, 12, 2, 13, 3}));
+  EXPECT_TRUE(BasicModel.file_name.empty());
+  EXPECT_TRUE(BasicModel.heights.empty());
+  EXPECT_EQ(SideEffects.menu_items.count(32893), 0u);
+
+  // Interactively: dialog 223 answers OK with mode 3; the grid is allocated again for the
+  // exchanged counts and keeps its contents; 32893 greyed.
+  BasicModel.file_name = "basic.dmf";
+  WorkEditSettings.rotate_mode = 3;
+  SideEffects.scripted_dialog_results.push_back(1);
+  dispatch_menu_command(nullptr, kCmdRotateWork, 0);
+  EXPECT_EQ(WorkModel.nx, 3);
+  EXPECT_EQ(heights(), (std::vector<float>{1, 2, 3, 11, 12, 13}));
+  EXPECT_TRUE(BasicModel.file_name.empty());
+  EXPECT_EQ(SideEffects.menu_items[32893].greyed, 1);
+  EXPECT_EQ(WorkEditOutcome.failed, 0);
+
+  // The interactive move takes the undo copy again: an undo keeps the moved work.
+  WorkEditSettings.move_mode = 1;
+  WorkEditSettings.shift[2] = 2.0;
+  SideEffects.scripted_dialog_results.push_back(1);
+  dispatch_menu_command(nullptr, kCmdMoveWork, 0);
+  EXPECT_EQ(heights(), (std::vector<float>{3, 4, 5, 13, 14, 15}));
+  undo_work_model();
+  EXPECT_EQ(heights(), (std::vector<float>{3, 4, 5, 13, 14, 15}));
+
+  // Cancel of either dialog: nothing.
+  SideEffects.scripted_dialog_results.push_back(0);
+  dispatch_menu_command(nullptr, kCmdMoveWork, 0);
+  SideEffects.scripted_dialog_results.push_back(0);
+  dispatch_menu_command(nullptr, kCmdRotateWork, 0);
+  EXPECT_EQ(heights(), (std::vector<float>{3, 4, 5, 13, 14, 15}));
+  EXPECT_EQ(WorkModel.nx, 3);
+}
+
+TEST_F(WorkEditCommandsTest, XyzCutTrimsClampsOrDoesNothing) {
+  const std::vector<float> h = {30, 25, 20, 0, 30, 25, 20, 0};
+  make_work(4, 2, h, 2);
+  DefineSettings.sound = 1;
+  XyzCutSettings = {10, 20, 13, 21, 30.0f, 0.0f, 0, 0};  // the whole work, Zc at the top
+  SideEffects.scripted_dialog_results.push_back(1);
+  dispatch_menu_command(nullptr, kCmdXyzCutWork, 0);
+  EXPECT_EQ(heights(), h);
+  EXPECT_TRUE(SideEffects.cursors.empty());  // no undo copy, no sound
+  EXPECT_TRUE(sound_trace().empty());
+
+  XyzCutSettings.z_cut = 25.0f;
+  SideEffects.scripted_dialog_results.push_back(1);
+  dispatch_menu_command(nullptr, kCmdXyzCutWork, 0);
+  EXPECT_EQ(heights(), (std::vector<float>{25, 25, 20, 0, 25, 25, 20, 0}));
+  EXPECT_EQ(sound_trace(), (std::vector<std::string>{"sound:play:grinder2", "invalidate",
+                                                      "sound:stop", "sound:play:grindoff"}));
+  EXPECT_EQ(loops(), 0);
+  undo_work_model();
+  EXPECT_EQ(heights(), h);
+
+  XyzCutSettings = {10, 20, 12, 21, 25.0f, 0.0f, 1, 0};  // XMAX inside: trim, then the clamp
+  SideEffects.scripted_dialog_results.push_back(1);
+  dispatch_menu_command(nullptr, kCmdXyzCutWork, 0);
+  EXPECT_EQ(WorkModel.nx, 3);
+  EXPECT_EQ(heights(), (std::vector<float>{0, 0, 20, 0, 0, 20}));
+  EXPECT_DOUBLE_EQ(WorkModel.top_z, 20.0);
+}
+
+TEST_F(WorkEditCommandsTest, PaintSoundsOnceUncutLoopedCutNoneInBatch) {
+  for (int state : {1, 2}) {
+    SCOPED_TRACE(state);
+    SetUp();
+    make_work(2, 2, {1, 1, 1, 1}, state);
+    DefineSettings.sound = 1;
+    dispatch_menu_command(nullptr, kCmdPaintAllCells, 0);
+    EXPECT_EQ(WorkModel.paint_state, 1);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(WorkModel.cells[k], 1);
+    EXPECT_EQ(sound_trace(), (std::vector<std::string>{"sound:play:hake", "invalidate",
+                                                        "sound:stop", "sound:play:kanoku"}));
+    EXPECT_EQ(loops(), state == 2 ? 1 : 0);
+    SideEffects.events.clear();
+    SideEffects.sounds.clear();
+    dispatch_menu_command(nullptr, kCmdRemovePaint, 0);
+    EXPECT_EQ(WorkModel.paint_state, 0);
+    EXPECT_EQ(WorkModel.cells[0], 0);
+    EXPECT_EQ(sound_trace(),
+              (std::vector<std::string>{"sound:play:hera1", "sound:play:hera2", "invalidate",
+                                        "sound:stop", "sound:play:heraoku"}));
+    EXPECT_EQ(loops(), state == 2 ? 1 : 0);
+    free_work_grid();
+  }
+  make_work(2, 2, {1, 1, 1, 1}, 2);
+  DefineSettings.sound = 1;
+  AppState.batch_mode = 1;
+  SideEffects.events.clear();
+  dispatch_menu_command(nullptr, kCmdPaintAllCells, 0);
+  EXPECT_TRUE(sound_trace().empty());
+  EXPECT_EQ(WorkModel.cells[3], 1);
+}
+
+TEST_F(WorkEditCommandsTest, PenRemovalKeepsOtherPensPaintAndDirection) {
+  make_work(4, 2, std::vector<float>(8, 1.0f), 2);
+  const uint8_t start[8] = {0x07, 0x03, 0x05, 0x09, 0x0D, 0xF6, 0x27, 0x01};
+  AppState.batch_mode = 1;
+  std::copy(start, start + 8, WorkModel.cells);
+  save_undo_copy();
+  const double top = WorkModel.top_z;
+  dispatch_menu_command(nullptr, kCmdRemovePenColor, 3);
+  const std::vector<int> pen3 = {0x01, 0x03, 0x05, 0x09, 0x0D, 0xF0, 0x21, 0x01};
+  EXPECT_EQ(std::vector<int>(WorkModel.cells, WorkModel.cells + 8), pen3);
+  dispatch_menu_command(nullptr, kCmdRemovePenColor, 8);
+  const std::vector<int> all = {0x01, 0x01, 0x01, 0x01, 0x01, 0xF0, 0x21, 0x01};
+  EXPECT_EQ(std::vector<int>(WorkModel.cells, WorkModel.cells + 8), all);
+  // No undo copy taken: an undo brings back the cells of before both.
+  undo_work_model();
+  EXPECT_EQ(WorkModel.cells[0], 0x07);
+  EXPECT_DOUBLE_EQ(WorkModel.top_z, top);
+}
+
+TEST_F(WorkEditCommandsTest, RemovedVolumeText) {
+  EXPECT_EQ(removed_volume_text(1234.5, false, true), "1234.500 (Cubic mm)");
+  EXPECT_EQ(removed_volume_text(-1234567.0, true, true), "-0.001235 (Cubic m)");
+  EXPECT_EQ(removed_volume_text(-2.0, false, false), "-2.000 (立法mm)");
+  make_work(2, 2, {1, 1, 1, 1}, 2);
+  save_undo_copy();
+  for (int k = 0; k < 4; ++k) WorkModel.heights[k] = 2.0f;
+  AppState.english_ui = 1;
+  dispatch_menu_command(nullptr, kCmdRemovedVolume, 0);
+  EXPECT_NE(std::find(SideEffects.events.begin(), SideEffects.events.end(),
+                      "removed-volume:1.000 (Cubic mm)"),
+            SideEffects.events.end());
+}
+
+}  // namespace
