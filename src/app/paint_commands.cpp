@@ -14,6 +14,7 @@
 #include "run/outbound.h"
 #include "run/run_sounds.h"
 #include "view/gdi_resources.h"
+#include "app/work_dialogs.h"
 #include "workfile/work_standins.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "view/gdi_resources.h"
 #include "view/progress_window.h"
 #include "workfile/work_edits.h"
+#include "app/work_dialogs.h"
 #include "workfile/work_standins.h"
 
 namespace {

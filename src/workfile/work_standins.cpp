@@ -47,10 +47,6 @@ int scripted_dialog(int template_id, void* owner) {
 int define_work_2points_dialog(void* owner) { return scripted_dialog(148, owner); }
 int define_work_origin_dialog(void* owner) { return scripted_dialog(275, owner); }
 int work_offset_dialog(void* owner) { return scripted_dialog(201, owner); }
-int rotate_mirror_dialog(void* owner) { return scripted_dialog(223, owner); }
-int move_work_dialog(void* owner) { return scripted_dialog(224, owner); }
-int xyz_cut_dialog(void* owner) { return scripted_dialog(216, owner); }
-int remove_pen_dialog(void* owner) { return scripted_dialog(219, owner); }
 int removed_volume_dialog(void* owner, const std::string& text) {
   SideEffects.events.push_back("removed-volume:" + text);
   return scripted_dialog(220, owner);

@@ -32,13 +32,5 @@ int define_work_origin_dialog(void* owner);
 // The offset dialog 201 ("ワークのオフセット": direction, DefineSettings.offset_value and the
 // two flags of WorkEditSettings), as 148 and 275 until it is built.
 int work_offset_dialog(void* owner);
-// The rotate/mirror dialog 223 (WorkEditSettings.rotate_mode), the move dialog 224 (move
-// mode, shift and position) and the XYZ value cut dialog 216 (XyzCutSettings), as 148 and
-// 275 until they are built.
-int rotate_mirror_dialog(void* owner);
-int move_work_dialog(void* owner);
-int xyz_cut_dialog(void* owner);
-// The pen dialog 219 (WorkEditSettings.pen_to_clear) and the removed-volume dialog 220
-// (shows the text), as 148 and 275 until they are built.
-int remove_pen_dialog(void* owner);
+// The removed-volume dialog 220 (shows the text), as 148 and 275 until it is built.
 int removed_volume_dialog(void* owner, const std::string& text);

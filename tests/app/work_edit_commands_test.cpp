@@ -22,6 +22,8 @@
 
 namespace {
 
+using namespace dialog_script;
+
 struct WorkEditCommandsTest : ::testing::Test {
   void SetUp() override {
     reset_all_records();
@@ -90,9 +92,10 @@ TEST_F(WorkEditCommandsTest, RotateAndMoveForgetTheBasicModel) {
   // Interactively: dialog 223 answers OK with mode 3; the grid is allocated again for the
   // exchanged counts and keeps its contents; 32893 greyed.
   BasicModel.file_name = "basic.dmf";
-  WorkEditSettings.rotate_mode = 3;
-  SideEffects.scripted_dialog_results.push_back(1);
+  script_dialog(223, {click(1042), ok()});
   dispatch_menu_command(nullptr, kCmdRotateWork, 0);
+  EXPECT_EQ(WorkEditSettings.rotate_mode, 3);
+  EXPECT_EQ(last_dialog(223).topmost, 1);
   EXPECT_EQ(WorkModel.nx, 3);
   EXPECT_EQ(heights(), (std::vector<float>{1, 2, 3, 11, 12, 13}));
   EXPECT_TRUE(BasicModel.file_name.empty());
@@ -100,19 +103,23 @@ TEST_F(WorkEditCommandsTest, RotateAndMoveForgetTheBasicModel) {
   EXPECT_EQ(WorkEditOutcome.failed, 0);
 
   // The interactive move takes the undo copy again: an undo keeps the moved work.
-  WorkEditSettings.move_mode = 1;
-  WorkEditSettings.shift[2] = 2.0;
-  SideEffects.scripted_dialog_results.push_back(1);
+  WorkEditSettings.move_mode = 2;
+  script_dialog(224, {read(1045), read(1048), click(1043), read(1045), type(1047, "2"), ok()});
   dispatch_menu_command(nullptr, kCmdMoveWork, 0);
+  EXPECT_EQ(last_dialog(224).read(1045).enabled, 0);
+  EXPECT_EQ(last_dialog(224).read(1048).text, "  10.000");
+  EXPECT_EQ(last_dialog(224).read(1045, 1).enabled, 1);
+  EXPECT_EQ(WorkEditSettings.move_mode, 1);
   EXPECT_EQ(heights(), (std::vector<float>{3, 4, 5, 13, 14, 15}));
   undo_work_model();
   EXPECT_EQ(heights(), (std::vector<float>{3, 4, 5, 13, 14, 15}));
 
   // Cancel of either dialog: nothing.
-  SideEffects.scripted_dialog_results.push_back(0);
+  script_dialog(224, {type(1047, "5"), cancel()});
   dispatch_menu_command(nullptr, kCmdMoveWork, 0);
-  SideEffects.scripted_dialog_results.push_back(0);
+  script_dialog(223, {click(1040), cancel()});
   dispatch_menu_command(nullptr, kCmdRotateWork, 0);
+  EXPECT_EQ(WorkEditSettings.rotate_mode, 3);
   EXPECT_EQ(heights(), (std::vector<float>{3, 4, 5, 13, 14, 15}));
   EXPECT_EQ(WorkModel.nx, 3);
 }
@@ -121,15 +128,13 @@ TEST_F(WorkEditCommandsTest, XyzCutTrimsClampsOrDoesNothing) {
   const std::vector<float> h = {30, 25, 20, 0, 30, 25, 20, 0};
   make_work(4, 2, h, 2);
   DefineSettings.sound = 1;
-  XyzCutSettings = {10, 20, 13, 21, 30.0f, 0.0f, 0, 0};  // the whole work, Zc at the top
-  SideEffects.scripted_dialog_results.push_back(1);
+  script_dialog(216, {ok()});  // the whole work, Zc at the top
   dispatch_menu_command(nullptr, kCmdXyzCutWork, 0);
   EXPECT_EQ(heights(), h);
   EXPECT_TRUE(SideEffects.cursors.empty());  // no undo copy, no sound
   EXPECT_TRUE(sound_trace().empty());
 
-  XyzCutSettings.z_cut = 25.0f;
-  SideEffects.scripted_dialog_results.push_back(1);
+  script_dialog(216, {type(1014, "25"), ok()});
   dispatch_menu_command(nullptr, kCmdXyzCutWork, 0);
   EXPECT_EQ(heights(), (std::vector<float>{25, 25, 20, 0, 25, 25, 20, 0}));
   EXPECT_EQ(sound_trace(), (std::vector<std::string>{"sound:play:grinder2", "invalidate",
@@ -138,8 +143,8 @@ TEST_F(WorkEditCommandsTest, XyzCutTrimsClampsOrDoesNothing) {
   undo_work_model();
   EXPECT_EQ(heights(), h);
 
-  XyzCutSettings = {10, 20, 12, 21, 25.0f, 0.0f, 1, 0};  // XMAX inside: trim, then the clamp
-  SideEffects.scripted_dialog_results.push_back(1);
+  // XMAX inside: trim, then the clamp.
+  script_dialog(216, {click(1255), type(1016, "12"), click(1181), type(1014, "25"), ok()});
   dispatch_menu_command(nullptr, kCmdXyzCutWork, 0);
   EXPECT_EQ(WorkModel.nx, 3);
   EXPECT_EQ(heights(), (std::vector<float>{0, 0, 20, 0, 0, 20}));
@@ -195,6 +200,65 @@ TEST_F(WorkEditCommandsTest, PenRemovalKeepsOtherPensPaintAndDirection) {
   undo_work_model();
   EXPECT_EQ(WorkModel.cells[0], 0x07);
   EXPECT_DOUBLE_EQ(WorkModel.top_z, top);
+}
+
+TEST_F(WorkEditCommandsTest, XyzCutDialogSnapsBoundsToNodes) {
+  // A work from 0 to 100 at pitch 1 (101 x 3 nodes).
+  make_work(101, 3, std::vector<float>(303, 5.0f), 2);
+  WorkModel.origin_x = WorkModel.origin_y = 0.0;
+  WorkModel.max_x = 100.0;
+  WorkModel.max_y = 2.0;
+  script_dialog(216, {read(1016), read(1014), click(1255), type(1016, "50.4"), paint(),
+                      read(1016), type(1016, "150"), paint(), read(1016), click(1257),
+                      type(1015, "99.7"), paint(), read(1015), spin(1253, 1),
+                      read(1018), click(1257), read(1015), read(1251), cancel()});
+  dispatch_menu_command(nullptr, kCmdXyzCutWork, 0);
+  const DialogRecord& r = last_dialog(216);
+  EXPECT_EQ(r.read(1016).text, "  100.000");
+  EXPECT_EQ(r.read(1016).enabled, 0);
+  EXPECT_EQ(r.read(1014).text, "     5.00000");
+  EXPECT_EQ(r.read(1016, 1).text, "   50.000");
+  EXPECT_EQ(r.read(1016, 2).text, "  100.000");
+  EXPECT_EQ(r.read(1015).text, "   99.000");
+  ASSERT_EQ(SideEffects.boxes.size(), 1u);  // spin up at the edge
+  EXPECT_EQ(SideEffects.boxes[0].text, "大きくすることは出来ません");
+  EXPECT_EQ(SideEffects.boxes[0].caption, "QUARVE2000");
+  EXPECT_EQ(r.read(1018).text, "    2.000");
+  EXPECT_EQ(r.read(1015, 1).text, "    0.000");  // unchecked: back to the edge
+  EXPECT_EQ(r.read(1251).enabled, 0);
+
+  // Spin down on XMAX lowers it while it stays above XMIN + pitch; OK stores the bounds.
+  AppState.english_ui = 1;
+  script_dialog(216, {click(1255), click(1257), type(1015, "97"), paint(), spin(1253, -1),
+                      spin(1253, -1), spin(1253, -1), read(1016), spin(1251, -1),
+                      spin(1251, -1), ok()});
+  SideEffects.boxes.clear();
+  const std::vector<float> before = heights();
+  dispatch_menu_command(nullptr, kCmdXyzCutWork, 0);
+  EXPECT_EQ(last_dialog(216).read(1016).text, "   98.000");
+  EXPECT_DOUBLE_EQ(XyzCutSettings.xmax, 98.0);
+  EXPECT_DOUBLE_EQ(XyzCutSettings.xmin, 95.0);
+  EXPECT_EQ(last_dialog(216).title, "XYZ-Cut");
+  EXPECT_TRUE(SideEffects.boxes.empty());
+  EXPECT_EQ(WorkModel.nx, 4);  // trimmed to 95..98
+  (void)before;
+}
+
+TEST_F(WorkEditCommandsTest, PenDialogChoosesThePen) {
+  make_work(2, 2, {1, 1, 1, 1}, 2);
+  WorkModel.cells[0] = 0x09;  // pen 4 and paint
+  WorkModel.cells[1] = 0x0B;  // pen 5
+  script_dialog(219, {click(1047)});  // "Pen4(&4)"
+  dispatch_menu_command(nullptr, kCmdRemovePenColor, 0);
+  EXPECT_EQ(WorkEditSettings.pen_to_clear, 4);
+  EXPECT_EQ(WorkModel.cells[0], 0x01);
+  EXPECT_EQ(WorkModel.cells[1], 0x0B);
+  script_dialog(219, {cancel()});
+  dispatch_menu_command(nullptr, kCmdRemovePenColor, 0);
+  EXPECT_EQ(WorkModel.cells[1], 0x0B);
+  script_dialog(219, {click(1024)});
+  dispatch_menu_command(nullptr, kCmdRemovePenColor, 0);
+  EXPECT_EQ(WorkModel.cells[1], 0x01);
 }
 
 TEST_F(WorkEditCommandsTest, RemovedVolumeText) {
