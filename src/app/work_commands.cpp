@@ -38,6 +38,7 @@
 #include "workfile/dmf_file.h"
 #include "workfile/dmfz_file.h"
 #include "workfile/work_pitch.h"
+#include "app/work_dialogs.h"
 #include "workfile/work_edits.h"
 #include "workfile/work_standins.h"
 

@@ -5,8 +5,11 @@
 #include <utility>
 
 #include "app/dialog_fields.h"
+#include "config/tokens.h"
 #include "platform/window.h"
 #include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_settings.h"
 #include "records/engine.h"
 #include "records/workfile.h"
 #include "resources/resources.h"
@@ -146,6 +149,26 @@ void spin_bound(void* d, int b, int delta) {
 // 219
 
 constexpr int kPenButtons[7] = {1020, 1021, 1022, 1047, 1044, 1045, 1046};
+
+// ---------------------------------------------------------------------------------------
+// 201: a working copy of the direction; the two flags at once.
+
+int g_offset_direction = 1;
+
+void show_offset_state(void* d) {
+  const WorkEditSettingsRecord& e = WorkEditSettings;
+  check_dlg_button(d, 204, g_offset_direction == 1);
+  check_dlg_button(d, 205, g_offset_direction == 2);
+  check_dlg_button(d, 207, g_offset_direction == 3);
+  check_dlg_button(d, 1264, e.offset_only_paint);
+  check_dlg_button(d, 1265, e.offset_obscure_boundary);
+  enable_item(d, 1265, e.offset_only_paint && g_offset_direction != 2);
+}
+
+// ---------------------------------------------------------------------------------------
+// 159: working copies of the direction and the three keep boxes.
+
+ReverseSettingsRecord g_reverse;
 
 }  // namespace
 
@@ -336,4 +359,85 @@ int xyz_cut_dialog(void* owner) {
 int remove_pen_dialog(void* owner) {
   register_templates();
   return dialog_box(kDialogClearPen, owner, clear_pen_dialog_proc) == 1 ? 1 : 0;
+}
+
+intptr_t offset_dialog_proc(void* d, unsigned message, uintptr_t wparam, intptr_t) {
+  WorkEditSettingsRecord& e = WorkEditSettings;
+  if (message == WM_INITDIALOG) {
+    if (AppState.english_ui)
+      set_texts(d, "Offset", {{203, "Offset Direction"}, {204, "Normal(&N)"},
+                              {205, "Z-Axis(&Z)"}, {207, "Horizon(&H)"},
+                              {1310, "Offset Value:"}, {1264, "Only Paint Part"},
+                              {1265, "Obscure on Boundary"}, {IDOK, "GO(&G)"}});
+    set_window_topmost(d, 1);
+    const bool undo = DmfDataSettings.keep_undo_copy != 0;
+    g_offset_direction = undo ? e.offset_direction : 2;
+    enable_item(d, 204, undo);
+    set_item_double(d, 206, "%8.3f", DefineSettings.offset_value);
+    show_offset_state(d);
+    return 1;
+  }
+  if (message != WM_COMMAND) return 0;
+  switch (LOWORD(wparam)) {
+    case 204: g_offset_direction = 1; break;
+    case 205: g_offset_direction = 2; break;
+    case 207: g_offset_direction = 3; break;
+    case 1264:
+      e.offset_only_paint = is_dlg_button_checked(d, 1264);
+      if (!e.offset_only_paint) e.offset_obscure_boundary = 0;
+      break;
+    case 1265: e.offset_obscure_boundary = is_dlg_button_checked(d, 1265); break;
+    case IDOK:
+      e.offset_direction = g_offset_direction;
+      DefineSettings.offset_value = float(get_item_double(d, 206));
+      end_dialog(d, 1);
+      return 1;
+    case IDCANCEL: end_dialog(d, 0); return 1;
+    default: return 0;
+  }
+  show_offset_state(d);
+  return 1;
+}
+
+intptr_t reverse_dialog_proc(void* d, unsigned message, uintptr_t wparam, intptr_t) {
+  if (message == WM_INITDIALOG) {
+    if (AppState.english_ui)
+      set_texts(d, "Reverse Setting", {{160, "Direction"}, {1330, "Keep penki"},
+                                       {1331, "Keep pen color"}, {1332, "Keep cut-direction"},
+                                       {IDOK, "GO(&G)"}});
+    set_window_topmost(d, 1);
+    g_reverse = ReverseSettings;
+    check_dlg_button(d, 161, g_reverse.direction != 2);
+    check_dlg_button(d, 162, g_reverse.direction == 2);
+    check_dlg_button(d, 1330, g_reverse.keep_paint);
+    check_dlg_button(d, 1331, g_reverse.keep_pen);
+    check_dlg_button(d, 1332, g_reverse.keep_direction);
+    // An STL file has no cell bytes to keep.
+    const bool stl = ends_with_nocase(CommandLineRequest.work_file, ".STL");
+    for (int id : {1330, 1331, 1332}) enable_item(d, id, !stl);
+    return 1;
+  }
+  if (message != WM_COMMAND) return 0;
+  switch (LOWORD(wparam)) {
+    case 161: g_reverse.direction = 1; return 1;
+    case 162: g_reverse.direction = 2; return 1;
+    case 1330: g_reverse.keep_paint = is_dlg_button_checked(d, 1330); return 1;
+    case 1331: g_reverse.keep_pen = is_dlg_button_checked(d, 1331); return 1;
+    case 1332: g_reverse.keep_direction = is_dlg_button_checked(d, 1332); return 1;
+    case IDOK:
+      ReverseSettings = g_reverse;
+      end_dialog(d, 1);
+      return 1;
+    case IDCANCEL: end_dialog(d, 0); return 1;
+    default: return 0;
+  }
+}
+
+int work_offset_dialog(void* owner) {
+  register_templates();
+  return dialog_box(kDialogOffset, owner, offset_dialog_proc) == 1 ? 1 : 0;
+}
+int reverse_dialog(void* owner) {
+  register_templates();
+  return dialog_box(kDialogReverse, owner, reverse_dialog_proc) == 1 ? 1 : 0;
 }

@@ -1,5 +1,5 @@
 // The Work-menu edit dialogs: rotation and mirror (223), move (224), XYZ value cut (216)
-// and the pen colour to clear (219). Each opener registers its template when needed and
+// the pen colour to clear (219), the offset (201) and the flip and press (159). Each opener registers its template when needed and
 // returns 1 for OK, 0 for Cancel.
 #pragma once
 #include <cstdint>
@@ -17,5 +17,13 @@ int move_work_dialog(void* owner);
 int xyz_cut_dialog(void* owner);
 // WorkEditSettings.pen_to_clear (1 to 7, 8 all) chosen with a button.
 int remove_pen_dialog(void* owner);
+intptr_t offset_dialog_proc(void* d, unsigned message, uintptr_t wparam, intptr_t lparam);
+intptr_t reverse_dialog_proc(void* d, unsigned message, uintptr_t wparam, intptr_t lparam);
+// The offset direction, DefineSettings.offset_value on OK; "Only Paint Part" and "Obscure
+// on Boundary" at once. Without the undo copy "Normal" is disabled and Z is proposed.
+int work_offset_dialog(void* owner);
+// ReverseSettings on OK; the keep boxes disabled for an STL file (the chosen name in
+// CommandLineRequest.work_file).
+int reverse_dialog(void* owner);
 // The topmost box of a bound that is at the work's edge already.
 void show_cannot_enlarge(void* owner);

@@ -35,10 +35,11 @@ const DialogTemplate& progress_dialog_template();
 // The settings dialogs' templates: 127, 162, 137, 207, 139, 227, 155, 225, 234 and 263
 // (Japanese texts; their procedures set the English ones).
 const std::vector<DialogTemplate>& settings_dialog_templates();
-// The Work-menu edit dialogs: rotation and mirror 223, move 224, XYZ cut 216 and the pen
-// colour to clear 219 (Japanese texts; their procedures set the English ones).
+// The Work-menu edit dialogs: rotation and mirror 223, move 224, XYZ cut 216, the pen
+// colour to clear 219, the offset 201 and the flip and press 159 (Japanese texts; their
+// procedures set the English ones).
 constexpr int kDialogRotateMirror = 223, kDialogMoveWork = 224, kDialogXyzCut = 216,
-              kDialogClearPen = 219;
+              kDialogClearPen = 219, kDialogOffset = 201, kDialogReverse = 159;
 const std::vector<DialogTemplate>& work_dialog_templates();
 // Icon 107 as 32 x 32 pixels.
 const Surface& main_icon();

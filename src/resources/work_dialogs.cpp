@@ -1,5 +1,5 @@
 // The templates of the Work-menu edit dialogs: rotation and mirror 223, move 224, the XYZ
-// value cut 216 and the pen colour to clear 219.
+// value cut 216, the pen colour to clear 219, the offset 201 and the flip and press 159.
 #include "resources/resources.h"
 
 namespace {
@@ -102,10 +102,36 @@ DialogTemplate clear_pen() {
   return b.t;
 }
 
+DialogTemplate offset() {
+  Builder b(kDialogOffset, "ワークのオフセット", 200, 110);
+  b.add(CONTROL_GROUPBOX, 203, "オフセット方向", 7, 7, 186, 26)
+      .add(CONTROL_RADIO, 204, "法線(&N)", 15, 18, 50, 10, DC_GROUP)
+      .add(CONTROL_RADIO, 205, "Z軸(&Z)", 70, 18, 50, 10)
+      .add(CONTROL_RADIO, 207, "水平(&H)", 125, 18, 50, 10)
+      .label(1310, "オフセット量:", 10, 42, 60)
+      .edit(206, 80, 40, 60)
+      .add(CONTROL_CHECKBOX, 1264, "ペンキ部のみ", 10, 58, 100, 10)
+      .add(CONTROL_CHECKBOX, 1265, "境界をぼかす", 10, 72, 100, 10)
+      .ok_cancel(7, 90, "実行(&G)");
+  return b.t;
+}
+
+DialogTemplate reverse() {
+  Builder b(kDialogReverse, "反転（プレス）設定", 180, 100);
+  b.add(CONTROL_GROUPBOX, 160, "方向", 7, 7, 166, 26)
+      .add(CONTROL_RADIO, 161, "X(&X)", 15, 18, 50, 10, DC_GROUP)
+      .add(CONTROL_RADIO, 162, "Y(&Y)", 80, 18, 50, 10)
+      .add(CONTROL_CHECKBOX, 1330, "ペンキを残す", 10, 40, 120, 10)
+      .add(CONTROL_CHECKBOX, 1331, "ペン色を残す", 10, 52, 120, 10)
+      .add(CONTROL_CHECKBOX, 1332, "切削方向を残す", 10, 64, 120, 10)
+      .ok_cancel(7, 80, "実行(&G)");
+  return b.t;
+}
+
 }  // namespace
 
 const std::vector<DialogTemplate>& work_dialog_templates() {
   static const std::vector<DialogTemplate> all = {rotate_mirror(), move_work(), xyz_cut(),
-                                                  clear_pen()};
+                                                  clear_pen(),     offset(),    reverse()};
   return all;
 }

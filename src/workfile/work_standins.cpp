@@ -17,7 +17,6 @@ int read_stl_work(const std::string&, int) { return 0; }
 int write_stl_vrml(const std::string&, int) { return 0; }
 int write_vrml_elevation_grid(const std::string&) { return 0; }
 int rotary_dialog(void*) { return 0; }
-int reverse_dialog(void*) { return 0; }
 int match_loader_plugin_slot(const std::string&) { return -1; }
 int save_through_plugin(int, const std::string&) { return 0; }
 void enable_work_menu_items() {
@@ -46,7 +45,6 @@ int scripted_dialog(int template_id, void* owner) {
 
 int define_work_2points_dialog(void* owner) { return scripted_dialog(148, owner); }
 int define_work_origin_dialog(void* owner) { return scripted_dialog(275, owner); }
-int work_offset_dialog(void* owner) { return scripted_dialog(201, owner); }
 int removed_volume_dialog(void* owner, const std::string& text) {
   SideEffects.events.push_back("removed-volume:" + text);
   return scripted_dialog(220, owner);

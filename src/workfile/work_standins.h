@@ -13,9 +13,8 @@ int read_stl_work(const std::string& path, int kind);
 // STL (output types 2 to 5) and VRML "ElevationGrid" writers; for now 0 (nothing written).
 int write_stl_vrml(const std::string& path, int output_type);
 int write_vrml_elevation_grid(const std::string& path);
-// The swing dialog (235) and the reverse dialog (159); for now both answer Cancel (0).
+// The swing dialog (235); for now it answers Cancel (0).
 int rotary_dialog(void* owner);
-int reverse_dialog(void* owner);
 // The loader plug-in slot (0 to 2) whose extension list matches the name, -1 none; and the
 // saver plug-in save of a slot (1 saved, 0 refused). No plug-in is bound yet: -1 and 0.
 int match_loader_plugin_slot(const std::string& name);
@@ -29,8 +28,5 @@ void enable_work_menu_items();
 // caller left them).
 int define_work_2points_dialog(void* owner);
 int define_work_origin_dialog(void* owner);
-// The offset dialog 201 ("ワークのオフセット": direction, DefineSettings.offset_value and the
-// two flags of WorkEditSettings), as 148 and 275 until it is built.
-int work_offset_dialog(void* owner);
 // The removed-volume dialog 220 (shows the text), as 148 and 275 until it is built.
 int removed_volume_dialog(void* owner, const std::string& text);

@@ -244,6 +244,38 @@ TEST_F(WorkEditCommandsTest, XyzCutDialogSnapsBoundsToNodes) {
   (void)before;
 }
 
+TEST_F(WorkEditCommandsTest, OffsetDialogRules) {
+  make_work(3, 2, std::vector<float>(6, 5.0f), 1);
+  // Without the undo copy: "Normal" disabled, "Z-Axis" proposed; OK raises along Z.
+  DmfDataSettings.keep_undo_copy = 0;
+  WorkEditSettings.offset_direction = 1;
+  script_dialog(201, {read(204), read(205), read(1265), click(1264), read(1265), click(207),
+                      read(1265), click(1265), click(205), read(1265), click(1264),
+                      read(1265), type(206, "-1"), ok()});
+  dispatch_menu_command(nullptr, kCmdOffsetWork, 0);
+  const DialogRecord& r = last_dialog(201);
+  EXPECT_EQ(r.read(204).enabled, 0);
+  EXPECT_EQ(r.read(205).checked, 1);
+  EXPECT_EQ(r.read(1265).enabled, 0);     // "Only Paint Part" off
+  EXPECT_EQ(r.read(1265, 1).enabled, 0);  // on, but Z-Axis
+  EXPECT_EQ(r.read(1265, 2).enabled, 1);  // Horizon
+  EXPECT_EQ(r.read(1265, 3).enabled, 0);  // Z-Axis again
+  EXPECT_EQ(r.read(1265, 4).checked, 0);  // "Only Paint Part" off clears it
+  EXPECT_EQ(WorkEditSettings.offset_direction, 2);
+  EXPECT_EQ(WorkEditSettings.offset_only_paint, 0);
+  EXPECT_EQ(WorkEditSettings.offset_obscure_boundary, 0);
+  EXPECT_FLOAT_EQ(DefineSettings.offset_value, -1.0f);
+  EXPECT_EQ(heights(), std::vector<float>(6, 4.0f));
+
+  // With the undo copy the direction starts from the settings; Cancel keeps the value.
+  DmfDataSettings.keep_undo_copy = 1;
+  WorkEditSettings.offset_direction = 3;
+  script_dialog(201, {read(207), type(206, "7"), cancel()});
+  dispatch_menu_command(nullptr, kCmdOffsetWork, 0);
+  EXPECT_EQ(last_dialog(201).read(207).checked, 1);
+  EXPECT_FLOAT_EQ(DefineSettings.offset_value, -1.0f);
+}
+
 TEST_F(WorkEditCommandsTest, PenDialogChoosesThePen) {
   make_work(2, 2, {1, 1, 1, 1}, 2);
   WorkModel.cells[0] = 0x09;  // pen 4 and paint
