@@ -84,6 +84,7 @@ void run_edit(void* window) {
   }
   if (!ended()) send_message(window, WM_PAINT, 0, 0);
   r.work_given = 0;
+  WorkEditOutcome.failed = 0;
   if (r.offset_kind) {
     command(window, kCmdEditOffset, r.offset_kind);
     r.offset_kind = 0;
@@ -109,7 +110,9 @@ void run_edit(void* window) {
     command(window, kCmdDifference);
     r.difference = 0;
   }
-  if (r.output_type > 0) save(window);
+  // An edit not carried out saves nothing.
+  if (WorkEditOutcome.failed) not_carried_out();
+  else if (r.output_type > 0) save(window);
   destroy(window);
 }
 

@@ -18,6 +18,7 @@
 #include "app/start_up_services.h"
 #include "app/work_commands.h"
 #include "app/work_definition.h"
+#include "app/paint_commands.h"
 #include "app/work_edit_commands.h"
 #include "config/definition_files.h"
 #include "config/settings.h"
@@ -635,8 +636,15 @@ int work_menu_command(void* window, unsigned id, intptr_t argument) {
     case kCmdOffsetWork: offset_work_command(window, argument); return 1;
     case kCmdImageSave: image_save_command(window); return 1;
     case kCmdPrint: print_command(window); return 1;
-    case 32895: case 32826: case 32827: case 32817:
-    case 32896: case 32789: case 32790: case 32820: case 32894: case 32822: case 32851:
+    case kCmdRotateWork: rotate_work_command(window, argument); return 1;
+    case kCmdMoveWork: move_work_command(window, argument); return 1;
+    case kCmdXyzCutWork: xyz_cut_command(window); return 1;
+    case kCmdPaintAllCells: paint_all_command(window); return 1;
+    case kCmdRemovePaint: remove_paint_command(window); return 1;
+    case kCmdRemovePenColor: remove_pen_command(window, argument); return 1;
+    case kCmdRemovedVolume: removed_volume_command(window); return 1;
+    case 32895:
+    case 32896: case 32894: case 32851:
     case kCmdDifferencePaint:
       work_command_standin(window, id, argument);
       return 1;

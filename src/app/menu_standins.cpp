@@ -5,11 +5,13 @@
 #include "records/window.h"
 
 #include "platform/side_effects.h"
+#include "records/workfile.h"
 
 void draw_origin_axes() { SideEffects.events.push_back("draw:origin-axes"); }
 
 void work_command_standin(void*, unsigned id, intptr_t) {
   SideEffects.events.push_back("work-command:" + std::to_string(id));
+  WorkEditOutcome.failed = 1;  // not built yet: not carried out
 }
 
 int read_color_file_changed(const std::string& path) {

@@ -40,6 +40,8 @@
 #include "workfile/dmf_file.h"
 #include "workfile/dmfz_file.h"
 #include "workfile/work_pitch.h"
+#include "app/work_dialogs.h"
+#include "workfile/work_edits.h"
 #include "workfile/work_standins.h"
 #include "workfile/stl_export.h"
 #include "workfile/stl_import.h"
@@ -463,7 +465,7 @@ intptr_t load_work_command(void* window, unsigned command) {
     if (result != 1) return refuse(window, "Data Destroyed!", "Data error");
   }
   if (OpenDialogMode.reverse) {
-    flip_press_work_model(0);
+    flip_press_work_model(ReverseSettings.direction);
     if (DefineSettings.sound) play_table_sound(kSoundPress, SoundMode::wait);
   }
   if (!CommandLineRequest.control_point_given && kind < 6) place_tool();

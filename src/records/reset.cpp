@@ -150,6 +150,8 @@ void reset_all_records() {
   WorkBox = {};
   BasicModel = {};
   WorkEditSettings = {};
+  XyzCutSettings = {};
+  WorkEditOutcome = {};
   RotarySettings = {};
   ReverseSettings = {};
   DmfStream = {};

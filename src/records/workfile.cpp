@@ -4,6 +4,8 @@
 WorkBoxRecord WorkBox;
 BasicModelRecord BasicModel;
 WorkEditSettingsRecord WorkEditSettings;
+XyzCutSettingsRecord XyzCutSettings;
+WorkEditOutcomeRecord WorkEditOutcome;
 RotarySettingsRecord RotarySettings;
 ReverseSettingsRecord ReverseSettings;
 DmfStreamRecord DmfStream;

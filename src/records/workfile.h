@@ -32,8 +32,27 @@ struct WorkEditSettingsRecord {
   int offset_obscure_boundary = 0;  // "Obscure on Boundary"
   double shift[3] = {0.0, 0.0, 0.0};     // the move edit's shift vector
   double position[3] = {0.0, 0.0, 0.0};  // the move edit's new minimum corner
+  int rotate_mode = 1;  // 1 90 degrees, 2 180, 3 -90, 4 mirror in X, 5 mirror in Y
+  int move_mode = 1;    // 1 shift, 2 place the minimum corner
+  int pen_to_clear = 8;  // the pen colour to remove: 1 to 7, 8 every pen
 };
 extern WorkEditSettingsRecord WorkEditSettings;
+
+// The XYZ value cut: the XY box, "Z-Cut VALUE", "Z-Min VALUE", "Cut-Part to Bottom" and
+// "Bottom-Part to Minimum".
+struct XyzCutSettingsRecord {
+  double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
+  float z_cut = 0.0f, z_min = 0.0f;
+  int cut_to_bottom = 0, bottom_to_min = 0;
+};
+extern XyzCutSettingsRecord XyzCutSettings;
+
+// The outcome of the last Work-menu edit for the batch replay: 1 not carried out (no model,
+// no memory, a service not built yet); 0 carried out or nothing to do.
+struct WorkEditOutcomeRecord {
+  int failed = 0;
+};
+extern WorkEditOutcomeRecord WorkEditOutcome;
 
 // The axis swing: axis (0 X, 1 Y, 2 Z), centre (X, Y, Z), angle in degrees with its sine
 // and cosine.

@@ -60,5 +60,11 @@ const std::vector<CommandMenuButton>& command_menu_buttons();
 const DialogTemplate& command_menu_template();
 // Dialog template 103, the version and environment dialog.
 const DialogTemplate& version_dialog_template();
+// The Work-menu edit dialogs: rotation and mirror 223, move 224, XYZ cut 216, the pen
+// colour to clear 219, the offset 201 and the flip and press 159 (Japanese texts; their
+// procedures set the English ones).
+constexpr int kDialogRotateMirror = 223, kDialogMoveWork = 224, kDialogXyzCut = 216,
+              kDialogClearPen = 219, kDialogOffset = 201, kDialogReverse = 159;
+const std::vector<DialogTemplate>& work_dialog_templates();
 // Icon 107 as 32 x 32 pixels.
 const Surface& main_icon();

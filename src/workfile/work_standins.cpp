@@ -12,8 +12,6 @@
 #include "records/workfile.h"
 #include "platform/window_backend.h"
 
-void flip_press_work_model(int) {}
-int reverse_dialog(void*) { return 0; }
 int match_loader_plugin_slot(const std::string& name) {
   // An entry of the list matches the end of the name, without regard to ASCII case.
   auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
@@ -99,14 +97,7 @@ int scripted_dialog(int template_id, void* owner) {
 int rotary_dialog(void* owner) { return scripted_dialog(235, owner); }
 int define_work_2points_dialog(void* owner) { return scripted_dialog(148, owner); }
 int define_work_origin_dialog(void* owner) { return scripted_dialog(275, owner); }
-int work_offset_dialog(void* owner) { return scripted_dialog(201, owner); }
-void raise_work_heights(float) { SideEffects.events.push_back("work-edit:raise_work_heights"); }
-void raise_painted_heights(float) {
-  SideEffects.events.push_back("work-edit:raise_painted_heights");
-}
-void ball_offset_inside_paint(float) {
-  SideEffects.events.push_back("work-edit:ball_offset_inside_paint");
-}
-void ball_offset_from_paint(float) {
-  SideEffects.events.push_back("work-edit:ball_offset_from_paint");
+int removed_volume_dialog(void* owner, const std::string& text) {
+  SideEffects.events.push_back("removed-volume:" + text);
+  return scripted_dialog(220, owner);
 }

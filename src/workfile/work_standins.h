@@ -5,13 +5,10 @@
 #pragma once
 #include <string>
 
-// Turns the model over or presses it; for now nothing.
-void flip_press_work_model(int direction);
-// The swing dialog (235: axis, centre, angle into RotarySettings) and the reverse dialog
-// (159) until they are built: with a display both answer Cancel (0); headless, the swing
-// dialog answers the scripted result (OK keeps RotarySettings as the caller left them).
+// The swing dialog (235: axis, centre, angle into RotarySettings) until it is built: with a
+// display it answers Cancel (0); headless, the scripted result (OK keeps RotarySettings as
+// the caller left them).
 int rotary_dialog(void* owner);
-int reverse_dialog(void* owner);
 // The first held loader plug-in slot (0 to 2) whose extension list matches the name, -1
 // none; and the saver plug-in save of a slot:
 // PARAMETER, GETBASICMODEL (no basic model: nothing saved, "Please select!" when not
@@ -27,12 +24,5 @@ void enable_work_menu_items();
 // caller left them).
 int define_work_2points_dialog(void* owner);
 int define_work_origin_dialog(void* owner);
-// The offset dialog 201 ("ワークのオフセット": direction, DefineSettings.offset_value and the
-// two flags of WorkEditSettings), as 148 and 275 until it is built.
-int work_offset_dialog(void* owner);
-// The offsets of uncut models, of the Z direction and of the painted part; until they are
-// built each is recorded as "work-edit:<name>" and changes nothing.
-void raise_work_heights(float value);
-void raise_painted_heights(float value);
-void ball_offset_inside_paint(float value);
-void ball_offset_from_paint(float value);
+// The removed-volume dialog 220 (shows the text), as 148 and 275 until it is built.
+int removed_volume_dialog(void* owner, const std::string& text);

@@ -70,23 +70,25 @@ std::vector<float> spike() {
 }
 
 TEST_F(WorkOffsetCommandTest, CommandLineKindsReachTheirEdits) {
+  // The spike is not painted: the paint kinds take the undo copy but change nothing.
+  enum Change { kNothing, kNoneAfterUndoCopy, kRaised, kOffset };
   struct Case {
     intptr_t kind;
     int state;
-    const char* edit;  // "" offset_work_surface (the heights change), "-" nothing at all
+    Change change;
     int direction, only_paint, obscure;
   };
   const Case cases[] = {
-      {1, 2, "", 1, 0, 0},
-      {2, 2, "work-edit:ball_offset_inside_paint", 1, 1, 0},
-      {3, 2, "work-edit:ball_offset_from_paint", 1, 1, 1},
-      {11, 2, "work-edit:raise_work_heights", 2, 0, 1},  // obscure kept from before
-      {12, 2, "work-edit:raise_painted_heights", 2, 1, 1},
-      {21, 2, "", 3, 0, 0},
-      {23, 2, "work-edit:ball_offset_from_paint", 3, 1, 1},
-      {1, 1, "work-edit:raise_work_heights", 1, 0, 0},  // an uncut work is raised
-      {2, 1, "work-edit:raise_painted_heights", 1, 1, 0},
-      {21, 1, "-", 3, 0, 0},  // horizontal on an uncut work: nothing
+      {1, 2, kOffset, 1, 0, 0},
+      {2, 2, kNoneAfterUndoCopy, 1, 1, 0},
+      {3, 2, kNoneAfterUndoCopy, 1, 1, 1},
+      {11, 2, kRaised, 2, 0, 1},  // obscure kept from before; a cut work is raised
+      {12, 2, kNoneAfterUndoCopy, 2, 1, 1},
+      {21, 2, kOffset, 3, 0, 0},
+      {23, 2, kNoneAfterUndoCopy, 3, 1, 1},
+      {1, 1, kRaised, 1, 0, 0},  // an uncut work is raised
+      {2, 1, kNoneAfterUndoCopy, 1, 1, 0},
+      {21, 1, kNothing, 3, 0, 0},  // horizontal on an uncut work: nothing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -98,19 +100,23 @@ TEST_F(WorkOffsetCommandTest, CommandLineKindsReachTheirEdits) {
     EXPECT_EQ(WorkEditSettings.offset_direction, c.direction);
     EXPECT_EQ(WorkEditSettings.offset_only_paint, c.only_paint);
     EXPECT_EQ(WorkEditSettings.offset_obscure_boundary, c.obscure);
-    const std::vector<std::string> e = edits();
-    const bool moved = heights() != spike();
-    if (std::string(c.edit).empty()) {
-      EXPECT_TRUE(e.empty());
-      EXPECT_TRUE(moved);
-      EXPECT_EQ(SideEffects.cursors.size(), 1u);  // the wait cursor
-    } else if (std::string(c.edit) == "-") {
-      EXPECT_TRUE(e.empty());
-      EXPECT_FALSE(moved);
-      EXPECT_TRUE(SideEffects.cursors.empty());
-    } else {
-      EXPECT_EQ(e, std::vector<std::string>{c.edit});
-      EXPECT_FALSE(moved);
+    EXPECT_EQ(WorkEditOutcome.failed, 0);
+    std::vector<float> raised = spike();
+    for (float& v : raised) v += 2.0f;
+    switch (c.change) {
+      case kNothing:
+        EXPECT_EQ(heights(), spike());
+        EXPECT_TRUE(SideEffects.cursors.empty());
+        break;
+      case kNoneAfterUndoCopy:
+        EXPECT_EQ(heights(), spike());
+        EXPECT_EQ(SideEffects.cursors.size(), 1u);  // the wait cursor
+        break;
+      case kRaised: EXPECT_EQ(heights(), raised); break;
+      case kOffset:
+        EXPECT_NE(heights(), spike());
+        EXPECT_NE(heights(), raised);
+        break;
     }
     free_work_grid();
   }

@@ -416,6 +416,52 @@ TEST_F(WorkFileTest, InteractiveAndDroppedLoads) {
   EXPECT_EQ(AppState.dropped_file, 0);
 }
 
+TEST_F(WorkFileTest, ReverseLoadFlipsWithTheDialogsChoices) {
+  DmfDataSettings.save_level = 2;
+  const float h[6] = {30, 20, 20, 30, 30, 30};
+  make_work(3, 2, 1.0, 10, 20, 0, [&](int i) { return h[i]; },
+            [](int i) { return uint8_t(i == 0 ? 0x2F : 0); });
+  ASSERT_EQ(command_line_save(dir.file("r.dmf")), 1);
+  for (const bool keep_undo : {true, false}) {
+    SCOPED_TRACE(keep_undo);
+    reset_work_file_records();
+    DmfDataSettings.keep_undo_copy = keep_undo ? 1 : 0;
+    WorkFileDialogHooks.open = scripted_open;
+    g_open_answer = 1;
+    g_open_path = dir.file("r.dmf");
+    AppState.batch_mode = 0;
+    script_dialog(159, {dialog_script::click(161), dialog_script::click(1331),
+                        dialog_script::ok()});
+    EXPECT_EQ(load_work_command(nullptr, kCmdLoadReverse), 0);
+    ASSERT_EQ(WorkModel.nx, 3);
+    EXPECT_EQ(std::vector<float>(WorkModel.heights, WorkModel.heights + 6),
+              (std::vector<float>{20, 20, 10, 10, 10, 10}));
+    EXPECT_EQ(WorkModel.cells[2], 0x0E);
+    EXPECT_EQ(WorkModel.cells[0], 0);
+    EXPECT_DOUBLE_EQ(WorkModel.top_z, 20.0);
+    EXPECT_EQ(WorkModel.state, 2);
+    EXPECT_EQ(ReverseSettings.keep_pen, 1);
+    EXPECT_EQ(last_dialog(159).topmost, 1);
+  }
+  // A flat work flips to 10 with the top at 10, uncut.
+  reset_work_file_records();
+  DmfDataSettings.save_level = 2;
+  make_work(3, 2, 1.0, 10, 20, 0, [](int) { return 30.0f; });
+  ASSERT_EQ(command_line_save(dir.file("flat.dmf")), 1);
+  reset_work_file_records();
+  g_open_path = dir.file("flat.dmf");
+  WorkFileDialogHooks.open = scripted_open;
+  AppState.batch_mode = 0;
+  script_dialog(159, {dialog_script::ok()});
+  EXPECT_EQ(load_work_command(nullptr, kCmdLoadReverse), 0);
+  ASSERT_EQ(WorkModel.nx, 3);
+  EXPECT_EQ(std::vector<float>(WorkModel.heights, WorkModel.heights + 6),
+            std::vector<float>(6, 10.0f));
+  EXPECT_DOUBLE_EQ(WorkModel.top_z, 10.0);
+  EXPECT_EQ(WorkModel.state, 1);
+  WorkFileDialogHooks.open = nullptr;
+}
+
 TEST_F(WorkFileTest, SaveNamesTypesAndMessages) {
   // No work: nothing is written.
   EXPECT_EQ(command_line_save(dir.file("none.dmf")), 0);
