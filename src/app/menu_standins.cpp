@@ -1,8 +1,13 @@
 #include "app/menu_standins.h"
 
 #include "platform/side_effects.h"
+#include "records/view.h"
+#include "view/view_overlays.h"
 
-void draw_origin_axes() { SideEffects.events.push_back("draw:origin-axes"); }
+void draw_origin_axes() {
+  SideEffects.events.push_back("draw:origin-axes");
+  draw_origin_axes_on(ViewSurface.window_dc);
+}
 void open_in_editor(void*) { SideEffects.events.push_back("editor:open"); }
 
 void work_command_standin(void*, unsigned id, intptr_t) {
@@ -11,7 +16,6 @@ void work_command_standin(void*, unsigned id, intptr_t) {
 
 int read_color_file_changed(const std::string&) { return 0; }
 
-int pick_node_under_cursor(void*, int&, int&) { return 0; }
 void set_rotation_center_at_cursor() {}
 int load_basic_model(void*, const std::string&) {
   SideEffects.events.push_back("basic-model:load");

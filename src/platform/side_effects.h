@@ -155,6 +155,7 @@ struct SideEffectRecord {
   std::deque<int> scripted_filter_indexes;      // the filter chosen with them (empty: kept)
   std::vector<FileDialogRecord> file_dialogs;
   std::deque<uint32_t> scripted_colors;         // answers of choose_color
+  std::deque<unsigned> scripted_popup_choices;  // track_popup_menu: an id, or 0 dismissed
 };
 
 extern SideEffectRecord SideEffects;

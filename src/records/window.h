@@ -36,5 +36,9 @@ struct CursorPoint {
 };
 struct PickStateRecord {
   CursorPoint cursor;
+  CursorPoint previous_cursor;  // before the last pick
+  int picked_col = -1, picked_row = 0;  // the node the last pick found; col -1 none
+  double view_plane_point[3] = {0.0, 0.0, 0.0};  // under the cursor at the last pick
+  int skip_next_pick = 0;  // the next pick finds nothing and clears it
 };
 extern PickStateRecord PickState;
