@@ -515,8 +515,11 @@ void zoom_box_move(void* window) {
 
 void on_mouse_move(void* window) {
   MouseStateRecord& m = MouseState;
-  read_cursor(window);
-  if (ZoomBox.active) return zoom_box_move(window);
+  // PickState.cursor stays the drags' anchor: only the zoom box takes the position here.
+  if (ZoomBox.active) {
+    read_cursor(window);
+    return zoom_box_move(window);
+  }
   const bool down_switch = MouseSettings.move_switch == 1;
   if (m.view_drag) {
     if (!key_is_down(VK_LBUTTON)) {

@@ -205,6 +205,18 @@ void light_from_view_plane_tilt() {
   v.light_angles[1] = std::asin(std::min(h, 1.0)) * kDegrees;
 }
 
+namespace {
+
+int cached_x(int c, int r) {
+  return NodeScreenCache.entries[size_t(r) * size_t(WorkModel.nx) + size_t(c)];
+}
+int cached_y(int c, int r) {
+  return NodeScreenCache.entries[size_t(WorkModel.node_count) +
+                                 size_t(r) * size_t(WorkModel.nx) + size_t(c)];
+}
+
+}  // namespace
+
 void find_node_at_screen_point(int x, int y, int& col, int& row) {
   col = -1;
   row = 0;
@@ -215,37 +227,45 @@ void find_node_at_screen_point(int x, int y, int& col, int& row) {
   const size_t n = size_t(w.node_count);
   if (w.state <= 0 || w.nx < 2 || w.ny < 2 || NodeScreenCache.entries.size() < 2 * n) return;
   const int step = std::max(1, g.mesh_step);
-  auto sx = [&](int c, int rr) { return int(NodeScreenCache.entries[size_t(rr) * size_t(w.nx) + size_t(c)]); };
-  auto sy = [&](int c, int rr) {
-    return int(NodeScreenCache.entries[n + size_t(rr) * size_t(w.nx) + size_t(c)]);
-  };
-  for (int mr = g.visible_row_last; mr >= g.visible_row_first; --mr) {
-    for (int mc = g.visible_col_last; mc >= g.visible_col_first; --mc) {
-      const int c0 = mc * step, r0 = mr * step;
-      if (c0 >= w.last_col || r0 >= w.last_row || c0 < 0 || r0 < 0) continue;
-      const int di = std::min(mc == g.mesh_last_cell_col ? g.last_cell_cols : step, w.last_col - c0);
-      const int dj = std::min(mr == g.mesh_last_cell_row ? g.last_cell_rows : step, w.last_row - r0);
-      const int cs[4][2] = {{c0, r0}, {c0 + di, r0}, {c0, r0 + dj}, {c0 + di, r0 + dj}};
-      int min_x = INT32_MAX, max_x = INT32_MIN, min_y = INT32_MAX, max_y = INT32_MIN;
-      for (const auto& k : cs) {
-        min_x = std::min(min_x, sx(k[0], k[1]));
-        max_x = std::max(max_x, sx(k[0], k[1]));
-        min_y = std::min(min_y, sy(k[0], k[1]));
-        max_y = std::max(max_y, sy(k[0], k[1]));
-      }
-      if (x < min_x || x > max_x || y < min_y || y > max_y) continue;
-      int best = 0, best_d = INT32_MAX;
-      for (int k = 0; k < 4; ++k) {
-        const int d = std::abs(sx(cs[k][0], cs[k][1]) - x) + std::abs(sy(cs[k][0], cs[k][1]) - y);
-        if (d < best_d) {
-          best_d = d;
-          best = k;
-        }
-      }
-      col = cs[best][0];
-      row = cs[best][1];
-      return;
+  // The first cell whose corners' box holds the point; of its corners the nearest, ties in
+  // the order (c, r), (c + di, r), (c, r + dj), (c + di, r + dj).
+  auto cell_holds = [&](int c0, int r0, int di, int dj) {
+    const int cs[4][2] = {{c0, r0}, {c0 + di, r0}, {c0, r0 + dj}, {c0 + di, r0 + dj}};
+    int min_x = INT32_MAX, max_x = INT32_MIN, min_y = INT32_MAX, max_y = INT32_MIN;
+    for (const auto& k : cs) {
+      min_x = std::min(min_x, cached_x(k[0], k[1]));
+      max_x = std::max(max_x, cached_x(k[0], k[1]));
+      min_y = std::min(min_y, cached_y(k[0], k[1]));
+      max_y = std::max(max_y, cached_y(k[0], k[1]));
     }
+    if (x < min_x || x > max_x || y < min_y || y > max_y) return false;
+    int best = 0, best_d = INT32_MAX;
+    for (int k = 0; k < 4; ++k) {
+      const int d = std::abs(cached_x(cs[k][0], cs[k][1]) - x) +
+                    std::abs(cached_y(cs[k][0], cs[k][1]) - y);
+      if (d < best_d) {
+        best_d = d;
+        best = k;
+      }
+    }
+    col = cs[best][0];
+    row = cs[best][1];
+    return true;
+  };
+  // Reverse painter's order: from the last visible cell back to the first.
+  const int rdir = g.visible_row_last >= g.visible_row_first ? 1 : -1;
+  const int cdir = g.visible_col_last >= g.visible_col_first ? 1 : -1;
+  for (int mr = g.visible_row_last;; mr -= rdir) {
+    for (int mc = g.visible_col_last;; mc -= cdir) {
+      const int c0 = mc * step, r0 = mr * step;
+      const int di = mc == g.mesh_last_cell_col ? g.last_cell_cols : step;
+      const int dj = mr == g.mesh_last_cell_row ? g.last_cell_rows : step;
+      if (c0 >= 0 && r0 >= 0 && c0 + di <= w.last_col && r0 + dj <= w.last_row &&
+          cell_holds(c0, r0, di, dj))
+        return;
+      if (mc == g.visible_col_first) break;
+    }
+    if (mr == g.visible_row_first) break;
   }
 }
 
