@@ -1,7 +1,9 @@
 #include "view/view_overlays.h"
 
+#include <climits>
 #include <cmath>
 
+#include "engine/geometry.h"
 #include "engine/outbound.h"
 #include "platform/canvas.h"
 #include "records/config_settings.h"
@@ -11,6 +13,9 @@
 #include "records/view.h"
 #include "records/view_draw.h"
 #include "run/outbound.h"
+#include "records/config_defs.h"
+#include "records/config_tools.h"
+#include "view/nurbs_path.h"
 
 namespace {
 
@@ -172,4 +177,95 @@ void draw_cross_on(Surface& dc, int x, int y) {
   line(dc, {x - 2, y}, {x + 2, y});
   line(dc, {x, y - 2}, {x, y + 2});
   clear_clip(dc);
+}
+
+int arc_chord_count(double length, double pitch) {
+  if (!(pitch > 0.0) || !std::isfinite(pitch)) pitch = 1.0;
+  const double n = std::ceil(length / pitch);
+  if (!(n >= 3.0)) return 3;  // also a non-finite length
+  return n >= double(INT_MAX) ? INT_MAX : int(n);
+}
+
+namespace {
+
+// A move point in grid coordinates, the tool tip unless the control-point path is shown.
+CanvasPoint path_point(const double p[3]) {
+  const auto& t = WorkOffsets.total;
+  double q[3] = {p[0] + t[0] - WorkModel.origin_x, p[1] + t[1] - WorkModel.origin_y, p[2] + t[2]};
+  const int z = AxisMapping.z_axis_index;
+  if (RunState.run_mode != 5 && z >= 0 && z < 3) q[z] -= CurrentTool.shift;
+  return projected(q[0], q[1], q[2]);
+}
+
+void construction_box(Surface& s, CanvasPoint a) {
+  if (!DefineSettings.construction_point) return;
+  s.pen = ViewPens.construction;
+  const CanvasPoint p[6] = {{a.x - 1, a.y - 1}, {a.x - 1, a.y + 1}, {a.x + 1, a.y + 1},
+                            {a.x + 1, a.y - 1}, {a.x - 1, a.y - 1}, {a.x + 1, a.y + 1}};
+  polyline(s, p, 6);
+}
+
+}  // namespace
+
+void draw_move_path(void* feed_pen, void* rapid_pen, void* rapid_feed_pen) {
+  Surface* s = as_surface(ViewSurface.window_dc);
+  if (!s) return;
+  const int motion = NcModalState.motion;
+  if (motion == 132) {
+    draw_nurbs_path(feed_pen);
+    return;
+  }
+  const Pen saved = s->pen;
+  const int bk = s->bk_mode;
+  clip_to_view(*s);
+  s->bk_mode = TRANSPARENT;
+  const CanvasPoint a = path_point(PathMove.start.data());
+  const bool hidden = RunState.hide_rapid_path != 0;
+  const Pen* pen = nullptr;
+  if (motion == 0) {
+    if (!hidden) pen = static_cast<const Pen*>(rapid_pen);
+  } else if (motion == 1) {
+    if (NcModalState.feed < DefineSettings.rapid_feedrate)
+      pen = static_cast<const Pen*>(feed_pen);
+    else if (!hidden)
+      pen = static_cast<const Pen*>(rapid_feed_pen);
+  }
+  if ((motion == 0 || motion == 1) && pen) {
+    s->pen = *pen;
+    line(*s, a, path_point(PathMove.end.data()));
+    construction_box(*s, a);
+  } else if ((motion == 2 || motion == 3) && feed_pen) {
+    s->pen = *static_cast<const Pen*>(feed_pen);
+    const int p1 = NcModalState.plane_axis_1, p2 = NcModalState.plane_axis_2;
+    const int nrm = NcModalState.normal_axis;
+    const bool rotated = CoordTransformState.rotation_state != 0;
+    const double rise = rotated ? NcMove.helix_rise : NcMove.work_vector[size_t(nrm)];
+    const int n = arc_chord_count(std::sqrt(NcMove.arc_length * NcMove.arc_length + rise * rise),
+                                  DefineSettings.move_pitch);
+    const double dn = double(n);
+    const double delta = (motion == 2 ? -1.0 : 1.0) * std::fabs(NcMove.sweep) / dn;
+    const auto& c = PathMove.centre;
+    const auto& d = NcMove.start_dir;
+    move_to(*s, a.x, a.y);
+    for (int k = 1; k <= n; ++k) {
+      const double ang = k * delta;
+      const double r = NcMove.start_radius * (1.0 - k / dn) + NcMove.end_radius * k / dn;
+      double p[3] = {PathMove.start[0], PathMove.start[1], PathMove.start[2]};
+      if (!rotated) {
+        p[p1] = c[size_t(p1)] + r * (std::cos(ang) * d[size_t(p1)] - std::sin(ang) * d[size_t(p2)]);
+        p[p2] = c[size_t(p2)] + r * (std::sin(ang) * d[size_t(p1)] + std::cos(ang) * d[size_t(p2)]);
+        p[nrm] = PathMove.start[size_t(nrm)] + k * rise / dn;
+      } else {
+        offset_point_along_direction(c.data(), d.data(), NcMove.quarter_dir.data(),
+                                     NcMove.plane_normal.data(), r, std::cos(ang), std::sin(ang),
+                                     rise * k / dn, p);
+      }
+      const CanvasPoint q = path_point(p);
+      line_to(*s, q.x, q.y);
+    }
+    construction_box(*s, a);
+  }
+  clear_clip(*s);
+  s->bk_mode = bk;
+  s->pen = saved;
 }

@@ -16,3 +16,6 @@ void draw_cross_on(Surface& dc, int x, int y);
 void draw_origin_axes_on(void* dc);
 // The projected work zero of the origin axes, in client pixels.
 void work_zero_screen_point(int& x, int& y);
+// The chord count of an arc's path: ceil(length / pitch), at least 3; a pitch of 0, a
+// negative or a non-finite one counts as 1.0, and the count stays within the int range.
+int arc_chord_count(double length, double pitch);
