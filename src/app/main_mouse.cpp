@@ -23,6 +23,7 @@
 #include "records/app_sounds.h"
 #include "records/config_defs.h"
 #include "config/definition_files.h"
+#include "records/plugin.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
 #include "records/nc.h"
@@ -175,7 +176,65 @@ int panel_click(void* window) {
   return jog_press(window);
 }
 
-int sync_plugin_click(void*) { return 0; }
+// GET fills copies; they are taken (and the controller's MEMORY lines rewritten when the
+// plug-in reports a change) only when every value is finite.
+void sync_get() {
+  ToolOffsetMemoryRecord tables = ToolOffsetMemory;
+  auto works = SyncPlugin.work_offsets_float;
+  int32_t changed = 0;
+  SyncPlugin.get(&tables.d_geometry[1], &tables.d_wear[1], &tables.h_geometry[1],
+                 &tables.h_wear[1], works[1].data(), &changed);
+  auto finite = [](const auto& table) {
+    for (float v : table)
+      if (!std::isfinite(v)) return false;
+    return true;
+  };
+  bool ok = finite(tables.d_geometry) && finite(tables.d_wear) && finite(tables.h_geometry) &&
+            finite(tables.h_wear);
+  for (size_t k = 1; k <= 200 && ok; ++k) ok = finite(works[k]);
+  if (!ok) {
+    std::fprintf(stderr, "quarve: the offsets the sync plug-in gave are not all finite; "
+                         "nothing changed\n");
+    return;
+  }
+  ToolOffsetMemory.d_geometry = tables.d_geometry;
+  ToolOffsetMemory.d_wear = tables.d_wear;
+  ToolOffsetMemory.h_geometry = tables.h_geometry;
+  ToolOffsetMemory.h_wear = tables.h_wear;
+  SyncPlugin.work_offsets_float = works;
+  for (size_t k = 1; k <= 200; ++k)
+    for (size_t a = 0; a < 3; ++a) WorkOffsets.table[k][a] = double(works[k][a]);
+  if (changed) {
+    write_tool_offset_memory(0);
+    write_tool_offset_memory(1);
+    write_work_offset_memory();
+  }
+}
+
+void sync_put() {
+  for (size_t k = 1; k <= 200; ++k)
+    for (size_t a = 0; a < 3; ++a)
+      SyncPlugin.work_offsets_float[k][a] = float(WorkOffsets.table[k][a]);
+  int32_t unused = 0;
+  ToolOffsetMemoryRecord& t = ToolOffsetMemory;
+  SyncPlugin.put(&t.d_geometry[1], &t.d_wear[1], &t.h_geometry[1], &t.h_wear[1],
+                 SyncPlugin.work_offsets_float[1].data(), &unused);
+}
+
+int sync_plugin_click(void*) {
+  if (!SyncPlugin.enabled) return 0;
+  const CommandPanelRecord& p = CommandPanel;
+  const bool get = SyncPlugin.get && rect_hit(p.sync_get);
+  const bool put = !get && SyncPlugin.put && rect_hit(p.sync_put);
+  if (!get && !put) return 0;
+  draw_pressed_cell(get ? p.sync_get : p.sync_put);
+  if (get)
+    sync_get();
+  else
+    sync_put();
+  clock_sleep_ms(100);
+  return 1;
+}
 
 // ------------------------------------------------------------------------------------
 // Picking and measuring

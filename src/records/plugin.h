@@ -55,6 +55,10 @@ typedef void (*QvEditorExecOptionFn)(char option[256]);
 
 // Offset-synchroniser plug-in: the machine name; may clear the enabled flag.
 typedef void (*QvSyncGetNameFn)(const char* machine_name, int32_t* enabled);
+// GET and PUT: the D geometry, D wear, H geometry and H wear tables (999 values from entry
+// 1), the work offsets (entries 1 to 200, X Y Z) and a changed flag.
+typedef void (*QvSyncExchangeFn)(float* d_geometry, float* d_wear, float* h_geometry,
+                                 float* h_wear, float* work_offsets, int32_t* changed);
 
 // Simulator plug-ins.
 typedef void (*QvSimParameterFn)(int32_t* result);
@@ -144,7 +148,9 @@ extern EditorHooksRecord EditorHooks;
 struct SyncPluginRecord {
   void* module = nullptr;
   QvSyncGetNameFn get_name = nullptr;
+  QvSyncExchangeFn get = nullptr, put = nullptr;
   int32_t enabled = 1;  // 0 hides the GET and PUT cells of the command panel
+  std::array<std::array<float, 3>, 201> work_offsets_float{};  // exchanged with the plug-in
 };
 extern SyncPluginRecord SyncPlugin;
 

@@ -17,6 +17,8 @@
 #include "records/app.h"
 #include "records/app_command_line.h"
 #include "records/app_hand_tool.h"
+#include "records/config_defs.h"
+#include "records/plugin.h"
 #include "records/nc.h"
 #include "records/run.h"
 #include "records/window.h"
@@ -525,6 +527,77 @@ TEST_F(MouseTest, CursorOfTheMessageAndConfinement) {
   EXPECT_EQ(y, 114);
   clip_cursor(nullptr);
   EXPECT_GE(side_effect_event_index("clip-cursor:off"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+int g_changed = 0;
+float g_value = 2.5f;
+std::vector<std::string> g_sync_log;
+
+void test_get(float* d_geometry, float*, float*, float*, float* works, int32_t* changed) {
+  d_geometry[0] = g_value;  // D01
+  works[0] = 1.0f, works[1] = 2.0f, works[2] = 3.0f;  // G54
+  *changed = g_changed;
+  g_sync_log.push_back("GET");
+}
+void test_put(float*, float*, float*, float*, float* works, int32_t*) {
+  g_sync_log.push_back("PUT " + std::to_string(works[0]) + " " + std::to_string(works[5]));
+}
+
+TEST_F(MouseTest, SyncCellsTakeOnlyFiniteOffsets) {
+  const std::string ctl = dir.path + "/t.ctl";
+  const std::string original = "UNIT 1/1000\nMEMORY D01= 1.000000\n";
+  auto write = [&] { std::ofstream(ctl, std::ios::binary) << original; };
+  auto read = [&] {
+    std::ifstream f(ctl, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  write();
+  DefinitionFiles.ctl_path = ctl;
+  const PanelRect& get = CommandPanel.sync_get;
+  auto click = [&](const PanelRect& r) {
+    send(WM_LBUTTONDOWN, r.left, r.top, MK_LBUTTON);
+    send(WM_LBUTTONUP, r.left, r.top);
+  };
+  // No GET entry: no cell.
+  click(get);
+  EXPECT_EQ(WorkOffsets.table[1][0], 0.0);
+  SyncPlugin.get = test_get;
+  SyncPlugin.put = test_put;
+  // Disabled: no cell either.
+  SyncPlugin.enabled = 0;
+  click(get);
+  EXPECT_TRUE(g_sync_log.empty());
+  SyncPlugin.enabled = 1;
+  // Changed 0: taken, the controller file byte-identical.
+  g_changed = 0;
+  click(get);
+  EXPECT_EQ(WorkOffsets.table[1][1], 2.0);
+  EXPECT_EQ(ToolOffsetMemory.d_geometry[1], 2.5f);
+  EXPECT_EQ(read(), original);
+  // A NaN: nothing changes.
+  WorkOffsets.table[1] = {};
+  g_value = std::nanf("");
+  g_changed = 1;
+  click(get);
+  EXPECT_EQ(WorkOffsets.table[1][1], 0.0);
+  EXPECT_EQ(ToolOffsetMemory.d_geometry[1], 2.5f);
+  EXPECT_EQ(read(), original);
+  // Changed 1: the MEMORY lines are rewritten with the values.
+  g_value = 4.0f;
+  click(get);
+  EXPECT_EQ(WorkOffsets.table[1][2], 3.0);
+  EXPECT_NE(read().find("4.000000"), std::string::npos) << read();
+  // PUT hands the work offsets over as floats.
+  WorkOffsets.table[1] = {7.25, 0, 0};
+  WorkOffsets.table[2] = {0, 0, 8.5};
+  click(CommandPanel.sync_put);
+  ASSERT_FALSE(g_sync_log.empty());
+  EXPECT_EQ(g_sync_log.back(), "PUT 7.250000 8.500000");
+  SyncPlugin = {};
 }
 
 }  // namespace
