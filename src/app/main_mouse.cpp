@@ -426,6 +426,42 @@ void strip_mode(int mode) {
 
 void wait_ms(int ms) { clock_sleep_ms(ms); }
 
+// Advances the read plug-in until it reports block `line` (at most `line` calls); 1 when
+// it did.
+int plugin_advance_to(size_t slot, int line) {
+  QvReadPathFn path = ReadPluginTable.path[slot];
+  if (!path) return 0;
+  for (int k = 0; k < line; ++k) {
+    int32_t block = 0, motion = 0, plane = 17, color = 0, more = 0;
+    double start[3] = {}, end[3] = {}, centre[3] = {}, feed = 0.0;
+    uint8_t pass_through[800] = {};
+    path(&block, &motion, start, end, centre, &plane, &feed, pass_through, &color, &more);
+    if (!more) return 0;
+    if (block == line) return 1;
+  }
+  return 0;
+}
+
+// The read plug-in's line fetch: open, preview up to the line, close. A paused run's data
+// are closed first and afterwards opened again and advanced to where the run stood.
+int plugin_fetch_line(int line) {
+  const int slot = NcSelection.reader_slot;
+  if (slot < 0 || slot > 2) return 0;
+  const size_t k = size_t(slot);
+  const char* path = NcSelection.path.c_str();
+  const bool paused = RunState.resumable != 0;
+  if (paused && ReadPluginTable.close[k]) ReadPluginTable.close[k]();
+  if (ReadPluginTable.open[k]) ReadPluginTable.open[k](path);
+  const int found = plugin_advance_to(k, line);
+  if (ReadPluginTable.close[k]) ReadPluginTable.close[k]();
+  if (paused) {
+    if (ReadPluginTable.open[k]) ReadPluginTable.open[k](path);
+    plugin_advance_to(k, NcSourceState.file_line);
+  }
+  if (found) CommandPanel.line_text.clear();
+  return found;
+}
+
 void nc_search(void* window) {
   show_cursor(240);
   if (!BasicModel.file_name.empty() && BasicModel.heights.empty())
@@ -438,11 +474,15 @@ void nc_search(void* window) {
   const int line = std::abs(search);
   char text[257];
   long offset = 0;
-  if (NcSelection.reader_slot >= 0) return;  // the read plug-in's preview: later
-  // The search reads its own stream; a paused run's file keeps its position.
-  if (!fetch_nc_line(NcSelection.path.c_str(), line, text, sizeof text, offset))
-    return strip_mode(4);
-  CommandPanel.line_text = text;
+  if (NcSelection.reader_slot >= 0) {
+    if (!plugin_fetch_line(line)) return strip_mode(4);
+    offset = -1;  // the plug-in counts blocks, not bytes: the editor gets the line only
+  } else {
+    // The search reads its own stream; a paused run's file keeps its position.
+    if (!fetch_nc_line(NcSelection.path.c_str(), line, text, sizeof text, offset))
+      return strip_mode(4);
+    CommandPanel.line_text = text;
+  }
   if (DefineSettings.sound) play_table_sound(kSoundPi, SoundMode::wait);
   if (EditorLink.linked) editor_jump_to_line(line, offset);
   strip_mode(6);

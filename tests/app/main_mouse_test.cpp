@@ -601,3 +601,49 @@ TEST_F(MouseTest, SyncCellsTakeOnlyFiniteOffsets) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> g_read_log;
+int g_block = 0;
+void read_open(const char*) {
+  g_read_log.push_back("OPEN");
+  g_block = 0;
+}
+void read_path(int32_t* block, int32_t*, double*, double*, double*, int32_t*, double*, uint8_t*,
+               int32_t*, int32_t* more) {
+  *block = ++g_block;
+  *more = g_block <= 9 ? 1 : 0;
+  g_read_log.push_back("PATH");
+}
+void read_close() { g_read_log.push_back("CLOSE"); }
+
+TEST_F(MouseTest, NcSearchThroughAReadPlugin) {
+  work(7, 5);
+  show(30.0f, 45.0f);
+  NcSelection.path = dir.path + "/p.abc";
+  NcSelection.loaded = 1;
+  NcSelection.reader_slot = 0;
+  ReadPluginTable.open[0] = read_open;
+  ReadPluginTable.path[0] = read_path;
+  ReadPluginTable.close[0] = read_close;
+  MouseState.mode = 5;
+  WorkModel.line_numbers[2 * 7 + 3] = 3;
+  const CanvasPoint p = screen_of(3, 2);
+  send(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+  send(WM_LBUTTONUP, p.x, p.y);
+  EXPECT_EQ(g_read_log, (std::vector<std::string>{"OPEN", "PATH", "PATH", "PATH", "CLOSE"}));
+  EXPECT_EQ(CommandPanel.nc_strip_mode, 6);
+  // While a run is parked: closed first, then opened again and advanced to its line.
+  g_read_log.clear();
+  RunState.resumable = 1;
+  NcSourceState.file_line = 2;
+  send(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+  send(WM_LBUTTONUP, p.x, p.y);
+  EXPECT_EQ(g_read_log, (std::vector<std::string>{"CLOSE", "OPEN", "PATH", "PATH", "PATH",
+                                                  "CLOSE", "OPEN", "PATH", "PATH"}));
+  EXPECT_EQ(g_block, 2);
+  ReadPluginTable = {};
+}
+
+}  // namespace
