@@ -647,3 +647,42 @@ TEST_F(MouseTest, NcSearchThroughAReadPlugin) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MouseTest, RightPressNearTheWorkZeroShowsTheBasisPointDialog) {
+  work(9, 6);
+  show(30.0f, 45.0f);
+  int16_t zx, zy;
+  project_point(0.0, 0.0, 0.0, &zx, &zy);
+  for (int d : {19, 20}) {
+    SCOPED_TRACE(d);
+    MouseState.popup_open = 0;
+    send(WM_RBUTTONDOWN, zx + d, zy, MK_RBUTTON);
+    EXPECT_EQ(MouseState.basis_point_open, d < 20 ? 1 : 0);
+    EXPECT_EQ(MouseState.popup_open, d < 20 ? 0 : 1);
+    send(WM_RBUTTONUP, zx + d, zy);
+    EXPECT_EQ(MouseState.basis_point_open, 0);
+  }
+}
+
+TEST_F(MouseTest, RbuttondownHeldPansReleasedTurnsCtrlZooms) {
+  work(9, 6);
+  show(30.0f, 45.0f);
+  MouseSettings.move_switch = 1;
+  send(WM_LBUTTONDOWN, 500, 300, MK_LBUTTON);
+  send(WM_RBUTTONDOWN, 500, 300, MK_LBUTTON | MK_RBUTTON);
+  EXPECT_EQ(MouseState.mode, 13);
+  send(WM_RBUTTONUP, 500, 300, MK_LBUTTON);
+  EXPECT_EQ(MouseState.mode, 11);
+  MouseState.ctrl_down = 1;
+  SideEffects.keys_down[VK_CONTROL] = 1;
+  send(WM_RBUTTONDOWN, 500, 300, MK_LBUTTON | MK_RBUTTON);
+  send(WM_RBUTTONUP, 500, 300, MK_LBUTTON | MK_CONTROL);
+  EXPECT_EQ(MouseState.mode, 12);
+  send(WM_LBUTTONUP, 500, 300);
+  SideEffects.keys_down[VK_CONTROL] = 0;
+  EXPECT_EQ(MouseState.mode, 11);
+}
+
+}  // namespace
