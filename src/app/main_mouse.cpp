@@ -66,13 +66,6 @@ void sound_once(int index) {
 
 bool rect_hit(const PanelRect& r) { return mouse_in_rect(r.left, r.top, r.right, r.bottom) != 0; }
 
-void paint_view_now(void* window) {
-  const PanelRect& v = ViewSurface.view_rect;
-  const Rect r{v.left, v.top, v.right, v.bottom};
-  invalidate_rect(window, &r);
-  update_window(window);
-}
-
 // The back buffer over the window's view, then the tool and the gizmo.
 void copy_back_buffer(void* window) {
   begin_screen_dc(window);

@@ -41,11 +41,11 @@ class MouseTest : public ViewTest {
     clock_use_virtual(true, 100000);
     set_view_rect_from_client(1060, 768);
     ASSERT_EQ(create_view_back_buffer(1060, 768), 1);
-    WindowSpec spec;
-    spec.class_name = "MouseTest";
-    spec.proc = mouse_proc;
-    spec.x = 0, spec.y = 0, spec.width = 1060, spec.height = 768;
-    window = create_window(spec);
+    WindowSpec window_desc;
+    window_desc.class_name = "MouseTest";
+    window_desc.proc = mouse_proc;
+    window_desc.x = 0, window_desc.y = 0, window_desc.width = 1060, window_desc.height = 768;
+    window = create_window(window_desc);
     ASSERT_NE(window, nullptr);
     AppWindows.main_window = window;
     AppWindows.popup_menu = create_popup_menu();

@@ -56,12 +56,12 @@ TEST(QtMainMouse, ARealDragTurnsTheViewAsInjectedMessagesDo) {
   DefineSettings.basic_axis = 0;
   WorkModel.state = 1;
   MouseState.mode = 11;
-  WindowSpec spec;
-  spec.class_name = "QUARVE-MOUSE";
-  spec.proc = mouse_proc;
-  spec.width = 420;
-  spec.height = 300;
-  void* window = create_window(spec);
+  WindowSpec window_desc;
+  window_desc.class_name = "QUARVE-MOUSE";
+  window_desc.proc = mouse_proc;
+  window_desc.width = 420;
+  window_desc.height = 300;
+  void* window = create_window(window_desc);
   ASSERT_NE(window, nullptr);
   show_window(window, SW_SHOW);
   QWidget* view = native_of(window)->view;
