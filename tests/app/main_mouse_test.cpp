@@ -271,6 +271,27 @@ TEST_F(MouseTest, ZoomBox) {
   EXPECT_DOUBLE_EQ(ViewState.scale, scale * 9.2);  // 920 / 100 = 9 < 753 / 50 = 15
   EXPECT_EQ(PickState.cursor.x, 350);
   EXPECT_EQ(PickState.cursor.y, 225);
+  EXPECT_GE(side_effect_event_index("clip-cursor:off"), 0);
+}
+
+TEST_F(MouseTest, ZoomBoxCornerStaysInsideTheConfinedView) {
+  work(9, 6);
+  show(30.0f, 45.0f);
+  const PanelRect& v = ViewSurface.view_rect;
+  int x0 = v.left, y0 = v.top, x1 = v.right, y1 = v.bottom;
+  client_to_screen(window, x0, y0);
+  client_to_screen(window, x1, y1);
+  ZoomBox.active = 1;
+  ZoomBox.clip_rect = Rect{x0, y0, x1, y1};
+  clip_cursor(&ZoomBox.clip_rect);
+  send(WM_LBUTTONDOWN, 300, 200, MK_LBUTTON);
+  send(WM_MOUSEMOVE, 2000, 2000, MK_LBUTTON);  // beyond the view: held at its edge
+  EXPECT_EQ(ZoomBox.current_x, v.right - 1);
+  EXPECT_EQ(ZoomBox.current_y, v.bottom - 1);
+  send(WM_LBUTTONUP, 2000, 2000);
+  EXPECT_EQ(ZoomBox.active, 0);
+  Rect r;
+  EXPECT_EQ(get_clip_cursor(r), 0);
 }
 
 TEST_F(MouseTest, PickFindsTheNodeAtEveryCachedPoint) {
