@@ -289,6 +289,7 @@ void start_zoom_box(void* window) {
   client_to_screen(window, x0, y0);
   client_to_screen(window, x1, y1);
   ZoomBox.clip_rect = Rect{x0, y0, x1, y1};
+  clip_cursor(&ZoomBox.clip_rect);  // the box stays inside the view until its release
   if (SaveSettings.view_p && AppWindows.command_menu) show_window(AppWindows.command_menu, SW_HIDE);
   if (SaveSettings.view_t && AppWindows.tool_dialog) show_window(AppWindows.tool_dialog, SW_HIDE);
   set_window_cursor(load_cursor(250));

@@ -29,13 +29,6 @@ void kill_paused_run_timer(void* window) {
   MainTimers.timer5 = 0;
 }
 
-void paint_view_now(void* window) {
-  const PanelRect& v = ViewSurface.view_rect;
-  const Rect r{v.left, v.top, v.right, v.bottom};
-  invalidate_rect(window, &r);
-  update_window(window);
-}
-
 // Timer 1: the jog cell under the pressed button adds a growing step to its axis.
 void jog_repeat_tick(void* window) {
   int x = 0, y = 0;
@@ -129,6 +122,13 @@ void wheel_end_tick(void* window) {
 }
 
 }  // namespace
+
+void paint_view_now(void* window) {
+  const PanelRect& v = ViewSurface.view_rect;
+  const Rect r{v.left, v.top, v.right, v.bottom};
+  invalidate_rect(window, &r);
+  update_window(window);
+}
 
 void post_run_command(void* window) {
   if (const unsigned id = timer5_resume_command()) post_message(window, WM_COMMAND, id, 0);

@@ -14,3 +14,5 @@ void paused_run_tick(void* window);
 // The run command that resumes the paused run: 32773 + run mode (32879 + mode in a fast
 // run) posted to the main window; nothing while no run is in progress.
 void post_run_command(void* window);
+// The view rectangle invalidated and painted at once.
+void paint_view_now(void* window);

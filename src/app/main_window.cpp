@@ -15,6 +15,7 @@
 #include "app/start_up_services.h"
 #include "plugin/plugin_host.h"
 #include "app/main_keys.h"
+#include "app/main_mouse.h"
 #include "app/main_timers.h"
 #include "app/window_utilities.h"
 #include "app/work_definition.h"
@@ -167,6 +168,10 @@ intptr_t main_window_proc(void* window, unsigned message, uintptr_t wparam, intp
       break;
     case WM_SYSKEYUP:
       if (wparam == uintptr_t(VK_CONTROL)) on_main_key_up(window, wparam, lparam);
+      break;
+    case WM_MOUSEMOVE: case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP: case WM_MOUSEWHEEL:
+      if (on_main_mouse(window, message, wparam, lparam)) return 0;
       break;
     case WM_COMMAND: return on_command(window, wparam, lparam);
     case WM_CLOSE: destroy_window(window); return 0;

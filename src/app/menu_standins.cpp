@@ -5,9 +5,14 @@
 #include "records/window.h"
 
 #include "platform/side_effects.h"
+#include "records/view.h"
 #include "records/workfile.h"
+#include "view/view_overlays.h"
 
-void draw_origin_axes() { SideEffects.events.push_back("draw:origin-axes"); }
+void draw_origin_axes() {
+  SideEffects.events.push_back("draw:origin-axes");
+  draw_origin_axes_on(ViewSurface.window_dc);
+}
 
 void work_command_standin(void*, unsigned id, intptr_t) {
   SideEffects.events.push_back("work-command:" + std::to_string(id));
@@ -22,14 +27,6 @@ int read_color_file_changed(const std::string& path) {
   return 0;
 }
 
-int pick_node_under_cursor(void*, int&, int&) {
-  if (PickState.skip_next_pick) {
-    PickState.skip_next_pick = 0;
-    return 0;
-  }
-  SideEffects.events.push_back("pick");
-  return 0;
-}
 void set_rotation_center_at_cursor() {}
 int load_basic_model(void*, const std::string&) {
   SideEffects.events.push_back("basic-model:load");

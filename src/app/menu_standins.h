@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-// Recorded as "draw:origin-axes".
+// The origin axes on the window's context; recorded as "draw:origin-axes".
 void draw_origin_axes();
 // The Work-menu commands of later issues: recorded as "work-command:<id>".
 void work_command_standin(void* window, unsigned id, intptr_t argument);
@@ -13,9 +13,8 @@ void work_command_standin(void* window, unsigned id, intptr_t argument);
 int read_color_file_changed(const std::string& path);
 
 // The keyboard's operations of later issues.
-// The grid node under the cursor (PickState.cursor); 1 and its column and row when one was
-// found. For now none is found: recorded as "pick", or, while PickState.skip_next_pick is
-// set, nothing but the flag cleared.
+// The grid node under the cursor (read into PickState.cursor); 1 and its column and row
+// when one was found (main_mouse.cpp).
 int pick_node_under_cursor(void* window, int& col, int& row);
 // The rotation centre at the point the last pick found on the view plane; for now nothing.
 void set_rotation_center_at_cursor();

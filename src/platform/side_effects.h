@@ -164,6 +164,7 @@ struct SideEffectRecord {
     std::array<uint32_t, 16> custom{};
   };
   std::vector<ColorChooserRecord> color_choosers;
+  std::deque<unsigned> scripted_popup_choices;  // track_popup_menu: an id, or 0 dismissed
 };
 
 extern SideEffectRecord SideEffects;

@@ -992,11 +992,32 @@ void* get_current_cursor() {
   return w ? w->class_cursor : nullptr;
 }
 
+namespace {
+
+bool is_mouse_message(unsigned m) {
+  return (m >= WM_MOUSEMOVE && m <= WM_MBUTTONUP) || m == WM_MOUSEWHEEL;
+}
+
+// Desktop to client of w (the client sits inside the frame as client_to_screen has it).
+void desktop_to_client(Win* w, int dx, int dy, int& x, int& y) {
+  int fx = 0, fy = 0;
+  if (w->kind != WINDOW_CONTROL) get_frame_size(fx, fy);
+  x = dx - w->frame.left - fx / 2;
+  y = dy - w->frame.top - (fy - fx / 2);
+}
+
+}  // namespace
+
 int get_cursor_pos(void* window, int& x, int& y) {
   Win* w = as_win(window);
   int dx = 0, dy = 0;
   if (!w) return 0;
-  if (g_backend->cursor_pos) {
+  const WindowMessage& d = WindowLayer.dispatching;
+  if (is_mouse_message(d.message) && as_win(d.window)) {
+    dx = GET_X_LPARAM(d.lparam);
+    dy = GET_Y_LPARAM(d.lparam);
+    client_to_screen(d.window, dx, dy);
+  } else if (g_backend->cursor_pos) {
     if (!g_backend->cursor_pos(dx, dy)) return 0;
   } else if (SideEffects.cursor_scripted) {
     dx = SideEffects.cursor_x;
@@ -1004,10 +1025,54 @@ int get_cursor_pos(void* window, int& x, int& y) {
   } else {
     return 0;
   }
-  int fx = 0, fy = 0;
-  get_frame_size(fx, fy);
-  x = dx - w->frame.left - fx / 2;
-  y = dy - w->frame.top - (fy - fx / 2);
+  if (WindowLayer.cursor_clipped) {
+    const Rect& c = WindowLayer.cursor_clip;
+    dx = std::clamp(dx, c.left, std::max(c.left, c.right - 1));
+    dy = std::clamp(dy, c.top, std::max(c.top, c.bottom - 1));
+  }
+  desktop_to_client(w, dx, dy, x, y);
+  return 1;
+}
+
+int set_cursor_pos(void* window, int x, int y) {
+  Win* w = as_win(window);
+  if (!w) return 0;
+  SideEffects.events.push_back("cursor-pos:" + std::to_string(x) + "," + std::to_string(y));
+  int dx = x, dy = y;
+  client_to_screen(w, dx, dy);
+  if (g_backend->set_cursor_pos) g_backend->set_cursor_pos(dx, dy);
+  SideEffects.cursor_scripted = true;
+  SideEffects.cursor_x = dx;
+  SideEffects.cursor_y = dy;
+  return 1;
+}
+
+void clip_cursor(const Rect* desktop_rect) {
+  WindowLayer.cursor_clipped = desktop_rect ? 1 : 0;
+  WindowLayer.cursor_clip = desktop_rect ? *desktop_rect : Rect{};
+  SideEffects.events.push_back(desktop_rect ? "clip-cursor:on" : "clip-cursor:off");
+}
+
+int get_clip_cursor(Rect& out) {
+  out = WindowLayer.cursor_clip;
+  return WindowLayer.cursor_clipped;
+}
+
+int inject_mouse_message(void* window, unsigned message, int x, int y, unsigned keys,
+                         int wheel_delta) {
+  Win* w = as_win(window);
+  if (!w || !is_mouse_message(message)) return 0;
+  WindowMessage m;
+  m.window = w;
+  m.message = message;
+  m.wparam = message == WM_MOUSEWHEEL ? MAKEWPARAM(keys, unsigned(wheel_delta)) : keys;
+  m.lparam = MAKELPARAM(x, y);
+  int dx = x, dy = y;
+  client_to_screen(w, dx, dy);
+  SideEffects.cursor_scripted = true;
+  SideEffects.cursor_x = dx;
+  SideEffects.cursor_y = dy;
+  post_input_message(m);
   return 1;
 }
 
@@ -1269,6 +1334,11 @@ int track_popup_menu(void* menu, int x, int y, void* window) {
   SideEffects.events.push_back("popup-menu");
   g_open_popup = menu;
   if (g_backend->popup_menu) return g_backend->popup_menu(menu, x, y, window);
+  if (!SideEffects.scripted_popup_choices.empty()) {
+    const unsigned id = SideEffects.scripted_popup_choices.front();
+    SideEffects.scripted_popup_choices.pop_front();
+    if (id != 0) choose_menu_item(window, id);
+  }
   return 1;
 }
 

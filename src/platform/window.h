@@ -306,9 +306,25 @@ void set_window_cursor(void* cursor);
 // The class cursor of a window (shown while no other is set).
 void set_class_cursor(void* window, void* cursor);
 void* get_current_cursor();
-// The cursor position in the window's client coordinates; 1 when known (headless: the
-// scripted desktop position of SideEffects, when one is scripted).
+// The cursor position in the window's client coordinates; 1 when known. While a mouse
+// message is being dispatched it is that message's position (the point the user acted at),
+// else the backend's (headless: the scripted desktop position of SideEffects, when one is
+// scripted); clamped into the confinement of clip_cursor when one is set.
 int get_cursor_pos(void* window, int& x, int& y);
+// Moves the cursor to a client point of the window (headless: the scripted position);
+// recorded as "cursor-pos:<x>,<y>" in client pixels. 1 when it was a window.
+int set_cursor_pos(void* window, int x, int y);
+// Confines the cursor to a desktop rectangle (right and bottom excluded); null frees it.
+// The layer clamps every position it reports into it. Recorded as "clip-cursor:on"/"off".
+void clip_cursor(const Rect* desktop_rect);
+// The confinement; 1 while one is set.
+int get_clip_cursor(Rect& out);
+// Headless input of the mouse, as a backend posts it: a button, move or wheel message at
+// the client point (x, y) in lparam, the MK_ flags in wparam's low word, the wheel delta in
+// its signed high word (WM_MOUSEWHEEL); the button's key table entry follows, and the
+// scripted cursor moves to the point. 1 when queued.
+int inject_mouse_message(void* window, unsigned message, int x, int y, unsigned keys,
+                         int wheel_delta = 0);
 void set_capture(void* window);
 void release_capture();
 void* get_capture();
@@ -392,8 +408,10 @@ int choose_menu_item(void* window, unsigned id);
 // The user opened a popup of the bar (position) or a popup menu: WM_INITMENUPOPUP and
 // WM_MENUSELECT are queued as input.
 void menu_opened(void* window, void* menu, int position);
-// Shows a popup menu at the client point; the choice arrives as WM_COMMAND through
-// choose_menu_item. Headless: recorded, nothing chosen unless scripted.
+// Shows a popup menu at the client point and returns at once (never a nested loop); the
+// choice arrives as WM_COMMAND through choose_menu_item. Headless: recorded as
+// "popup-menu", then the next scripted choice of SideEffects.scripted_popup_choices is
+// chosen (0 dismisses); none scripted: dismissed.
 int track_popup_menu(void* menu, int x, int y, void* window);
 
 // ---------------------------------------------------------------------------------------

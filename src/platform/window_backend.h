@@ -65,6 +65,8 @@ struct WindowBackend {
   void (*dialog_base_units)(int& base_x, int& base_y) = nullptr;
   // The cursor position on the desktop; 1 when known.
   int (*cursor_pos)(int& x, int& y) = nullptr;
+  // Moves the cursor to a desktop position.
+  void (*set_cursor_pos)(int x, int y) = nullptr;
 };
 
 // Installs a backend (null: headless again). The table must outlive its use.

@@ -96,6 +96,8 @@ struct WindowLayerState {
   Win* focus = nullptr;
   Win* capture = nullptr;
   void* cursor = nullptr;
+  int cursor_clipped = 0;
+  Rect cursor_clip;  // desktop pixels, right and bottom excluded
   std::map<std::string, unsigned> registered;
   unsigned next_registered = WM_REGISTERED_FIRST;
   std::map<int, DialogTemplate> templates;

@@ -62,7 +62,7 @@ struct MainTimersRecord {
 extern MainTimersRecord MainTimers;
 
 struct MouseStateRecord {
-  int mode = 0;  // the left-button tool; 11 view rotation
+  int mode = 11;  // the left-button tool; 11 view rotation
   int watch_first_cut_only = 0;  // the watch node fires only while it keeps its pick height
   int cursor_override = 0;  // 1 while a tool cursor other than the class cursor is shown
   int wheel_zoom = 0;           // 1 from the first wheel step to the end of the zoom
@@ -71,12 +71,22 @@ struct MouseStateRecord {
   int popup_open = 0;  // 1 while the right button's tool menu is up: a left click only clears it
   int light_drag = 0;           // 1 while a light drag is in progress
   int ctrl_down = 0;            // 1 between a Ctrl key-down and its key-up
+  // The left button is down with that tool (probe, hand tools, brush, spatula).
+  int probe_drag = 0, welding_drag = 0, grinder_drag = 0, paper_drag = 0;
+  int brush_drag = 0, spatula_drag = 0;
+  int watch_kind = 0;  // 0 none, 1 first cut, 2 every cut, while picking a watch node
+  int right_down = 0;  // between a right-button down and up
+  int measure_held = 0;  // the left button is down in the probe mode
+  void* basis_point_dialog = nullptr;  // dialog 225 while the right button is held near zero
+  int basis_point_open = 0;
 };
 extern MouseStateRecord MouseState;
 
 // The zoom box of the mouse: while active every key is ignored.
 struct ZoomBoxRecord {
   int active = 0;
+  int anchored = 0;  // the first corner is set
+  int start_x = 0, start_y = 0, current_x = 0, current_y = 0;  // client pixels
   Rect clip_rect;  // the view rectangle in desktop pixels
 };
 extern ZoomBoxRecord ZoomBox;

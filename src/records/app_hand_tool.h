@@ -19,6 +19,8 @@ struct StrokeBufferRecord {
   int count = 0;  // at most 10000
   std::vector<float> points;
   std::vector<uint8_t> markers;
-  std::array<float, 3> last_point{};  // the last point picked on the work (x, y, z)
+  double last_point[3] = {0.0, 0.0, 0.0};  // work coordinates of the last pick
+  int last_col = -1, last_row = -1;         // its node; -1 none
+  double reference_height = 999999.0;       // the hand tools' stroke reference height
 };
 extern StrokeBufferRecord StrokeBuffer;

@@ -147,7 +147,7 @@ struct SyncPluginRecord {
   QvSyncTablesFn put = nullptr;
   QvFreeFn free = nullptr;
   int32_t enabled = 1;  // 0 hides the GET and PUT cells of the command panel
-  std::array<float, 201 * 3> work_offsets_float{};  // single-precision work offsets
+  std::array<std::array<float, 3>, 201> work_offsets_float{};  // exchanged with the plug-in
 };
 extern SyncPluginRecord SyncPlugin;
 

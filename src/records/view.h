@@ -78,6 +78,12 @@ struct ViewStateRecord {
   // (1 turn or azimuth, else tilt) and the clock of that move.
   int drag_step = 0, drag_axis = 0;
   int64_t drag_tick = 0;
+  // The vertical light drag's working values: the azimuth of the screen's rightward
+  // direction, the light's azimuth relative to it, its parts along that direction and in
+  // the vertical plane across the view, and its tilt in that plane (degrees).
+  double light_view_azimuth = 0.0, light_relative_azimuth = 0.0;
+  double light_side = 0.0, light_forward = 0.0, light_radius = 0.0;
+  float light_tilt = 0.0f;
 };
 extern ViewStateRecord ViewState;
 

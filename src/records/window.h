@@ -38,8 +38,10 @@ struct CursorPoint {
 };
 struct PickStateRecord {
   CursorPoint cursor;
-  // Set while a command-menu button's key is sent: the key's pick is not taken from the work.
-  int skip_next_pick = 0;
+  CursorPoint previous_cursor;  // before the last pick
+  int picked_col = -1, picked_row = 0;  // the node the last pick found; col -1 none
+  double view_plane_point[3] = {0.0, 0.0, 0.0};  // under the cursor at the last pick
+  int skip_next_pick = 0;  // the next pick finds nothing and clears it
 };
 extern PickStateRecord PickState;
 

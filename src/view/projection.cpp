@@ -19,6 +19,7 @@
 #include "records/engine_cut.h"
 #include "records/engine_workers.h"
 #include "view/view_services.h"
+#include "view/view_drags.h"
 #include "records/view.h"
 #include "engine/outbound.h"
 
@@ -184,7 +185,12 @@ void set_rotation_center_at_node(int col, int row) {
 }
 
 void update_light_direction(int mode) {
-  if (AppState.batch_mode || mode != 1) return;
+  if (AppState.batch_mode) return;
+  if (mode == 2) {
+    light_from_view_plane_tilt();
+    return;
+  }
+  if (mode != 1) return;
   const double a = ViewState.light_angles[0] * kRadians, e = ViewState.light_angles[1] * kRadians;
   DefineSettings.light_vector = {std::cos(a) * std::sin(e), std::sin(a) * std::sin(e), std::cos(e)};
 }

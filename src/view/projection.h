@@ -22,7 +22,8 @@ int view_octant(double turn);
 int round_to_units(double length);
 void set_rotation_center_at_node(int col, int row);
 // Mode 1: DefineSettings.light_vector from the light's azimuth and its angle from +Z
-// (ViewState.light_angles). The light drag's mode comes with the mouse drags.
+// (ViewState.light_angles). Mode 2: from the vertical light drag's working values, and the
+// angles back from the vector.
 void update_light_direction(int mode);
 // Painter's order fields of GridView from ViewState.turn.
 void set_draw_order();

@@ -44,7 +44,5 @@ void tool_type_name(ToolRecord tool, std::string& out) {
   }
   out = name;
 }
-void draw_move_path(void*, void*, void*) {}
 void draw_work_cell(void*) { SideEffects.events.push_back("view:work-cell"); }
-void draw_axis_gizmo(void*) {}
 intptr_t tool_display_dialog_proc(void*, unsigned, uintptr_t, intptr_t) { return 0; }

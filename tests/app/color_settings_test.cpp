@@ -250,7 +250,9 @@ TEST_F(ColorSettingsTest, TemplateTexts) {
 
 TEST_F(ColorSettingsTest, DiscolorationDialogScripted) {
   DefineSettings.discoloration_mode = 0;
-  StrokeBuffer.last_point = {1.0f, 2.0f, 12.25f};
+  StrokeBuffer.last_point[0] = 1.0;
+  StrokeBuffer.last_point[1] = 2.0;
+  StrokeBuffer.last_point[2] = 12.25;
   script_dialog(217, {read(1019), read(1018), read(1169), read(1170), click(1017), read(1019),
                       click(1169), click(1017), click(1017), read(1019), click(1170),
                       read(1018), ok()});

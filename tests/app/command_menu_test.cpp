@@ -106,18 +106,21 @@ TEST_F(CommandMenuTest, ZoomFromTheMenuTakesNoPickFromTheKeyboardDoes) {
   make_work(8, 6, 1.0, 10.0, 0.0);
   WorkModel.state = 1;
   ViewState.scale = 2.0;
+  // A pick that is taken keeps the cursor it had before; a skipped one keeps nothing.
+  PickState.cursor.x = -12345;
+  PickState.previous_cursor.x = 0;
   press(218);  // W
   EXPECT_EQ(ViewState.scale, 10.0);
-  EXPECT_LT(side_effect_event_index("pick"), 0);
+  EXPECT_EQ(PickState.previous_cursor.x, 0);
   send_message(main, WM_KEYDOWN, 'W', 0);
-  EXPECT_GE(side_effect_event_index("pick"), 0);
+  EXPECT_EQ(PickState.previous_cursor.x, -12345);
   // A key that picks nothing leaves no skip: the next pick is taken.
-  SideEffects.events.clear();
   press(175);  // 1
   EXPECT_FLOAT_EQ(DefineSettings.view_angle_a, 225.0f);
+  PickState.cursor.x = -54321;
   int col = 0, row = 0;
   pick_node_under_cursor(main, col, row);
-  EXPECT_GE(side_effect_event_index("pick"), 0);
+  EXPECT_EQ(PickState.previous_cursor.x, -54321);
 }
 
 }  // namespace

@@ -150,9 +150,17 @@ TEST_F(ProjectionTest, LightVectorFromItsTwoAngles) {
     for (int k = 0; k < 3; ++k)
       EXPECT_NEAR(DefineSettings.light_vector[size_t(k)], c.vector[size_t(k)], 1e-12) << c.azimuth;
   }
-  DefineSettings.light_vector = {0, 0, 1};
-  update_light_direction(2);  // the drag's mode: not here
-  EXPECT_EQ(DefineSettings.light_vector, (std::array<double, 3>{0, 0, 1}));
+  // Mode 2: the light straight up tilted 2.5 degrees in the plane across a view at turn 315.
+  ViewState.light_view_azimuth = 45.0;
+  ViewState.light_side = 0.0;
+  ViewState.light_radius = 1.0;
+  ViewState.light_tilt = 2.5f;
+  update_light_direction(2);
+  EXPECT_NEAR(DefineSettings.light_vector[0], -0.030844, 1e-6);
+  EXPECT_NEAR(DefineSettings.light_vector[1], 0.030844, 1e-6);
+  EXPECT_NEAR(DefineSettings.light_vector[2], 0.999048, 1e-6);
+  EXPECT_NEAR(ViewState.light_angles[0], 135.0, 1e-9);
+  EXPECT_NEAR(ViewState.light_angles[1], 2.5, 1e-6);
 }
 
 TEST_F(ProjectionTest, RoundToUnitsHalfAwayFromZeroAndSaturated) {

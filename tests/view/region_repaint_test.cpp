@@ -28,6 +28,7 @@ class RegionRepaintTest : public ViewTest {
   // given mesh step, drawn whole into the back buffer and the window.
   void prepare(float turn, float tilt, int mesh_step, int perspective, int slices) {
     make_work(30, 40, 1.0, 10.0, 0.0);
+    DefineSettings.basic_axis = 0;  // no origin axes over the window
     ASSERT_EQ(alloc_tool_table(), 1);
     ToolTable.tools[1] = ball(6);
     set_current_tool(1, 0, 0.0);
@@ -65,12 +66,13 @@ class RegionRepaintTest : public ViewTest {
     cut_at_tool_position(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col, w.last_row,
                          w.pitch, w.pitch_squared, 1, 1, 0, 0, 0);
   }
-  // The first pixel inside the view where the two surfaces differ, or "" when none does.
+  // The first pixel inside the view where the two surfaces differ, or "" when none does;
+  // the gizmo drawn over the window alone is left out (the origin axes are off).
   static std::string first_difference(const Surface& a, const Surface& b) {
     const PanelRect& r = ViewSurface.view_rect;
     for (int y = r.top; y < r.bottom; ++y)
       for (int x = r.left; x < r.right; ++x)
-        if (get_pixel(a, x, y) != get_pixel(b, x, y))
+        if (!in_gizmo_box(x, y) && get_pixel(a, x, y) != get_pixel(b, x, y))
           return std::to_string(x) + "," + std::to_string(y);
     return "";
   }

@@ -99,6 +99,12 @@ class ViewTest : public ::testing::Test {
     paint_main_view(nullptr, &window);
     return window;
   }
+  // Inside the square the axis gizmo may cover over the window (the arrows, 30 px, and
+  // their letters around the point 40 px in from the view's lower left corner).
+  static bool in_gizmo_box(int x, int y) {
+    const int ox = CommandPanel.background.right + 40, oy = CommandPanel.background.bottom - 40;
+    return x >= ox - 45 && x <= ox + 45 && y >= oy - 45 && y <= oy + 45;
+  }
   // Screen point of a grid node (its cached mesh point).
   static CanvasPoint screen_of(int col, int row) {
     const size_t n = size_t(WorkModel.node_count);

@@ -107,6 +107,7 @@ TEST_F(WorkImageTest, MeshModeDrawsLinesOnly) {
   height(20, 15) = 9.0f;
   mark_cut();
   DefineSettings.mesh_mode = 1;
+  DefineSettings.basic_axis = 0;  // no origin axes over the window
   show(315.0f, 45.0f);
   CanvasFillRecorder = {};
   CanvasFillRecorder.on = 1;
@@ -116,6 +117,7 @@ TEST_F(WorkImageTest, MeshModeDrawsLinesOnly) {
   int lines = 0, other = 0;
   for (int y = 15; y < 600; ++y)
     for (int x = 140; x < 800; ++x) {
+      if (in_gizmo_box(x, y)) continue;  // the gizmo over the window
       const uint32_t p = get_pixel(s, x, y);
       lines += p == rgb(127, 127, 255);
       other += p != rgb(127, 127, 255) && p != rgb(255, 255, 255);

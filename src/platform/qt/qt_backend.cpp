@@ -902,6 +902,8 @@ int qt_cursor_pos(int& x, int& y) {
   return 1;
 }
 
+void qt_set_cursor_pos(int x, int y) { QCursor::setPos(x, y); }
+
 WindowBackend make_backend() {
   WindowBackend b;
   b.name = "qt";
@@ -927,6 +929,7 @@ WindowBackend make_backend() {
   b.dialog_base_units = qt_dialog_base_units;
   b.mouse_wheel_present = qt_mouse_wheel_present;
   b.cursor_pos = qt_cursor_pos;
+  b.set_cursor_pos = qt_set_cursor_pos;
   return b;
 }
 

@@ -1,0 +1,31 @@
+// The mouse of the main window: the left button's tools in the view (drags, picks, the NC
+// search, the hand tools), the zoom box, the right button's tool menu and basis-point
+// dialog, the wheel, and the command panel's cells.
+#pragma once
+#include <cstdint>
+
+// WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEWHEEL;
+// 1 when the message was one of them (handled; the procedure returns 0), else 0.
+int on_main_mouse(void* window, unsigned message, uintptr_t wparam, intptr_t lparam);
+// The click action of the pick modes (1 measure, 5 NC search, 8 and 9 watch node).
+void pick_work_point(void* window);
+// The wheel delta as notches: -120 to 120 one (+1 positive, -1 otherwise), else delta / 120
+// toward 0; "REVERSE" negates.
+int wheel_notches(int delta, int reverse);
+// The NC search's line fetch: line `line` of the file without its final LF or CR LF, at
+// most 256 bytes a line; 0 when the file cannot be read or is shorter. byte_offset is the
+// sum of the lengths of the lines before it.
+int fetch_nc_line(const char* path, int line, char* out, int out_size, long& byte_offset);
+
+// Interfaces of later work, recording their calls for now.
+// A hand-tool stroke under the cursor (kind 1 welding, 2 grinder, 3 sandpaper); recorded
+// as "hand-tool:<kind>".
+void hand_tool_stroke(void* window, int kind, double height, double width);
+// Paints (or clears) cells under the cursor; recorded as "paint-brush".
+void apply_paint_brush(void* window, double width);
+// Compares the picked node with the basic model: the result code (0 compared, 1 no model,
+// 2 none), two differences and two points. For now 2 ("none"), recorded.
+int measure_basic_model_difference(float& first, float& second, double p1[3], double p2[3]);
+// The external editor jumps to a line (and byte offset, -1 unknown); recorded as
+// "editor:jump:<line>".
+void editor_jump_to_line(int line, long byte_offset);

@@ -1,0 +1,709 @@
+// The mouse of the main window on a headless 1060 x 768 client with the virtual clock:
+// drags, spins, the wheel, the zoom box, picking and measuring, watch nodes, the NC search
+// and the command panel's cells, driven by injected mouse messages.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/main_mouse.h"
+#include "app/main_timers.h"
+#include "app/menu_standins.h"
+#include "platform/clock.h"
+#include "platform/side_effects.h"
+#include "platform/window.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/app_hand_tool.h"
+#include "records/config_defs.h"
+#include "records/plugin.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "records/window.h"
+#include "view/view_drags.h"
+#include "view/view_fixture.h"
+
+namespace {
+
+intptr_t mouse_proc(void* w, unsigned m, uintptr_t wp, intptr_t lp) {
+  if (on_main_mouse(w, m, wp, lp)) return 0;
+  if (m == WM_TIMER && on_main_timer(w, wp)) return 0;
+  return def_window_proc(w, m, wp, lp);
+}
+
+class MouseTest : public ViewTest {
+ public:
+  void SetUp() override {
+    ViewTest::SetUp();
+    side_effects_reset();
+    clock_use_virtual(true, 100000);
+    set_view_rect_from_client(1060, 768);
+    ASSERT_EQ(create_view_back_buffer(1060, 768), 1);
+    WindowSpec window_desc;
+    window_desc.class_name = "MouseTest";
+    window_desc.proc = mouse_proc;
+    window_desc.x = 0, window_desc.y = 0, window_desc.width = 1060, window_desc.height = 768;
+    window = create_window(window_desc);
+    ASSERT_NE(window, nullptr);
+    AppWindows.main_window = window;
+    AppWindows.popup_menu = create_popup_menu();
+    append_menu(AppWindows.popup_menu, MF_STRING, 250, "probe");
+    StrokeBuffer.points.assign(30000, 0.0f);
+    StrokeBuffer.markers.assign(10000, 0);
+    MouseState.mode = 11;
+    DefineSettings.boundary_box = 0;
+  }
+  void TearDown() override {
+    destroy_window(window);
+    clock_use_virtual(false);
+    side_effects_reset();
+    MouseState = {};
+    ZoomBox = {};
+    PickState = {};
+    StrokeBuffer = {};
+    ViewTest::TearDown();
+  }
+  // Injects one message and dispatches everything queued (no timers fall due meanwhile).
+  std::vector<uintptr_t> send(unsigned message, int x, int y, unsigned keys = 0, int delta = 0) {
+    inject_mouse_message(window, message, x, y, keys, delta);
+    std::vector<uintptr_t> commands;
+    WindowMessage m;
+    while (peek_message(m, nullptr, PM_REMOVE) && m.message != WM_QUIT) {
+      if (m.message == WM_TIMER) continue;
+      if (m.message == WM_COMMAND) commands.push_back(LOWORD(m.wparam));
+      else dispatch_message(m);
+    }
+    return commands;
+  }
+  void work(int nx, int ny) {
+    make_work(nx, ny, 1.0, 10.0, 0.0);
+    WorkModel.state = 1;
+  }
+  int timer_set(uintptr_t id, unsigned ms) const {
+    int n = 0;
+    for (const TimerRecord& t : SideEffects.timers) n += !t.kill && t.id == id && t.elapse_ms == ms;
+    return n;
+  }
+  void* window = nullptr;
+};
+
+TEST_F(MouseTest, TheClientGivesTheViewCentre) {
+  EXPECT_EQ(ViewSurface.view_rect.left, 140);
+  EXPECT_EQ(ViewSurface.view_rect.top, 15);
+  EXPECT_EQ(ViewSurface.center_x, 600);
+  EXPECT_EQ(ViewSurface.center_y, 391);
+}
+
+TEST_F(MouseTest, TurnTiltAndZoomDragSteps) {
+  work(9, 6);
+  show(30.0f, 45.0f);
+  const struct {
+    const char* name;
+    float turn, tilt;
+    int dx, dy;
+    int ctrl;
+    float turn_after, tilt_after;
+    double scale_factor;
+    int anchor_moves;
+  } cases[] = {
+      {"jitter", 30, 45, 1, 1, 0, 30, 45, 1.0, 0},
+      {"4 px right: 0 steps", 30, 45, 4, 0, 0, 30, 45, 1.0, 0},
+      {"5 px right: 1 step", 30, 45, 5, 0, 0, 32.5f, 45, 1.0, 1},
+      {"past 360", 358.75f, 45, 5, 0, 0, 1.25f, 45, 1.0, 1},
+      {"below 0", 0, 45, -5, 0, 0, 357.5f, 45, 1.0, 1},
+      {"2 steps up to 90", 30, 87.5f, 0, -17, 0, 30, 90, 1.0, 1},
+      {"down tilts toward plan", 30, 45, 0, 17, 0, 30, 40, 1.0, 1},
+      {"zoom right", 30, 45, 30, 0, 1, 30, 45, 1.1, 1},
+      {"zoom left", 30, 45, -30, 0, 1, 30, 45, 1.0 / 1.1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DefineSettings.view_angle_a = c.turn;
+    DefineSettings.view_angle_b = c.tilt;
+    update_view_rotation();
+    SideEffects.keys_down[VK_CONTROL] = uint8_t(c.ctrl);
+    MouseState.ctrl_down = c.ctrl;
+    const double scale = ViewState.scale;
+    send(WM_LBUTTONDOWN, 500, 300, MK_LBUTTON);
+    ASSERT_EQ(MouseState.view_drag, 1);
+    send(WM_MOUSEMOVE, 500 + c.dx, 300 + c.dy, MK_LBUTTON);
+    EXPECT_EQ(DefineSettings.view_angle_a, c.turn_after);
+    EXPECT_EQ(DefineSettings.view_angle_b, c.tilt_after);
+    EXPECT_DOUBLE_EQ(ViewState.scale, scale * c.scale_factor);
+    EXPECT_EQ(PickState.cursor.x == 500 + c.dx && PickState.cursor.y == 300 + c.dy, c.anchor_moves == 1);
+    if (c.ctrl) {
+      EXPECT_EQ(ViewState.drag_tick, 0);
+    }
+    send(WM_LBUTTONUP, 500 + c.dx, 300 + c.dy);
+    EXPECT_EQ(MouseState.mode, 11);
+    EXPECT_EQ(get_capture(), nullptr);
+    restore_cursor(window, MainTimers.spin);
+    ViewState.scale = scale;
+  }
+  SideEffects.keys_down[VK_CONTROL] = 0;
+  MouseState.ctrl_down = 0;
+  // At the tilt limit a further step moves only the anchor and keeps the step.
+  DefineSettings.view_angle_b = 87.5f;
+  send(WM_LBUTTONDOWN, 500, 300, MK_LBUTTON);
+  send(WM_MOUSEMOVE, 500, 283, MK_LBUTTON);
+  EXPECT_EQ(DefineSettings.view_angle_b, 90.0f);
+  EXPECT_EQ(ViewState.drag_step, 2);
+  send(WM_MOUSEMOVE, 500, 270, MK_LBUTTON);
+  EXPECT_EQ(DefineSettings.view_angle_b, 90.0f);
+  EXPECT_EQ(ViewState.drag_step, 2);
+  EXPECT_EQ(PickState.cursor.y, 270);
+  send(WM_LBUTTONUP, 500, 270);
+}
+
+TEST_F(MouseTest, PanFollowsTheMouse) {
+  work(9, 6);
+  show(30.0f, 45.0f);
+  MouseSettings.move_switch = 1;  // "RBUTTONDOWN": a held right button pans
+  const double scale = ViewState.scale;
+  int16_t x0, y0;
+  project_point(4.0, 3.0, 10.0, &x0, &y0);
+  send(WM_LBUTTONDOWN, 500, 300, MK_LBUTTON);
+  send(WM_RBUTTONDOWN, 500, 300, MK_LBUTTON | MK_RBUTTON);
+  EXPECT_EQ(MouseState.mode, 13);
+  send(WM_MOUSEMOVE, 520, 310, MK_LBUTTON | MK_RBUTTON);
+  int16_t x1, y1;
+  project_point(4.0, 3.0, 10.0, &x1, &y1);
+  EXPECT_NEAR(x1 - x0, 20, 1);
+  EXPECT_NEAR(y1 - y0, 10, 1);
+  EXPECT_EQ(ViewState.scale, scale);
+  send(WM_RBUTTONUP, 520, 310, MK_LBUTTON);
+  EXPECT_EQ(MouseState.mode, 11);
+  send(WM_LBUTTONUP, 520, 310);
+}
+
+TEST_F(MouseTest, RightClicksSwapTurnAndPanWithRbuttonclick) {
+  work(9, 6);
+  show(30.0f, 45.0f);
+  send(WM_LBUTTONDOWN, 500, 300, MK_LBUTTON);
+  send(WM_RBUTTONDOWN, 500, 300, MK_LBUTTON | MK_RBUTTON);
+  EXPECT_EQ(MouseState.mode, 13);
+  send(WM_RBUTTONUP, 500, 300, MK_LBUTTON);
+  send(WM_RBUTTONDOWN, 500, 300, MK_LBUTTON | MK_RBUTTON);
+  EXPECT_EQ(MouseState.mode, 11);
+  send(WM_RBUTTONUP, 500, 300, MK_LBUTTON);
+  send(WM_LBUTTONUP, 500, 300);
+}
+
+TEST_F(MouseTest, QuickReleaseSpins) {
+  work(9, 6);
+  show(30.0f, 45.0f);
+  for (int wait : {74, 75}) {
+    SCOPED_TRACE(wait);
+    SideEffects.timers.clear();
+    send(WM_LBUTTONDOWN, 500, 300, MK_LBUTTON);
+    send(WM_MOUSEMOVE, 510, 300, MK_LBUTTON);
+    clock_advance_virtual(wait);
+    send(WM_LBUTTONUP, 510, 300);
+    EXPECT_EQ(timer_set(kTimerViewSpin, 10), wait < 75 ? 1 : 0);
+    EXPECT_EQ(MouseState.cursor_override, wait < 75 ? 1 : 0);
+    if (wait < 75) {
+      // A click stops it.
+      send(WM_LBUTTONDOWN, 500, 300, MK_LBUTTON);
+      EXPECT_EQ(MouseState.cursor_override, 0);
+      send(WM_LBUTTONUP, 500, 300);
+    }
+  }
+}
+
+TEST_F(MouseTest, WheelNotchesAndZoom) {
+  const struct { int delta, notches; } cases[] = {
+      {120, 1}, {-120, -1}, {0, -1}, {60, 1}, {240, 2}, {359, 2}, {-360, -3}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(wheel_notches(c.delta, 0), c.notches) << c.delta;
+    EXPECT_EQ(wheel_notches(c.delta, 1), -c.notches) << c.delta;
+  }
+  work(9, 6);
+  show(30.0f, 45.0f);
+  const double scale = ViewState.scale;
+  send(WM_MOUSEWHEEL, 500, 300, 0, 240);
+  EXPECT_DOUBLE_EQ(ViewState.scale, scale * 1.21);
+  send(WM_MOUSEWHEEL, 500, 300, 0, 120);
+  EXPECT_EQ(timer_set(kTimerWheel, 100), 1);
+  EXPECT_EQ(MouseState.wheel_zoom, 1);
+  ViewState.zoomed_out = 0;
+  const double before = ViewState.scale;
+  wheel_zoom(window, 0);
+  EXPECT_EQ(ViewState.scale, before);
+  EXPECT_EQ(ViewState.zoomed_out, 1);
+}
+
+TEST_F(MouseTest, LightDragStepsUpInTheViewPlane) {
+  work(9, 6);
+  show(315.0f, 45.0f);
+  MouseState.mode = 14;
+  DefineSettings.light_vector = {0, 0, 1};
+  ViewState.light_angles = {0, 0};
+  send(WM_LBUTTONDOWN, 500, 300, MK_LBUTTON);
+  EXPECT_EQ(MouseState.light_drag, 1);
+  send(WM_MOUSEMOVE, 500, 289, MK_LBUTTON);  // 11 px up: one step
+  EXPECT_NEAR(ViewState.light_angles[0], 135.0, 1e-4);
+  EXPECT_NEAR(ViewState.light_angles[1], 2.5, 1e-4);
+  EXPECT_NEAR(DefineSettings.light_vector[0], -0.030844, 1e-6);
+  EXPECT_NEAR(DefineSettings.light_vector[1], 0.030844, 1e-6);
+  EXPECT_NEAR(DefineSettings.light_vector[2], 0.999048, 1e-6);
+  send(WM_MOUSEMOVE, 509, 289, MK_LBUTTON);  // a horizontal step: 2.5 degrees of azimuth
+  EXPECT_NEAR(ViewState.light_angles[0], 137.5, 1e-4);
+  send(WM_LBUTTONUP, 509, 289);
+  EXPECT_EQ(MouseState.light_drag, 0);
+  EXPECT_EQ(MouseState.mode, 14);
+}
+
+TEST_F(MouseTest, ZoomBox) {
+  work(9, 6);
+  show(30.0f, 45.0f);
+  ZoomBox.active = 1;
+  const double scale = ViewState.scale;
+  send(WM_LBUTTONDOWN, 300, 200, MK_LBUTTON);
+  EXPECT_EQ(ZoomBox.anchored, 1);
+  send(WM_MOUSEMOVE, 304, 250, MK_LBUTTON);
+  send(WM_LBUTTONUP, 304, 250);
+  EXPECT_EQ(ZoomBox.anchored, 1);
+  EXPECT_EQ(ViewState.scale, scale);
+  send(WM_LBUTTONUP, 400, 250);
+  EXPECT_EQ(ZoomBox.active, 0);
+  EXPECT_DOUBLE_EQ(ViewState.scale, scale * 9.2);  // 920 / 100 = 9 < 753 / 50 = 15
+  EXPECT_EQ(PickState.cursor.x, 350);
+  EXPECT_EQ(PickState.cursor.y, 225);
+  EXPECT_GE(side_effect_event_index("clip-cursor:off"), 0);
+}
+
+TEST_F(MouseTest, ZoomBoxCornerStaysInsideTheConfinedView) {
+  work(9, 6);
+  show(30.0f, 45.0f);
+  const PanelRect& v = ViewSurface.view_rect;
+  int x0 = v.left, y0 = v.top, x1 = v.right, y1 = v.bottom;
+  client_to_screen(window, x0, y0);
+  client_to_screen(window, x1, y1);
+  ZoomBox.active = 1;
+  ZoomBox.clip_rect = Rect{x0, y0, x1, y1};
+  clip_cursor(&ZoomBox.clip_rect);
+  send(WM_LBUTTONDOWN, 300, 200, MK_LBUTTON);
+  send(WM_MOUSEMOVE, 2000, 2000, MK_LBUTTON);  // beyond the view: held at its edge
+  EXPECT_EQ(ZoomBox.current_x, v.right - 1);
+  EXPECT_EQ(ZoomBox.current_y, v.bottom - 1);
+  send(WM_LBUTTONUP, 2000, 2000);
+  EXPECT_EQ(ZoomBox.active, 0);
+  Rect r;
+  EXPECT_EQ(get_clip_cursor(r), 0);
+}
+
+TEST_F(MouseTest, PickFindsTheNodeAtEveryCachedPoint) {
+  work(7, 5);
+  for (const float* v : {(const float[]){30.0f, 45.0f}, (const float[]){200.0f, 60.0f},
+                         (const float[]){300.0f, 20.0f}}) {
+    show(v[0], v[1]);
+    for (int row = 0; row < 5; ++row)
+      for (int col = 0; col < 7; ++col) {
+        const CanvasPoint p = screen_of(col, row);
+        int c = -1, r = 0;
+        find_node_at_screen_point(p.x, p.y, c, r);
+        ASSERT_GE(c, 0) << col << "," << row;
+        const CanvasPoint q = screen_of(c, r);
+        EXPECT_EQ(q.x, p.x);
+        EXPECT_EQ(q.y, p.y);
+      }
+  }
+  int c = 5, r = 5;
+  find_node_at_screen_point(100, 300, c, r);  // over the panel
+  EXPECT_EQ(c, -1);
+  EXPECT_EQ(r, 0);
+  // The skip flag: the next pick finds nothing, once.
+  const CanvasPoint p = screen_of(3, 2);
+  set_cursor_pos(window, p.x, p.y);
+  PickState.skip_next_pick = 1;
+  EXPECT_EQ(pick_node_under_cursor(window, c, r), 0);
+  EXPECT_EQ(PickState.skip_next_pick, 0);
+  EXPECT_EQ(pick_node_under_cursor(window, c, r), 1);
+}
+
+TEST_F(MouseTest, CellAcrossTheRightViewEdgeIsFound) {
+  work(7, 5);
+  show(0.0f, 0.0f);
+  // Move the work so that its right column lies past the view's right edge.
+  const CanvasPoint a = screen_of(5, 2), b = screen_of(6, 2);
+  const int shift = ViewSurface.view_rect.right - (a.x + b.x) / 2 + 0;
+  ViewState.center[0] -= shift / ViewState.scale;
+  project_work_grid();
+  const CanvasPoint a2 = screen_of(5, 2);
+  int c = -1, r = 0;
+  find_node_at_screen_point(ViewSurface.view_rect.right - 1, a2.y, c, r);
+  EXPECT_GE(c, 5);
+}
+
+TEST_F(MouseTest, MeasuringRadiiDeltasAndThreePoints) {
+  MouseState.mode = 1;
+  auto pick = [&](int col, int row) {
+    const CanvasPoint p = screen_of(col, row);
+    set_cursor_pos(window, p.x, p.y);
+    pick_work_point(window);
+  };
+  // Flat.
+  work(21, 21);
+  show(0.0f, 0.0f);
+  pick(10, 10);
+  EXPECT_EQ(MeasureResult.radius_x, 10000.0);
+  EXPECT_EQ(MeasureResult.radius_y, 10000.0);
+  StrokeBuffer.count = 0;
+  pick(0, 0);
+  pick(10, 0);
+  pick(0, 10);
+  EXPECT_NEAR(MeasureResult.delta_x, -10.0, 1e-9);
+  EXPECT_NEAR(MeasureResult.delta_y, 10.0, 1e-9);
+  EXPECT_NEAR(MeasureResult.delta_z, 0.0, 1e-9);
+  EXPECT_NEAR(MeasureResult.distance, 14.1421356, 1e-7);
+  EXPECT_NEAR(MeasureResult.radius_3pt, 7.0710678, 1e-7);
+  EXPECT_EQ(StrokeBuffer.count, 3);
+  pick(0, 10);  // the same node twice: one point
+  EXPECT_EQ(StrokeBuffer.count, 3);
+  pick(0, 15);
+  pick(0, 20);  // collinear with the last two
+  EXPECT_EQ(MeasureResult.radius_3pt, 100000.0);
+  // The full buffer starts again without storing.
+  StrokeBuffer.count = 10000;
+  pick(5, 5);
+  EXPECT_EQ(StrokeBuffer.count, 0);
+  EXPECT_EQ(StrokeBuffer.last_col, -1);
+  // A sphere cap of radius 50 and the bowl, node (10, 0) from the apex.
+  for (int sign : {1, -1}) {
+    free_work_grid();
+    WorkModel = {};
+    work(41, 21);
+    for (int row = 0; row < 21; ++row)
+      for (int col = 0; col < 41; ++col) {
+        const double dx = col - 20, dy = row - 10;
+        height(col, row) = float(sign * (std::sqrt(2500.0 - dx * dx - dy * dy) - 50.0) + 5.0);
+      }
+    show(0.0f, 0.0f);
+    StrokeBuffer.count = 0;
+    pick(30, 10);
+    EXPECT_NEAR(MeasureResult.radius_x, -50.0 * sign, 1e-9);
+    EXPECT_NEAR(MeasureResult.radius_y, -49.0 * sign, 1e-9);
+  }
+  // Two columns: no neighbour on both sides along X.
+  free_work_grid();
+  WorkModel = {};
+  work(2, 5);
+  show(0.0f, 0.0f);
+  pick(1, 2);
+  EXPECT_EQ(MeasureResult.radius_x, 10000.0);
+  // The Z-X solve of three points in one row.
+  const float p1[3] = {0, 0, 0}, p2[3] = {5, 0, 5};
+  const double p3[3] = {10, 0, 0};
+  EXPECT_NEAR(three_point_radius(p1, p2, p3), 5.0, 1e-12);
+}
+
+TEST_F(MouseTest, WatchNodesAndTheirKind) {
+  work(7, 5);
+  show(30.0f, 45.0f);
+  height(3, 2) = 4.0f;
+  for (int mode : {8, 9}) {
+    MouseState.mode = mode;
+    const CanvasPoint p = screen_of(3, 2);
+    send(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+    EXPECT_EQ(WatchNode.node_index, 2 * 7 + 3);
+    EXPECT_EQ(WatchNode.pick_height, 4.0f);
+    EXPECT_EQ(MouseState.watch_kind, mode == 8 ? 1 : 2);
+    send(WM_RBUTTONDOWN, p.x, p.y, MK_LBUTTON | MK_RBUTTON);
+    EXPECT_EQ(MouseState.watch_kind, mode == 8 ? 2 : 1);
+    EXPECT_EQ(MouseState.watch_first_cut_only, mode == 8 ? 0 : 1);
+    send(WM_RBUTTONUP, p.x, p.y, MK_LBUTTON);
+    send(WM_LBUTTONUP, p.x, p.y);
+    EXPECT_EQ(MouseState.watch_kind, 0);
+  }
+  send(WM_LBUTTONDOWN, 1000, 700, MK_LBUTTON);  // no node there: cleared
+  EXPECT_EQ(WatchNode.node_index, WorkModel.node_count + 1);
+  send(WM_LBUTTONUP, 1000, 700);
+}
+
+TEST_F(MouseTest, NcSearchShowsTheLineThatCut) {
+  work(7, 5);
+  show(30.0f, 45.0f);
+  {
+    std::ofstream f(dir.path + "/p.nc", std::ios::binary);
+    f << "O1\r\nG0X0\nG1X1\nG1X2\nG1 X3 Y4\r\nM30\n";
+  }
+  NcSelection.path = dir.path + "/p.nc";
+  NcSelection.loaded = 1;
+  MouseState.mode = 5;
+  const struct { int line; int strip; const char* text; } cases[] = {
+      {5, 6, "G1 X3 Y4"}, {0, 3, ""}, {99, 4, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    WorkModel.line_numbers[2 * 7 + 3] = c.line;
+    CommandPanel.line_text.clear();
+    const int64_t t0 = clock_ms();
+    const CanvasPoint p = screen_of(3, 2);
+    send(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+    send(WM_LBUTTONUP, p.x, p.y);
+    EXPECT_EQ(CommandPanel.nc_strip_mode, c.strip);
+    EXPECT_EQ(CommandPanel.line_text, c.text);
+    if (c.strip == 6) {
+      EXPECT_EQ(clock_ms() - t0, 400);  // the blink by the clock
+    }
+  }
+  send(WM_LBUTTONDOWN, 1000, 700, MK_LBUTTON);  // outside the work
+  EXPECT_EQ(CommandPanel.nc_strip_mode, 4);
+  send(WM_LBUTTONUP, 1000, 700);
+  char text[64];
+  long offset = 0;
+  ASSERT_EQ(fetch_nc_line(NcSelection.path.c_str(), 2, text, sizeof text, offset), 1);
+  EXPECT_STREQ(text, "G0X0");
+  EXPECT_EQ(offset, 4);
+}
+
+TEST_F(MouseTest, PopupDismissedSwallowsTheNextClick) {
+  work(7, 5);
+  show(30.0f, 45.0f);
+  SideEffects.scripted_popup_choices.push_back(0);
+  send(WM_RBUTTONDOWN, 900, 100, MK_RBUTTON);
+  send(WM_RBUTTONUP, 900, 100);
+  EXPECT_EQ(MouseState.popup_open, 1);
+  EXPECT_GE(side_effect_event_index("popup-menu"), 0);
+  send(WM_LBUTTONDOWN, 900, 100, MK_LBUTTON);
+  EXPECT_EQ(MouseState.popup_open, 0);
+  EXPECT_EQ(MouseState.view_drag, 0);
+  send(WM_LBUTTONUP, 900, 100);
+  // A scripted choice arrives as its command.
+  SideEffects.scripted_popup_choices.push_back(250);
+  const auto commands = send(WM_RBUTTONDOWN, 900, 100, MK_RBUTTON);
+  EXPECT_EQ(commands, (std::vector<uintptr_t>{250}));
+}
+
+TEST_F(MouseTest, PanelCellsAtTheirEdges) {
+  const CommandPanelRecord& p = CommandPanel;
+  const struct { const PanelRect* cell; unsigned command; } cases[] = {
+      {&p.control_point_caption, 154}, {&p.radius_offsets, 32841}, {&p.length_offsets, 32842},
+      {&p.work_coordinates, 32884}, {&p.work_caption, 32787}, {&p.pitch, 138}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    auto got = send(WM_LBUTTONDOWN, c.cell->left, c.cell->top, MK_LBUTTON);
+    send(WM_LBUTTONUP, c.cell->left, c.cell->top);
+    EXPECT_EQ(got, (std::vector<uintptr_t>{c.command}));
+    got = send(WM_LBUTTONDOWN, c.cell->right, c.cell->bottom, MK_LBUTTON);
+    send(WM_LBUTTONUP, c.cell->right, c.cell->bottom);
+    EXPECT_TRUE(got.empty() || got[0] != c.command);
+  }
+  // "None" twice from 3: 32853 then 32854.
+  RunState.stop_position_mode = 3;
+  EXPECT_EQ(send(WM_LBUTTONDOWN, p.no_stop.left, p.no_stop.top, MK_LBUTTON),
+            (std::vector<uintptr_t>{32853}));
+  send(WM_LBUTTONUP, p.no_stop.left, p.no_stop.top);
+  EXPECT_EQ(send(WM_LBUTTONDOWN, p.no_stop.left, p.no_stop.top, MK_LBUTTON),
+            (std::vector<uintptr_t>{32854}));
+  send(WM_LBUTTONUP, p.no_stop.left, p.no_stop.top);
+  EXPECT_EQ(RunState.stop_position_mode, 1);
+  const struct { const PanelRect* cell; unsigned command; } stops[] = {
+      {&p.stop_m01, 32855}, {&p.single_block, 32856}, {&p.defined_stop, 32857}};
+  for (const auto& c : stops) {
+    EXPECT_EQ(send(WM_LBUTTONDOWN, c.cell->left, c.cell->top, MK_LBUTTON),
+              (std::vector<uintptr_t>{c.command}));
+    send(WM_LBUTTONUP, c.cell->left, c.cell->top);
+  }
+  // The position and measure modes toggle.
+  const int position = CommandPanel.position_mode;
+  send(WM_LBUTTONDOWN, p.position_axis[0].left, p.position_axis[0].top, MK_LBUTTON);
+  send(WM_LBUTTONUP, p.position_axis[0].left, p.position_axis[0].top);
+  EXPECT_EQ(CommandPanel.position_mode, 1 - position);
+  // Jog X+ at 12.3456 with 1000 units: 12.347, timer 1 at 500 ms; the release kills it.
+  ToolPosition = {12.3456, 0, 0};
+  ControllerDef.unit_count = 1000;
+  SideEffects.timers.clear();
+  const PanelRect& j = p.jog_plus[0];
+  send(WM_LBUTTONDOWN, j.left, j.top + 1, MK_LBUTTON);
+  EXPECT_NEAR(ToolPosition[0], 12.347, 1e-12);
+  EXPECT_EQ(PanelRepeat.cell, 2);
+  EXPECT_EQ(timer_set(kTimerJog, 500), 1);
+  send(WM_LBUTTONUP, j.left, j.top + 1);
+  EXPECT_EQ(PanelRepeat.cell, 0);
+  EXPECT_EQ(get_capture(), nullptr);
+  ASSERT_FALSE(SideEffects.timers.empty());
+  EXPECT_TRUE(SideEffects.timers.back().kill);
+  // On the row's top edge (rows strictly between): no coordinate changes, no repetition.
+  SideEffects.timers.clear();
+  send(WM_LBUTTONDOWN, j.left, j.top, MK_LBUTTON);
+  EXPECT_NEAR(ToolPosition[0], 12.347, 1e-12);
+  EXPECT_EQ(timer_set(kTimerJog, 500), 0);
+  send(WM_LBUTTONUP, j.left, j.top);
+}
+
+TEST_F(MouseTest, CursorOfTheMessageAndConfinement) {
+  int x = 0, y = 0;
+  inject_mouse_message(window, WM_MOUSEMOVE, 321, 123, 0);
+  ASSERT_EQ(get_cursor_pos(window, x, y), 1);
+  EXPECT_EQ(x, 321);
+  EXPECT_EQ(y, 123);
+  int l = 140, t = 15;
+  client_to_screen(window, l, t);
+  Rect clip{l, t, l + 100, t + 100};
+  clip_cursor(&clip);
+  ASSERT_EQ(get_cursor_pos(window, x, y), 1);
+  EXPECT_EQ(x, 239);
+  EXPECT_EQ(y, 114);
+  clip_cursor(nullptr);
+  EXPECT_GE(side_effect_event_index("clip-cursor:off"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+int g_changed = 0;
+float g_value = 2.5f;
+std::vector<std::string> g_sync_log;
+
+void test_get(float* d_geometry, float*, float*, float*, float* works, int32_t* changed) {
+  d_geometry[0] = g_value;  // D01
+  works[0] = 1.0f, works[1] = 2.0f, works[2] = 3.0f;  // G54
+  *changed = g_changed;
+  g_sync_log.push_back("GET");
+}
+void test_put(float*, float*, float*, float*, float* works, int32_t*) {
+  g_sync_log.push_back("PUT " + std::to_string(works[0]) + " " + std::to_string(works[5]));
+}
+
+TEST_F(MouseTest, SyncCellsTakeOnlyFiniteOffsets) {
+  const std::string ctl = dir.path + "/t.ctl";
+  const std::string original = "UNIT 1/1000\nMEMORY D01= 1.000000\n";
+  auto write = [&] { std::ofstream(ctl, std::ios::binary) << original; };
+  auto read = [&] {
+    std::ifstream f(ctl, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  write();
+  DefinitionFiles.ctl_path = ctl;
+  const PanelRect& get = CommandPanel.sync_get;
+  auto click = [&](const PanelRect& r) {
+    send(WM_LBUTTONDOWN, r.left, r.top, MK_LBUTTON);
+    send(WM_LBUTTONUP, r.left, r.top);
+  };
+  // No GET entry: no cell.
+  click(get);
+  EXPECT_EQ(WorkOffsets.table[1][0], 0.0);
+  SyncPlugin.get = test_get;
+  SyncPlugin.put = test_put;
+  // Disabled: no cell either.
+  SyncPlugin.enabled = 0;
+  click(get);
+  EXPECT_TRUE(g_sync_log.empty());
+  SyncPlugin.enabled = 1;
+  // Changed 0: taken, the controller file byte-identical.
+  g_changed = 0;
+  click(get);
+  EXPECT_EQ(WorkOffsets.table[1][1], 2.0);
+  EXPECT_EQ(ToolOffsetMemory.d_geometry[1], 2.5f);
+  EXPECT_EQ(read(), original);
+  // A NaN: nothing changes.
+  WorkOffsets.table[1] = {};
+  g_value = std::nanf("");
+  g_changed = 1;
+  click(get);
+  EXPECT_EQ(WorkOffsets.table[1][1], 0.0);
+  EXPECT_EQ(ToolOffsetMemory.d_geometry[1], 2.5f);
+  EXPECT_EQ(read(), original);
+  // Changed 1: the MEMORY lines are rewritten with the values.
+  g_value = 4.0f;
+  click(get);
+  EXPECT_EQ(WorkOffsets.table[1][2], 3.0);
+  EXPECT_NE(read().find("4.000000"), std::string::npos) << read();
+  // PUT hands the work offsets over as floats.
+  WorkOffsets.table[1] = {7.25, 0, 0};
+  WorkOffsets.table[2] = {0, 0, 8.5};
+  click(CommandPanel.sync_put);
+  ASSERT_FALSE(g_sync_log.empty());
+  EXPECT_EQ(g_sync_log.back(), "PUT 7.250000 8.500000");
+  SyncPlugin = {};
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_read_log;
+int g_block = 0;
+void read_open(const char*) {
+  g_read_log.push_back("OPEN");
+  g_block = 0;
+}
+void read_path(int32_t* block, int32_t*, double*, double*, double*, int32_t*, double*, uint8_t*,
+               int32_t*, int32_t* more) {
+  *block = ++g_block;
+  *more = g_block <= 9 ? 1 : 0;
+  g_read_log.push_back("PATH");
+}
+void read_close() { g_read_log.push_back("CLOSE"); }
+
+TEST_F(MouseTest, NcSearchThroughAReadPlugin) {
+  work(7, 5);
+  show(30.0f, 45.0f);
+  NcSelection.path = dir.path + "/p.abc";
+  NcSelection.loaded = 1;
+  NcSelection.reader_slot = 0;
+  ReadPluginTable.open[0] = read_open;
+  ReadPluginTable.path[0] = read_path;
+  ReadPluginTable.close[0] = read_close;
+  MouseState.mode = 5;
+  WorkModel.line_numbers[2 * 7 + 3] = 3;
+  const CanvasPoint p = screen_of(3, 2);
+  send(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+  send(WM_LBUTTONUP, p.x, p.y);
+  EXPECT_EQ(g_read_log, (std::vector<std::string>{"OPEN", "PATH", "PATH", "PATH", "CLOSE"}));
+  EXPECT_EQ(CommandPanel.nc_strip_mode, 6);
+  // While a run is parked: closed first, then opened again and advanced to its line.
+  g_read_log.clear();
+  RunState.resumable = 1;
+  NcSourceState.file_line = 2;
+  send(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+  send(WM_LBUTTONUP, p.x, p.y);
+  EXPECT_EQ(g_read_log, (std::vector<std::string>{"CLOSE", "OPEN", "PATH", "PATH", "PATH",
+                                                  "CLOSE", "OPEN", "PATH", "PATH"}));
+  EXPECT_EQ(g_block, 2);
+  ReadPluginTable = {};
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MouseTest, RightPressNearTheWorkZeroShowsTheBasisPointDialog) {
+  work(9, 6);
+  show(30.0f, 45.0f);
+  int16_t zx, zy;
+  project_point(0.0, 0.0, 0.0, &zx, &zy);
+  for (int d : {19, 20}) {
+    SCOPED_TRACE(d);
+    MouseState.popup_open = 0;
+    send(WM_RBUTTONDOWN, zx + d, zy, MK_RBUTTON);
+    EXPECT_EQ(MouseState.basis_point_open, d < 20 ? 1 : 0);
+    EXPECT_EQ(MouseState.popup_open, d < 20 ? 0 : 1);
+    send(WM_RBUTTONUP, zx + d, zy);
+    EXPECT_EQ(MouseState.basis_point_open, 0);
+  }
+}
+
+TEST_F(MouseTest, RbuttondownHeldPansReleasedTurnsCtrlZooms) {
+  work(9, 6);
+  show(30.0f, 45.0f);
+  MouseSettings.move_switch = 1;
+  send(WM_LBUTTONDOWN, 500, 300, MK_LBUTTON);
+  send(WM_RBUTTONDOWN, 500, 300, MK_LBUTTON | MK_RBUTTON);
+  EXPECT_EQ(MouseState.mode, 13);
+  send(WM_RBUTTONUP, 500, 300, MK_LBUTTON);
+  EXPECT_EQ(MouseState.mode, 11);
+  MouseState.ctrl_down = 1;
+  SideEffects.keys_down[VK_CONTROL] = 1;
+  send(WM_RBUTTONDOWN, 500, 300, MK_LBUTTON | MK_RBUTTON);
+  send(WM_RBUTTONUP, 500, 300, MK_LBUTTON | MK_CONTROL);
+  EXPECT_EQ(MouseState.mode, 12);
+  send(WM_LBUTTONUP, 500, 300);
+  SideEffects.keys_down[VK_CONTROL] = 0;
+  EXPECT_EQ(MouseState.mode, 11);
+}
+
+}  // namespace
