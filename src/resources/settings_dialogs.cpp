@@ -2,47 +2,11 @@
 // 207, 139), the optimised-output dialog 227, the control point 155, the control basis
 // point note 225, the tool offsets 234 and the work coordinates 263. The procedures set the
 // English texts themselves.
-#include "resources/resources.h"
+#include "resources/dialog_builder.h"
 
 namespace {
 
-// Builds one template; every control but an auto radio button starts a new group, so each
-// run of radio buttons that begins with one marked first is one group.
-struct Builder {
-  DialogTemplate t;
-  Builder(int id, const char* caption, int cx, int cy) {
-    t.id = id;
-    t.caption = caption;
-    t.x = 20;
-    t.y = 20;
-    t.cx = cx;
-    t.cy = cy;
-  }
-  Builder& add(int kind, int id, const char* text, int x, int y, int cx, int cy,
-               unsigned flags = 0) {
-    DialogControl c;
-    c.kind = kind;
-    c.id = id;
-    c.text = text;
-    c.x = x;
-    c.y = y;
-    c.cx = cx;
-    c.cy = cy;
-    c.flags = flags | (kind == CONTROL_RADIO ? 0u : DC_GROUP);
-    t.controls.push_back(c);
-    return *this;
-  }
-  Builder& label(int id, const char* text, int x, int y, int cx, int cy = 10) {
-    return add(CONTROL_STATIC, id, text, x, y, cx, cy);
-  }
-  Builder& edit(int id, int x, int y, int cx, int cy = 12) {
-    return add(CONTROL_EDIT, id, "", x, y, cx, cy);
-  }
-  Builder& ok_cancel(int x, int y, const char* ok = "OK") {
-    add(CONTROL_DEFBUTTON, IDOK, ok, x, y, 50, 14);
-    return add(CONTROL_BUTTON, IDCANCEL, "キャンセル", x + 56, y, 50, 14);
-  }
-};
+using Builder = DialogBuilder;
 
 DialogTemplate auto_resize() {
   Builder b(kDialogAutoResize, "画面サイズ変更時のサイズ調整", 170, 70);

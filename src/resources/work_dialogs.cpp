@@ -1,42 +1,10 @@
 // The templates of the Work-menu edit dialogs: rotation and mirror 223, move 224, the XYZ
 // value cut 216, the pen colour to clear 219, the offset 201 and the flip and press 159.
-#include "resources/resources.h"
+#include "resources/dialog_builder.h"
 
 namespace {
 
-struct Builder {
-  DialogTemplate t;
-  Builder(int id, const char* caption, int cx, int cy) {
-    t.id = id;
-    t.caption = caption;
-    t.x = 20;
-    t.y = 20;
-    t.cx = cx;
-    t.cy = cy;
-  }
-  Builder& add(int kind, int id, const char* text, int x, int y, int cx, int cy,
-               unsigned flags = 0) {
-    DialogControl c;
-    c.kind = kind;
-    c.id = id;
-    c.text = text;
-    c.x = x;
-    c.y = y;
-    c.cx = cx;
-    c.cy = cy;
-    c.flags = flags | (kind == CONTROL_RADIO ? 0u : DC_GROUP);
-    t.controls.push_back(c);
-    return *this;
-  }
-  Builder& label(int id, const char* text, int x, int y, int cx) {
-    return add(CONTROL_STATIC, id, text, x, y, cx, 10);
-  }
-  Builder& edit(int id, int x, int y, int cx) { return add(CONTROL_EDIT, id, "", x, y, cx, 12); }
-  Builder& ok_cancel(int x, int y, const char* ok = "OK") {
-    add(CONTROL_DEFBUTTON, IDOK, ok, x, y, 50, 14);
-    return add(CONTROL_BUTTON, IDCANCEL, "キャンセル", x + 56, y, 50, 14);
-  }
-};
+using Builder = DialogBuilder;
 
 DialogTemplate rotate_mirror() {
   Builder b(kDialogRotateMirror, "回転／ミラー", 150, 100);
