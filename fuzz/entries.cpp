@@ -57,6 +57,9 @@ constexpr int kMaxMoves = 20000;
 constexpr int kMaxParks = 10000;
 constexpr int kMaxParksWithoutProgress = 100;  // the same line and position
 constexpr int kMaxParksAtOneLine = 5000;
+// A run stops by the escape key at its 200,000th poll: the classic run polls once per
+// sub-step, so a long honest move (a plunge of kilometres over the work) ends there.
+constexpr int kMaxSubStepPolls = 200000;
 
 // The controller of each dialect: the block framing, work offsets (G54 zero, so programs
 // reach the work) and a length offset;
@@ -256,6 +259,8 @@ int fuzz_nc_run(const uint8_t* data, size_t size) {
     if (DefineSettings.move_pitch_auto)
       DefineSettings.move_pitch = WorkModel.pitch * DefineSettings.move_pitch_factor;
     set_current_tool(CurrentTool.number, 0, WorkModel.pitch);
+    SideEffects.foreground = true;
+    SideEffects.key_tap_at_read[size_t(DefineSettings.escape_key & 0xFF)] = kMaxSubStepPolls;
     run_machining(AppWindows.main_window, kCmdResultMachining);
     // A resumed turn must make progress: parking again and again at the same line and
     // position is a hang, whatever the cap.
