@@ -390,7 +390,31 @@ int is_degenerate_triangle_double(const double v[3][3]) {
 
 namespace {
 
-int size_extents(const double lo[3], const double hi[3], StlExtents& out);
+// The pitch and the grid of a box; 1, or -1 when the grid does not fit.
+int size_extents(const double lo[3], const double hi[3], StlExtents& out) {
+  // The pitch rule reads the box; everything it changes is put back.
+  const WorkBoxRecord box = WorkBox;
+  const double work_pitch = DefineSettings.work_pitch, move_pitch = DefineSettings.move_pitch;
+  const double model_pitch = WorkModel.pitch;
+  set_workbox(lo, hi);
+  choose_work_pitch();
+  const double pitch = WorkModel.pitch;
+  WorkBox = box;
+  DefineSettings.work_pitch = work_pitch;
+  DefineSettings.move_pitch = move_pitch;
+  WorkModel.pitch = model_pitch;
+  if (!(pitch > 0.0) || !std::isfinite(pitch)) return -1;
+  const double nx = stl_nodes(hi[0] - lo[0], pitch), ny = stl_nodes(hi[1] - lo[1], pitch);
+  const double limit = double(std::numeric_limits<int32_t>::max());
+  if (!(nx <= limit) || !(ny <= limit) || !(nx * ny <= limit)) return -1;
+  if (work_grid_bytes_for(uint64_t(nx), uint64_t(ny)) > work_grid_memory_ceiling()) return -1;
+  std::memcpy(out.min, lo, 3 * sizeof(double));
+  std::memcpy(out.max, hi, 3 * sizeof(double));
+  out.pitch = pitch;
+  out.nx = int(nx);
+  out.ny = int(ny);
+  return 1;
+}
 
 constexpr const char* kMinMaxJa = "最大最小チェック";
 constexpr const char* kMinMaxEn = "Checking Min-Max";
@@ -421,32 +445,6 @@ int measure_stream(void* window, const std::string& path, std::FILE* f, int kind
   }
   if (r < 0 || !any) return 0;
   return size_extents(lo, hi, out);
-}
-
-// The pitch and the grid of a box; 1, or -1 when the grid does not fit.
-int size_extents(const double lo[3], const double hi[3], StlExtents& out) {
-  // The pitch rule reads the box; everything it changes is put back.
-  const WorkBoxRecord box = WorkBox;
-  const double work_pitch = DefineSettings.work_pitch, move_pitch = DefineSettings.move_pitch;
-  const double model_pitch = WorkModel.pitch;
-  set_workbox(lo, hi);
-  choose_work_pitch();
-  const double pitch = WorkModel.pitch;
-  WorkBox = box;
-  DefineSettings.work_pitch = work_pitch;
-  DefineSettings.move_pitch = move_pitch;
-  WorkModel.pitch = model_pitch;
-  if (!(pitch > 0.0) || !std::isfinite(pitch)) return -1;
-  const double nx = stl_nodes(hi[0] - lo[0], pitch), ny = stl_nodes(hi[1] - lo[1], pitch);
-  const double limit = double(std::numeric_limits<int32_t>::max());
-  if (!(nx <= limit) || !(ny <= limit) || !(nx * ny <= limit)) return -1;
-  if (work_grid_bytes_for(uint64_t(nx), uint64_t(ny)) > work_grid_memory_ceiling()) return -1;
-  std::memcpy(out.min, lo, 3 * sizeof(double));
-  std::memcpy(out.max, hi, 3 * sizeof(double));
-  out.pitch = pitch;
-  out.nx = int(nx);
-  out.ny = int(ny);
-  return 1;
 }
 
 int rasterize_stream(std::FILE* f, int kind, float* destination, double floor) {
