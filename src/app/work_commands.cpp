@@ -168,9 +168,10 @@ int define_fresh_work() {
   return 1;
 }
 
-// A work through loader plug-in slot k. 1 loaded; 0 nothing loaded and the model as it
-// was (refused, or a pitch below 0); -2 a size that no grid can take ("Memory over!", the
-// model as it was); -1 the allocation failed (no model remains).
+// A work through loader plug-in slot k, turned when a swing is pending. 1 loaded (a swing
+// that could not be done is reported here and leaves the model unrotated); 0 nothing
+// loaded and the model as it was (refused, or a pitch below 0); -2 a size that no grid can
+// take ("Memory over!", the model as it was); -1 an allocation failed (no model remains).
 int load_through_plugin(size_t k, const std::string& path) {
   const LoaderPluginTableRecord& t = LoaderPluginTable;
   WorkModelRecord& w = WorkModel;
@@ -248,6 +249,24 @@ int load_through_plugin(size_t k, const std::string& path) {
       std::all_of(w.cells, w.cells + w.node_count, [](uint8_t c) { return c == 0; });
   w.state = flat && clear ? 1 : 2;
 
+  // The swing of a loader's model: written to the private temporary work-model file and
+  // read back turned; a write that fails leaves the model unrotated.
+  if (OpenDialogMode.rotary && RotarySettings.axis != 2) {
+    const int swung = swing_current_work();
+    if (swung == -3) return -1;
+    if (swung == -9)
+      box("Please close some applications and try again!", "Resource Over!");
+    else if (swung == 0)
+      box("Write Error", "Disk Over?");
+    else if (swung == -1)
+      box("Memory over! Try again!", "Work Size");
+    if (swung != 1) {
+      init_work_model_view();
+      fill_line_numbers();
+      fill_cell_bytes();
+    }
+  }
+
   switch (mode) {
     case 0: ToolPosition = {w.origin_x, w.origin_y, w.top_z}; break;
     case 1:
@@ -256,6 +275,7 @@ int load_through_plugin(size_t k, const std::string& path) {
     case 2: ToolPosition = {point[0], point[1], point[2]}; break;
     default: break;
   }
+  ToolPositionAlternate = ToolPosition;
   return 1;
 }
 
@@ -308,14 +328,19 @@ void complete_load(void* window, unsigned command, int kind) {
   if (AppState.batch_mode) return;
   update_view_rotation();
   fit_view_to_work();
-  if (DmfDataSettings.stl_check && !OpenDialogMode.rotary && !OpenDialogMode.reverse &&
-      ends_with_nocase(CommandLineRequest.work_file, ".STL"))
-    draw_stl_outline(kind == 101 ? 3 : detect_stl_kind(CommandLineRequest.work_file),
-                     CommandLineRequest.work_file);
   project_work_grid();
   ViewState.redraw_all = 1;
   invalidate_window(window);
   update_window(window);
+  // The facet outline goes over the painted picture (a full redraw would cover it), then
+  // the view is copied to the window again.
+  if (DmfDataSettings.stl_check && !OpenDialogMode.rotary && !OpenDialogMode.reverse &&
+      ends_with_nocase(CommandLineRequest.work_file, ".STL")) {
+    draw_stl_outline(kind == 101 ? 3 : detect_stl_kind(CommandLineRequest.work_file),
+                     CommandLineRequest.work_file);
+    invalidate_window(window);
+    update_window(window);
+  }
   if (command != kCmdLoadReverse && DefineSettings.sound)
     play_table_sound(kSoundWorkset, SoundMode::once);
   update_menu_checks(AppWindows.main_menu);
@@ -459,7 +484,7 @@ intptr_t load_work_command(void* window, unsigned command) {
     }
   } else {
     const int stl = kind == 101 ? 3 : detect_stl_kind(name);
-    const int result = stl == 0 ? 0 : read_stl_work(name, stl);
+    const int result = stl == 0 ? 0 : read_stl_work(name, stl, window);
     if (result == -1) return memory_over(window, true);
     if (result == -3) return memory_over(window);
     if (result != 1) return refuse(window, "Data Destroyed!", "Data error");

@@ -34,6 +34,11 @@ void set_mode_cursor();
 
 // The progress of a pass over the NC program is declared in nc/outbound.h.
 int get_progress();
+// The progress display of a pass over a file (the STL passes): its total the file's size,
+// the pass adding the bytes it consumes (add_progress); closed by close_progress_window.
+void open_file_progress(void* owner, const char* path, const char* title_ja,
+                        const char* title_en);
+void close_progress_window();
 
 // Interfaces of the shell completed with the main window, the dialogs and the editor link;
 // they do nothing yet.

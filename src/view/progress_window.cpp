@@ -195,6 +195,11 @@ void open_progress_window(void* owner, int kind, int count, const char* file_nam
   show_window(p.window, SW_SHOW);
 }
 
+void open_file_progress(void* owner, const char* path, const char* title_ja,
+                        const char* title_en) {
+  open_progress_window(owner, kProgressFileSize, 0, path, title_ja, title_en);
+}
+
 void place_progress_window(void* owner) {
   if (AppState.batch_mode || !ProgressState.window || !is_window(ProgressState.window)) return;
   dialog_position(owner);

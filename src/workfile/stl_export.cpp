@@ -8,6 +8,7 @@
 #include <exception>
 #include <vector>
 
+#include "engine/work_grid.h"
 #include "platform/files.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
@@ -425,8 +426,11 @@ int write_stl_vrml(const std::string& path, int output_type) {
   if (!work_ready() || output_type < 2 || output_type > 5) return 0;
   const Grid g;
   std::vector<uint8_t> map;
+  const size_t nodes = size_t(g.nx) * size_t(g.ny);
+  // A map beyond the memory ceiling fails as an allocation the system refuses would.
+  if (uint64_t(nodes) > work_grid_memory_ceiling()) return -9;
   try {
-    map.assign(size_t(g.nx) * size_t(g.ny), 0);
+    map.assign(nodes, 0);
   } catch (const std::exception&) {
     return -9;
   }

@@ -9,7 +9,8 @@
 #include <string>
 
 // 1 written; 0 a write error (the old target stays, no file is left); -9 the system ran
-// out of memory or buffers, or the used-cell map cannot be had.
+// out of memory or buffers, or the used-cell map cannot be had (also when it would exceed
+// the work grid's memory ceiling).
 int write_stl_vrml(const std::string& path, int output_type);
 int write_vrml_elevation_grid(const std::string& path);
 

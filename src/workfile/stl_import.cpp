@@ -16,6 +16,7 @@
 #include "engine/work_state.h"
 #include "platform/canvas.h"
 #include "platform/files.h"
+#include "records/app.h"
 #include "records/config_settings.h"
 #include "records/config_tools.h"
 #include "records/engine.h"
@@ -91,10 +92,41 @@ struct Facet {
   bool degenerate;  // two vertices exactly equal (double for text, float32 for binary)
 };
 
+// The progress display of one pass: opened over the file's size when "PROGRESS BAR" is on,
+// fed with the bytes the pass consumes, closed at the end of the pass.
+class PassProgress {
+ public:
+  PassProgress(void* window, const std::string& path, const char* title_ja,
+               const char* title_en)
+      : on_(DefineSettings.progress_bar != 0) {
+    if (on_) open_file_progress(window ? window : AppWindows.main_window, path.c_str(),
+                                title_ja, title_en);
+  }
+  ~PassProgress() {
+    if (!on_) return;
+    update_progress(0);
+    close_progress_window();
+  }
+  PassProgress(const PassProgress&) = delete;
+  PassProgress& operator=(const PassProgress&) = delete;
+  bool on() const { return on_; }
+
+ private:
+  bool on_;
+};
+
+// Adds the bytes of one line or record to the progress, refreshing it every 1024 of them.
+void consume(bool progress, int bytes, unsigned& calls) {
+  if (!progress) return;
+  add_progress(bytes);
+  if ((++calls & 1023u) == 0) update_progress(0);
+}
+
 // The facet stream of one pass over an open file.
 class FacetReader {
  public:
-  FacetReader(std::FILE* f, int kind) : f_(f), kind_(kind) {}
+  FacetReader(std::FILE* f, int kind, bool progress = false)
+      : f_(f), kind_(kind), progress_(progress) {}
   // 1 a facet, 0 the end, -1 a text file cut inside a loop.
   int next(Facet& out) {
     return kind_ == 2 ? next_text(out) : next_binary(out);
@@ -108,6 +140,7 @@ class FacetReader {
       const int len = read_raw_line_piece(buf, int(sizeof buf), f_);
       if (len < 0) return in_loop_ ? -1 : 0;
       consumed_ += len;
+      consume(progress_, len, calls_);
       const bool begins_line = at_line_start_;
       at_line_start_ = buf[len - 1] == '\n';
       pump_messages();
@@ -159,6 +192,7 @@ class FacetReader {
       if (kind_ == 4) swap_word_order(&count, 1);
       remaining_ = count;
       consumed_ += 84;
+      consume(progress_, 84, calls_);
     }
     while (remaining_ > 0) {
       --remaining_;
@@ -168,6 +202,7 @@ class FacetReader {
         return 0;
       }
       consumed_ += 50;
+      consume(progress_, 50, calls_);
       pump_messages();
       float w[12];
       std::memcpy(w, rec, sizeof w);
@@ -183,6 +218,8 @@ class FacetReader {
 
   std::FILE* f_;
   int kind_;
+  bool progress_;
+  unsigned calls_ = 0;
   int64_t consumed_ = 0;
   // text
   bool at_line_start_ = true, in_loop_ = false, short_vertex_ = false;
@@ -353,26 +390,8 @@ int is_degenerate_triangle_double(const double v[3][3]) {
 
 namespace {
 
-int measure_stream(std::FILE* f, int kind, StlExtents& out) {
-  double lo[3] = {9999999.0, 9999999.0, 9999999.0};
-  double hi[3] = {-9999999.0, -9999999.0, -9999999.0};
-  bool any = false;
-  FacetReader reader(f, kind);
-  Facet facet{};
-  int r;
-  while ((r = reader.next(facet)) == 1) {
-    if (!facet_finite(facet)) continue;
-    for (auto& p : facet.v) {
-      if (swing_pending()) rotate_vertex_for_axis_swing(p);
-      for (int i = 0; i < 3; ++i) {
-        lo[i] = std::min(lo[i], p[i]);
-        hi[i] = std::max(hi[i], p[i]);
-      }
-    }
-    any = true;
-  }
-  if (r < 0 || !any) return 0;
-
+// The pitch and the grid of a box; 1, or -1 when the grid does not fit.
+int size_extents(const double lo[3], const double hi[3], StlExtents& out) {
   // The pitch rule reads the box; everything it changes is put back.
   const WorkBoxRecord box = WorkBox;
   const double work_pitch = DefineSettings.work_pitch, move_pitch = DefineSettings.move_pitch;
@@ -389,12 +408,43 @@ int measure_stream(std::FILE* f, int kind, StlExtents& out) {
   const double limit = double(std::numeric_limits<int32_t>::max());
   if (!(nx <= limit) || !(ny <= limit) || !(nx * ny <= limit)) return -1;
   if (work_grid_bytes_for(uint64_t(nx), uint64_t(ny)) > work_grid_memory_ceiling()) return -1;
-  std::memcpy(out.min, lo, sizeof lo);
-  std::memcpy(out.max, hi, sizeof hi);
+  std::memcpy(out.min, lo, 3 * sizeof(double));
+  std::memcpy(out.max, hi, 3 * sizeof(double));
   out.pitch = pitch;
   out.nx = int(nx);
   out.ny = int(ny);
   return 1;
+}
+
+constexpr const char* kMinMaxJa = "最大最小チェック";
+constexpr const char* kMinMaxEn = "Checking Min-Max";
+
+// The extents pass over an open stream, with the progress display titled "Checking
+// Min-Max" (closed before the pitch rule runs).
+int measure_stream(void* window, const std::string& path, std::FILE* f, int kind,
+                   StlExtents& out) {
+  double lo[3] = {9999999.0, 9999999.0, 9999999.0};
+  double hi[3] = {-9999999.0, -9999999.0, -9999999.0};
+  bool any = false;
+  int r;
+  {
+    PassProgress progress(window, path, kMinMaxJa, kMinMaxEn);
+    FacetReader reader(f, kind, progress.on());
+    Facet facet{};
+    while ((r = reader.next(facet)) == 1) {
+      if (!facet_finite(facet)) continue;
+      for (auto& p : facet.v) {
+        if (swing_pending()) rotate_vertex_for_axis_swing(p);
+        for (int i = 0; i < 3; ++i) {
+          lo[i] = std::min(lo[i], p[i]);
+          hi[i] = std::max(hi[i], p[i]);
+        }
+      }
+      any = true;
+    }
+  }
+  if (r < 0 || !any) return 0;
+  return size_extents(lo, hi, out);
 }
 
 int rasterize_stream(std::FILE* f, int kind, float* destination, double floor) {
@@ -403,7 +453,7 @@ int rasterize_stream(std::FILE* f, int kind, float* destination, double floor) {
   std::fill_n(destination, n, float(floor));
   if (w.coord_table.size() < size_t(std::max(w.nx, w.ny)) || !(w.pitch > 0.0)) return 0;
   if (!f) return 0;
-  FacetReader reader(f, kind);
+  FacetReader reader(f, kind, DefineSettings.progress_bar != 0);
   Facet facet{};
   while (reader.next(facet) == 1)
     if (!facet.degenerate && facet_finite(facet)) rasterize_facet(facet, destination);
@@ -412,10 +462,10 @@ int rasterize_stream(std::FILE* f, int kind, float* destination, double floor) {
 
 }  // namespace
 
-int measure_stl_extents(void*, int kind, const std::string& path, StlExtents& out) {
+int measure_stl_extents(void* window, int kind, const std::string& path, StlExtents& out) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return 0;
-  const int r = measure_stream(f, kind, out);
+  const int r = measure_stream(window, path, f, kind, out);
   std::fclose(f);
   return r;
 }
@@ -429,6 +479,7 @@ int rasterize_stl_to_heights(void*, int kind, const std::string& path, float* de
 }
 
 int calc_stl_z_values(void* window, int kind, const std::string& path) {
+  const PassProgress progress(window, path, "Z値算出", "Calculating Z-Value");
   const int ok = rasterize_stl_to_heights(window, kind, path, WorkModel.heights,
                                           WorkModel.bottom_z);
   WorkModel.low_z = WorkModel.bottom_z;
@@ -437,7 +488,10 @@ int calc_stl_z_values(void* window, int kind, const std::string& path) {
 }
 
 int calc_model_z_values(void* window, float* destination, int kind, const std::string& path) {
-  const double floor = OpenDialogMode.merge ? WorkModel.bottom_z : kModelFloor;
+  const bool merge = OpenDialogMode.merge != 0;
+  const double floor = merge ? WorkModel.bottom_z : kModelFloor;
+  const PassProgress progress(window, path, merge ? "マージZ値算出" : "基準Z値算出",
+                              merge ? "Calculating Merge Z-Value" : "Calculating Basic Z-Value");
   return rasterize_stl_to_heights(window, kind, path, destination, floor);
 }
 
@@ -466,7 +520,10 @@ void draw_stl_outline(int kind, const std::string& path) {
   const Pen kept = surface->pen;
   surface->pen = Pen{PS_SOLID, 1, make_pixel(255, 0, 0)};
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return;
+  if (!f) {
+    surface->pen = kept;
+    return;
+  }
   FacetReader reader(f, kind);
   Facet facet{};
   while (reader.next(facet) == 1) {
@@ -486,12 +543,12 @@ void draw_stl_outline(int kind, const std::string& path) {
   surface->pen = kept;
 }
 
-int read_stl_work(const std::string& path, int kind) {
+int read_stl_work(const std::string& path, int kind, void* window) {
   // One stream, rewound, for both passes: the heights come from the file that was sized.
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return 0;
   StlExtents e;
-  const int measured = measure_stream(f, kind, e);
+  const int measured = measure_stream(window, path, f, kind, e);
   if (measured <= 0 || std::fseek(f, 0, SEEK_SET) != 0) {
     std::fclose(f);
     return measured < 0 ? measured : 0;
@@ -524,7 +581,10 @@ int read_stl_work(const std::string& path, int kind) {
     return -3;
   }
   std::clearerr(f);
-  rasterize_stream(f, kind, w.heights, w.bottom_z);
+  {
+    const PassProgress progress(window, path, "Z値算出", "Calculating Z-Value");
+    rasterize_stream(f, kind, w.heights, w.bottom_z);
+  }
   std::fclose(f);
   w.low_z = w.bottom_z;
   w.state = 2;

@@ -26,12 +26,16 @@ struct StlExtents {
 // or cannot be read ("Data Destroyed!"); -1 the grid does not fit in an int or beyond the
 // memory ceiling ("Memory over!"). WorkBox, the pitch settings and the model stay as they
 // were whatever the result.
+// The progress display "Checking Min-Max" shows while it reads (with "PROGRESS BAR" on).
 int measure_stl_extents(void* window, int kind, const std::string& path, StlExtents& out);
 // Sets every node of destination (the work grid's node count) to floor, then rasterises
-// the facets. 1, or 0 when the file cannot be opened.
+// the facets, adding the bytes it reads to a progress display its caller opened. 1, or 0
+// when the file cannot be opened.
 int rasterize_stl_to_heights(void* window, int kind, const std::string& path,
                              float* destination, double floor);
 // Into the work heights with the bottom as floor; afterwards low_z is the bottom, state 2.
+// Progress "Calculating Z-Value"; the model's "Calculating Basic Z-Value" or "Calculating
+// Merge Z-Value".
 int calc_stl_z_values(void* window, int kind, const std::string& path);
 // Into a basic-model array (floor -100000) or, with OpenDialogMode.merge, a merge-model
 // array (the work's bottom as floor) on the work grid.
@@ -44,5 +48,7 @@ void draw_stl_outline(int kind, const std::string& path);
 // The whole work load of an STL file of a known kind: extents, grid, heights. 1 loaded;
 // 0 refused with nothing changed ("Data Destroyed!" / "Data error"); -1 the grid would not
 // fit in an int or the memory ceiling ("Memory over! Try again!" / "Work Size"; nothing
-// changed); -3 the allocation itself failed (the same box; no model remains).
-int read_stl_work(const std::string& path, int kind);
+// changed); -3 the allocation itself failed (the same box; no model remains). With
+// "PROGRESS BAR" on, each pass shows its progress over the file's bytes, owned by window
+// (the main window when null).
+int read_stl_work(const std::string& path, int kind, void* window = nullptr);

@@ -47,6 +47,9 @@
 #include "resources/resources.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "workfile/stl_fixture.h"
+#include "app/work_commands.h"
+#include "engine/outbound.h"
 #include "platform/spawn.h"
 #include <unistd.h>
 #include "view/gdi_resources.h"
@@ -1185,6 +1188,45 @@ TEST_F(MenuFlowTest, TheLinkedEditorFollowsTheRun) {
   EXPECT_NE(rec.find("close\n"), std::string::npos);
   EXPECT_EQ(rec.find("front"), std::string::npos);  // 32813 with a read plug-in
   EXPECT_EQ(EditorLink.linked, 0);
+}
+
+// "STL CHECK": after a plain load of a ".stl" file the facet outlines are pure red on the
+// window, through the projected corners of the top; none without the setting, after a
+// swing or after a reverse load.
+TEST_F(MenuFlowTest, StlCheckOutlinesTheFacetsInRed) {
+  dir.write("b.stl", stl_text(box_tris(0, 0, 0, 20, 10, 5)));
+  DefineSettings.work_pitch_auto = 0;
+  DefineSettings.work_pitch = 1.0;
+  const uint32_t red = make_pixel(255, 0, 0);
+  auto load = [&](unsigned id) {
+    SideEffects.scripted_file_names.push_back(dir.file("b.stl"));
+    if (id != kCmdLoadWork) SideEffects.scripted_dialog_results.push_back(1);  // 235, 159
+    command(id);
+    drain();
+    EXPECT_TRUE(SideEffects.boxes.empty());
+    const std::vector<uint32_t> p = view_pixels();
+    return std::count(p.begin(), p.end(), red);
+  };
+  // The axis gizmo's own red is there without the outline.
+  const auto plain = load(kCmdLoadWork);
+  DmfDataSettings.stl_check = 1;
+  EXPECT_GT(load(kCmdLoadWork), plain + 100);
+  const Surface* s = get_window_surface(main);
+  const PanelRect& v = ViewSurface.view_rect;
+  int corners = 0;
+  for (const auto& c : {std::array<double, 2>{0, 0}, {20, 0}, {0, 10}, {20, 10}}) {
+    int16_t x = 0, y = 0;
+    project_point(c[0] - WorkModel.origin_x, c[1] - WorkModel.origin_y, 5.0, &x, &y);
+    if (x < v.left || x >= v.right || y < v.top || y >= v.bottom) continue;
+    ++corners;
+    EXPECT_EQ(get_pixel(*s, x, y), red) << c[0] << " " << c[1];
+  }
+  EXPECT_GE(corners, 3);
+  RotarySettings.axis = 2;
+  RotarySettings.angle = 0.0;
+  EXPECT_EQ(load(kCmdLoadSwing), plain);
+  EXPECT_TRUE(OpenDialogMode.rotary == 0 && WorkModel.state == 2);
+  EXPECT_EQ(load(kCmdLoadReverse), plain);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/definition_loads.h"
@@ -32,6 +33,7 @@
 #include "plugin/plugin_tables.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
+#include "records/app_hand_tool.h"
 #include "records/config_settings.h"
 #include "records/config_tools.h"
 #include "records/engine.h"
@@ -43,6 +45,9 @@
 #include "records/window.h"
 #include "resources/resources.h"
 #include "support/temp_dir.h"
+#include "workfile/dmf_file.h"
+#include "workfile/dmfz_file.h"
+#include "records/workfile.h"
 #include "view/gdi_resources.h"
 
 namespace {
@@ -518,6 +523,68 @@ TEST_F(SimRunTest, LoaderPlugin) {
     EXPECT_EQ(WorkModel.state, c.state);
     EXPECT_FLOAT_EQ(float(WorkModel.top_z), 10.0f);
     EXPECT_EQ(ToolPosition, c.tool);
+  }
+}
+
+// The swing of a loader's model (32850): the same grid as the model saved as a work-model
+// file and swung from there, the temporary file gone; a write that fails ("Write Error" /
+// "Disk Over?") leaves the model unrotated.
+TEST_F(SimRunTest, LoaderPluginSwing) {
+  struct Grid {
+    int nx, ny;
+    double ox, oy, bottom, top;
+    std::vector<float> h;
+    bool operator==(const Grid&) const = default;
+  };
+  auto grid = [] {
+    const WorkModelRecord& w = WorkModel;
+    return Grid{w.nx, w.ny, w.origin_x, w.origin_y, w.bottom_z, w.top_z,
+                std::vector<float>(w.heights, w.heights + w.node_count)};
+  };
+  auto load = [&](unsigned command, const std::string& name) {
+    RotarySettings.axis = 1;
+    RotarySettings.centre[0] = 2, RotarySettings.centre[1] = 1, RotarySettings.centre[2] = 3;
+    RotarySettings.angle = 30.0;
+    SideEffects.boxes.clear();
+    SideEffects.scripted_file_names.push_back(dir.file(name));
+    if (command == kCmdLoadSwing) SideEffects.scripted_dialog_results.push_back(1);  // 235 OK
+    send_message(main, WM_COMMAND, command, 0);
+  };
+  place("load_plain", "qvload");
+  dir.write("script.txt", "PITCH 1\n");
+  start();
+  dir.write("w.tld", "x");
+  load(kCmdLoadSwing, "w.tld");
+  EXPECT_TRUE(SideEffects.boxes.empty());
+  const Grid swung = grid();
+  EXPECT_FALSE(file_exists(temp_dmf_path()));
+  // The tool at the turned model's origin and top (start mode 0), the second position too.
+  EXPECT_EQ(ToolPosition, (std::array<double, 3>{swung.ox, swung.oy, swung.top}));
+  EXPECT_EQ(ToolPositionAlternate, ToolPosition);
+  EXPECT_EQ(WorkModel.state, 2);
+
+  load(kCmdLoadWork, "w.tld");
+  const Grid plain = grid();
+  EXPECT_EQ(plain.nx, 11);
+  EXPECT_NE(swung.nx, plain.nx);
+  ASSERT_EQ(write_dmf(dir.file("m.dmf")), 1);
+  load(kCmdLoadSwing, "m.dmf");
+  EXPECT_TRUE(SideEffects.boxes.empty());
+  EXPECT_TRUE(grid() == swung);
+
+  for (const auto& [error, text, caption] :
+       {std::tuple<int, const char*, const char*>{ENOSPC, "Write Error", "Disk Over?"},
+        {ENOMEM, "Please close some applications and try again!", "Resource Over!"}}) {
+    SCOPED_TRACE(caption);
+    FileWriteSeam.fail_errno = error;
+    FileWriteSeam.fail_after_bytes = 200;
+    load(kCmdLoadSwing, "w.tld");
+    files_reset_write_seam();
+    ASSERT_EQ(SideEffects.boxes.size(), 1u);
+    EXPECT_EQ(SideEffects.boxes[0].text, text);
+    EXPECT_EQ(SideEffects.boxes[0].caption, caption);
+    EXPECT_TRUE(grid() == plain);
+    EXPECT_FALSE(file_exists(temp_dmf_path()));
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "workfile/work_file_fixture.h"
 #include "support/run_program.h"
+#include "engine/work_grid.h"
 #include "workfile/stl_export.h"
 
 namespace {
@@ -142,9 +143,12 @@ TEST_F(WorkFileTest, StlExportsAreClosedSolidsOfTheWorkVolume) {
       {"uncut 37x23", 37, 23, 0.0, [](int, int) { return 4.0f; }, 12},
       {"raised centre", 3, 3, 0.0, [](int i, int j) { return i == 1 && j == 1 ? 12.f : 10.f; },
        22},
-      {"wall 5 5 5 3 3 7", 6, 2, 0.0, [&](int, int j) { return wall[j]; }, 0},
+      // 8 on top, 8 on each of the long walls, 2 on each end, 10 on the bottom (split at
+      // the ten wall-run ends of its long sides).
+      {"wall 5 5 5 3 3 7", 6, 2, 0.0, [&](int, int j) { return wall[j]; }, 38},
       {"2x2 0 10 10 10", 2, 2, 0.0, [](int i, int j) { return i + j == 0 ? 0.f : 10.f; }, 10},
-      {"ramp", 10, 8, -1.0, [](int, int j) { return 0.5f * float(j) + 2.f; }, 0},
+      // 9 strips on top, 9 quads on each sloped wall, 2 on each level one, 20 on the bottom.
+      {"ramp", 10, 8, -1.0, [](int, int j) { return 0.5f * float(j) + 2.f; }, 78},
       {"random 37x23", 37, 23, -2.0, [&](int i, int j) { return random[size_t(i * 37 + j)]; },
        0},
   };
@@ -366,6 +370,68 @@ TEST_F(WorkFileTest, ExportFailuresLeaveTheOldTarget) {
     ++entries;
   }
   EXPECT_EQ(entries, 2);
+}
+
+// A used-cell map that cannot be had (beyond the memory ceiling) is -9, "Resource Over!"
+// through the save command; the elevation grid needs no map.
+TEST_F(WorkFileTest, ExportWithoutTheUsedCellMap) {
+  make_work(5, 4, 1.0, 0, 0, 0.0, [](int k) { return float(k % 3); });
+  dir.write("o.stl", "old");
+  set_work_grid_memory_ceiling(10);
+  for (int type : {2, 3, 4, 5}) {
+    SCOPED_TRACE(type);
+    EXPECT_EQ(write_stl_vrml(dir.file("o.stl"), type), -9);
+    EXPECT_EQ(dir.read("o.stl"), "old");
+  }
+  EXPECT_EQ(command_line_save(dir.file("o.stl"), 3), -9);
+  EXPECT_EQ(box_captions(), std::vector<std::string>{"Resource Over!"});
+  EXPECT_EQ(write_vrml_elevation_grid(dir.file("g.wrl")), 1);
+  set_work_grid_memory_ceiling(0);
+  EXPECT_EQ(dir.read("o.stl"), "old");
+}
+
+// The program run without a display: "-O" with ".stl", ".stl,b", ".stl,b2", ".wrl" and
+// ".wrl,z" writes the file the writer of that kind writes for the loaded work.
+TEST_F(WorkFileTest, CommandLineOutputKindsEndToEnd) {
+  make_work(6, 5, 1.0, 0.5, -2.0, -1.0, [](int k) { return float(k % 4) * 0.5f + 2.0f; });
+  ASSERT_EQ(write_dmf(dir.file("w.dmf")), 1);
+  std::filesystem::copy_file(std::filesystem::path(QUARVE_SOURCE_DIR) / "examples/quarve.ini",
+                             dir.file("t.ini"));
+  std::filesystem::create_directory(dir.file("ref"));
+  struct Kind {
+    const char* argument;
+    const char* file;
+    int type;
+  } kinds[] = {{"out.stl", "out.stl", 2}, {"out.stl,b", "out.stl", 3},
+               {"out.stl,b2", "out.stl", 4}, {"out.wrl", "out.wrl", 5},
+               {"out.wrl,z", "out.wrl", 6}};
+  // VRML files from the geometry on: the work colour comes from the program's settings.
+  auto body = [](const std::string& b, int type) {
+    const size_t at = type < 5 ? 0 : b.find("geometry");
+    return at == std::string::npos ? std::string() : b.substr(at);
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.argument);
+    std::filesystem::remove(dir.file(k.file));
+    const ProgramResult r =
+        run_program(QUARVE_PROGRAM, {"-I", "t.ini", "w.dmf", "-O", k.argument}, dir.path, 60);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    reset_work_file_records();
+    ASSERT_EQ(command_line_load(dir.file("w.dmf")), 0);
+    const std::string ref = dir.file(std::string("ref/") + k.file);
+    ASSERT_EQ(k.type == 6 ? write_vrml_elevation_grid(ref) : write_stl_vrml(ref, k.type), 1);
+    const std::string got = dir.read(k.file);
+    ASSERT_FALSE(body(got, k.type).empty());
+    EXPECT_EQ(body(got, k.type), body(read_file_bytes(ref), k.type));
+    const uint32_t count = field<uint32_t>(got, 80);
+    switch (k.type) {
+      case 2: EXPECT_EQ(got.substr(0, 6), "solid\n"); break;
+      case 3: EXPECT_EQ(count, (got.size() - 84) / 50); break;
+      case 4: EXPECT_EQ(__builtin_bswap32(count), (got.size() - 84) / 50); break;
+      case 5: EXPECT_NE(got.find("IndexedFaceSet"), std::string::npos); break;
+      default: EXPECT_NE(got.find("ElevationGrid"), std::string::npos); break;
+    }
+  }
 }
 
 }  // namespace

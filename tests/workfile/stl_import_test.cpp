@@ -9,6 +9,9 @@
 #include "engine/work_grid.h"
 #include "records/config_settings.h"
 #include "workfile/stl_import.h"
+#include "run/outbound.h"
+#include "records/app.h"
+#include <algorithm>
 
 namespace {
 
@@ -266,6 +269,61 @@ TEST_F(StlTest, GapFillingAndModelFloors) {
   ASSERT_EQ(calc_model_z_values(nullptr, model.data(), 2, dir.file("m.stl")), 1);
   EXPECT_EQ(model[2 * 6 + 2], 7.0f);
   EXPECT_EQ(model[5 * 6 + 5], 0.0f);
+}
+
+// With "PROGRESS BAR" on each pass shows its progress over the file's bytes (batch mode:
+// in the title), the extents pass as "Checking Min-Max", the heights as "Calculating
+// Z-Value", a model's as "Calculating Basic Z-Value" or "Calculating Merge Z-Value".
+TEST_F(StlTest, PassesShowTheirProgressOverTheFileBytes) {
+  AppState.english_ui = 1;
+  auto titled = [](const std::string& t) {
+    return std::count(SideEffects.titles.begin(), SideEffects.titles.end(), t);
+  };
+  const std::string text = stl_text(box_tris(0, 0, 0, 4, 3, 2), {.crlf = true});
+  const std::string binary = stl_binary(box_tris(0, 0, 0, 4, 3, 2));
+  for (const std::string* bytes : {&text, &binary}) {
+    SCOPED_TRACE(bytes == &text ? "text" : "binary");
+    DefineSettings.progress_bar = 1;
+    ASSERT_EQ(load("p.stl", *bytes, 1.0), std::vector<std::string>{});
+    EXPECT_EQ(titled("Checking Min-Max:100.0%"), 1);
+    EXPECT_EQ(titled("Calculating Z-Value:100.0%"), 1);
+    EXPECT_EQ(size_t(get_progress()), bytes->size());
+    DefineSettings.progress_bar = 0;
+    ASSERT_EQ(load("p.stl", *bytes, 1.0), std::vector<std::string>{});
+    EXPECT_TRUE(SideEffects.titles.empty());
+  }
+  DefineSettings.progress_bar = 1;
+  std::vector<float> model(size_t(WorkModel.node_count));
+  side_effects_reset();
+  ASSERT_EQ(calc_model_z_values(nullptr, model.data(), 3, dir.file("p.stl")), 1);
+  EXPECT_EQ(titled("Calculating Basic Z-Value:100.0%"), 1);
+  OpenDialogMode.merge = 1;
+  ASSERT_EQ(calc_model_z_values(nullptr, model.data(), 3, dir.file("p.stl")), 1);
+  EXPECT_EQ(titled("Calculating Merge Z-Value:100.0%"), 1);
+  EXPECT_EQ(size_t(get_progress()), binary.size());
+}
+
+// The gaps of a loaded STL are filled only with "STL FILTER" on; a work-model file's never.
+TEST_F(StlTest, GapsAreFilledOnlyWithStlFilter) {
+  std::vector<Tri> two = box_tris(0, 0, 0, 1.9, 4, 5);
+  const std::vector<Tri> right = box_tris(2.1, 0, 0, 5, 4, 5);
+  two.insert(two.end(), right.begin(), right.end());
+  for (int filter : {0, 1}) {
+    SCOPED_TRACE(filter);
+    DmfDataSettings.stl_filter = filter;
+    ASSERT_EQ(load("g.stl", stl_text(two), 1.0), std::vector<std::string>{});
+    ASSERT_EQ(WorkModel.nx, 6);
+    EXPECT_EQ(WorkModel.heights[2 * 6 + 1], 5.0f);
+    EXPECT_EQ(WorkModel.heights[2 * 6 + 2], filter ? 5.0f : 0.0f);
+  }
+  DmfDataSettings.stl_filter = 0;
+  ASSERT_EQ(load("g.stl", stl_text(two), 1.0), std::vector<std::string>{});
+  ASSERT_EQ(command_line_save(dir.file("g.dmf")), 1);
+  DmfDataSettings.stl_filter = 1;
+  reset_work_file_records();
+  DmfDataSettings.stl_filter = 1;
+  ASSERT_EQ(command_line_load(dir.file("g.dmf")), 0);
+  EXPECT_EQ(WorkModel.heights[2 * 6 + 2], 0.0f);
 }
 
 }  // namespace
