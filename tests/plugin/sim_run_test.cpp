@@ -231,9 +231,13 @@ TEST_F(SimRunTest, HalfCircleWholeOrInSubSteps) {
   select(nc);
   run();
   c = cuts();
+  // trunc(10 pi / 1 + 0.99) = 32 sub-steps of line 4, the last exactly at its end.
   int arc_steps = 0;
-  for (const auto& v : c) arc_steps += std::fabs(v[6] - v[3]) > 1e-9 || v[5] != v[2] ? 1 : 0;
-  EXPECT_GE(arc_steps, 32);
+  for (const auto& v : c) arc_steps += v[0] == 4.0 && v[1] == 1.0 ? 1 : 0;
+  EXPECT_EQ(arc_steps, 32);
+  EXPECT_EQ(c.back()[0], 4.0);
+  EXPECT_DOUBLE_EQ(c.back()[5], c[c.size() - 32][2] + 20.0);
+  EXPECT_DOUBLE_EQ(c.back()[6], c[c.size() - 32][3]);
   EXPECT_EQ(SimPluginTable.path_types, (std::array<int32_t, 3>{0, 1, 1}));
 }
 
@@ -257,20 +261,28 @@ TEST_F(SimRunTest, RefusalsEndTheRunBeforeItStarts) {
   struct Case {
     const char* script;
     std::vector<std::string> calls;
+    bool undo_copy;  // taken before GETWORK
   };
   const std::vector<Case> cases = {
-      {"PARAMETER 0\n", {"QVSIMPARAMETER"}},
-      {"GETWORK 0\n", {"QVSIMPARAMETER", "QVSIMPATHTYPE", "QVSIMGETWORK"}},
+      {"PARAMETER 0\n", {"QVSIMPARAMETER"}, false},
+      {"GETWORK 0\n", {"QVSIMPARAMETER", "QVSIMPATHTYPE", "QVSIMGETWORK"}, true},
       {"START 0\n", {"QVSIMPARAMETER", "QVSIMPATHTYPE", "QVSIMGETWORK", "QVSIMSTART",
-                     "QVSIMEND"}},
+                     "QVSIMEND"}, true},
   };
   start();
   for (const Case& c : cases) {
     dir.write("script.txt", c.script);
     select(kTwoMoves);
+    // The undo copy goes to the other pair of layers: a mark there shows whether it came.
+    float* other = WorkModel.heights == WorkModel.heights_main ? WorkModel.heights_spare
+                                                               : WorkModel.heights_main;
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(DmfDataSettings.keep_undo_copy, 1);
+    other[0] = -777.0f;
     run();
     EXPECT_EQ(entries(), c.calls) << c.script;
     EXPECT_EQ(RunState.run_mode, 0);
+    EXPECT_EQ(other[0] != -777.0f, c.undo_copy) << c.script;
   }
 }
 
@@ -376,6 +388,29 @@ TEST_F(SimRunTest, ReadPluginBlocksCutAsTheSameNcFile) {
   EXPECT_NE(log.find("block 3"), std::string::npos) << log;
   EXPECT_NE(log.find("qvread QVREADCLOSE"), std::string::npos);
   EXPECT_LT(log.find("qvsim QVSIMEND"), log.find("qvread QVREADCLOSE"));
+}
+
+// A -2 through the read plug-in's data: the message, END, then the reader's CLOSE; the
+// tool back at the machine start.
+TEST_F(SimRunTest, NegativeResultWithReadPluginClosesTheReader) {
+  place("read_plain", "qvread");
+  const char* script =
+      "CUT 2 -2\nPATH 1 0 0 0 10 0 0 0 17 0 0\nPATH 2 1 50 0 10 0 0 0 17 300 0\n"
+      "PATH 3 1 0 1 10 0 0 0 17 300 0\nPATH 4 1 50 1 10 0 0 0 17 300 0\n";
+  dir.write("script.txt", script);
+  start();
+  select("", "p.tnc");
+  dir.write("script.txt", script);
+  SideEffects.boxes.clear();
+  run();
+  EXPECT_EQ(cuts().size(), 2u);
+  const auto e = entries();
+  ASSERT_GE(e.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(e.end() - 2, e.end()),
+            (std::vector<std::string>{"QVSIMEND", "QVREADCLOSE"}));
+  ASSERT_FALSE(SideEffects.boxes.empty());
+  EXPECT_NE(SideEffects.boxes.back().caption.find("Arbor interfered."), std::string::npos);
+  EXPECT_EQ(ToolPosition, WorkOffsets.machine_start);
 }
 
 TEST_F(SimRunTest, ReadPluginWithoutBlocksEndsAtOnce) {
