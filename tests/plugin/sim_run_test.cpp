@@ -513,7 +513,7 @@ TEST_F(SimRunTest, ModifierCommands) {
 TEST_F(SimRunTest, LoaderPlugin) {
   struct Case {
     const char* script;
-    int loaded;  // 1 new grid, 0 model unchanged
+    int loaded;  // 1 new grid, 0 model unchanged, -2 unchanged after "Memory over!"
     int nx, ny, state;
     std::array<double, 3> tool;
   };
@@ -523,6 +523,10 @@ TEST_F(SimRunTest, LoaderPlugin) {
       {"PITCH -1\n", 0, 0, 0, 0, {0, 0, 0}},
       {"PITCH 0\n", 1, -1, -1, 2, {0, 0, 10}},
       {"PITCH 1\nSTARTMODE 1\n", 1, 11, 6, 2, {-1, -1, -1}},
+      // Sizes no grid takes: "Memory over! Try again!" before allocating.
+      {"CORNERS nan 5 10 0 0 0\n", -2, 0, 0, 0, {0, 0, 0}},
+      {"CORNERS 10 5 10 20 0 0\n", -2, 0, 0, 0, {0, 0, 0}},
+      {"PITCH 1e-7\n", -2, 0, 0, 0, {0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -535,6 +539,9 @@ TEST_F(SimRunTest, LoaderPlugin) {
     EXPECT_EQ(LoaderPluginTable.extensions[0], ".tld");
     select(kTwoMoves);
     const int nx_before = WorkModel.nx;
+    const std::vector<float> heights_before(WorkModel.heights,
+                                            WorkModel.heights + WorkModel.node_count);
+    SideEffects.boxes.clear();
     dir.write("w.tld", "x");
     SideEffects.scripted_file_names.push_back(dir.file("w.tld"));
     ToolPosition = {3.5, 4.5, 2.0};
@@ -542,9 +549,18 @@ TEST_F(SimRunTest, LoaderPlugin) {
     send_message(main, WM_COMMAND, kCmdLoadWork, 0);
     const std::string log = slurp(dir.file("log.txt"));
     EXPECT_NE(log.find("QVLOADGETWORKSIZE " + dir.file("w.tld") + " 0"), std::string::npos) << log;
-    if (!c.loaded) {
+    if (c.loaded <= 0) {
       EXPECT_EQ(log.find("QVLOADLOADWORK"), std::string::npos);
       EXPECT_EQ(WorkModel.nx, nx_before);
+      EXPECT_EQ(std::vector<float>(WorkModel.heights, WorkModel.heights + WorkModel.node_count),
+                heights_before);
+      if (c.loaded < 0) {
+        ASSERT_EQ(SideEffects.boxes.size(), 1u);
+        EXPECT_EQ(SideEffects.boxes[0].text, "Memory over! Try again!");
+        EXPECT_EQ(SideEffects.boxes[0].caption, "Work Size");
+      } else {
+        EXPECT_TRUE(SideEffects.boxes.empty());
+      }
       continue;
     }
     ASSERT_NE(log.find("QVLOADLOADWORK"), std::string::npos) << log;
