@@ -20,6 +20,7 @@
 #include "records/run.h"
 #include "records/reset.h"
 #include "records/workfile.h"
+#include "workfile/work_standins.h"
 
 namespace {
 
@@ -122,9 +123,10 @@ std::string with_extension(const std::string& name, const char* ext) {
   return ends_with_nocase(name, ext) ? name : name + ext;
 }
 
+// A work file: ".DMF", ".DMFZ", ".STL" or a name a loaded loader plug-in's list matches.
 bool is_work_name(const std::string& name) {
   return ends_with_nocase(name, ".DMF") || ends_with_nocase(name, ".DMFZ") ||
-         ends_with_nocase(name, ".STL");
+         ends_with_nocase(name, ".STL") || match_loader_plugin_slot(name) >= 0;
 }
 
 bool can_open(const std::string& path) {

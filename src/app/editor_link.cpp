@@ -290,7 +290,8 @@ void open_in_editor(void* window) {
 }
 
 void editor_jump_to_line(int kind, int line, int offset) {
-  if (EditorHooks.jump2) {
+  // A negative offset is unknown (NC data of a read plug-in): the line jump only.
+  if (EditorHooks.jump2 && offset >= 0) {
     int32_t o = offset;
     EditorHooks.jump2(&o);
     return;
@@ -300,6 +301,7 @@ void editor_jump_to_line(int kind, int line, int offset) {
     EditorHooks.jump(&l);
     return;
   }
+  if (EditorHooks.jump2) return;
   if (!EditorLink.window) return;
   if (kind == 1) {
     write_jump_macro(1, line);

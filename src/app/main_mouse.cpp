@@ -13,6 +13,7 @@
 #include "app/menu_standins.h"
 #include "app/window_utilities.h"
 #include "engine/outbound.h"
+#include "nc/outbound.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/side_effects.h"
@@ -419,18 +420,26 @@ void strip_mode(int mode) {
 
 void wait_ms(int ms) { clock_sleep_ms(ms); }
 
-// Advances the read plug-in until it reports block `line` (at most `line` calls); 1 when
-// it did.
-int plugin_advance_to(size_t slot, int line) {
+// Advances the read plug-in until it reports line `line` (at most `line` calls; a block
+// line 0 is one more than the one before); 1 when it did. With `preview` the block found
+// gives the strip its motion and end point.
+int plugin_advance_to(size_t slot, int line, bool preview) {
   QvReadPathFn path = ReadPluginTable.path[slot];
   if (!path) return 0;
+  int previous = 0;
   for (int k = 0; k < line; ++k) {
     int32_t block = 0, motion = 0, plane = 17, color = 0, more = 0;
     double start[3] = {}, end[3] = {}, centre[3] = {}, feed = 0.0;
     uint8_t pass_through[800] = {};
     path(&block, &motion, start, end, centre, &plane, &feed, pass_through, &color, &more);
     if (!more) return 0;
-    if (block == line) return 1;
+    previous = block != 0 ? block : previous + 1;
+    if (previous != line) continue;
+    if (preview) {
+      NcSourceState.preview_motion = motion;
+      for (int a = 0; a < 3; ++a) NcSourceState.preview_end[size_t(a)] = end[a];
+    }
+    return 1;
   }
   return 0;
 }
@@ -445,11 +454,11 @@ int plugin_fetch_line(int line) {
   const bool paused = RunState.resumable != 0;
   if (paused && ReadPluginTable.close[k]) ReadPluginTable.close[k]();
   if (ReadPluginTable.open[k]) ReadPluginTable.open[k](path);
-  const int found = plugin_advance_to(k, line);
+  const int found = plugin_advance_to(k, line, true);
   if (ReadPluginTable.close[k]) ReadPluginTable.close[k]();
   if (paused) {
     if (ReadPluginTable.open[k]) ReadPluginTable.open[k](path);
-    plugin_advance_to(k, NcSourceState.file_line);
+    plugin_advance_to(k, NcSourceState.file_line, false);
   }
   if (found) CommandPanel.line_text.clear();
   return found;
@@ -477,7 +486,9 @@ void nc_search(void* window) {
     CommandPanel.line_text = text;
   }
   if (DefineSettings.sound) play_table_sound(kSoundPi, SoundMode::wait);
-  if (EditorLink.linked) editor_jump_to_line(line, offset);
+  if (EditorLink.linked)
+    editor_jump_to_line(ExecEditorSettings.editor_kind, line,
+                        offset > INT_MAX ? -1 : int(offset));
   strip_mode(6);
   wait_ms(search < 0 ? 200 : 100);
   strip_mode(5);
@@ -922,6 +933,3 @@ int measure_basic_model_difference(float& first, float& second, double p1[3], do
   return 2;
 }
 
-void editor_jump_to_line(int line, long) {
-  SideEffects.events.push_back("editor:jump:" + std::to_string(line));
-}

@@ -39,6 +39,7 @@
 #include "records/view.h"
 #include "workfile/dmf_file.h"
 #include "workfile/dmfz_file.h"
+#include "workfile/plugin_work.h"
 #include "workfile/work_pitch.h"
 #include "app/work_dialogs.h"
 #include "workfile/work_edits.h"
@@ -185,15 +186,9 @@ int load_through_plugin(size_t k, const std::string& path) {
   int32_t mode = 0;
   double point[3] = {ToolPosition[0], ToolPosition[1], ToolPosition[2]};
   if (t.start_point[k]) t.start_point[k](&mode, point);
-  double max_corner[3] = {0.0, 0.0, 0.0}, min_corner[3] = {0.0, 0.0, 0.0};
-  double pitch = 0.0;
-  t.get_work_size[k](path.c_str(), max_corner, min_corner, &pitch);
-  if (!(pitch >= 0.0)) return 0;  // below 0 (or no number): the load is abandoned
-  bool sound = true;
-  for (int a = 0; a < 3; ++a)
-    sound = sound && std::isfinite(max_corner[a]) && std::isfinite(min_corner[a]) &&
-            max_corner[a] >= min_corner[a];
-  if (!sound) return -2;
+  double max_corner[3], min_corner[3], pitch = 0.0;
+  const int size = loader_plugin_work_size(int(k), path, max_corner, min_corner, pitch);
+  if (size != 1) return size;  // 0 abandoned (a pitch below 0), -2 no grid can take it
 
   const WorkBoxRecord box_before = WorkBox;
   const double pitch_before = w.pitch, define_pitch_before = DefineSettings.work_pitch;
@@ -237,10 +232,8 @@ int load_through_plugin(size_t k, const std::string& path) {
   if (DefineSettings.move_pitch_auto)
     DefineSettings.move_pitch = w.pitch * DefineSettings.move_pitch_factor;
 
-  double given_pitch = w.pitch;
-  int32_t given_nx = w.nx, given_ny = w.ny;  // copies: nothing is read back
-  t.load_work[k](path.c_str(), &given_pitch, &given_nx, &given_ny, w.heights, w.cells,
-                 w.line_numbers);
+  loader_plugin_load_layers(int(k), path, w.pitch, w.nx, w.ny, w.heights, w.cells,
+                            w.line_numbers);
   const float* h = w.heights;
   const float top = *std::max_element(h, h + w.node_count);
   w.top_z = top;

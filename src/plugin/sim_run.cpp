@@ -274,8 +274,10 @@ bool simulate_move(void* window, Cut& cut) {
 std::string panel_line_text() {
   const char* line = NcSourceState.line_buffer.data();
   std::string text(line, strnlen(line, NcSourceState.line_buffer.size()));
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  if (!text.empty() && text.back() == '\r') text.pop_back();
+  if (!text.empty() && text.back() == '\n') {
+    text.pop_back();
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+  }
   return text;
 }
 

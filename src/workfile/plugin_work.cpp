@@ -70,3 +70,41 @@ int run_modifier_plugin(void* window, int slot) {
   }
   return 1;
 }
+
+namespace {
+
+const LoaderPluginTableRecord* loader_with(int slot, bool load_entry) {
+  if (slot < 0 || slot >= kPluginSlots) return nullptr;
+  const LoaderPluginTableRecord& t = LoaderPluginTable;
+  const size_t k = size_t(slot);
+  if (!t.modules[k] || !t.get_work_size[k] || (load_entry && !t.load_work[k])) return nullptr;
+  return &t;
+}
+
+}  // namespace
+
+int loader_plugin_work_size(int slot, const std::string& path, double max_corner[3],
+                            double min_corner[3], double& pitch) {
+  for (int a = 0; a < 3; ++a) max_corner[a] = min_corner[a] = 0.0;
+  pitch = 0.0;
+  const LoaderPluginTableRecord* t = loader_with(slot, false);
+  if (!t) return 0;
+  t->get_work_size[size_t(slot)](path.c_str(), max_corner, min_corner, &pitch);
+  if (!(pitch >= 0.0)) return 0;
+  for (int a = 0; a < 3; ++a)
+    if (!std::isfinite(max_corner[a]) || !std::isfinite(min_corner[a]) ||
+        max_corner[a] < min_corner[a])
+      return -2;
+  return 1;
+}
+
+int loader_plugin_load_layers(int slot, const std::string& path, double pitch, int nx, int ny,
+                              float* heights, uint8_t* cells, int32_t* line_numbers) {
+  const LoaderPluginTableRecord* t = loader_with(slot, true);
+  if (!t) return 0;
+  double given_pitch = pitch;
+  int32_t given_nx = nx, given_ny = ny;  // copies: nothing is read back
+  t->load_work[size_t(slot)](path.c_str(), &given_pitch, &given_nx, &given_ny, heights, cells,
+                              line_numbers);
+  return 1;
+}

@@ -1,5 +1,8 @@
-// The work model through a modifier plug-in (commands 32911 to 32913).
+// The work model through a modifier plug-in (commands 32911 to 32913), and the two
+// entries of a loader plug-in that give a grid's size and fill its layers.
 #pragma once
+#include <cstdint>
+#include <string>
 
 // Modifier slot 0 to 2 on the current work: PARAMETER (0 ends), GETBASICMODEL (no basic
 // model: "Please select!" and nothing changed), the undo copy, MODWORK on the work's own
@@ -8,3 +11,15 @@
 // otherwise the grid stays as it was. Then the derived values, the top of the work and the
 // work state are recomputed. Returns 1 when MODWORK was called, else 0.
 int run_modifier_plugin(void* main_window, int slot);
+
+// GETWORKSIZE of loader slot 0 to 2 for path: the corners (zeroed before) and the pitch
+// (0.0 on entry, as every caller hands it). 1 a size: pitch 0 leaves the choice to the
+// caller, above 0 is the pitch; 0 abandoned (no such loader or entry, a pitch below 0 or
+// not a number); -2 a corner not finite or a maximum below its minimum.
+int loader_plugin_work_size(int slot, const std::string& path, double max_corner[3],
+                            double min_corner[3], double& pitch);
+// LOADWORK of loader slot 0 to 2 into layers of nx * ny nodes (cells filled beforehand,
+// line_numbers null when not kept); the plug-in gets copies of the pitch and counts. 1
+// called, 0 no such loader or entry.
+int loader_plugin_load_layers(int slot, const std::string& path, double pitch, int nx, int ny,
+                              float* heights, uint8_t* cells, int32_t* line_numbers);

@@ -3,15 +3,21 @@
 // and the command panel's cells, driven by injected mouse messages.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/main_mouse.h"
 #include "app/main_timers.h"
 #include "app/menu_standins.h"
+#include "config/definition_files.h"
 #include "platform/clock.h"
+#include "platform/dynlib.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"
 #include "records/app.h"
@@ -22,6 +28,8 @@
 #include "records/nc.h"
 #include "records/run.h"
 #include "records/window.h"
+#include "plugin/plugin_host.h"
+#include "support/temp_dir.h"
 #include "view/view_drags.h"
 #include "view/view_fixture.h"
 
@@ -625,46 +633,131 @@ TEST_F(MouseTest, SyncCellsTakeOnlyFiniteOffsets) {
 
 namespace {
 
-std::vector<std::string> g_read_log;
-int g_block = 0;
-void read_open(const char*) {
-  g_read_log.push_back("OPEN");
-  g_block = 0;
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-void read_path(int32_t* block, int32_t*, double*, double*, double*, int32_t*, double*, uint8_t*,
-               int32_t*, int32_t* more) {
-  *block = ++g_block;
-  *more = g_block <= 9 ? 1 : 0;
-  g_read_log.push_back("PATH");
-}
-void read_close() { g_read_log.push_back("CLOSE"); }
 
-TEST_F(MouseTest, NcSearchThroughAReadPlugin) {
+// The NC search through the test read plug-in and the test editor plug-in bound by
+// load_plugins: the preview stops at the picked line (a block line 0 counting on from the
+// one before), the strip shows that block, the editor jumps by line; a parked run's data
+// are closed first and afterwards opened again and advanced to its line. With the
+// built-in reader the editor gets the byte offset of the line.
+TEST_F(MouseTest, NcSearchThroughTheReadPlugin) {
+  TempDir plugins;
+  for (const char* v : {"read_plain", "editor_plain"}) {
+    const std::string base = v[0] == 'r' ? "qvread" : "qveditor";
+    std::ofstream(plugins.file(base + ".so"), std::ios::binary)
+        << slurp(std::string(QUARVE_TEST_PLUGINS) + "/" + v + "/" + v + ".so");
+  }
+  dir.write("log.txt", "");
+  dir.write("script.txt",
+            "PATH 1 0 0 0 10 0 0 0 17 0 0\nPATH 0 1 5 0 10 0 0 0 17 300 0\n"
+            "PATH 0 1 5 5 8 0 0 0 17 300 0\nPATH 9 1 0 5 8 0 0 0 17 300 0\n");
+  setenv("QVTEST_LOG", dir.file("log.txt").c_str(), 1);
+  setenv("QVTEST_SCRIPT", dir.file("script.txt").c_str(), 1);
+  dynlib_set_folders({plugins.path});
+  load_plugins();
+  ASSERT_EQ(ReadPluginTable.count, 1);
+  ASSERT_NE(EditorHooks.jump2, nullptr);
+  const auto calls = [&] {
+    std::vector<std::string> out;
+    std::istringstream in(slurp(dir.file("log.txt")));
+    for (std::string l; std::getline(in, l);)
+      if (l.find("QVREADSUFFIX") == std::string::npos && l.find("PATHCOLOR") == std::string::npos)
+        out.push_back(l.substr(l.find(' ') + 1));
+    dir.write("log.txt", "");
+    return out;
+  };
+  calls();
   work(7, 5);
   show(30.0f, 45.0f);
-  NcSelection.path = dir.path + "/p.abc";
+  NcSelection.path = dir.file("p.tnc");
   NcSelection.loaded = 1;
   NcSelection.reader_slot = 0;
-  ReadPluginTable.open[0] = read_open;
-  ReadPluginTable.path[0] = read_path;
-  ReadPluginTable.close[0] = read_close;
+  EditorLink.linked = 1;
   MouseState.mode = 5;
   WorkModel.line_numbers[2 * 7 + 3] = 3;
   const CanvasPoint p = screen_of(3, 2);
   send(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
   send(WM_LBUTTONUP, p.x, p.y);
-  EXPECT_EQ(g_read_log, (std::vector<std::string>{"OPEN", "PATH", "PATH", "PATH", "CLOSE"}));
+  const std::string open = "QVREADOPEN " + NcSelection.path;
+  EXPECT_EQ(calls(), (std::vector<std::string>{open, "QVREADPATH 1", "QVREADPATH 2",
+                                               "QVREADPATH 3", "QVREADCLOSE",
+                                               "QVEDITORJUMP 3"}));
   EXPECT_EQ(CommandPanel.nc_strip_mode, 6);
-  // While a run is parked: closed first, then opened again and advanced to its line.
-  g_read_log.clear();
+  EXPECT_EQ(NcSourceState.preview_motion, 1);
+  EXPECT_EQ(NcSourceState.preview_end, (std::array<double, 3>{5, 5, 8}));
+
   RunState.resumable = 1;
   NcSourceState.file_line = 2;
   send(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
   send(WM_LBUTTONUP, p.x, p.y);
-  EXPECT_EQ(g_read_log, (std::vector<std::string>{"CLOSE", "OPEN", "PATH", "PATH", "PATH",
-                                                  "CLOSE", "OPEN", "PATH", "PATH"}));
-  EXPECT_EQ(g_block, 2);
-  ReadPluginTable = {};
+  EXPECT_EQ(calls(), (std::vector<std::string>{"QVREADCLOSE", open, "QVREADPATH 1",
+                                               "QVREADPATH 2", "QVREADPATH 3", "QVREADCLOSE",
+                                               open, "QVREADPATH 1", "QVREADPATH 2",
+                                               "QVEDITORJUMP 3"}));
+  RunState.resumable = 0;
+  // A line the data do not reach: "-", no jump.
+  WorkModel.line_numbers[2 * 7 + 3] = 5;
+  send(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+  send(WM_LBUTTONUP, p.x, p.y);
+  EXPECT_EQ(CommandPanel.nc_strip_mode, 4);
+  EXPECT_EQ(calls().back(), "QVREADCLOSE");
+
+  NcSelection.reader_slot = -1;
+  NcSelection.path = dir.file("p.nc");
+  dir.write("p.nc", "%\nG00 X0\r\nG01 X5. Y5.\n");
+  WorkModel.line_numbers[2 * 7 + 3] = 3;
+  send(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+  send(WM_LBUTTONUP, p.x, p.y);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"QVEDITORJUMP2 10"}));
+  EXPECT_EQ(CommandPanel.line_text, "G01 X5. Y5.");
+  unload_plugins();
+  dynlib_set_folders({});
+  unsetenv("QVTEST_LOG");
+  unsetenv("QVTEST_SCRIPT");
+}
+
+// The test sync plug-in: each machine-file NAME line asks GETNAME, whose answer switches
+// the GET and PUT cells off and, at the next read, on again.
+TEST_F(MouseTest, SyncGetNameClearingEnabledHidesTheCells) {
+  TempDir plugins;
+  std::ofstream(plugins.file("qvsync.so"), std::ios::binary)
+      << slurp(std::string(QUARVE_TEST_PLUGINS) + "/sync_plain/sync_plain.so");
+  dir.write("log.txt", "");
+  setenv("QVTEST_LOG", dir.file("log.txt").c_str(), 1);
+  setenv("QVTEST_SCRIPT", dir.file("script.txt").c_str(), 1);
+  dynlib_set_folders({plugins.path});
+  load_plugins();
+  ASSERT_NE(SyncPlugin.get, nullptr);
+  dir.write("m.mtl", "NAME= MILL 7\n");
+  DefinitionFiles.mtl_path = dir.file("m.mtl");
+  DefinitionFiles.ctl_path = dir.file("t.ctl");
+  dir.write("t.ctl", "UNIT 1/1000\n");
+  auto click = [&](const PanelRect& r) {
+    send(WM_LBUTTONDOWN, r.left, r.top, MK_LBUTTON);
+    send(WM_LBUTTONUP, r.left, r.top);
+  };
+  auto calls = [&] {
+    const std::string log = slurp(dir.file("log.txt"));
+    dir.write("log.txt", "");
+    return log;
+  };
+  for (int enabled : {0, 1}) {
+    SCOPED_TRACE(enabled);
+    dir.write("script.txt", "ENABLED " + std::to_string(enabled) + "\n");
+    read_mtl_file();
+    EXPECT_EQ(SyncPlugin.enabled, enabled);
+    EXPECT_EQ(calls(), "qvsync QVSYNCGETNAME MILL 7\n");
+    click(CommandPanel.sync_get);
+    click(CommandPanel.sync_put);
+    EXPECT_EQ(calls(), enabled ? "qvsync QVSYNCGET\nqvsync QVSYNCPUT 3 1.5\n" : "");
+  }
+  unload_plugins();
+  dynlib_set_folders({});
+  unsetenv("QVTEST_LOG");
+  unsetenv("QVTEST_SCRIPT");
 }
 
 }  // namespace

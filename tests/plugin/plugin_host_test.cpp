@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/definition_loads.h"
 #include "platform/dynlib.h"
 #include "platform/files.h"
 #include "platform/window.h"
 #include "plugin/plugin_host.h"
+#include "records/app.h"
 #include "records/app_command_line.h"
 #include "records/config_settings.h"
 #include "records/plugin.h"
@@ -392,22 +394,48 @@ TEST_F(PluginStartTest, LoadAndUnloadRepeatInOneProcess) {
   EXPECT_EQ(log_of({"QVREADFREE"}).size(), 3u);
 }
 
-TEST_F(PluginStartTest, UnloadingTheEditorPluginReadsExecOptionAgain) {
-  // No editor library among the test plug-ins: the editor hooks are those of a held
-  // library bound by hand.
-  place("sync_plain", "qveditor");
-  std::string path, error;
-  EditorHooks.module = dynlib_open("qveditor", path, error);
-  ASSERT_NE(EditorHooks.module, nullptr) << error;
-  EditorHooks.exit = reinterpret_cast<QvEditorExitFn>(dynlib_symbol(EditorHooks.module, "QVSYNCFREE"));
-  EditorHooks.jump =
-      reinterpret_cast<QvEditorLineFn>(dynlib_symbol(EditorHooks.module, "QVSYNCINIT"));
-  ExecEditorSettings.option = "rewritten";
+// The editor plug-in bound by its probe in either name form, all nine entries; its EXEC
+// entries rewrite the INI texts as they are read; unloading it clears the nine and reads
+// EXEC_OPTION again.
+TEST_F(PluginStartTest, EditorPluginBoundRewritesItsKeysAndUnloads) {
+  place("editor_underscore", "qveditor");
+  load_plugins();
+  ASSERT_NE(EditorHooks.module, nullptr);
+  EXPECT_NE(EditorHooks.find_window, nullptr);
+  EXPECT_NE(EditorHooks.jump, nullptr);
+  EXPECT_EQ(EditorHooks.jump2, nullptr);
+  unload_plugins();
+
+  place("editor_plain", "qveditor");
+  script("PROGRAM /opt/ed/ed\nOPTION -l %2 %1\n");
+  scratch.write("t.ini", "[ExecEditor]\nEXEC_PROGRAM=vi\nEXEC_OPTION=+%2 %1\n");
+  AppPaths.ini_name = scratch.file("t.ini");
+  load_plugins();
+  init_plugins(nullptr, menu, 1);
+  ASSERT_NE(EditorHooks.module, nullptr);
+  const EditorHooksRecord& e = EditorHooks;
+  for (const void* entry : {(const void*)e.find_window, (const void*)e.exec_program,
+                            (const void*)e.exec_option, (const void*)e.top, (const void*)e.down,
+                            (const void*)e.down2, (const void*)e.jump, (const void*)e.jump2,
+                            (const void*)e.exit})
+    EXPECT_NE(entry, nullptr);
+  ASSERT_EQ(load_ini_settings(), 1);
+  EXPECT_EQ(ExecEditorSettings.program, "/opt/ed/ed");
+  EXPECT_EQ(ExecEditorSettings.option, "-l %2 %1");
+  EXPECT_EQ(ExecEditorSettings.editor_kind, 99);
+  EXPECT_EQ(log_of({"QVEDITOREXECPROGRAM", "QVEDITOREXECOPTION"}),
+            (std::vector<std::string>{"qveditor QVEDITOREXECPROGRAM vi",
+                                      "qveditor QVEDITOREXECOPTION +%2 %1"}));
+  call_plugin_free_entries();  // the editor has no FREE: its entries stay for the link
+  EXPECT_NE(EditorHooks.exit, nullptr);
   unload_editor_plugin();
+  for (const void* entry : {(const void*)e.find_window, (const void*)e.exec_program,
+                            (const void*)e.exec_option, (const void*)e.top, (const void*)e.down,
+                            (const void*)e.down2, (const void*)e.jump, (const void*)e.jump2,
+                            (const void*)e.exit})
+    EXPECT_EQ(entry, nullptr);
   EXPECT_EQ(EditorHooks.module, nullptr);
-  EXPECT_EQ(EditorHooks.exit, nullptr);
-  EXPECT_EQ(EditorHooks.jump, nullptr);
-  EXPECT_EQ(ExecEditorSettings.option, "%1");
+  EXPECT_EQ(ExecEditorSettings.option, "+%2 %1");
   EXPECT_FALSE(loaded("qveditor"));
 }
 

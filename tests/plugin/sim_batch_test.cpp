@@ -3,14 +3,18 @@
 // "s1" suffix, so that the plug-in cuts the work that is saved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "records/reset.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "workfile/dmf_file.h"
 
 namespace {
 
@@ -57,6 +61,134 @@ TEST(SimulatorBatch, ExampleJobThroughTheSimulator) {
           << dir.read("quarve.log");
     }
   }
+}
+
+// The slot fixture through the simulator, "-I t.ini slot.nc -X6s1 -O r.dmf": exit 0 and the
+// saved heights those of the segments the plug-in logged, each lowering the nodes within
+// the tool radius to its lower end; a -2 on a cut: exit 255 and the work still saved.
+TEST(SimulatorBatch, SavedHeightsAreThoseOfTheLoggedSegments) {
+  const std::string fixtures = std::string(QUARVE_FIXTURES) + "/run/cut/";
+  for (const char* script : {"", "CUT 3 -2\n"}) {
+    SCOPED_TRACE(script);
+    TempDir dir;
+    fs::copy_file(fixtures + "base.ini", dir.file("t.ini"));
+    std::string ini = dir.read("t.ini");
+    ini.insert(ini.find("[Define]\n") + 9, "WORK MARGIN(Z)=1.5\n");
+    dir.write("t.ini", ini);
+    for (const char* f : {"atc.ttl", "run.ctl", "run.mtl", "slot.nc"})
+      fs::copy_file(fixtures + f, dir.file(f));
+    fs::copy_file(QUARVE_PROGRAM, dir.file("quarve"));
+    fs::permissions(dir.file("quarve"), fs::perms::owner_all);
+    fs::create_directory(dir.file("plugins"));
+    fs::copy_file(std::string(QUARVE_TEST_PLUGINS) + "/sim_plain/sim_plain.so",
+                  dir.file("plugins/qvsim.so"));
+    dir.write("script.txt", script);
+    setenv("QVTEST_LOG", dir.file("calls.txt").c_str(), 1);
+    setenv("QVTEST_SCRIPT", dir.file("script.txt").c_str(), 1);
+    ProgramResult r = run_program(dir.file("quarve"),
+                                  {"-I", "t.ini", "slot.nc", "-X6s1", "-O", "r.dmf"}, dir.path, 120);
+    unsetenv("QVTEST_LOG");
+    unsetenv("QVTEST_SCRIPT");
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, script[0] ? 255 : 0) << r.err;
+
+    // The grid as GETWORK gave it, cut again by the logged segments.
+    double max_c[3] = {}, min_c[3] = {}, pitch = 0;
+    int nx = 0, ny = 0, segments = 0;
+    float radius = 0;
+    std::vector<float> expected;
+    std::istringstream calls(dir.read("calls.txt"));
+    for (std::string l; std::getline(calls, l);) {
+      std::istringstream w(l);
+      std::string base, entry;
+      w >> base >> entry;
+      if (entry == "QVSIMGETWORK") {
+        w >> max_c[0] >> max_c[1] >> max_c[2] >> min_c[0] >> min_c[1] >> min_c[2] >> pitch >> nx >> ny;
+        expected.assign(size_t(nx) * size_t(ny), float(max_c[2]));
+      } else if (entry == "QVSIMGETTOOL") {
+        int type = 0;
+        float diameter = 0;
+        w >> type >> diameter;
+        radius = diameter / 2;
+      } else if (entry == "QVSIMCUTWORK") {
+        int line = 0, motion = 0;
+        double a[3], b[3];
+        w >> line >> motion >> a[0] >> a[1] >> a[2] >> b[0] >> b[1] >> b[2];
+        if (motion > 1) continue;
+        ++segments;
+        const double z = std::min(a[2], b[2]);
+        const double dx = b[0] - a[0], dy = b[1] - a[1], len2 = dx * dx + dy * dy;
+        for (int j = 0; j < ny; ++j)
+          for (int i = 0; i < nx; ++i) {
+            const double x = min_c[0] + i * pitch, y = min_c[1] + j * pitch;
+            double t = len2 > 0 ? ((x - a[0]) * dx + (y - a[1]) * dy) / len2 : 0;
+            t = std::clamp(t, 0.0, 1.0);
+            const double ex = a[0] + t * dx - x, ey = a[1] + t * dy - y;
+            float& h = expected[size_t(j) * size_t(nx) + size_t(i)];
+            if (ex * ex + ey * ey <= double(radius) * radius && h > z) h = float(z);
+          }
+      }
+    }
+    ASSERT_GT(nx, 1);
+    EXPECT_EQ(segments, script[0] ? 3 : 5);
+    reset_all_records();
+    ASSERT_EQ(open_dmf_for_read(dir.file("r.dmf")), 1);
+    double origin[3];
+    int fx = 0, fy = 0;
+    ASSERT_GT(read_dmf_header(origin, &fx, &fy), 0);
+    ASSERT_EQ(fx, nx);
+    ASSERT_EQ(fy, ny);
+    std::vector<float> saved(size_t(nx) * size_t(ny));
+    double file_pitch = 0;
+    ASSERT_EQ(read_dmf_heights(nx, ny, &file_pitch, saved.data()), 1);
+    close_dmf();
+    EXPECT_EQ(file_pitch, pitch);
+    int lowered = 0, differ = 0;
+    for (size_t k = 0; k < saved.size(); ++k) {
+      lowered += expected[k] < float(max_c[2]);
+      differ += std::fabs(saved[k] - expected[k]) > 1e-4f;
+    }
+    EXPECT_GT(lowered, 0);
+    EXPECT_EQ(differ, 0);
+    if (script[0]) {
+      EXPECT_NE(dir.read("quarve.log").find("工具保持具が干渉しました"), std::string::npos)
+          << dir.read("quarve.log");
+    }
+    reset_all_records();
+  }
+}
+
+// "-D w.tld" loads the work through the loader beside the program: its grid is the one
+// saved.
+TEST(LoaderBatch, WorkFileThroughTheLoaderPlugin) {
+  TempDir dir;
+  for (const auto& e : fs::directory_iterator(fs::path(QUARVE_SOURCE_DIR) / "examples"))
+    fs::copy_file(e.path(), fs::path(dir.path) / e.path().filename());
+  fs::copy_file(QUARVE_PROGRAM, dir.file("quarve"));
+  fs::permissions(dir.file("quarve"), fs::perms::owner_all);
+  fs::copy_file(std::string(QUARVE_TEST_PLUGINS) + "/load_plain/load_plain.so",
+                dir.file("qvload.so"));
+  dir.write("w.tld", "x");
+  dir.write("script.txt", "PITCH 1\n");
+  setenv("QVTEST_LOG", dir.file("calls.txt").c_str(), 1);
+  setenv("QVTEST_SCRIPT", dir.file("script.txt").c_str(), 1);
+  ProgramResult r = run_program(dir.file("quarve"),
+                                {"-I", "quarve.ini", "-D", "w.tld", "-O", "r.dmf"}, dir.path, 120);
+  unsetenv("QVTEST_LOG");
+  unsetenv("QVTEST_SCRIPT");
+  ASSERT_FALSE(r.timed_out);
+  const std::string calls = dir.read("calls.txt");
+  EXPECT_NE(calls.find("qvload QVLOADGETWORKSIZE " + dir.file("w.tld")), std::string::npos) << calls;
+  EXPECT_NE(calls.find("qvload QVLOADLOADWORK"), std::string::npos) << calls << r.err;
+  reset_all_records();
+  ASSERT_EQ(open_dmf_for_read(dir.file("r.dmf")), 1) << r.err;
+  double origin[3];
+  int nx = 0, ny = 0;
+  EXPECT_GT(read_dmf_header(origin, &nx, &ny), 0);
+  close_dmf();
+  EXPECT_EQ(nx, 11);
+  EXPECT_EQ(ny, 6);
+  reset_all_records();
 }
 
 // A saver beside the program writes "-O r.tsv" through SAVEWORK, its save level taken back;

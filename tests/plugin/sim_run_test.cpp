@@ -22,6 +22,7 @@
 #include "config/definition_files.h"
 #include "config/tool_table.h"
 #include "engine/cut_workers.h"
+#include "engine/tool_profile.h"
 #include "engine/work_grid.h"
 #include "platform/clock.h"
 #include "platform/dynlib.h"
@@ -34,6 +35,7 @@
 #include "records/app.h"
 #include "records/app_command_line.h"
 #include "records/app_hand_tool.h"
+#include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/config_tools.h"
 #include "records/engine.h"
@@ -49,6 +51,7 @@
 #include "workfile/dmfz_file.h"
 #include "records/workfile.h"
 #include "view/gdi_resources.h"
+#include "workfile/work_standins.h"
 
 namespace {
 
@@ -233,9 +236,13 @@ TEST_F(SimRunTest, HalfCircleWholeOrInSubSteps) {
   select(nc);
   run();
   c = cuts();
+  // trunc(10 pi / 1 + 0.99) = 32 sub-steps of line 4, the last exactly at its end.
   int arc_steps = 0;
-  for (const auto& v : c) arc_steps += std::fabs(v[6] - v[3]) > 1e-9 || v[5] != v[2] ? 1 : 0;
-  EXPECT_GE(arc_steps, 32);
+  for (const auto& v : c) arc_steps += v[0] == 4.0 && v[1] == 1.0 ? 1 : 0;
+  EXPECT_EQ(arc_steps, 32);
+  EXPECT_EQ(c.back()[0], 4.0);
+  EXPECT_DOUBLE_EQ(c.back()[5], c[c.size() - 32][2] + 20.0);
+  EXPECT_DOUBLE_EQ(c.back()[6], c[c.size() - 32][3]);
   EXPECT_EQ(SimPluginTable.path_types, (std::array<int32_t, 3>{0, 1, 1}));
 }
 
@@ -259,20 +266,28 @@ TEST_F(SimRunTest, RefusalsEndTheRunBeforeItStarts) {
   struct Case {
     const char* script;
     std::vector<std::string> calls;
+    bool undo_copy;  // taken before GETWORK
   };
   const std::vector<Case> cases = {
-      {"PARAMETER 0\n", {"QVSIMPARAMETER"}},
-      {"GETWORK 0\n", {"QVSIMPARAMETER", "QVSIMPATHTYPE", "QVSIMGETWORK"}},
+      {"PARAMETER 0\n", {"QVSIMPARAMETER"}, false},
+      {"GETWORK 0\n", {"QVSIMPARAMETER", "QVSIMPATHTYPE", "QVSIMGETWORK"}, true},
       {"START 0\n", {"QVSIMPARAMETER", "QVSIMPATHTYPE", "QVSIMGETWORK", "QVSIMSTART",
-                     "QVSIMEND"}},
+                     "QVSIMEND"}, true},
   };
   start();
   for (const Case& c : cases) {
     dir.write("script.txt", c.script);
     select(kTwoMoves);
+    // The undo copy goes to the other pair of layers: a mark there shows whether it came.
+    float* other = WorkModel.heights == WorkModel.heights_main ? WorkModel.heights_spare
+                                                               : WorkModel.heights_main;
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(DmfDataSettings.keep_undo_copy, 1);
+    other[0] = -777.0f;
     run();
     EXPECT_EQ(entries(), c.calls) << c.script;
     EXPECT_EQ(RunState.run_mode, 0);
+    EXPECT_EQ(other[0] != -777.0f, c.undo_copy) << c.script;
   }
 }
 
@@ -380,6 +395,29 @@ TEST_F(SimRunTest, ReadPluginBlocksCutAsTheSameNcFile) {
   EXPECT_LT(log.find("qvsim QVSIMEND"), log.find("qvread QVREADCLOSE"));
 }
 
+// A -2 through the read plug-in's data: the message, END, then the reader's CLOSE; the
+// tool back at the machine start.
+TEST_F(SimRunTest, NegativeResultWithReadPluginClosesTheReader) {
+  place("read_plain", "qvread");
+  const char* script =
+      "CUT 2 -2\nPATH 1 0 0 0 10 0 0 0 17 0 0\nPATH 2 1 50 0 10 0 0 0 17 300 0\n"
+      "PATH 3 1 0 1 10 0 0 0 17 300 0\nPATH 4 1 50 1 10 0 0 0 17 300 0\n";
+  dir.write("script.txt", script);
+  start();
+  select("", "p.tnc");
+  dir.write("script.txt", script);
+  SideEffects.boxes.clear();
+  run();
+  EXPECT_EQ(cuts().size(), 2u);
+  const auto e = entries();
+  ASSERT_GE(e.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(e.end() - 2, e.end()),
+            (std::vector<std::string>{"QVSIMEND", "QVREADCLOSE"}));
+  ASSERT_FALSE(SideEffects.boxes.empty());
+  EXPECT_NE(SideEffects.boxes.back().caption.find("Arbor interfered."), std::string::npos);
+  EXPECT_EQ(ToolPosition, WorkOffsets.machine_start);
+}
+
 TEST_F(SimRunTest, ReadPluginWithoutBlocksEndsAtOnce) {
   place("read_plain", "qvread");
   dir.write("script.txt", "PATH 1 0 0 0 10 0 0 0 17 0 0\n");
@@ -480,7 +518,7 @@ TEST_F(SimRunTest, ModifierCommands) {
 TEST_F(SimRunTest, LoaderPlugin) {
   struct Case {
     const char* script;
-    int loaded;  // 1 new grid, 0 model unchanged
+    int loaded;  // 1 new grid, 0 model unchanged, -2 unchanged after "Memory over!"
     int nx, ny, state;
     std::array<double, 3> tool;
   };
@@ -489,6 +527,11 @@ TEST_F(SimRunTest, LoaderPlugin) {
       {"PITCH 1\nFLAT 1\nSTARTMODE 2\n", 1, 11, 6, 1, {1, 2, 30}},
       {"PITCH -1\n", 0, 0, 0, 0, {0, 0, 0}},
       {"PITCH 0\n", 1, -1, -1, 2, {0, 0, 10}},
+      {"PITCH 1\nSTARTMODE 1\n", 1, 11, 6, 2, {-1, -1, -1}},
+      // Sizes no grid takes: "Memory over! Try again!" before allocating.
+      {"CORNERS nan 5 10 0 0 0\n", -2, 0, 0, 0, {0, 0, 0}},
+      {"CORNERS 10 5 10 20 0 0\n", -2, 0, 0, 0, {0, 0, 0}},
+      {"PITCH 1e-7\n", -2, 0, 0, 0, {0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -501,14 +544,28 @@ TEST_F(SimRunTest, LoaderPlugin) {
     EXPECT_EQ(LoaderPluginTable.extensions[0], ".tld");
     select(kTwoMoves);
     const int nx_before = WorkModel.nx;
+    const std::vector<float> heights_before(WorkModel.heights,
+                                            WorkModel.heights + WorkModel.node_count);
+    SideEffects.boxes.clear();
     dir.write("w.tld", "x");
     SideEffects.scripted_file_names.push_back(dir.file("w.tld"));
+    ToolPosition = {3.5, 4.5, 2.0};
+    const std::array<double, 3> tool_before = ToolPosition;
     send_message(main, WM_COMMAND, kCmdLoadWork, 0);
     const std::string log = slurp(dir.file("log.txt"));
     EXPECT_NE(log.find("QVLOADGETWORKSIZE " + dir.file("w.tld") + " 0"), std::string::npos) << log;
-    if (!c.loaded) {
+    if (c.loaded <= 0) {
       EXPECT_EQ(log.find("QVLOADLOADWORK"), std::string::npos);
       EXPECT_EQ(WorkModel.nx, nx_before);
+      EXPECT_EQ(std::vector<float>(WorkModel.heights, WorkModel.heights + WorkModel.node_count),
+                heights_before);
+      if (c.loaded < 0) {
+        ASSERT_EQ(SideEffects.boxes.size(), 1u);
+        EXPECT_EQ(SideEffects.boxes[0].text, "Memory over! Try again!");
+        EXPECT_EQ(SideEffects.boxes[0].caption, "Work Size");
+      } else {
+        EXPECT_TRUE(SideEffects.boxes.empty());
+      }
       continue;
     }
     ASSERT_NE(log.find("QVLOADLOADWORK"), std::string::npos) << log;
@@ -522,7 +579,14 @@ TEST_F(SimRunTest, LoaderPlugin) {
     }
     EXPECT_EQ(WorkModel.state, c.state);
     EXPECT_FLOAT_EQ(float(WorkModel.top_z), 10.0f);
-    EXPECT_EQ(ToolPosition, c.tool);
+    if (c.tool[2] >= 0) {
+      EXPECT_EQ(ToolPosition, c.tool);
+    } else {
+      // Mode 1: X and Y stay, Z is raised to the top of the work when below it.
+      EXPECT_EQ(ToolPosition[0], tool_before[0]);
+      EXPECT_EQ(ToolPosition[1], tool_before[1]);
+      EXPECT_EQ(ToolPosition[2], std::max(tool_before[2], 10.0));
+    }
   }
 }
 
@@ -618,6 +682,176 @@ TEST_F(SimRunTest, WithoutGetToolTheToolIsStillDerived) {
   EXPECT_FLOAT_EQ(CurrentTool.tool.corner_radius, 4.0f);
   EXPECT_EQ(slurp(dir.file("log.txt")).find("QVSIMGETTOOL "), std::string::npos);
   EXPECT_NE(slurp(dir.file("log.txt")).find("QVSIMGETTOOLLEN"), std::string::npos);
+}
+
+// QVREADTOOL type 105 with side pair (3, 20): a vertical tool with side angle 3 and taper
+// upper diameter 20, pocket 0's and current; the shift -0.0123 leaves the current shift,
+// any other value is taken; a negative pen leaves the pen.
+TEST_F(SimRunTest, ReadPluginToolType105AndTheUnsetShift) {
+  struct Case {
+    const char* shift;
+    float expected_shift;
+  };
+  for (const Case& c : {Case{"-0.0123", 0.25f}, Case{"1.5", 1.5f}}) {
+    SCOPED_TRACE(c.shift);
+    TearDown();
+    SetUp();
+    place("read_plain", "qvread");
+    const std::string script = std::string("TOOL 105 6 0 3 20 30 ") + c.shift +
+                               " -1 cone\nPATH 1 0 0 0 10 0 0 0 17 0 0\n"
+                               "PATH 2 1 50 0 10 0 0 0 17 300 0\n";
+    dir.write("script.txt", script);
+    start();
+    select("", "p.tnc");
+    dir.write("script.txt", script);
+    CurrentTool.shift = 0.25f;
+    CurrentTool.pen = 3;
+    run();
+    EXPECT_EQ(CurrentTool.number, 0);
+    EXPECT_EQ(CurrentTool.from_plugin, 1);
+    EXPECT_EQ(CurrentTool.tool.type, 5);
+    EXPECT_FLOAT_EQ(CurrentTool.tool.diameter, 6.0f);
+    EXPECT_FLOAT_EQ(CurrentTool.tool.side_angle, 3.0f);
+    EXPECT_FLOAT_EQ(CurrentTool.tool.taper_limit, 20.0f);
+    EXPECT_FLOAT_EQ(CurrentTool.shift, c.expected_shift);
+    EXPECT_EQ(CurrentTool.pen, 3);
+    // The simulator is handed the same tool: type 105 back, with its taper diameter.
+    EXPECT_NE(slurp(dir.file("log.txt")).find("QVSIMGETTOOL 105 6"), std::string::npos)
+        << slurp(dir.file("log.txt"));
+  }
+}
+
+// The T words by the machine's tool changer: DIRECT takes T at once; WAIT only selects
+// it, an M06 later makes it current; WAIT2 makes the previously selected tool current at
+// M06 and selects T. The simulator hears of every tool that becomes current.
+TEST_F(SimRunTest, ToolChangesByTheChangerType) {
+  struct Case {
+    int atc;
+    const char* nc;
+    int current, selected;
+    std::vector<std::string> tools;  // the GETTOOL lines' type and diameter
+  };
+  const std::vector<Case> cases = {
+      {1, "%\nG00 X0 Y0 Z10.\nT2\nG01 X50. F300\nM30\n%\n", 2, 2, {"2 6", "1 8"}},
+      {2, "%\nG00 X0 Y0 Z10.\nT2\nG01 X50. F300\nM30\n%\n", 1, 2, {"2 6"}},
+      {2, "%\nG00 X0 Y0 Z10.\nT2\nG01 X50. F300\nM06\nG01 X0\nM30\n%\n", 2, 2, {"2 6", "1 8"}},
+      {3, "%\nG00 X0 Y0 Z10.\nT2 M06\nG01 X50. F300\nT3 M06\nG01 X0\nM30\n%\n", 2, 3,
+       {"2 6", "2 6", "1 8"}},
+  };
+  start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nc);
+    select(c.nc);
+    MachineDef.atc_type = c.atc;
+    set_current_tool(1, 1, 0.0);
+    set_current_tool(1, 0, WorkModel.pitch);
+    CurrentTool.number = CurrentTool.selected_number = 1;
+    run();
+    EXPECT_EQ(CurrentTool.number, c.current);
+    EXPECT_EQ(CurrentTool.selected_number, c.selected);
+    std::vector<std::string> tools;
+    std::istringstream in(slurp(dir.file("log.txt")));
+    for (std::string l; std::getline(in, l);) {
+      std::istringstream w(l);
+      std::string base, entry, type, diameter;
+      w >> base >> entry >> type >> diameter;
+      if (entry == "QVSIMGETTOOL") tools.push_back(type + " " + diameter);
+    }
+    EXPECT_EQ(tools, c.tools);
+    EXPECT_FALSE(cuts().empty());
+  }
+}
+
+// Under "G49MODE" "KEEP" the G49 block (line 6) is not cut; the next axis word takes the
+// offset off and its move (line 7) is cut again.
+TEST_F(SimRunTest, LengthCancelBlockIsNotCut) {
+  dir.write("run.ctl", slurp(kCutFixtures + "run.ctl") + "G49MODE= KEEP\nMEMORY H02= 5.000000\n");
+  start();
+  select("%\nT1 M06\nG00 X0 Y0 Z10.\nG43 H2 Z10.\nG01 X50. F300\nG49 X20.\nY5.\nM30\n%\n");
+  ASSERT_EQ(ControllerDef.g49_mode, 1);
+  ASSERT_EQ(ToolOffsetMemory.h_geometry[2], 5.0f);
+  run();
+  const auto c = cuts();
+  ASSERT_GE(c.size(), 2u);
+  for (const auto& v : c) EXPECT_NE(v[0], 6.0) << slurp(dir.file("log.txt"));
+  EXPECT_EQ(c.back()[0], 7.0);
+  EXPECT_EQ(c.back()[5], 20.0);
+  EXPECT_EQ(c.back()[6], 5.0);
+}
+
+// The work becomes cut (state 2) only when a height changed.
+TEST_F(SimRunTest, WorkStateTwoOnlyAfterAChange) {
+  start();
+  select(kTwoMoves);
+  ASSERT_EQ(WorkModel.state, 1);
+  dir.write("script.txt", "NOCUT 1\n");
+  run();
+  EXPECT_FALSE(cuts().empty());
+  EXPECT_EQ(WorkModel.state, 1);
+  dir.write("script.txt", "");
+  select("%\nT1 M06\nG00 X0 Y0 Z10.\nG01 Z-1. F300\nX50.\nM30\n%\n");
+  run();
+  EXPECT_EQ(WorkModel.state, 2);
+}
+
+// A NURBS curve of order 2 along (5,5) - (15,5) - (15,15): from the span at knot order - 1,
+// trunc(10 / 1) + 1 = 11 sub-steps a span, each span ending exactly on its knot point;
+// the next move starts from the curve's end.
+TEST_F(SimRunTest, NurbsSpansInSubSteps) {
+  start();
+  select("%\nT1 M06\nG00 X5. Y5. Z5.\nG01 Z-1. F100\nG6.2 P2 X5. Y5. K0\nX15. K0\nY15. K1.\n"
+         "K2.\nK2.\nG00 Z5.\nM30\n%\n");
+  run();
+  const auto c = cuts();
+  std::vector<std::vector<double>> curve;
+  for (const auto& v : c)
+    if (v[4] == -1.0 && v[7] == -1.0) curve.push_back(v);
+  ASSERT_EQ(curve.size(), 22u);
+  for (const auto& v : curve) EXPECT_EQ(v[1], 1.0);
+  EXPECT_EQ(curve[0][2], 5.0);
+  EXPECT_EQ(curve[0][3], 5.0);
+  EXPECT_EQ(curve[10][5], 15.0);
+  EXPECT_EQ(curve[10][6], 5.0);
+  EXPECT_EQ(curve[21][5], 15.0);
+  EXPECT_EQ(curve[21][6], 15.0);
+  for (size_t i = 1; i < curve.size(); ++i) {
+    EXPECT_EQ(curve[i][2], curve[i - 1][5]);
+    EXPECT_EQ(curve[i][3], curve[i - 1][6]);
+  }
+  EXPECT_EQ(c.back()[7], 5.0);  // the move after the curve starts from its end
+  EXPECT_EQ(c.back()[2], 15.0);
+  EXPECT_EQ(c.back()[3], 15.0);
+}
+
+// A saver's GETSAVELEVEL answer is the setting from then on (1 becomes 3); SAVEWORK gets
+// the work's grid. A saver asking for a basic model with none held: "Please select!"
+// interactively, nothing written.
+TEST_F(SimRunTest, SaverTakesBackTheSaveLevel) {
+  place("save_no_basic", "qvsave");
+  place("save_plain", "qvsave1");
+  dir.write("script.txt", "LEVEL 3\n");
+  start();
+  ASSERT_EQ(SaverPluginTable.count, 2);
+  select(kTwoMoves);
+  dir.write("script.txt", "LEVEL 3\n");
+  DmfDataSettings.save_level = 1;
+  ASSERT_EQ(save_through_plugin(0, dir.file("r.tsv")), 1);
+  EXPECT_EQ(DmfDataSettings.save_level, 3);
+  const std::string log = slurp(dir.file("log.txt"));
+  EXPECT_NE(log.find("qvsave QVSAVEGETSAVELEVEL 1"), std::string::npos) << log;
+  std::istringstream in(slurp(dir.file("r.tsv")));
+  double v[7];
+  int nx = 0, ny = 0;
+  for (double& x : v) in >> x;
+  in >> nx >> ny;
+  EXPECT_EQ(nx, WorkModel.nx);
+  EXPECT_EQ(ny, WorkModel.ny);
+  EXPECT_EQ(v[6], WorkModel.pitch);
+  SideEffects.boxes.clear();
+  EXPECT_EQ(save_through_plugin(1, dir.file("r1.tsv")), 0);
+  ASSERT_EQ(SideEffects.boxes.size(), 1u);
+  EXPECT_EQ(SideEffects.boxes[0].text, "Please select!");
+  EXPECT_FALSE(file_exists(dir.file("r1.tsv")));
 }
 
 TEST(SimulatorSubSteps, CountRule) {

@@ -1,6 +1,7 @@
 /* A simulator plug-in. Results from the script: "PARAMETER", "GETWORK", "START" (default
  * 1), "PATHTYPE a b c", "CUT n r" (the n-th CUTWORK, from 1, answers r; default 1). CUTWORK
- * lowers every node within the GETTOOL radius of the segment to its lower end's height. */
+ * lowers every node within the GETTOOL radius of the segment to its lower end's height
+ * ("NOCUT 1": none). */
 #include "plugin_io.h"
 
 static double max_c[3], min_c[3], pitch;
@@ -34,7 +35,7 @@ QV_ENTRY(QVSIMGETWORK)(double max_corner[3], double min_corner[3], double* p, in
                        int32_t* n_y, float* h, uint8_t* cells, int32_t* line_numbers,
                        int32_t* result) {
   (void)cells;
-  qv_log("QVSIMGETWORK %g %g %g %g %g %g %g %d %d %d", max_corner[0], max_corner[1],
+  qv_log("QVSIMGETWORK %.17g %.17g %.17g %.17g %.17g %.17g %.17g %d %d %d", max_corner[0], max_corner[1],
          max_corner[2], min_corner[0], min_corner[1], min_corner[2], *p, *n_x, *n_y,
          line_numbers != 0);
   memcpy(max_c, max_corner, sizeof max_c);
@@ -101,7 +102,7 @@ QV_ENTRY(QVSIMCUTWORK)(const int32_t* line, const int32_t* motion, const double 
   qv_log("QVSIMCUTWORK %d %d %.17g %.17g %.17g %.17g %.17g %.17g %d %g %s", *line, *motion,
          start[0], start[1], start[2], end[0], end[1], end[2], *plane, *feed,
          block[0] ? (const char*)block : "-");
-  if (*motion <= 1) lower_along(start, end);
+  if (*motion <= 1 && !qv_script_int("NOCUT", 0)) lower_along(start, end);
   snprintf(key, sizeof key, "CUT %d", cuts);
   *result = qv_script_int(key, 1);
 }

@@ -1,7 +1,9 @@
 /* One work source built as a loader (QV_LOAD), a modifier (QV_MOD) or a saver (QV_SAVE).
  * The loader gives heights f(i, j) = 10 - (i + j) % 3 and checks that the cells came
  * pre-filled; the modifier lowers every other node by 1 (QV_SHRINK halves nx, QV_GROW
- * doubles it); the saver writes corners, pitch, nx, ny and a checksum of the heights. */
+ * doubles it); the saver writes corners, pitch, nx, ny and a checksum of the heights.
+ * The loader's size: the script's "CORNERS max-x max-y max-z min-x min-y min-z" and
+ * "PITCH" (default 10 5 10 0 0 0, 1). */
 #include "plugin_io.h"
 
 #if defined(QV_LOAD)
@@ -43,12 +45,16 @@ QV_ENTRY(QVLOADSTARTPOINT)(int32_t* mode, double point[3]) {
 QV_ENTRY(QVLOADGETWORKSIZE)(const char* path, double max_corner[3], double min_corner[3],
                             double* pitch) {
   qv_log("QVLOADGETWORKSIZE %s %g", path, *pitch);
+  char text[256];
   max_corner[0] = 10;
   max_corner[1] = 5;
   max_corner[2] = 10;
   min_corner[0] = min_corner[1] = 0;
   min_corner[2] = 0;
-  *pitch = qv_script_int("PITCH", 1);
+  if (qv_script("CORNERS", 0, text, sizeof text))
+    sscanf(text, "%lf %lf %lf %lf %lf %lf", &max_corner[0], &max_corner[1], &max_corner[2],
+           &min_corner[0], &min_corner[1], &min_corner[2]);
+  *pitch = qv_script("PITCH", 0, text, sizeof text) ? atof(text) : 1.0;
 }
 QV_ENTRY(QVLOADLOADWORK)(const char* path, double* pitch, int32_t* nx, int32_t* ny,
                          float* heights, uint8_t* cells, int32_t* line_numbers) {
