@@ -2,6 +2,7 @@
 // drags, spins, the wheel, the zoom box, picking and measuring, watch nodes, the NC search
 // and the command panel's cells, driven by injected mouse messages.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "app/main_mouse.h"
 #include "app/main_timers.h"
 #include "app/menu_standins.h"
+#include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"
@@ -18,6 +20,8 @@
 #include "records/app_command_line.h"
 #include "records/app_hand_tool.h"
 #include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "run/outbound.h"
 #include "records/plugin.h"
 #include "records/nc.h"
 #include "records/run.h"
@@ -682,6 +686,20 @@ TEST_F(MouseTest, RightPressNearTheWorkZeroShowsTheBasisPointDialog) {
     send(WM_RBUTTONDOWN, zx + d, zy, MK_RBUTTON);
     EXPECT_EQ(MouseState.basis_point_open, d < 20 ? 1 : 0);
     EXPECT_EQ(MouseState.popup_open, d < 20 ? 0 : 1);
+    if (d < 20) {
+      // Dialog 225 from its template, its top-left corner at the cursor.
+      void* dialog = MouseState.basis_point_dialog;
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(get_window_title(dialog), "制御基準点");
+      int sx = zx + d, sy = zy;
+      client_to_screen(window, sx, sy);
+      Rect r;
+      ASSERT_EQ(get_window_rect(dialog, r), 1);
+      EXPECT_EQ(r.left, sx);
+      EXPECT_EQ(r.top, sy);
+      EXPECT_GT(r.width(), 0);
+      EXPECT_TRUE(is_window_visible(dialog));
+    }
     send(WM_RBUTTONUP, zx + d, zy);
     EXPECT_EQ(MouseState.basis_point_open, 0);
   }
@@ -704,6 +722,137 @@ TEST_F(MouseTest, RbuttondownHeldPansReleasedTurnsCtrlZooms) {
   send(WM_LBUTTONUP, 500, 300);
   SideEffects.keys_down[VK_CONTROL] = 0;
   EXPECT_EQ(MouseState.mode, 11);
+}
+
+}  // namespace
+
+namespace {
+
+// A pressed cell is drawn sunken with the label of the current language; the jog cell and
+// the sync cells are drawn raised again at their release.
+TEST_F(MouseTest, PressedCellsAreDrawnSunkenWithTheirLabels) {
+  Surface* (*const saved)(void*) = ScreenSurfaceOf;
+  ScreenSurfaceOf = get_window_surface;
+  CanvasCellRecorder.on = 1;
+  WorkModel.pitch = 0.5;
+  SyncPlugin.get = test_get;
+  SyncPlugin.put = test_put;
+  SyncPlugin.enabled = 1;
+  DefinitionFiles.ctl_path = dir.path + "/none.ctl";
+  g_value = 1.0f;
+  g_changed = 0;
+  const CommandPanelRecord& p = CommandPanel;
+  const struct {
+    const PanelRect* cell;
+    int english;
+    const char* text;
+    int released;  // the last drawing of the cell: -1 none after the press, else its border
+  } cases[] = {
+      {&p.control_point_caption, 1, "\tControl Point", -1},
+      {&p.radius_offsets, 1, "\tD-Code", -1},
+      {&p.radius_offsets, 0, "\t径補正値", -1},
+      {&p.length_offsets, 1, "\tH-Code", -1},
+      {&p.work_coordinates, 0, "\tﾜｰｸ座標", -1},
+      {&p.work_caption, 1, "\tWork\t", -1},
+      {&p.work_caption, 0, "\t被切削材\t", -1},
+      {&p.pitch, 1, "\tPitch:0.500\t", -1},
+      {&p.sync_get, 1, "\tGET", CELL_RAISED},
+      {&p.sync_put, 1, "\tPUT", CELL_RAISED},
+      {&p.jog_plus[1], 1, "\t+", CELL_RAISED},
+      {&p.jog_minus[2], 1, "\t-", CELL_RAISED},
+  };
+  auto drawn = [](const PanelRect& r) {
+    std::vector<StatusCellRecord> out;
+    for (const StatusCellRecord& c : CanvasCellRecorder.cells)
+      if (c.rect.left == r.left && c.rect.top == r.top && c.rect.right == r.right &&
+          c.rect.bottom == r.bottom)
+        out.push_back(c);
+    return out;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    AppState.english_ui = c.english;
+    CanvasCellRecorder.cells.clear();
+    send(WM_LBUTTONDOWN, c.cell->left, c.cell->top + 1, MK_LBUTTON);
+    send(WM_LBUTTONUP, c.cell->left, c.cell->top + 1);
+    const auto cells = drawn(*c.cell);
+    ASSERT_FALSE(cells.empty());
+    EXPECT_EQ(cells.front().border, CELL_SUNKEN);
+    EXPECT_EQ(cells.front().text, c.text);
+    if (c.released >= 0) {
+      EXPECT_EQ(cells.back().border, c.released);
+      EXPECT_EQ(cells.back().text, c.text);
+    } else {
+      EXPECT_EQ(cells.size(), 1u);
+    }
+  }
+  // The panel shows GET and PUT only with their entries and the plug-in enabled.
+  for (int enabled : {1, 0}) {
+    SyncPlugin.enabled = enabled;
+    CanvasCellRecorder.cells.clear();
+    begin_screen_dc(window);
+    draw_command_panel();
+    end_screen_dc(window);
+    EXPECT_EQ(drawn(p.sync_get).size(), size_t(enabled));
+    EXPECT_EQ(drawn(p.sync_put).size(), size_t(enabled));
+  }
+  CanvasCellRecorder = {};
+  SyncPlugin = {};
+  ScreenSurfaceOf = saved;
+}
+
+TEST_F(MouseTest, ControllerNameOpensTheDefinitionWithAnArgumentVector) {
+  const std::string editor = dir.path + "/ctl editor";
+  { std::ofstream(editor) << "#!/bin/sh\n"; }
+  ASSERT_EQ(::chmod(editor.c_str(), 0755), 0);
+  ExecEditorSettings.ctl_editor = editor;
+  DefinitionFiles.ctl_path = dir.path + "/a b; rm -rf x.ctl";
+  SideEffects.spawns.clear();
+  const PanelRect& r = CommandPanel.controller_name;
+  send(WM_LBUTTONDOWN, r.left, r.top, MK_LBUTTON);
+  send(WM_LBUTTONUP, r.left, r.top);
+  ASSERT_EQ(SideEffects.spawns.size(), 1u);
+  EXPECT_EQ(SideEffects.spawns[0].program, editor);
+  EXPECT_EQ(SideEffects.spawns[0].args, std::vector<std::string>{DefinitionFiles.ctl_path});
+  send(WM_LBUTTONDOWN, r.right - 1, r.bottom, MK_LBUTTON);  // below the cell: missed
+  send(WM_LBUTTONUP, r.right - 1, r.bottom);
+  EXPECT_EQ(SideEffects.spawns.size(), 1u);
+}
+
+// A plain move gives the focus to the tool window while the cursor lies strictly inside it
+// (with "VIEW_T"), else to the main window; not during a wheel zoom.
+TEST_F(MouseTest, MovingOverTheToolWindowGivesItTheFocus) {
+  WindowSpec tool_desc;
+  tool_desc.class_name = "MouseTestTool";
+  tool_desc.x = 1100, tool_desc.y = 100, tool_desc.width = 200, tool_desc.height = 150;
+  void* tool = create_window(tool_desc);
+  ASSERT_NE(tool, nullptr);
+  AppWindows.tool_dialog = tool;
+  Rect r;
+  ASSERT_EQ(get_window_rect(tool, r), 1);
+  int ox = 0, oy = 0;
+  client_to_screen(window, ox, oy);
+  const struct { int view_t, dx, dy, wheel; bool tool; } cases[] = {
+      {1, 1, 1, 0, true},  {1, 0, 1, 0, false}, {1, 1, 0, 0, false},
+      {0, 1, 1, 0, false}, {1, 5, 5, 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.view_t) + " " + std::to_string(c.dx));
+    SaveSettings.view_t = c.view_t;
+    set_focus(nullptr);
+    send(WM_MOUSEMOVE, r.left + c.dx - ox, r.top + c.dy - oy);
+    EXPECT_EQ(get_focus(), c.tool ? tool : window);
+  }
+  // The right and bottom edges are outside too.
+  SaveSettings.view_t = 1;
+  send(WM_MOUSEMOVE, r.right - ox, r.bottom - 1 - oy);
+  EXPECT_EQ(get_focus(), window);
+  // A wheel zoom in progress keeps the focus where it is.
+  MouseState.wheel_zoom = 1;
+  send(WM_MOUSEMOVE, r.left + 1 - ox, r.top + 1 - oy);
+  EXPECT_EQ(get_focus(), window);
+  MouseState.wheel_zoom = 0;
+  AppWindows.tool_dialog = nullptr;
+  destroy_window(tool);
 }
 
 }  // namespace
