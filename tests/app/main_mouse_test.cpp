@@ -270,11 +270,31 @@ TEST_F(MouseTest, ZoomBox) {
   send(WM_LBUTTONUP, 304, 250);
   EXPECT_EQ(ZoomBox.anchored, 1);
   EXPECT_EQ(ViewState.scale, scale);
+  // The red box on the window; the next move puts the back buffer over the previous one.
+  Surface* (*const saved)(void*) = ScreenSurfaceOf;
+  ScreenSurfaceOf = get_window_surface;
+  Surface* screen = get_window_surface(window);
+  ASSERT_NE(screen, nullptr);
+  const uint32_t red = ViewPens.red.pixel;
+  send(WM_MOUSEMOVE, 400, 250, MK_LBUTTON);
+  EXPECT_EQ(get_pixel(*screen, 380, 200), red);
+  EXPECT_EQ(get_pixel(*screen, 400, 230), red);
+  send(WM_MOUSEMOVE, 360, 240, MK_LBUTTON);
+  EXPECT_NE(get_pixel(*screen, 380, 200), red);
+  EXPECT_NE(get_pixel(*screen, 400, 230), red);
+  EXPECT_EQ(get_pixel(*screen, 340, 200), red);
+  ScreenSurfaceOf = saved;
+  int col = -1, row = 0;
+  find_node_at_screen_point(350, 225, col, row);
+  ASSERT_GE(col, 0);
   send(WM_LBUTTONUP, 400, 250);
   EXPECT_EQ(ZoomBox.active, 0);
   EXPECT_DOUBLE_EQ(ViewState.scale, scale * 9.2);  // 920 / 100 = 9 < 753 / 50 = 15
   EXPECT_EQ(PickState.cursor.x, 350);
   EXPECT_EQ(PickState.cursor.y, 225);
+  // Centred on the node found under the box centre.
+  EXPECT_EQ(ViewState.center[0], col * WorkModel.pitch);
+  EXPECT_EQ(ViewState.center[1], row * WorkModel.pitch);
   EXPECT_GE(side_effect_event_index("clip-cursor:off"), 0);
 }
 
@@ -455,6 +475,22 @@ TEST_F(MouseTest, NcSearchShowsTheLineThatCut) {
   send(WM_LBUTTONDOWN, 1000, 700, MK_LBUTTON);  // outside the work
   EXPECT_EQ(CommandPanel.nc_strip_mode, 4);
   send(WM_LBUTTONUP, 1000, 700);
+  // With "SOUND": the touch at the pick, then "pi" played to its end at the line and at
+  // each of the two blinks; nothing for "Not Cut".
+  DefineSettings.sound = 1;
+  for (int line : {5, 0}) {
+    SideEffects.sounds.clear();
+    WorkModel.line_numbers[2 * 7 + 3] = line;
+    const CanvasPoint p = screen_of(3, 2);
+    send(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+    send(WM_LBUTTONUP, p.x, p.y);
+    std::vector<std::string> played;
+    for (const SoundRecord& r : SideEffects.sounds)
+      if (r.what == "play") played.push_back(r.name + ":" + std::to_string(r.mode));
+    EXPECT_EQ(played, line ? (std::vector<std::string>{"touch:0", "pi:2", "pi:2", "pi:2"})
+                           : std::vector<std::string>{"touch:0"});
+  }
+  DefineSettings.sound = 0;
   char text[64];
   long offset = 0;
   ASSERT_EQ(fetch_nc_line(NcSelection.path.c_str(), 2, text, sizeof text, offset), 1);
@@ -853,6 +889,43 @@ TEST_F(MouseTest, MovingOverTheToolWindowGivesItTheFocus) {
   MouseState.wheel_zoom = 0;
   AppWindows.tool_dialog = nullptr;
   destroy_window(tool);
+}
+
+}  // namespace
+
+namespace {
+
+// GO resumes only a parked run that waits for nothing outside; ESC aborts it even while it
+// waits for its wait file and leaves the exit code alone.
+TEST_F(MouseTest, GoAndEscapeCells) {
+  const PanelRect& go = CommandPanel.go;
+  const PanelRect& esc = CommandPanel.escape;
+  auto click = [&](const PanelRect& r) {
+    auto commands = send(WM_LBUTTONDOWN, r.left, r.top, MK_LBUTTON);
+    send(WM_LBUTTONUP, r.left, r.top);
+    return commands;
+  };
+  RunState.run_mode = 2;
+  RunState.resumable = 0;
+  EXPECT_TRUE(click(go).empty());
+  RunState.resumable = 1;
+  RunState.external_wait = 1;
+  EXPECT_TRUE(click(go).empty());
+  EXPECT_EQ(RunState.resumable, 1);
+  RunState.external_wait = 0;
+  EXPECT_EQ(click(go), (std::vector<uintptr_t>{32773 + 2}));  // the run command of its mode
+  RunState.external_wait = 1;
+  AppState.exit_code = 5;
+  CommandLineRequest.exit_after_run = 1;
+  EXPECT_TRUE(click(esc).empty());
+  EXPECT_EQ(RunState.resumable, 0);
+  EXPECT_EQ(RunState.run_mode, 0);
+  EXPECT_EQ(AppState.exit_code, 5);
+  click(esc);  // nothing parked: nothing happens
+  EXPECT_EQ(AppState.exit_code, 5);
+  CommandLineRequest = {};
+  AppState.exit_code = 0;
+  RunState = {};
 }
 
 }  // namespace
