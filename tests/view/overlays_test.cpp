@@ -43,6 +43,14 @@ TEST_F(OverlaysTest, GizmoArrowsAtTheirTruncatedEnds) {
   for (const auto& d : {std::array<int, 2>{14, -3}, {-5, -9}, {0, -11}})
     EXPECT_EQ(get_pixel(window, ox + d[0], oy + d[1]), red) << d[0] << "," << d[1];
   EXPECT_NE(get_pixel(window, ox + 40, oy - 40), red);
+  // The arrows end at O + (28, -6), (-10, -18), (0, -22); a line leaves out its last pixel.
+  for (const auto& d : {std::array<int, 2>{28, -6}, {-10, -18}, {0, -22}}) {
+    EXPECT_NE(get_pixel(window, ox + d[0], oy + d[1]), red) << d[0] << "," << d[1];
+    int next = 0;  // the pixel before it, next to the end
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) next += get_pixel(window, ox + d[0] + dx, oy + d[1] + dy) == red;
+    EXPECT_GE(next, 1) << d[0] << "," << d[1];
+  }
   // Tilt 0: the Z arrow has no length and no letter; above O nothing is drawn.
   create_surface(window, 1060, 768, rgb(255, 255, 255));
   DefineSettings.view_angle_b = 0.0f;
