@@ -589,7 +589,7 @@ void on_lbutton_down(void* window) {
     case 8: case 9:
       show_cursor(m.mode == 8 ? 265 : 266);
       m.watch_kind = m.mode == 8 ? 1 : 2;
-      m.watch_first_cut_only = m.watch_kind == 1 ? 1 : 0;
+      m.first_cut_only = m.watch_kind == 1 ? 1 : 0;
       pick_work_point(window);
       break;
     case 2:
@@ -845,7 +845,7 @@ void on_rbutton_down(void* window) {
   read_cursor(window);
   if (m.watch_kind > 0) {
     m.watch_kind = m.watch_kind == 1 ? 2 : 1;
-    m.watch_first_cut_only = m.watch_kind == 1 ? 1 : 0;
+    m.first_cut_only = m.watch_kind == 1 ? 1 : 0;
     show_cursor(m.watch_kind == 1 ? 265 : 266);
     return;
   }

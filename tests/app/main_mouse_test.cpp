@@ -436,7 +436,7 @@ TEST_F(MouseTest, WatchNodesAndTheirKind) {
     EXPECT_EQ(MouseState.watch_kind, mode == 8 ? 1 : 2);
     send(WM_RBUTTONDOWN, p.x, p.y, MK_LBUTTON | MK_RBUTTON);
     EXPECT_EQ(MouseState.watch_kind, mode == 8 ? 2 : 1);
-    EXPECT_EQ(MouseState.watch_first_cut_only, mode == 8 ? 0 : 1);
+    EXPECT_EQ(MouseState.first_cut_only, mode == 8 ? 0 : 1);
     send(WM_RBUTTONUP, p.x, p.y, MK_LBUTTON);
     send(WM_LBUTTONUP, p.x, p.y);
     EXPECT_EQ(MouseState.watch_kind, 0);

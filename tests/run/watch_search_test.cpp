@@ -48,7 +48,7 @@ TEST_F(WatchSearchTest, AWatchedNodeParksTheRunWhenCut) {
     program(text);
     WatchNode.node_index = 5 * kNx + 10;
     WatchNode.pick_height = 0.0f;
-    MouseState.watch_first_cut_only = kind == 1 ? 1 : 0;
+    MouseState.first_cut_only = kind == 1 ? 1 : 0;
     run(kCmdResultMachining);
     ASSERT_EQ(RunState.resumable, 1);
     EXPECT_EQ(NcSourceState.file_line, 5);  // parked after the block that cut it

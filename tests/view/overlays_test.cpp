@@ -119,6 +119,31 @@ TEST_F(OverlaysTest, WorkBoxAndLightArrow) {
   show(30.0f, 45.0f);
   draw_work_box(&window);
   EXPECT_GT(count(ViewPens.red_dotted_wide.pixel), 100);
+  // Each of the 12 edges shows along its length; a face diagonal does not.
+  const uint32_t wide_pixel = ViewPens.red_dotted_wide.pixel;
+  const double X = WorkModel.last_col * WorkModel.pitch, Y = WorkModel.last_row * WorkModel.pitch;
+  auto corner = [&](int k) {
+    return std::array<double, 3>{k & 1 ? X : 0.0, k & 2 ? Y : 0.0,
+                                 k & 4 ? WorkModel.top_z : WorkModel.low_z};
+  };
+  auto shown = [&](int a, int b) {
+    int hits = 0;
+    for (int i = 1; i < 10; ++i) {
+      const auto p = corner(a), q = corner(b);
+      int16_t x, y;
+      project_point(p[0] + (q[0] - p[0]) * i / 10, p[1] + (q[1] - p[1]) * i / 10,
+                    p[2] + (q[2] - p[2]) * i / 10, &x, &y);
+      bool near = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) near = near || get_pixel(window, x + dx, y + dy) == wide_pixel;
+      hits += near;
+    }
+    return hits;
+  };
+  const int edges[12][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}, {4, 5}, {5, 7},
+                            {7, 6}, {6, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  for (const auto& e : edges) EXPECT_GE(shown(e[0], e[1]), 5) << e[0] << "-" << e[1];
+  EXPECT_LE(shown(4, 7), 2);  // the top face's diagonal
   create_surface(window, 1060, 768, rgb(255, 255, 255));
   DefineSettings.light_vector = {0, 0, 1};
   draw_light_arrow(&window, 1);
