@@ -11,6 +11,7 @@
 #include "app/main_keys.h"
 #include "app/main_timers.h"
 #include "app/menu_standins.h"
+#include "app/settings_dialogs.h"
 #include "app/window_utilities.h"
 #include "engine/outbound.h"
 #include "nc/outbound.h"
@@ -32,6 +33,7 @@
 #include "records/view.h"
 #include "records/window.h"
 #include "records/workfile.h"
+#include "resources/resources.h"
 #include "run/outbound.h"
 #include "run/run_sounds.h"
 #include "view/command_panel.h"
@@ -81,7 +83,17 @@ void copy_back_buffer(void* window) {
   show_screen_rect(v.left, v.top, v.right, v.bottom);
 }
 
-void draw_pressed_cell(const PanelRect&) { SideEffects.events.push_back("panel:pressed"); }
+// Panel drawing on the window's context, outside a paint.
+template <class Draw>
+void on_screen(void* window, Draw draw) {
+  begin_screen_dc(window);
+  draw();
+  end_screen_dc(window);
+}
+
+void draw_pressed_cell(void* window, int cell) {
+  on_screen(window, [&] { draw_pressed_panel_cell(cell); });
+}
 
 // ------------------------------------------------------------------------------------
 // Command panel
@@ -91,9 +103,9 @@ void set_stop_mode(void* window, int mode) {
   post_message(window, WM_COMMAND, uintptr_t(32853 + mode), 0);
 }
 
-void press_and_post(void* window, const PanelRect& r, unsigned id) {
+void press_and_post(void* window, int cell, unsigned id) {
   restore_cursor(window, MainTimers.spin);
-  draw_pressed_cell(r);
+  draw_pressed_cell(window, cell);
   post_message(window, WM_COMMAND, id, 0);
 }
 
@@ -111,12 +123,14 @@ int jog_press(void* window) {
     double& axis = ToolPosition[size_t(row)];
     axis = round_to_units(axis + increment / units) / units;
     PanelRepeat.cell = row * 2 + (increment > 0 ? 2 : 1);
-    SideEffects.events.push_back("panel:jog-pressed:" + std::to_string(PanelRepeat.cell));
-    draw_position_cells(1);
+    on_screen(window, [] {
+      draw_pressed_jog_cell(PanelRepeat.cell);
+      draw_position_cells(1);
+    });
     MainTimers.timer1 = set_timer(window, kTimerJog, 500);
     return 1;
   }
-  draw_position_cells(1);
+  on_screen(window, [] { draw_position_cells(1); });
   return 1;
 }
 
@@ -128,22 +142,28 @@ int panel_click(void* window) {
     shell_open_with_args(window, ExecEditorSettings.ctl_editor, DefinitionFiles.ctl_path);
     return 1;
   }
-  if (rect_hit(p.control_point_caption)) return press_and_post(window, p.control_point_caption, 154), 1;
-  if (rect_hit(p.radius_offsets)) return press_and_post(window, p.radius_offsets, 32841), 1;
-  if (rect_hit(p.length_offsets)) return press_and_post(window, p.length_offsets, 32842), 1;
-  if (rect_hit(p.work_coordinates)) return press_and_post(window, p.work_coordinates, 32884), 1;
+  if (rect_hit(p.control_point_caption))
+    return press_and_post(window, kPanelCellControlPoint, 154), 1;
+  if (rect_hit(p.radius_offsets)) return press_and_post(window, kPanelCellDCodes, 32841), 1;
+  if (rect_hit(p.length_offsets)) return press_and_post(window, kPanelCellHCodes, 32842), 1;
+  if (rect_hit(p.work_coordinates))
+    return press_and_post(window, kPanelCellWorkCoordinates, 32884), 1;
   for (size_t k = 0; k < 3; ++k)
     if (rect_hit(p.position_axis[k]) || rect_hit(p.position_value[k])) {
       CommandPanel.position_mode = 1 - CommandPanel.position_mode;
-      draw_position_axis_cells();
-      draw_position_cells(1);
+      on_screen(window, [] {
+        draw_position_axis_cells();
+        draw_position_cells(1);
+      });
       return 1;
     }
   for (size_t k = 1; k <= 3; ++k)
     if (rect_hit(p.measured_labels[k]) || rect_hit(p.measured_values[k])) {
       CommandPanel.measure_mode = 1 - CommandPanel.measure_mode;
-      draw_measure_axis_cells();
-      draw_measured_point_cells();
+      on_screen(window, [] {
+        draw_measure_axis_cells();
+        draw_measured_point_cells();
+      });
       return 1;
     }
   if (sync_plugin_click(window)) return 1;
@@ -165,8 +185,8 @@ int panel_click(void* window) {
     post_message(window, WM_COMMAND, 32813, 0);
     return 1;
   }
-  if (rect_hit(p.work_caption)) return press_and_post(window, p.work_caption, 32787), 1;
-  if (rect_hit(p.pitch)) return press_and_post(window, p.pitch, 138), 1;
+  if (rect_hit(p.work_caption)) return press_and_post(window, kPanelCellWorkCaption, 32787), 1;
+  if (rect_hit(p.pitch)) return press_and_post(window, kPanelCellPitch, 138), 1;
   return jog_press(window);
 }
 
@@ -215,18 +235,20 @@ void sync_put() {
                  SyncPlugin.work_offsets_float[1].data(), &unused);
 }
 
-int sync_plugin_click(void*) {
+int sync_plugin_click(void* window) {
   if (!SyncPlugin.enabled) return 0;
   const CommandPanelRecord& p = CommandPanel;
   const bool get = SyncPlugin.get && rect_hit(p.sync_get);
   const bool put = !get && SyncPlugin.put && rect_hit(p.sync_put);
   if (!get && !put) return 0;
-  draw_pressed_cell(get ? p.sync_get : p.sync_put);
+  const int cell = get ? kPanelCellSyncGet : kPanelCellSyncPut;
+  draw_pressed_cell(window, cell);
   if (get)
     sync_get();
   else
     sync_put();
   clock_sleep_ms(100);
+  on_screen(window, [&] { draw_panel_button_cell(cell); });
   return 1;
 }
 
@@ -413,9 +435,9 @@ int fetch_nc_line(const char* path, int line, char* out, int out_size, long& byt
 
 namespace {
 
-void strip_mode(int mode) {
+void strip_mode(void* window, int mode) {
   CommandPanel.nc_strip_mode = mode;
-  draw_nc_info_cells();
+  on_screen(window, [] { draw_nc_info_cells(); });
 }
 
 void wait_ms(int ms) { clock_sleep_ms(ms); }
@@ -464,42 +486,50 @@ int plugin_fetch_line(int line) {
   return found;
 }
 
-void nc_search(void* window) {
-  show_cursor(240);
-  if (!BasicModel.file_name.empty() && BasicModel.heights.empty())
-    load_basic_model(window, BasicModel.file_name);
-  pick_work_point(window);
+}  // namespace
+
+void show_searched_nc_line(void* window) {
   if (NcSelection.loaded <= 0) return;
   const int search = NcSourceState.search_line;
-  if (!WorkModel.allocated || search == 0) return strip_mode(3);
-  if (search == kNoLine) return strip_mode(4);
+  if (!WorkModel.allocated || search == 0) return strip_mode(window, 3);
+  if (search == kNoLine) return strip_mode(window, 4);
   const int line = std::abs(search);
   char text[257];
   long offset = 0;
   if (NcSelection.reader_slot >= 0) {
-    if (!plugin_fetch_line(line)) return strip_mode(4);
+    if (!plugin_fetch_line(line)) return strip_mode(window, 4);
     offset = -1;  // the plug-in counts blocks, not bytes: the editor gets the line only
   } else {
     // The search reads its own stream; a paused run's file keeps its position.
     if (!fetch_nc_line(NcSelection.path.c_str(), line, text, sizeof text, offset))
-      return strip_mode(4);
+      return strip_mode(window, 4);
     CommandPanel.line_text = text;
   }
   if (DefineSettings.sound) play_table_sound(kSoundPi, SoundMode::wait);
   if (EditorLink.linked)
     editor_jump_to_line(ExecEditorSettings.editor_kind, line,
                         offset > INT_MAX ? -1 : int(offset));
-  strip_mode(6);
+  strip_mode(window, 6);
   wait_ms(search < 0 ? 200 : 100);
-  strip_mode(5);
+  strip_mode(window, 5);
   if (DefineSettings.sound) play_table_sound(kSoundPi, SoundMode::wait); else wait_ms(100);
-  strip_mode(6);
+  strip_mode(window, 6);
   if (search >= 1) {
     wait_ms(100);
-    strip_mode(5);
+    strip_mode(window, 5);
     if (DefineSettings.sound) play_table_sound(kSoundPi, SoundMode::wait); else wait_ms(100);
-    strip_mode(6);
+    strip_mode(window, 6);
   }
+}
+
+namespace {
+
+void nc_search(void* window) {
+  show_cursor(240);
+  if (!BasicModel.file_name.empty() && BasicModel.heights.empty())
+    load_basic_model(window, BasicModel.file_name);
+  pick_work_point(window);
+  show_searched_nc_line(window);
 }
 
 // ------------------------------------------------------------------------------------
@@ -570,7 +600,7 @@ void on_lbutton_down(void* window) {
     case 8: case 9:
       show_cursor(m.mode == 8 ? 265 : 266);
       m.watch_kind = m.mode == 8 ? 1 : 2;
-      m.watch_first_cut_only = m.watch_kind == 1 ? 1 : 0;
+      m.first_cut_only = m.watch_kind == 1 ? 1 : 0;
       pick_work_point(window);
       break;
     case 2:
@@ -681,6 +711,17 @@ void on_mouse_move(void* window) {
     if (DefineSettings.sound) sound_stop();
     return;
   }
+  if (m.wheel_zoom) return;
+  // The tool window takes the focus while the cursor lies inside it, else the main window.
+  void* tool = AppWindows.tool_dialog;
+  Rect r;
+  int x = PickState.cursor.x, y = PickState.cursor.y;
+  int cx = 0, cy = 0;
+  if (get_cursor_pos(window, cx, cy)) x = cx, y = cy;
+  client_to_screen(window, x, y);
+  const bool inside = SaveSettings.view_t && tool && get_window_rect(tool, r) && x > r.left &&
+                      x < r.right && y > r.top && y < r.bottom;
+  set_focus(inside ? tool : window);
 }
 
 void zoom_box_release(void* window) {
@@ -782,7 +823,7 @@ void on_lbutton_up(void* window) {
     MainTimers.timer1 = 0;
     PanelRepeat.cell = 0;
     release_capture();
-    draw_jog_cells();
+    on_screen(window, [] { draw_jog_cells(); });
     if (has_work()) copy_back_buffer(window);
     return;
   }
@@ -815,7 +856,7 @@ void on_rbutton_down(void* window) {
   read_cursor(window);
   if (m.watch_kind > 0) {
     m.watch_kind = m.watch_kind == 1 ? 2 : 1;
-    m.watch_first_cut_only = m.watch_kind == 1 ? 1 : 0;
+    m.first_cut_only = m.watch_kind == 1 ? 1 : 0;
     show_cursor(m.watch_kind == 1 ? 265 : 266);
     return;
   }
@@ -839,7 +880,8 @@ void on_rbutton_down(void* window) {
   work_zero_screen_point(zx, zy);
   if (std::abs(PickState.cursor.x - zx) + std::abs(PickState.cursor.y - zy) < 20 &&
       has_work()) {
-    m.basis_point_dialog = create_dialog(225, window, nullptr);
+    register_settings_dialog_templates();
+    m.basis_point_dialog = create_dialog(kDialogBasisPoint, window, basis_point_dialog_proc);
     if (m.basis_point_dialog) {
       int sx = PickState.cursor.x, sy = PickState.cursor.y;
       client_to_screen(window, sx, sy);

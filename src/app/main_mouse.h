@@ -12,6 +12,11 @@ void pick_work_point(void* window);
 // The wheel delta as notches: -120 to 120 one (+1 positive, -1 otherwise), else delta / 120
 // toward 0; "REVERSE" negates.
 int wheel_notches(int delta, int reverse);
+// The NC search after its pick: NcSourceState.search_line's line fetched (built in, or
+// through the read plug-in, a parked run's data closed and reopened), shown in the NC
+// strip with its blink; "Not Cut" (0) and "-" (none under the cursor, or no such line)
+// end it.
+void show_searched_nc_line(void* window);
 // The NC search's line fetch: line `line` of the file without its final LF or CR LF, at
 // most 256 bytes a line; 0 when the file cannot be read or is shorter. byte_offset is the
 // sum of the lengths of the lines before it.

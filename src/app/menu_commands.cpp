@@ -429,8 +429,8 @@ int popup_tool_command(unsigned id) {
     if (t.id != id) continue;
     MouseState.mode = t.mode;
     MouseState.popup_open = 0;
-    if (id == 248) MouseState.watch_first_cut_only = 1;
-    if (id == 249) MouseState.watch_first_cut_only = 0;
+    if (id == 248) MouseState.first_cut_only = 1;
+    if (id == 249) MouseState.first_cut_only = 0;
     set_cursor(load_cursor(t.cursor));
     if (t.mode <= 9) {
       if (!key_is_down(VK_CONTROL)) StrokeBuffer.count = 0;

@@ -210,7 +210,7 @@ void load_params(KernelParams& k, const CutJobRecord& job, const CutGridRefRecor
   k.move_dx = now[0] - before[0];
   k.move_dy = now[1] - before[1];
   k.watch_index = WatchNode.node_index;
-  k.watch_first_only = MouseState.watch_first_cut_only;
+  k.watch_first_only = MouseState.first_cut_only;
   k.pick_height = WatchNode.pick_height;
   const int64_t nodes = int64_t(g.nx) * g.ny;
   auto& cache = NodeScreenCache.entries;

@@ -98,7 +98,7 @@ struct Lowering {
     const float h = float(hd);
     if (!std::isfinite(h) || !(h < heights[i])) return;
     if (i == WatchNode.node_index && !AppState.batch_mode &&
-        (!MouseState.watch_first_cut_only || heights[i] == WatchNode.pick_height))
+        (!MouseState.first_cut_only || heights[i] == WatchNode.pick_height))
       WatchNode.hit = 1;
     heights[i] = h;
     if (run_mode == kRunSkip) reproject_node(c, r, i, h);

@@ -93,7 +93,7 @@ void cut_scribe(float* heights, uint8_t* cells, int32_t* line_numbers, int run_m
         continue;
       }
       if (i == WatchNode.node_index &&
-          (!MouseState.watch_first_cut_only || old == WatchNode.pick_height))
+          (!MouseState.first_cut_only || old == WatchNode.pick_height))
         WatchNode.hit = 1;
       heights[i] = scribed;
       if (run_mode != kRunResult) reproject_node(c, r, i, scribed);

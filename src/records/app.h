@@ -63,7 +63,7 @@ extern MainTimersRecord MainTimers;
 
 struct MouseStateRecord {
   int mode = 11;  // the left-button tool; 11 view rotation
-  int watch_first_cut_only = 0;  // the watch node fires only while it keeps its pick height
+  int first_cut_only = 0;  // the watch node fires only while it keeps its pick height
   int cursor_override = 0;  // 1 while a tool cursor other than the class cursor is shown
   int wheel_zoom = 0;           // 1 from the first wheel step to the end of the zoom
   int64_t wheel_last_tick = 0;  // clock of the last wheel step, 0 when idle

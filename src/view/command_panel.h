@@ -26,10 +26,15 @@ void draw_measured_result_cells();
 void draw_difference_cells(int mode, float first, float second);
 void draw_work_extent_cells();
 
-// The panel's dialog cells, drawn raised with their labels after their dialogs close.
+// The panel's dialog cells, drawn raised with their labels after their dialogs close, and
+// sunken while pressed; the work caption and the sync plug-in's GET and PUT likewise.
 constexpr int kPanelCellPitch = 1, kPanelCellControlPoint = 2, kPanelCellDCodes = 3,
-              kPanelCellHCodes = 4, kPanelCellWorkCoordinates = 5;
+              kPanelCellHCodes = 4, kPanelCellWorkCoordinates = 5, kPanelCellWorkCaption = 6,
+              kPanelCellSyncGet = 7, kPanelCellSyncPut = 8;
 void draw_panel_button_cell(int cell);
+void draw_pressed_panel_cell(int cell);
+// Jog cell 1 to 6 (X "-", X "+", Y "-", Y "+", Z "-", Z "+") drawn pressed.
+void draw_pressed_jog_cell(int jog);
 // The six jog cells raised ("\t+", "\t-"); recorded as "view:jog-cells".
 void draw_jog_cells();
 // The go cell ("\tGO"), or with escape 1 the escape cell ("\tESC"), drawn pressed.

@@ -223,7 +223,8 @@ void draw_command_panel() {
   draw_panel_button_cell(kPanelCellDCodes);
   draw_panel_button_cell(kPanelCellHCodes);
   draw_panel_button_cell(kPanelCellWorkCoordinates);
-  // The sync plug-in's GET and PUT cells wait for its get and put entries.
+  if (SyncPlugin.enabled && SyncPlugin.get) draw_panel_button_cell(kPanelCellSyncGet);
+  if (SyncPlugin.enabled && SyncPlugin.put) draw_panel_button_cell(kPanelCellSyncPut);
   draw_stop_mode_cells();
   draw_measure_axis_cells();
   cell(*s, p.measured_caption, pick("\tMeasured Data", "\t計測位置のデータ"), CELL_NO_BORDER);
@@ -236,7 +237,7 @@ void draw_command_panel() {
   draw_measure_axis_cells();
   draw_measured_point_cells();
   draw_measured_result_cells();
-  cell(*s, p.work_caption, pick("\tWork\t", "\t被切削材\t"), CELL_RAISED);
+  draw_panel_button_cell(kPanelCellWorkCaption);
   static const char* const en_work[6] = {"\tMax-X", "\tMax-Y", "\tMax-Z", "\tMin-X", "\tMin-Y", "\tMin-Z"};
   static const char* const ja_work[6] = {"\t最大Ｘ値", "\t最大Ｙ値", "\t最大Ｚ値",
                                          "\t最小Ｘ値", "\t最小Ｙ値", "\t最小Ｚ値"};
@@ -317,27 +318,49 @@ void draw_nc_info_cells() {
   cell(*s, CommandPanel.nc_strip_second, second, CELL_SUNKEN);
 }
 
-void draw_panel_button_cell(int which) {
+namespace {
+
+// A dialog, sync or work cell with its label in the current language, in the given style.
+void panel_button_cell(int which, int border) {
   Surface* s = panel_surface();
   if (!s) return;
   const CommandPanelRecord& p = CommandPanel;
   switch (which) {
     case kPanelCellPitch:
       cell(*s, p.pitch, formatted(en() ? "\tPitch:%5.3f\t" : "\t精度:%5.3f\t", WorkModel.pitch),
-           CELL_RAISED);
+           border);
       break;
     case kPanelCellControlPoint:
-      cell(*s, p.control_point_caption, pick("\tControl Point", "\t制御点座標値"), CELL_RAISED);
+      cell(*s, p.control_point_caption, pick("\tControl Point", "\t制御点座標値"), border);
       break;
     case kPanelCellDCodes:
-      cell(*s, p.radius_offsets, pick("\tD-Code", "\t径補正値"), CELL_RAISED);
+      cell(*s, p.radius_offsets, pick("\tD-Code", "\t径補正値"), border);
       break;
     case kPanelCellHCodes:
-      cell(*s, p.length_offsets, pick("\tH-Code", "\t長補正値"), CELL_RAISED);
+      cell(*s, p.length_offsets, pick("\tH-Code", "\t長補正値"), border);
       break;
     case kPanelCellWorkCoordinates:
-      cell(*s, p.work_coordinates, pick("\tWorkpiece", "\tﾜｰｸ座標"), CELL_RAISED);
+      cell(*s, p.work_coordinates, pick("\tWorkpiece", "\tﾜｰｸ座標"), border);
       break;
+    case kPanelCellWorkCaption:
+      cell(*s, p.work_caption, pick("\tWork\t", "\t被切削材\t"), border);
+      break;
+    case kPanelCellSyncGet: cell(*s, p.sync_get, "\tGET", border); break;
+    case kPanelCellSyncPut: cell(*s, p.sync_put, "\tPUT", border); break;
     default: break;
   }
+}
+
+}  // namespace
+
+void draw_panel_button_cell(int which) { panel_button_cell(which, CELL_RAISED); }
+
+void draw_pressed_panel_cell(int which) { panel_button_cell(which, CELL_SUNKEN); }
+
+void draw_pressed_jog_cell(int jog) {
+  Surface* s = panel_surface();
+  if (!s || jog < 1 || jog > 6) return;
+  const size_t row = size_t((jog - 1) / 2);
+  if (jog % 2 == 0) cell(*s, CommandPanel.jog_plus[row], "\t+", CELL_SUNKEN);
+  else cell(*s, CommandPanel.jog_minus[row], "\t-", CELL_SUNKEN);
 }

@@ -2,6 +2,7 @@
 // drags, spins, the wheel, the zoom box, picking and measuring, watch nodes, the NC search
 // and the command panel's cells, driven by injected mouse messages.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "app/main_timers.h"
 #include "app/menu_standins.h"
 #include "config/definition_files.h"
+#include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/dynlib.h"
 #include "platform/side_effects.h"
@@ -24,6 +26,8 @@
 #include "records/app_command_line.h"
 #include "records/app_hand_tool.h"
 #include "records/config_defs.h"
+#include "records/config_settings.h"
+#include "run/outbound.h"
 #include "records/plugin.h"
 #include "records/nc.h"
 #include "records/run.h"
@@ -274,11 +278,31 @@ TEST_F(MouseTest, ZoomBox) {
   send(WM_LBUTTONUP, 304, 250);
   EXPECT_EQ(ZoomBox.anchored, 1);
   EXPECT_EQ(ViewState.scale, scale);
+  // The red box on the window; the next move puts the back buffer over the previous one.
+  Surface* (*const saved)(void*) = ScreenSurfaceOf;
+  ScreenSurfaceOf = get_window_surface;
+  Surface* screen = get_window_surface(window);
+  ASSERT_NE(screen, nullptr);
+  const uint32_t red = ViewPens.red.pixel;
+  send(WM_MOUSEMOVE, 400, 250, MK_LBUTTON);
+  EXPECT_EQ(get_pixel(*screen, 380, 200), red);
+  EXPECT_EQ(get_pixel(*screen, 400, 230), red);
+  send(WM_MOUSEMOVE, 360, 240, MK_LBUTTON);
+  EXPECT_NE(get_pixel(*screen, 380, 200), red);
+  EXPECT_NE(get_pixel(*screen, 400, 230), red);
+  EXPECT_EQ(get_pixel(*screen, 340, 200), red);
+  ScreenSurfaceOf = saved;
+  int col = -1, row = 0;
+  find_node_at_screen_point(350, 225, col, row);
+  ASSERT_GE(col, 0);
   send(WM_LBUTTONUP, 400, 250);
   EXPECT_EQ(ZoomBox.active, 0);
   EXPECT_DOUBLE_EQ(ViewState.scale, scale * 9.2);  // 920 / 100 = 9 < 753 / 50 = 15
   EXPECT_EQ(PickState.cursor.x, 350);
   EXPECT_EQ(PickState.cursor.y, 225);
+  // Centred on the node found under the box centre.
+  EXPECT_EQ(ViewState.center[0], col * WorkModel.pitch);
+  EXPECT_EQ(ViewState.center[1], row * WorkModel.pitch);
   EXPECT_GE(side_effect_event_index("clip-cursor:off"), 0);
 }
 
@@ -420,7 +444,7 @@ TEST_F(MouseTest, WatchNodesAndTheirKind) {
     EXPECT_EQ(MouseState.watch_kind, mode == 8 ? 1 : 2);
     send(WM_RBUTTONDOWN, p.x, p.y, MK_LBUTTON | MK_RBUTTON);
     EXPECT_EQ(MouseState.watch_kind, mode == 8 ? 2 : 1);
-    EXPECT_EQ(MouseState.watch_first_cut_only, mode == 8 ? 0 : 1);
+    EXPECT_EQ(MouseState.first_cut_only, mode == 8 ? 0 : 1);
     send(WM_RBUTTONUP, p.x, p.y, MK_LBUTTON);
     send(WM_LBUTTONUP, p.x, p.y);
     EXPECT_EQ(MouseState.watch_kind, 0);
@@ -459,6 +483,22 @@ TEST_F(MouseTest, NcSearchShowsTheLineThatCut) {
   send(WM_LBUTTONDOWN, 1000, 700, MK_LBUTTON);  // outside the work
   EXPECT_EQ(CommandPanel.nc_strip_mode, 4);
   send(WM_LBUTTONUP, 1000, 700);
+  // With "SOUND": the touch at the pick, then "pi" played to its end at the line and at
+  // each of the two blinks; nothing for "Not Cut".
+  DefineSettings.sound = 1;
+  for (int line : {5, 0}) {
+    SideEffects.sounds.clear();
+    WorkModel.line_numbers[2 * 7 + 3] = line;
+    const CanvasPoint p = screen_of(3, 2);
+    send(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+    send(WM_LBUTTONUP, p.x, p.y);
+    std::vector<std::string> played;
+    for (const SoundRecord& r : SideEffects.sounds)
+      if (r.what == "play") played.push_back(r.name + ":" + std::to_string(r.mode));
+    EXPECT_EQ(played, line ? (std::vector<std::string>{"touch:0", "pi:2", "pi:2", "pi:2"})
+                           : std::vector<std::string>{"touch:0"});
+  }
+  DefineSettings.sound = 0;
   char text[64];
   long offset = 0;
   ASSERT_EQ(fetch_nc_line(NcSelection.path.c_str(), 2, text, sizeof text, offset), 1);
@@ -775,6 +815,20 @@ TEST_F(MouseTest, RightPressNearTheWorkZeroShowsTheBasisPointDialog) {
     send(WM_RBUTTONDOWN, zx + d, zy, MK_RBUTTON);
     EXPECT_EQ(MouseState.basis_point_open, d < 20 ? 1 : 0);
     EXPECT_EQ(MouseState.popup_open, d < 20 ? 0 : 1);
+    if (d < 20) {
+      // Dialog 225 from its template, its top-left corner at the cursor.
+      void* dialog = MouseState.basis_point_dialog;
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(get_window_title(dialog), "制御基準点");
+      int sx = zx + d, sy = zy;
+      client_to_screen(window, sx, sy);
+      Rect r;
+      ASSERT_EQ(get_window_rect(dialog, r), 1);
+      EXPECT_EQ(r.left, sx);
+      EXPECT_EQ(r.top, sy);
+      EXPECT_GT(r.width(), 0);
+      EXPECT_TRUE(is_window_visible(dialog));
+    }
     send(WM_RBUTTONUP, zx + d, zy);
     EXPECT_EQ(MouseState.basis_point_open, 0);
   }
@@ -797,6 +851,174 @@ TEST_F(MouseTest, RbuttondownHeldPansReleasedTurnsCtrlZooms) {
   send(WM_LBUTTONUP, 500, 300);
   SideEffects.keys_down[VK_CONTROL] = 0;
   EXPECT_EQ(MouseState.mode, 11);
+}
+
+}  // namespace
+
+namespace {
+
+// A pressed cell is drawn sunken with the label of the current language; the jog cell and
+// the sync cells are drawn raised again at their release.
+TEST_F(MouseTest, PressedCellsAreDrawnSunkenWithTheirLabels) {
+  Surface* (*const saved)(void*) = ScreenSurfaceOf;
+  ScreenSurfaceOf = get_window_surface;
+  CanvasCellRecorder.on = 1;
+  WorkModel.pitch = 0.5;
+  SyncPlugin.get = test_get;
+  SyncPlugin.put = test_put;
+  SyncPlugin.enabled = 1;
+  DefinitionFiles.ctl_path = dir.path + "/none.ctl";
+  g_value = 1.0f;
+  g_changed = 0;
+  const CommandPanelRecord& p = CommandPanel;
+  const struct {
+    const PanelRect* cell;
+    int english;
+    const char* text;
+    int released;  // the last drawing of the cell: -1 none after the press, else its border
+  } cases[] = {
+      {&p.control_point_caption, 1, "\tControl Point", -1},
+      {&p.radius_offsets, 1, "\tD-Code", -1},
+      {&p.radius_offsets, 0, "\t径補正値", -1},
+      {&p.length_offsets, 1, "\tH-Code", -1},
+      {&p.work_coordinates, 0, "\tﾜｰｸ座標", -1},
+      {&p.work_caption, 1, "\tWork\t", -1},
+      {&p.work_caption, 0, "\t被切削材\t", -1},
+      {&p.pitch, 1, "\tPitch:0.500\t", -1},
+      {&p.sync_get, 1, "\tGET", CELL_RAISED},
+      {&p.sync_put, 1, "\tPUT", CELL_RAISED},
+      {&p.jog_plus[1], 1, "\t+", CELL_RAISED},
+      {&p.jog_minus[2], 1, "\t-", CELL_RAISED},
+  };
+  auto drawn = [](const PanelRect& r) {
+    std::vector<StatusCellRecord> out;
+    for (const StatusCellRecord& c : CanvasCellRecorder.cells)
+      if (c.rect.left == r.left && c.rect.top == r.top && c.rect.right == r.right &&
+          c.rect.bottom == r.bottom)
+        out.push_back(c);
+    return out;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    AppState.english_ui = c.english;
+    CanvasCellRecorder.cells.clear();
+    send(WM_LBUTTONDOWN, c.cell->left, c.cell->top + 1, MK_LBUTTON);
+    send(WM_LBUTTONUP, c.cell->left, c.cell->top + 1);
+    const auto cells = drawn(*c.cell);
+    ASSERT_FALSE(cells.empty());
+    EXPECT_EQ(cells.front().border, CELL_SUNKEN);
+    EXPECT_EQ(cells.front().text, c.text);
+    if (c.released >= 0) {
+      EXPECT_EQ(cells.back().border, c.released);
+      EXPECT_EQ(cells.back().text, c.text);
+    } else {
+      EXPECT_EQ(cells.size(), 1u);
+    }
+  }
+  // The panel shows GET and PUT only with their entries and the plug-in enabled.
+  for (int enabled : {1, 0}) {
+    SyncPlugin.enabled = enabled;
+    CanvasCellRecorder.cells.clear();
+    begin_screen_dc(window);
+    draw_command_panel();
+    end_screen_dc(window);
+    EXPECT_EQ(drawn(p.sync_get).size(), size_t(enabled));
+    EXPECT_EQ(drawn(p.sync_put).size(), size_t(enabled));
+  }
+  CanvasCellRecorder = {};
+  SyncPlugin = {};
+  ScreenSurfaceOf = saved;
+}
+
+TEST_F(MouseTest, ControllerNameOpensTheDefinitionWithAnArgumentVector) {
+  const std::string editor = dir.path + "/ctl editor";
+  { std::ofstream(editor) << "#!/bin/sh\n"; }
+  ASSERT_EQ(::chmod(editor.c_str(), 0755), 0);
+  ExecEditorSettings.ctl_editor = editor;
+  DefinitionFiles.ctl_path = dir.path + "/a b; rm -rf x.ctl";
+  SideEffects.spawns.clear();
+  const PanelRect& r = CommandPanel.controller_name;
+  send(WM_LBUTTONDOWN, r.left, r.top, MK_LBUTTON);
+  send(WM_LBUTTONUP, r.left, r.top);
+  ASSERT_EQ(SideEffects.spawns.size(), 1u);
+  EXPECT_EQ(SideEffects.spawns[0].program, editor);
+  EXPECT_EQ(SideEffects.spawns[0].args, std::vector<std::string>{DefinitionFiles.ctl_path});
+  send(WM_LBUTTONDOWN, r.right - 1, r.bottom, MK_LBUTTON);  // below the cell: missed
+  send(WM_LBUTTONUP, r.right - 1, r.bottom);
+  EXPECT_EQ(SideEffects.spawns.size(), 1u);
+}
+
+// A plain move gives the focus to the tool window while the cursor lies strictly inside it
+// (with "VIEW_T"), else to the main window; not during a wheel zoom.
+TEST_F(MouseTest, MovingOverTheToolWindowGivesItTheFocus) {
+  WindowSpec tool_desc;
+  tool_desc.class_name = "MouseTestTool";
+  tool_desc.x = 1100, tool_desc.y = 100, tool_desc.width = 200, tool_desc.height = 150;
+  void* tool = create_window(tool_desc);
+  ASSERT_NE(tool, nullptr);
+  AppWindows.tool_dialog = tool;
+  Rect r;
+  ASSERT_EQ(get_window_rect(tool, r), 1);
+  int ox = 0, oy = 0;
+  client_to_screen(window, ox, oy);
+  const struct { int view_t, dx, dy, wheel; bool tool; } cases[] = {
+      {1, 1, 1, 0, true},  {1, 0, 1, 0, false}, {1, 1, 0, 0, false},
+      {0, 1, 1, 0, false}, {1, 5, 5, 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.view_t) + " " + std::to_string(c.dx));
+    SaveSettings.view_t = c.view_t;
+    set_focus(nullptr);
+    send(WM_MOUSEMOVE, r.left + c.dx - ox, r.top + c.dy - oy);
+    EXPECT_EQ(get_focus(), c.tool ? tool : window);
+  }
+  // The right and bottom edges are outside too.
+  SaveSettings.view_t = 1;
+  send(WM_MOUSEMOVE, r.right - ox, r.bottom - 1 - oy);
+  EXPECT_EQ(get_focus(), window);
+  // A wheel zoom in progress keeps the focus where it is.
+  MouseState.wheel_zoom = 1;
+  send(WM_MOUSEMOVE, r.left + 1 - ox, r.top + 1 - oy);
+  EXPECT_EQ(get_focus(), window);
+  MouseState.wheel_zoom = 0;
+  AppWindows.tool_dialog = nullptr;
+  destroy_window(tool);
+}
+
+}  // namespace
+
+namespace {
+
+// GO resumes only a parked run that waits for nothing outside; ESC aborts it even while it
+// waits for its wait file and leaves the exit code alone.
+TEST_F(MouseTest, GoAndEscapeCells) {
+  const PanelRect& go = CommandPanel.go;
+  const PanelRect& esc = CommandPanel.escape;
+  auto click = [&](const PanelRect& r) {
+    auto commands = send(WM_LBUTTONDOWN, r.left, r.top, MK_LBUTTON);
+    send(WM_LBUTTONUP, r.left, r.top);
+    return commands;
+  };
+  RunState.run_mode = 2;
+  RunState.resumable = 0;
+  EXPECT_TRUE(click(go).empty());
+  RunState.resumable = 1;
+  RunState.external_wait = 1;
+  EXPECT_TRUE(click(go).empty());
+  EXPECT_EQ(RunState.resumable, 1);
+  RunState.external_wait = 0;
+  EXPECT_EQ(click(go), (std::vector<uintptr_t>{32773 + 2}));  // the run command of its mode
+  RunState.external_wait = 1;
+  AppState.exit_code = 5;
+  CommandLineRequest.exit_after_run = 1;
+  EXPECT_TRUE(click(esc).empty());
+  EXPECT_EQ(RunState.resumable, 0);
+  EXPECT_EQ(RunState.run_mode, 0);
+  EXPECT_EQ(AppState.exit_code, 5);
+  click(esc);  // nothing parked: nothing happens
+  EXPECT_EQ(AppState.exit_code, 5);
+  CommandLineRequest = {};
+  AppState.exit_code = 0;
+  RunState = {};
 }
 
 }  // namespace

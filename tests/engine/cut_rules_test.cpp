@@ -346,10 +346,10 @@ TEST_F(CutRulesTest, PerNodeRules) {
          cut(20, 10, 10);
          EXPECT_EQ(WatchNode.hit, 0);  // batch mode
          AppState.batch_mode = 0;
-         MouseState.watch_first_cut_only = 1;
+         MouseState.first_cut_only = 1;
          cut(20, 10, 9);
          EXPECT_EQ(WatchNode.hit, 0);  // no longer at its pick height
-         MouseState.watch_first_cut_only = 0;
+         MouseState.first_cut_only = 0;
          cut(20, 10, 8);
          EXPECT_EQ(WatchNode.hit, 1);
        }},
