@@ -3,6 +3,9 @@
 
 #include <dirent.h>
 
+#include <QApplication>
+#include <QPrintDialog>
+#include <QTimer>
 #include <cstdio>
 #include <string>
 
@@ -27,13 +30,17 @@ std::string run(const std::string& command) {
 TEST(QtPrint, APdfOfThreeCopiesAtTheProposedPath) {
   TempDir dir;
   qt_print_force_pdf(1);
-  qt_print_accept_dialog(1);
   PrintSettings s;
   const std::string pdf = dir.file("QUARVE2000.pdf");
   ASSERT_EQ(print_fetch_default(s, pdf), 1);
   EXPECT_EQ(s.to_pdf, 1);
   s.landscape = 1;
   s.copies = 3;
+  // The dialog is shown and the user takes it as it stands.
+  QTimer::singleShot(200, [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QPrintDialog*>(w); d && d->isVisible()) d->accept();
+  });
   ASSERT_EQ(print_dialog(nullptr, s), 1);
   EXPECT_EQ(s.copies, 3);
   EXPECT_EQ(s.pdf_path, pdf);
@@ -42,7 +49,6 @@ TEST(QtPrint, APdfOfThreeCopiesAtTheProposedPath) {
   for (int x = 0; x < 800; ++x) view.pixels[size_t(300) * 800 + size_t(x)] = 0xFFFF0000u;
   ASSERT_EQ(print_pages(s, "QUARVE2000", view, 800 * s.dpi_x / 96, 600 * s.dpi_y / 96), 1);
   qt_print_force_pdf(0);
-  qt_print_accept_dialog(0);
 
   // Only the PDF is left in the folder.
   int entries = 0;

@@ -7,6 +7,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -14,11 +15,12 @@
 
 #include "platform/print.h"
 #include "platform/qt_backend.h"
+#include "platform/qt/qt_widgets.h"
+#include "platform/window.h"
 
 namespace {
 
 int g_force_pdf = 0;
-int g_accept_dialog = 0;
 
 void configure(QPrinter& printer, const PrintSettings& s, const std::string& output) {
   if (s.to_pdf) {
@@ -48,14 +50,28 @@ int qt_fetch(PrintSettings& s, const std::string& proposed_pdf) {
   return s.dpi_x > 0 ? 1 : 0;
 }
 
-int qt_dialog(void*, PrintSettings& s) {
+// The dialog runs in the window layer's modal loop like the other common dialogs (timers and
+// posted messages go on, the owner takes no input); a guard tells when the owner took it with
+// it.
+int qt_dialog(void* owner, PrintSettings& s) {
   QPrinter printer(QPrinter::HighResolution);
   configure(printer, s, s.pdf_path);
   printer.setCopyCount(s.copies > 0 ? s.copies : 1);
-  QPrintDialog dialog(&printer);
+  NativeWindow* n = native_of(owner);
+  QPointer<QPrintDialog> guard = new QPrintDialog(&printer, n && n->top ? n->top.data() : nullptr);
+  QPrintDialog& dialog = *guard;
+  dialog.setProperty("quarve.box", true);
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
   dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-  if (!g_accept_dialog && dialog.exec() != QDialog::Accepted) return 0;
+  dialog.setWindowModality(Qt::ApplicationModal);
+  bool done = false;
+  QObject::connect(&dialog, &QDialog::finished, &dialog, [&done] { done = true; });
+  dialog.show();
+  run_modal_loop(owner, [&] { return done || !guard || !guard->isVisible(); });
+  if (!guard) return 0;
+  const bool accepted = dialog.result() == QDialog::Accepted;
+  delete guard.data();
+  if (!accepted) return 0;
   s.to_pdf = printer.outputFormat() == QPrinter::PdfFormat ? 1 : 0;
   if (s.to_pdf) s.pdf_path = printer.outputFileName().toStdString();
   else s.printer = printer.printerName().toStdString();
@@ -107,4 +123,3 @@ const PrintBackend kQtPrint{qt_fetch, qt_dialog, qt_pages};
 
 void install_qt_print_backend() { set_print_backend(&kQtPrint); }
 void qt_print_force_pdf(int on) { g_force_pdf = on; }
-void qt_print_accept_dialog(int on) { g_accept_dialog = on; }
