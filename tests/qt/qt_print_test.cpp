@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QPrintDialog>
 #include <QTimer>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/canvas.h"
@@ -31,9 +33,13 @@ TEST(QtPrint, APdfOfThreeCopiesAtTheProposedPath) {
   TempDir dir;
   qt_print_force_pdf(1);
   PrintSettings s;
-  const std::string pdf = dir.file("QUARVE2000.pdf");
-  ASSERT_EQ(print_fetch_default(s, pdf), 1);
+  // A relative proposal ("Target_DMFdir" "."): the current folder's file, not the home
+  // folder's the dialog would take.
+  ScopedCwd cwd(dir.path);
+  const std::string pdf = (std::filesystem::current_path() / "QUARVE2000.pdf").string();
+  ASSERT_EQ(print_fetch_default(s, "./QUARVE2000.pdf"), 1);
   EXPECT_EQ(s.to_pdf, 1);
+  EXPECT_EQ(s.pdf_path, pdf);
   s.landscape = 1;
   s.copies = 3;
   // The dialog is shown and the user takes it as it stands.
@@ -61,6 +67,12 @@ TEST(QtPrint, APdfOfThreeCopiesAtTheProposedPath) {
     ::closedir(d);
   }
   EXPECT_EQ(entries, 1);
+  // The mode a new file gets, not the temporary file's 0600.
+  struct stat st {};
+  ASSERT_EQ(::stat(pdf.c_str(), &st), 0);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
   ASSERT_EQ(dir.read("QUARVE2000.pdf").substr(0, 5), "%PDF-");
 
   if (run("command -v pdfinfo").empty()) GTEST_SKIP() << "pdfinfo (poppler-utils) not installed";

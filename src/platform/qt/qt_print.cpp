@@ -1,8 +1,6 @@
 // Printing through QPrinter at its high resolution, to a printer or to a PDF file; the
 // print backend of the Qt display backend.
-#include <stdlib.h>
-#include <unistd.h>
-
+#include <QFileInfo>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -13,6 +11,7 @@
 #include <QPrinterInfo>
 #include <cstdio>
 
+#include "platform/files.h"
 #include "platform/print.h"
 #include "platform/qt_backend.h"
 #include "platform/qt/qt_widgets.h"
@@ -21,6 +20,12 @@
 namespace {
 
 int g_force_pdf = 0;
+
+// The dialog takes a relative file name from the home folder: it gets the current folder's.
+std::string absolute_path(const std::string& path) {
+  if (path.empty()) return path;
+  return QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+}
 
 void configure(QPrinter& printer, const PrintSettings& s, const std::string& output) {
   if (s.to_pdf) {
@@ -39,7 +44,7 @@ int qt_fetch(PrintSettings& s, const std::string& proposed_pdf) {
   const QPrinterInfo info = g_force_pdf ? QPrinterInfo() : QPrinterInfo::defaultPrinter();
   if (info.isNull()) {
     s.to_pdf = 1;
-    s.pdf_path = proposed_pdf;
+    s.pdf_path = absolute_path(proposed_pdf);
   } else {
     s.to_pdf = 0;
     s.printer = info.printerName().toStdString();
@@ -54,6 +59,7 @@ int qt_fetch(PrintSettings& s, const std::string& proposed_pdf) {
 // posted messages go on, the owner takes no input); a guard tells when the owner took it with
 // it.
 int qt_dialog(void* owner, PrintSettings& s) {
+  s.pdf_path = absolute_path(s.pdf_path);
   QPrinter printer(QPrinter::HighResolution);
   configure(printer, s, s.pdf_path);
   printer.setCopyCount(s.copies > 0 ? s.copies : 1);
@@ -83,16 +89,15 @@ int qt_dialog(void* owner, PrintSettings& s) {
 
 int qt_pages(const PrintSettings& s, const std::string& document, const Surface& image,
              int width, int height) {
+  // A PDF goes to a temporary name beside it (with the mode a new file gets), renamed when
+  // every page is written.
   std::string temp;
   if (s.to_pdf) {
     if (s.pdf_path.empty()) return 0;
-    const size_t slash = s.pdf_path.rfind('/');
-    std::string pattern = (slash == std::string::npos ? std::string() : s.pdf_path.substr(0, slash + 1)) +
-                          ".print-XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return 0;
-    ::close(fd);
-    temp = pattern;
+    TempOutput out;
+    if (!temp_output_open(out, s.pdf_path)) return 0;
+    std::fclose(out.file);
+    temp = out.temp_path;
   }
   QPrinter printer(QPrinter::HighResolution);
   configure(printer, s, temp);
@@ -110,8 +115,8 @@ int qt_pages(const PrintSettings& s, const std::string& document, const Surface&
     ok = painter.end() && ok;
   }
   if (!temp.empty()) {
-    if (ok && std::rename(temp.c_str(), s.pdf_path.c_str()) == 0) return 1;
-    std::remove(temp.c_str());
+    if (ok && rename_file(temp, s.pdf_path)) return 1;
+    remove_file(temp);
     return 0;
   }
   return ok ? 1 : 0;
