@@ -208,12 +208,12 @@ class ExampleCutImageTest : public ::testing::Test {
     AppState.batch_mode = 0;
     DefineSettings.basic_axis = 0;  // the gizmo alone, no work-zero axes in the view
     ScreenSurfaceOf = get_window_surface;
-    WindowSpec spec;
-    spec.class_name = "VIEWTEST";
-    spec.proc = view_window_proc;
-    spec.width = 800;
-    spec.height = 600;
-    window = create_window(spec);
+    WindowSpec window_desc;
+    window_desc.class_name = "VIEWTEST";
+    window_desc.proc = view_window_proc;
+    window_desc.width = 800;
+    window_desc.height = 600;
+    window = create_window(window_desc);
     ASSERT_NE(window, nullptr);
     show_window(window, SW_SHOWNORMAL);
     set_view_rect_from_client(800, 600);
