@@ -15,7 +15,6 @@
 #include "platform/print.h"
 #include "platform/qt_backend.h"
 #include "platform/qt/qt_widgets.h"
-#include "platform/window.h"
 
 namespace {
 
@@ -56,28 +55,19 @@ int qt_fetch(PrintSettings& s, const std::string& proposed_pdf) {
 }
 
 // The dialog runs in the window layer's modal loop like the other common dialogs (timers and
-// posted messages go on, the owner takes no input); a guard tells when the owner took it with
-// it.
+// posted messages go on, the owner takes no input).
 int qt_dialog(void* owner, PrintSettings& s) {
   s.pdf_path = absolute_path(s.pdf_path);
   QPrinter printer(QPrinter::HighResolution);
   configure(printer, s, s.pdf_path);
   printer.setCopyCount(s.copies > 0 ? s.copies : 1);
-  NativeWindow* n = native_of(owner);
-  QPointer<QPrintDialog> guard = new QPrintDialog(&printer, n && n->top ? n->top.data() : nullptr);
-  QPrintDialog& dialog = *guard;
-  dialog.setProperty("quarve.box", true);
-  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-  dialog.setWindowModality(Qt::ApplicationModal);
-  bool done = false;
-  QObject::connect(&dialog, &QDialog::finished, &dialog, [&done] { done = true; });
-  dialog.show();
-  run_modal_loop(owner, [&] { return done || !guard || !guard->isVisible(); });
-  if (!guard) return 0;
-  const bool accepted = dialog.result() == QDialog::Accepted;
+  QPointer<QPrintDialog> guard = new QPrintDialog(&printer, dialog_parent_of(owner));
+  guard->setOption(QAbstractPrintDialog::PrintPageRange, false);
+  guard->setOption(QAbstractPrintDialog::PrintSelection, false);
+  const int result = run_common_dialog(owner, guard.data());
+  if (result < 0) return 0;
   delete guard.data();
-  if (!accepted) return 0;
+  if (result != 1) return 0;
   s.to_pdf = printer.outputFormat() == QPrinter::PdfFormat ? 1 : 0;
   if (s.to_pdf) s.pdf_path = printer.outputFileName().toStdString();
   else s.printer = printer.printerName().toStdString();
