@@ -13,8 +13,7 @@ int install_qt_backend(int& argc, char** argv);
 void uninstall_qt_backend();
 // The icon of every window of the program: 0xAARRGGBB pixels, alpha 0 transparent.
 void set_qt_window_icon(const Surface& icon);
-// The print backend of Qt (installed with the backend). Test seams: a PDF whether or not a
-// printer exists; the print dialog accepted as it stands without being shown.
+// The print backend of Qt (installed with the backend). Test seam: a PDF whether or not a
+// printer exists.
 void install_qt_print_backend();
 void qt_print_force_pdf(int on);
-void qt_print_accept_dialog(int on);

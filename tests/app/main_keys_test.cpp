@@ -17,6 +17,7 @@
 #include "platform/window_backend.h"
 #include "records/app_command_line.h"
 #include "records/app_hand_tool.h"
+#include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/config_tools.h"
 #include "records/engine_cut.h"
@@ -385,6 +386,26 @@ TEST_F(MainKeysTest, XStartsTheProgramAgainWithItsOptionWords) {
   ASSERT_EQ(SideEffects.spawns.size(), 1u);
   EXPECT_EQ(SideEffects.spawns[0].program, "/opt/quarve/quarve");
   EXPECT_EQ(SideEffects.spawns[0].args, (std::vector<std::string>{"-a", "two words", ";rm", "x"}));
+}
+
+// F2: the tool table (and the ATC table first when there is one) in their editor, each path
+// one argument whatever it holds.
+TEST_F(MainKeysTest, F2OpensTheToolTablesEachPathOneArgument) {
+  const std::string editor = dir.file("tool editor");
+  dir.write("tool editor", "");
+  ASSERT_EQ(::chmod(editor.c_str(), 0700), 0);
+  ExecEditorSettings.ttl_editor = editor;
+  DefinitionFiles.ttl_path = "/a b/tools; x.ttl";
+  key(VK_F2);
+  ASSERT_EQ(SideEffects.spawns.size(), 1u);
+  EXPECT_EQ(SideEffects.spawns[0].program, editor);
+  EXPECT_EQ(SideEffects.spawns[0].args, std::vector<std::string>{"/a b/tools; x.ttl"});
+  DefinitionFiles.atl_path = "/a b/c.atl";
+  key(VK_F2);
+  ASSERT_EQ(SideEffects.spawns.size(), 3u);
+  EXPECT_EQ(SideEffects.spawns[1].args, std::vector<std::string>{"/a b/c.atl"});
+  EXPECT_EQ(SideEffects.spawns[2].args, std::vector<std::string>{"/a b/tools; x.ttl"});
+  EXPECT_TRUE(SideEffects.boxes.empty());
 }
 
 // The stop key on a paused run, and the G key beside it.

@@ -1153,41 +1153,79 @@ TEST_F(NcCommandsTest, NothingChangesWhileARunIsParked) {
 
 namespace {
 
-// SELECT OPEN starts the editor on the selected NC data (kind 2 linked through the stand-in);
-// the run moves it line by line; CLOSE END closes it with the window. 32813 does nothing
-// with a read plug-in.
-TEST_F(MenuFlowTest, TheLinkedEditorFollowsTheRun) {
-  const std::string program = dir.file("terapad");
-  ASSERT_EQ(::symlink(QUARVE_EDITOR_STANDIN, program.c_str()), 0);
+// SELECT OPEN starts the editor on the selected NC data (linked through the stand-in); the
+// run moves it line by line; CLOSE END closes it with the window. 32813 does nothing with a
+// read plug-in. Returns the stand-in's record.
+std::string follow_the_run(MenuFlowTest& t, const std::string& name, int kind) {
+  const std::string program = t.dir.file(name);
+  EXPECT_EQ(::symlink(QUARVE_EDITOR_STANDIN, program.c_str()), 0);
   ExecEditorSettings.program = program;
   ExecEditorSettings.option = "%1";
   ExecEditorSettings.select_open = 1;
   ExecEditorSettings.close_end = 1;
   set_spawn_for_real(1);
   clock_use_virtual(false);
-  select_slot();
-  drain();
+  t.select_slot();
+  t.drain();
   clock_use_virtual(true, 200000);
-  ASSERT_EQ(EditorLink.linked, 1);
-  EXPECT_EQ(ExecEditorSettings.editor_kind, 2);
-  command(kCmdResultMachining);
-  drain();
+  EXPECT_EQ(EditorLink.linked, 1);
+  EXPECT_EQ(ExecEditorSettings.editor_kind, kind);
+  t.command(kCmdResultMachining);
+  t.drain();
   NcSelection.reader_slot = 0;
-  command(kCmdEditor);  // a read plug-in reads the data: nothing
-  destroy_window(main);
-  main = nullptr;
+  t.command(kCmdEditor);  // a read plug-in reads the data: nothing
+  destroy_window(t.main);
+  t.main = nullptr;
   std::string rec;
   for (int i = 0; i < 500 && rec.find("close") == std::string::npos; ++i) {
     ::usleep(10000);
     read_whole_file(program + ".rec", 1 << 20, rec);
   }
-  // The selection read the file once: its last line is the start line.
-  std::string expected = "arg /j=9\narg " + dir.file("slot.nc") + "\nlink\n";
-  for (int n = 1; n <= 9; ++n) expected += "line " + std::to_string(n) + "\n";
-  EXPECT_EQ(rec.substr(0, expected.size()), expected);
   EXPECT_NE(rec.find("close\n"), std::string::npos);
   EXPECT_EQ(rec.find("front"), std::string::npos);  // 32813 with a read plug-in
   EXPECT_EQ(EditorLink.linked, 0);
+  return rec;
+}
+
+// 32813 needs NC data that no read plug-in reads; SELECT OPEN starts the editor only
+// outside batch mode (no process is started here: the starts are recorded).
+TEST_F(MenuFlowTest, TheEditorCommandNeedsNcDataAndSelectOpenNoBatch) {
+  ExecEditorSettings.program = dir.file("terapad");
+  ASSERT_EQ(::symlink(QUARVE_EDITOR_STANDIN, ExecEditorSettings.program.c_str()), 0);
+  ExecEditorSettings.option = "%1";
+  command(kCmdEditor);
+  EXPECT_TRUE(SideEffects.spawns.empty());
+  ExecEditorSettings.select_open = 1;
+  AppState.batch_mode = 1;
+  select_slot(kCmdSelectNc);
+  ASSERT_GT(NcSelection.loaded, 0);
+  EXPECT_TRUE(SideEffects.spawns.empty());
+  AppState.batch_mode = 0;
+  command(kCmdEditor);
+  ASSERT_EQ(SideEffects.spawns.size(), 1u);
+  EXPECT_EQ(SideEffects.spawns[0].args,
+            (std::vector<std::string>{"/j=" + std::to_string(NcSourceState.file_line),
+                                      NcSelection.path}));
+  select_slot(kCmdSelectNc);
+  EXPECT_EQ(SideEffects.spawns.size(), 2u);
+}
+
+// Kind 2: "line n" for each line read. The selection read the file once: its last line is
+// the start line.
+TEST_F(MenuFlowTest, TheLinkedEditorFollowsTheRun) {
+  const std::string rec = follow_the_run(*this, "terapad", 2);
+  std::string expected = "arg /j=9\narg " + dir.file("slot.nc") + "\nlink\n";
+  for (int n = 1; n <= 9; ++n) expected += "line " + std::to_string(n) + "\n";
+  EXPECT_EQ(rec.substr(0, expected.size()), expected);
+}
+
+// Kind 1: "top" for the first line, then "down" for each further one.
+TEST_F(MenuFlowTest, TheLinkedMacroEditorFollowsTheRunTopThenDown) {
+  const std::string rec = follow_the_run(*this, "hidemaru", 1);
+  std::string expected = "arg /j9\narg " + dir.file("slot.nc") + "\nlink\ntop\n";
+  for (int n = 2; n <= 9; ++n) expected += "down\n";
+  EXPECT_EQ(rec.substr(0, expected.size()), expected);
+  EXPECT_EQ(rec.find("line "), std::string::npos);
 }
 
 // "STL CHECK": after a plain load of a ".stl" file the facet outlines are pure red on the

@@ -110,7 +110,9 @@ void expect_uncut_work_at_top() {
 TEST_F(WorkDefinitionTest, TwoPointsGridSnapsToThePitch) {
   CommandLineRequest.work_file = "old.dmf";
   WorkOffsets.index = 3;
+  WorkFileNames.work_title = "shot";  // the last image saved
   two_points({0, 0, -10, 100, 50, 5}, 3.0);
+  EXPECT_EQ(WorkFileNames.work_title, "shot");  // still the image save's proposal
   const WorkModelRecord& w = WorkModel;
   EXPECT_EQ(w.nx, 34);  // trunc(100 / 3 + 1.5)
   EXPECT_EQ(w.ny, 18);

@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +23,7 @@
 
 #include "app/definition_loads.h"
 #include "platform/canvas.h"
+#include "platform/print.h"
 #include "resources/resources.h"
 #include "platform/qt/qt_keys.h"
 #include "platform/qt_backend.h"
@@ -591,6 +594,50 @@ TEST_F(QtBackend, FileAndColourDialogsRunInOurLoop) {
   EXPECT_EQ(colorref, 0x563412u);
   kill_timer(window, 3);
   EXPECT_FALSE(seen(WM_TIMER).empty());
+}
+
+// The print dialog too: opened with the choices kept, the owner disabled and the timers going
+// on while it is open; OK hands back what was chosen, Cancel nothing.
+TEST_F(QtBackend, PrintDialogRunsInOurLoop) {
+  TempDir dir;
+  ASSERT_EQ(set_timer(window, 3, 10), 3u);
+  PrintSettings s;
+  s.to_pdf = 1;
+  s.pdf_path = dir.file("QUARVE2000.pdf");
+  s.landscape = 1;
+  s.copies = 2;
+  int copies_shown = 0, owner_enabled = -1, shown = 0;
+  auto later = [&](bool accept) {
+    QTimer::singleShot(200, [&, accept] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QPrintDialog*>(w); d && d->isVisible()) {
+          ++shown;
+          copies_shown = d->printer()->copyCount();
+          owner_enabled = is_window_enabled(window);
+          if (accept) d->accept();
+          else d->reject();
+        }
+    });
+  };
+  later(true);
+  ASSERT_EQ(print_dialog(window, s), 1);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(copies_shown, 2);
+  EXPECT_EQ(owner_enabled, 0);
+  EXPECT_EQ(is_window_enabled(window), 1);
+  EXPECT_EQ(s.to_pdf, 1);
+  EXPECT_EQ(s.pdf_path, dir.file("QUARVE2000.pdf"));
+  EXPECT_EQ(s.landscape, 1);
+  EXPECT_EQ(s.copies, 2);
+  EXPECT_GT(s.dpi_x, 0);
+  EXPECT_FALSE(seen(WM_TIMER).empty());
+
+  later(false);
+  PrintSettings before = s;
+  EXPECT_EQ(print_dialog(window, s), 0);
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(s.copies, before.copies);
+  kill_timer(window, 3);
 }
 
 // The dialog shows what the request asks: title, filters with the remembered one selected,

@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
+#include <QApplication>
+#include <QPrintDialog>
+#include <QTimer>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/canvas.h"
@@ -27,13 +32,21 @@ std::string run(const std::string& command) {
 TEST(QtPrint, APdfOfThreeCopiesAtTheProposedPath) {
   TempDir dir;
   qt_print_force_pdf(1);
-  qt_print_accept_dialog(1);
   PrintSettings s;
-  const std::string pdf = dir.file("QUARVE2000.pdf");
-  ASSERT_EQ(print_fetch_default(s, pdf), 1);
+  // A relative proposal ("Target_DMFdir" "."): the current folder's file, not the home
+  // folder's the dialog would take.
+  ScopedCwd cwd(dir.path);
+  const std::string pdf = (std::filesystem::current_path() / "QUARVE2000.pdf").string();
+  ASSERT_EQ(print_fetch_default(s, "./QUARVE2000.pdf"), 1);
   EXPECT_EQ(s.to_pdf, 1);
+  EXPECT_EQ(s.pdf_path, pdf);
   s.landscape = 1;
   s.copies = 3;
+  // The dialog is shown and the user takes it as it stands.
+  QTimer::singleShot(200, [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QPrintDialog*>(w); d && d->isVisible()) d->accept();
+  });
   ASSERT_EQ(print_dialog(nullptr, s), 1);
   EXPECT_EQ(s.copies, 3);
   EXPECT_EQ(s.pdf_path, pdf);
@@ -42,7 +55,6 @@ TEST(QtPrint, APdfOfThreeCopiesAtTheProposedPath) {
   for (int x = 0; x < 800; ++x) view.pixels[size_t(300) * 800 + size_t(x)] = 0xFFFF0000u;
   ASSERT_EQ(print_pages(s, "QUARVE2000", view, 800 * s.dpi_x / 96, 600 * s.dpi_y / 96), 1);
   qt_print_force_pdf(0);
-  qt_print_accept_dialog(0);
 
   // Only the PDF is left in the folder.
   int entries = 0;
@@ -55,6 +67,12 @@ TEST(QtPrint, APdfOfThreeCopiesAtTheProposedPath) {
     ::closedir(d);
   }
   EXPECT_EQ(entries, 1);
+  // The mode a new file gets, not the temporary file's 0600.
+  struct stat st {};
+  ASSERT_EQ(::stat(pdf.c_str(), &st), 0);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
   ASSERT_EQ(dir.read("QUARVE2000.pdf").substr(0, 5), "%PDF-");
 
   if (run("command -v pdfinfo").empty()) GTEST_SKIP() << "pdfinfo (poppler-utils) not installed";

@@ -777,15 +777,14 @@ QStringList name_filters(const std::vector<std::string>& filters) {
   return out;
 }
 
-// The common dialogs are children of their owner's widget; a guard tells when the owner
-// took one with it.
+// The common dialogs are children of their owner's widget (run_common_dialog); a guard
+// tells when the owner took one with it.
 int qt_file_dialog(void* owner, FileDialogRequest& request) {
   QPointer<QFileDialog> guard =
       new QFileDialog(top_of(owner), QString::fromStdString(request.title),
                       QString::fromStdString(request.initial_folder));
   QFileDialog& dialog = *guard;
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog.setProperty("quarve.box", true);
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (request.save && !request.overwrite_prompt)
@@ -800,14 +799,10 @@ int qt_file_dialog(void* owner, FileDialogRequest& request) {
   }
   if (!request.initial_name.empty())
     dialog.selectFile(QString::fromStdString(request.initial_name));
-  dialog.setWindowModality(Qt::ApplicationModal);
-  bool done = false;
-  QObject::connect(&dialog, &QDialog::finished, &dialog, [&done] { done = true; });
-  dialog.show();
-  run_modal_loop(owner, [&] { return done || !guard || !guard->isVisible(); });
-  if (!guard) return 0;
+  const int result = run_common_dialog(owner, &dialog);
+  if (result < 0) return 0;
   int chosen = 0;
-  if (dialog.result() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+  if (result == 1 && !dialog.selectedFiles().isEmpty()) {
     request.chosen = dialog.selectedFiles().front().toStdString();
     const int index = int(filters.indexOf(dialog.selectedNameFilter()));
     if (index >= 0) request.filter_index = index + 1;
@@ -824,19 +819,14 @@ int qt_choose_color(void* owner, uint32_t& colorref, uint32_t custom_colors[16])
   QPointer<QColorDialog> guard = new QColorDialog(to_qcolor(colorref), top_of(owner));
   QColorDialog& dialog = *guard;
   dialog.setOption(QColorDialog::DontUseNativeDialog, true);
-  dialog.setProperty("quarve.box", true);
-  dialog.setWindowModality(Qt::ApplicationModal);
-  bool done = false;
-  QObject::connect(&dialog, &QDialog::finished, &dialog, [&done] { done = true; });
-  dialog.show();
-  run_modal_loop(owner, [&] { return done || !guard || !guard->isVisible(); });
+  const int result = run_common_dialog(owner, &dialog);
   for (int i = 0; i < 16 && custom_colors; ++i) {
     const QColor c = QColorDialog::customColor(i);
     custom_colors[i] = uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
   }
-  if (!guard) return 0;
+  if (result < 0) return 0;
   int chosen = 0;
-  if (dialog.result() == QDialog::Accepted) {
+  if (result == 1) {
     const QColor c = dialog.selectedColor();
     colorref = uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
     chosen = 1;
@@ -936,6 +926,20 @@ WindowBackend make_backend() {
 WindowBackend g_backend;
 
 }  // namespace
+
+QWidget* dialog_parent_of(void* window) { return top_of(window); }
+
+int run_common_dialog(void* owner, QDialog* dialog) {
+  QPointer<QDialog> guard = dialog;
+  dialog->setProperty("quarve.box", true);
+  dialog->setWindowModality(Qt::ApplicationModal);
+  bool done = false;
+  QObject::connect(dialog, &QDialog::finished, dialog, [&done] { done = true; });
+  dialog->show();
+  run_modal_loop(owner, [&] { return done || !guard || !guard->isVisible(); });
+  if (!guard) return -1;
+  return guard->result() == QDialog::Accepted ? 1 : 0;
+}
 
 int install_qt_backend(int& argc, char** argv) {
   if (g_installed) return 1;

@@ -1,24 +1,30 @@
 // Printing through QPrinter at its high resolution, to a printer or to a PDF file; the
 // print backend of the Qt display backend.
-#include <stdlib.h>
-#include <unistd.h>
-
+#include <QFileInfo>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <cstdio>
 
+#include "platform/files.h"
 #include "platform/print.h"
 #include "platform/qt_backend.h"
+#include "platform/qt/qt_widgets.h"
 
 namespace {
 
 int g_force_pdf = 0;
-int g_accept_dialog = 0;
+
+// The dialog takes a relative file name from the home folder: it gets the current folder's.
+std::string absolute_path(const std::string& path) {
+  if (path.empty()) return path;
+  return QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+}
 
 void configure(QPrinter& printer, const PrintSettings& s, const std::string& output) {
   if (s.to_pdf) {
@@ -37,7 +43,7 @@ int qt_fetch(PrintSettings& s, const std::string& proposed_pdf) {
   const QPrinterInfo info = g_force_pdf ? QPrinterInfo() : QPrinterInfo::defaultPrinter();
   if (info.isNull()) {
     s.to_pdf = 1;
-    s.pdf_path = proposed_pdf;
+    s.pdf_path = absolute_path(proposed_pdf);
   } else {
     s.to_pdf = 0;
     s.printer = info.printerName().toStdString();
@@ -48,14 +54,20 @@ int qt_fetch(PrintSettings& s, const std::string& proposed_pdf) {
   return s.dpi_x > 0 ? 1 : 0;
 }
 
-int qt_dialog(void*, PrintSettings& s) {
+// The dialog runs in the window layer's modal loop like the other common dialogs (timers and
+// posted messages go on, the owner takes no input).
+int qt_dialog(void* owner, PrintSettings& s) {
+  s.pdf_path = absolute_path(s.pdf_path);
   QPrinter printer(QPrinter::HighResolution);
   configure(printer, s, s.pdf_path);
   printer.setCopyCount(s.copies > 0 ? s.copies : 1);
-  QPrintDialog dialog(&printer);
-  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-  if (!g_accept_dialog && dialog.exec() != QDialog::Accepted) return 0;
+  QPointer<QPrintDialog> guard = new QPrintDialog(&printer, dialog_parent_of(owner));
+  guard->setOption(QAbstractPrintDialog::PrintPageRange, false);
+  guard->setOption(QAbstractPrintDialog::PrintSelection, false);
+  const int result = run_common_dialog(owner, guard.data());
+  if (result < 0) return 0;
+  delete guard.data();
+  if (result != 1) return 0;
   s.to_pdf = printer.outputFormat() == QPrinter::PdfFormat ? 1 : 0;
   if (s.to_pdf) s.pdf_path = printer.outputFileName().toStdString();
   else s.printer = printer.printerName().toStdString();
@@ -67,16 +79,15 @@ int qt_dialog(void*, PrintSettings& s) {
 
 int qt_pages(const PrintSettings& s, const std::string& document, const Surface& image,
              int width, int height) {
+  // A PDF goes to a temporary name beside it (with the mode a new file gets), renamed when
+  // every page is written.
   std::string temp;
   if (s.to_pdf) {
     if (s.pdf_path.empty()) return 0;
-    const size_t slash = s.pdf_path.rfind('/');
-    std::string pattern = (slash == std::string::npos ? std::string() : s.pdf_path.substr(0, slash + 1)) +
-                          ".print-XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return 0;
-    ::close(fd);
-    temp = pattern;
+    TempOutput out;
+    if (!temp_output_open(out, s.pdf_path)) return 0;
+    std::fclose(out.file);
+    temp = out.temp_path;
   }
   QPrinter printer(QPrinter::HighResolution);
   configure(printer, s, temp);
@@ -94,8 +105,8 @@ int qt_pages(const PrintSettings& s, const std::string& document, const Surface&
     ok = painter.end() && ok;
   }
   if (!temp.empty()) {
-    if (ok && std::rename(temp.c_str(), s.pdf_path.c_str()) == 0) return 1;
-    std::remove(temp.c_str());
+    if (ok && rename_file(temp, s.pdf_path)) return 1;
+    remove_file(temp);
     return 0;
   }
   return ok ? 1 : 0;
@@ -107,4 +118,3 @@ const PrintBackend kQtPrint{qt_fetch, qt_dialog, qt_pages};
 
 void install_qt_print_backend() { set_print_backend(&kQtPrint); }
 void qt_print_force_pdf(int on) { g_force_pdf = on; }
-void qt_print_accept_dialog(int on) { g_accept_dialog = on; }

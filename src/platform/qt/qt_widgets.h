@@ -105,3 +105,10 @@ NativeWindow* native_of(void* window);
 void report_window_geometry(void* window, QWidget* top, QWidget* client);
 // Reports activation changes of a top-level to the layer (keys held are let go on leaving).
 void report_activation(void* window, bool active, bool& was_active);
+
+// Shows a common dialog (a child of the owner's widget, application modal) and runs the
+// window layer's modal loop until it is finished: 1 accepted, 0 rejected, -1 gone with its
+// owner (nothing of it may be read then).
+int run_common_dialog(void* owner, QDialog* dialog);
+// The widget a common dialog of this window is a child of (null for none).
+QWidget* dialog_parent_of(void* window);
