@@ -196,4 +196,14 @@ TEST_F(WorkDialogsTest, EmphasisChoosesATargetAndAWidth) {
   EXPECT_EQ(WorkEditSettings.emphasis_target, 4);
 }
 
+TEST_F(WorkDialogsTest, MoveModeSurvivesCancel) {
+  WorkEditSettings.move_mode = 1;
+  WorkEditSettings.shift[0] = 4.0;
+  script_dialog(224, {click(1044), type(1048, "7"), cancel()});
+  EXPECT_EQ(move_work_dialog(nullptr), 0);
+  EXPECT_EQ(WorkEditSettings.move_mode, 2);         // set at once
+  EXPECT_DOUBLE_EQ(WorkEditSettings.position[0], 0.0);  // the fields only on OK
+  EXPECT_DOUBLE_EQ(WorkEditSettings.shift[0], 4.0);
+}
+
 }  // namespace
