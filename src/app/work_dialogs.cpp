@@ -149,6 +149,13 @@ void spin_bound(void* d, int b, int delta) {
 // 219
 
 constexpr int kPenButtons[7] = {1020, 1021, 1022, 1047, 1044, 1045, 1046};
+constexpr int kPenSwatches[8] = {1030, 1031, 1032, 1040, 1041, 1042, 1043, 1029};
+
+// The swatches in the pen colours 1 to 7 (and, with paint, 1029 in the paint colour).
+void show_pen_swatches(void* d, bool paint) {
+  for (int i = 0; i < 7; ++i) set_dlg_item_fill(d, kPenSwatches[i], int(ColorTable[size_t(1 + i)]));
+  if (paint) set_dlg_item_fill(d, kPenSwatches[7], int(ColorTable[COLOR_RADIUS_INTERFERENCE]));
+}
 
 // ---------------------------------------------------------------------------------------
 // 201: a working copy of the direction; the two flags at once.
@@ -364,6 +371,7 @@ intptr_t clear_pen_dialog_proc(void* d, unsigned message, uintptr_t wparam, intp
       set_dlg_item_text(d, 1024, "Clear All(&A)");
     }
     set_window_topmost(d, 1);
+    show_pen_swatches(d, false);
     WorkEditSettings.pen_to_clear = 0;
     return 1;
   }
@@ -582,6 +590,7 @@ intptr_t emphasis_dialog_proc(void* d, unsigned message, uintptr_t wparam, intpt
       set_dlg_item_text(d, 1342, "Width : ");
     }
     set_window_topmost(d, 1);
+    show_pen_swatches(d, true);
     g_emphasis_target = WorkEditSettings.emphasis_target;
     for (int b : kEmphasisButtons) check_dlg_button(d, b, b == emphasis_button(g_emphasis_target));
     set_item_double(d, 1341, "%8.3f", WorkEditSettings.emphasis_width);

@@ -65,7 +65,7 @@ DialogTemplate clear_pen() {
                          "ペン5(&5)", "ペン6(&6)", "ペン7(&7)"};
   for (int i = 0; i < 7; ++i) {
     b.add(CONTROL_BUTTON, buttons[i], names[i], 10, 7 + 13 * i, 60, 12)
-        .add(CONTROL_PICTURE, swatches[i], "", 75, 7 + 13 * i, 20, 12);
+        .label(swatches[i], "", 75, 7 + 13 * i, 20, 12);
   }
   b.add(CONTROL_BUTTON, 1024, "全て(&A)", 10, 100, 60, 12)
       .add(CONTROL_BUTTON, IDCANCEL, "キャンセル", 80, 100, 50, 14);
@@ -193,7 +193,7 @@ DialogTemplate emphasis() {
                           "ペン5(&5)", "ペン6(&6)", "ペン7(&7)", "ペンキ(&P)"};
   for (int i = 0; i < 8; ++i)
     b.add(CONTROL_RADIO, buttons[i], names[i], 10, 7 + 13 * i, 60, 12, i == 0 ? DC_GROUP : 0u)
-        .add(CONTROL_PICTURE, swatches[i], "", 75, 7 + 13 * i, 20, 12);
+        .label(swatches[i], "", 75, 7 + 13 * i, 20, 12);
   b.label(1342, "幅 : ", 10, 115, 30).edit(1341, 45, 113, 60);
   b.ok_cancel(7, 138);
   return b.t;

@@ -186,6 +186,8 @@ TEST_F(WorkDialogsTest, EmphasisChoosesATargetAndAWidth) {
   EXPECT_EQ(d.read(1025).checked, 1);
   EXPECT_EQ(d.read(1020, 1).checked, 0);
   EXPECT_EQ(WorkEditSettings.emphasis_target, 1);  // Cancel
+  EXPECT_EQ(d.control(1040).fill, int(ColorTable[4]));  // the swatch of pen 4
+  EXPECT_EQ(d.control(1029).fill, int(ColorTable[COLOR_RADIUS_INTERFERENCE]));
 
   script_dialog(272, {click(1025), type(1341, "1.5"), ok()});
   EXPECT_EQ(emphasis_dialog(nullptr), 1);
