@@ -51,11 +51,11 @@ TEST(QtWorkEdit, XyzCutWithXmaxTypedTrimsTheShownWork) {
   side_effects_reset();
   SideEffects.boxes_to_stderr = false;
   AppState.english_ui = 1;
-  WindowSpec spec;
-  spec.class_name = "QUARVE";
-  spec.title = "owner";
-  spec.proc = owner_proc;
-  void* window = create_window(spec);
+  WindowSpec owner_desc;
+  owner_desc.class_name = "QUARVE";
+  owner_desc.title = "owner";
+  owner_desc.proc = owner_proc;
+  void* window = create_window(owner_desc);
   show_window(window, SW_SHOW);
 
   DmfDataSettings.keep_undo_copy = 1;
