@@ -2,52 +2,53 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 
 #include "engine/work_state.h"
 #include "platform/window.h"
 #include "records/app.h"
+#include "records/config_settings.h"
 #include "records/engine.h"
 #include "records/plugin.h"
 #include "records/view.h"
 #include "records/workfile.h"
 #include "run/outbound.h"
 
-int run_modifier_plugin(void* window, int slot) {
-  if (slot < 0 || slot >= kPluginSlots) return 0;
-  const size_t k = size_t(slot);
-  const ModPluginTableRecord& mod = ModPluginTable;
-  WorkModelRecord& w = WorkModel;
-  if (!mod.modules[k] || !mod.mod_work[k] || w.state == 0 || !w.heights) return 0;
-  int32_t& result = PluginParameterBlock.result;  // not cleared: the plug-in answers it
-  if (mod.parameter[k]) {
-    mod.parameter[k](&result);
-    if (result == 0) return 0;
-  }
-  if (mod.get_basic_model[k]) {
-    BasicModelRecord& basic = BasicModel;
-    if (basic.heights.empty() || basic.node_count != w.node_count) {
-      mod.get_basic_model[k](nullptr);
-      message_box("Please select!", "Basic Model", MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST);
-      return 0;
-    }
-    mod.get_basic_model[k](basic.heights.data());
-  }
-  save_undo_copy();
+namespace {
 
-  double max_corner[3] = {w.max_x, w.max_y, w.top_z};
-  double min_corner[3] = {w.origin_x, w.origin_y, w.bottom_z};
-  double pitch = w.pitch;
-  int32_t nx = w.nx, ny = w.ny;
-  mod.mod_work[k](max_corner, min_corner, &pitch, &nx, &ny, w.heights, w.cells, w.line_numbers,
-                  &result);
-  // The layers keep their size: a grid that would not fit them is not taken.
-  const bool fits = nx >= 2 && ny >= 2 && std::isfinite(pitch) && pitch > 0.0 &&
-                    int64_t(nx) * int64_t(ny) <= int64_t(w.node_count);
-  if (fits) {
-    w.nx = nx;
-    w.ny = ny;
-    w.pitch = pitch;
-  }
+// The scalars of the work a refused answer puts back.
+struct WorkScalars {
+  int nx, ny;
+  double pitch, origin_x, origin_y, max_x, max_y, top_z, bottom_z, low_z;
+};
+
+WorkScalars scalars_of(const WorkModelRecord& w) {
+  return {w.nx, w.ny, w.pitch, w.origin_x, w.origin_y, w.max_x, w.max_y,
+          w.top_z, w.bottom_z, w.low_z};
+}
+
+void put_back(const WorkScalars& s) {
+  WorkModelRecord& w = WorkModel;
+  w.nx = s.nx;
+  w.ny = s.ny;
+  w.pitch = s.pitch;
+  w.origin_x = s.origin_x;
+  w.origin_y = s.origin_y;
+  w.max_x = s.max_x;
+  w.max_y = s.max_y;
+  w.top_z = s.top_z;
+  w.bottom_z = s.bottom_z;
+  w.low_z = s.low_z;
+}
+
+bool finite3(const double v[3]) {
+  return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+// The derived values, the top and the state after MODWORK (or the refusal before it).
+void refresh_grid() {
+  WorkModelRecord& w = WorkModel;
   w.last_col = w.nx - 1;
   w.last_row = w.ny - 1;
   w.node_count = w.nx * w.ny;
@@ -61,6 +62,67 @@ int run_modifier_plugin(void* window, int slot) {
   const bool flat = std::all_of(h, h + w.node_count, [top](float v) { return v == top; });
   const bool clear = std::all_of(w.cells, w.cells + w.node_count, [](uint8_t c) { return c == 0; });
   w.state = flat && clear ? 1 : 2;
+}
+
+}  // namespace
+
+int run_modifier_plugin(void* window, int slot) {
+  const size_t k = size_t(slot);
+  const ModPluginTableRecord& mod = ModPluginTable;
+  WorkModelRecord& w = WorkModel;
+  // An empty slot or no work: not carried out.
+  if (slot < 0 || slot >= kPluginSlots || !mod.modules[k] || !mod.mod_work[k] || w.state == 0 ||
+      !w.heights || !w.cells) {
+    WorkEditOutcome.failed = 1;
+    return 0;
+  }
+  int32_t& result = PluginParameterBlock.result;  // not cleared: the plug-in answers it
+  if (mod.parameter[k]) {
+    mod.parameter[k](&result);
+    if (result == 0) return 0;  // the plug-in's own cancel
+  }
+  const BasicModelRecord& basic = BasicModel;
+  const bool no_basic = basic.heights.empty() || basic.node_count != w.node_count;
+  if (mod.get_basic_model[k])
+    mod.get_basic_model[k](no_basic ? nullptr : const_cast<float*>(basic.heights.data()));
+  save_undo_copy();
+
+  int called = 0;
+  if (mod.get_basic_model[k] && no_basic) {
+    message_box("Please select!", "Basic Model", MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST);
+    WorkEditOutcome.failed = 1;
+  } else {
+    const WorkScalars before = scalars_of(w);
+    double max_corner[3] = {w.max_x, w.max_y, w.top_z};
+    double min_corner[3] = {w.origin_x, w.origin_y, w.bottom_z};
+    double pitch = w.pitch;
+    int32_t nx = w.nx, ny = w.ny;
+    mod.mod_work[k](max_corner, min_corner, &pitch, &nx, &ny, w.heights, w.cells,
+                    w.line_numbers, &result);
+    called = 1;
+    // The layers keep their size: counts that would not fit them, or numbers that are none,
+    // bring the work before the call back.
+    const bool fits = nx >= 2 && ny >= 2 && int64_t(nx) * int64_t(ny) <= int64_t(w.node_count) &&
+                      int64_t(nx) * int64_t(ny) <= w.layer_capacity && std::isfinite(pitch) &&
+                      pitch > 0.0 && finite3(max_corner) && finite3(min_corner);
+    if (fits) {
+      w.nx = nx;
+      w.ny = ny;
+      w.pitch = pitch;
+    } else {
+      std::fprintf(stderr,
+                   "quarve: the modifier plug-in %s answered a grid of %d x %d nodes, pitch %g, "
+                   "that does not fit the work; the work is put back\n",
+                   mod.names[k].c_str(), int(nx), int(ny), pitch);
+      if (DmfDataSettings.keep_undo_copy && w.heights_spare && w.cells_spare) {
+        undo_work_model();
+        save_undo_copy();
+      }
+      put_back(before);
+      WorkEditOutcome.failed = 1;
+    }
+  }
+  refresh_grid();
 
   if (!AppState.batch_mode) {
     project_work_grid();
@@ -68,7 +130,7 @@ int run_modifier_plugin(void* window, int slot) {
     invalidate_window(window);
     update_window(window);
   }
-  return 1;
+  return called;
 }
 
 namespace {

@@ -41,6 +41,7 @@
 #include "records/engine.h"
 #include "records/nc.h"
 #include "records/plugin.h"
+#include "records/workfile.h"
 #include "records/reset.h"
 #include "records/run.h"
 #include "records/view.h"
@@ -479,9 +480,10 @@ TEST_F(SimRunTest, ModifierCommands) {
     const char* variant;
     int nx_factor;  // 1 same, 2 halved
     bool modified;
+    bool put_back;  // the answer does not fit the layers: the work before the call returns
   };
-  for (const Case& c : {Case{"mod_plain", 1, true}, Case{"mod_shrink", 2, true},
-                        Case{"mod_grow", 1, true}, Case{"mod_basic", 1, false}}) {
+  for (const Case& c : {Case{"mod_plain", 1, true, false}, Case{"mod_shrink", 2, true, false},
+                        Case{"mod_grow", 1, true, true}, Case{"mod_basic", 1, false, false}}) {
     SCOPED_TRACE(c.variant);
     TearDown();
     SetUp();
@@ -495,7 +497,12 @@ TEST_F(SimRunTest, ModifierCommands) {
     send_message(main, WM_COMMAND, 32911, 0);
     const std::string log = slurp(dir.file("log.txt"));
     EXPECT_EQ(log.find("QVMODMODWORK") != std::string::npos, c.modified) << log;
-    if (c.modified) {
+    if (c.put_back) {
+      EXPECT_EQ(WorkModel.nx, nx);
+      EXPECT_EQ(std::vector<float>(WorkModel.heights, WorkModel.heights + WorkModel.node_count),
+                before);
+      EXPECT_EQ(WorkEditOutcome.failed, 1);
+    } else if (c.modified) {
       EXPECT_EQ(WorkModel.nx, nx / c.nx_factor);
       EXPECT_EQ(WorkModel.node_count, WorkModel.nx * WorkModel.ny);
       EXPECT_FLOAT_EQ(WorkModel.heights[0], before[0] - 1.0f);
