@@ -23,8 +23,28 @@ struct BasicModelRecord {
   int node_count = 0;
   int display_state = 0;  // 0 off, 1 to 3 the comparison display
   int was_compressed = 0;  // the work or model file just read was compressed
+  int kind = 0;  // of the file last loaded: 0 none, 1 work-model file, 2 to 4 STL, 6 to 8
+                 // loader plug-in slots 0 to 2
+  // The grid the heights were made for; on another grid they are loaded again.
+  int grid_nx = 0, grid_ny = 0;
+  double grid_origin_x = 0.0, grid_origin_y = 0.0, grid_pitch = 0.0;
 };
 extern BasicModelRecord BasicModel;
+
+// The second model of one merge: its heights on the work grid (-100000 or the work's bottom
+// where it has no data), held from its load to the merge; keep 1 the higher, -1 the lower.
+struct MergeModelRecord {
+  std::vector<float> heights;
+  int keep_mode = 1;
+};
+extern MergeModelRecord MergeModel;
+
+// The cell byte of the chosen difference pen: the pen number times 2, and the pen number.
+struct DifferenceMarkCodeRecord {
+  int pen_bits = 2;
+  int pen = 1;
+};
+extern DifferenceMarkCodeRecord DifferenceMarkCode;
 
 struct WorkEditSettingsRecord {
   int offset_direction = 1;  // 1 normal (ball), 2 Z axis (raise), 3 horizontal
@@ -35,6 +55,8 @@ struct WorkEditSettingsRecord {
   int rotate_mode = 1;  // 1 90 degrees, 2 180, 3 -90, 4 mirror in X, 5 mirror in Y
   int move_mode = 1;    // 1 shift, 2 place the minimum corner
   int pen_to_clear = 8;  // the pen colour to remove: 1 to 7, 8 every pen
+  int emphasis_target = 99;     // the marks to widen: 1 to 7 a pen, 99 the paint
+  double emphasis_width = 3.0;  // their radius (mm)
 };
 extern WorkEditSettingsRecord WorkEditSettings;
 

@@ -34,6 +34,11 @@ void set_mode_cursor();
 
 // The progress of a pass over the NC program is declared in nc/outbound.h.
 int get_progress();
+// The general progress display over count steps (kind 1), titled in both languages; and
+// its close (view/progress_window.h).
+void open_progress_window(void* owner, int kind, int count, const char* file_name,
+                          const char* title_ja, const char* title_en);
+void close_progress_window();
 
 // Interfaces of the shell completed with the main window, the dialogs and the editor link;
 // they do nothing yet.

@@ -66,7 +66,7 @@ TEST(WorkEditReplay, CommandLineEditsSaveTheEditedWork) {
       {{"-D", "in.dmf", "-XPP", "-O", "out.dmf"}, 0, h, 3},
       {{"-D", "in.dmf", "-XP3C", "-O", "out.dmf"}, 0, h, 3},
       {{"-D", "gone.dmf", "-XR1", "-O", "out.dmf"}, 1, {}, 0},
-      {{"-D", "in.dmf", "-XAH", "m.dmf", "-O", "out.dmf"}, 1, {}, 0},
+      {{"-D", "in.dmf", "-XAH", "m.dmf", "-O", "out.dmf"}, 0, h, 3},
   };
   for (const ReplayCase& c : cases) {
     std::string text;
