@@ -321,6 +321,18 @@ TEST_F(BasicModelTest, DifferencePaintOnThePocket) {
       EXPECT_EQ(WorkModel.paint_state, 2);
     }
   }
+  // "NORMAL": the model offset along its normal by the margin (below the pitch) marks the
+  // same 30.
+  pocket_work(6.5f);
+  ASSERT_EQ(load_basic_model(nullptr, model), 1);
+  DefineSettings.difference_area = -1;
+  DefineSettings.difference_margin = 0.01;
+  DefineSettings.difference_uses_pen = 0;
+  DefineSettings.difference_offset = 0.0;
+  DefineSettings.difference_direction = 1;
+  ASSERT_EQ(run_paint(), 0);
+  EXPECT_EQ(marked(1), pocket_nodes());
+  DefineSettings.difference_direction = 0;
   // A work pocket at 7.5 on the plus side: the 30.
   pocket_work(7.5f);
   ASSERT_EQ(load_basic_model(nullptr, model), 1);
