@@ -10,6 +10,10 @@
 #include "records/app.h"
 #include "records/app_command_line.h"
 #include "records/config_settings.h"
+#include "records/engine.h"
+#include "records/run.h"
+#include "records/workfile.h"
+#include "platform/side_effects.h"
 
 int read_definitions_from_ini(const char* ini) {
   AppPaths.ini_name = ini;
@@ -47,4 +51,35 @@ void print_color(const std::string& name, uint32_t c) {
 
 std::string indexed(const std::string& name, size_t i) {
   return name + "[" + std::to_string(i) + "]";
+}
+
+void print_new_box_captions(size_t& shown) {
+  for (; shown < SideEffects.boxes.size(); ++shown)
+    print_text("message", SideEffects.boxes[shown].caption);
+}
+
+void print_work() {
+  const WorkModelRecord& w = WorkModel;
+  print_int("WorkFileNames.test_opened", WorkFileNames.test_opened);
+  print_int("WorkModel.nx", w.nx);
+  print_int("WorkModel.ny", w.ny);
+  print_int("WorkModel.node_count", w.node_count);
+  print_number("WorkModel.pitch", w.pitch);
+  print_number("WorkModel.origin_x", w.origin_x);
+  print_number("WorkModel.origin_y", w.origin_y);
+  print_number("WorkModel.max_x", w.max_x);
+  print_number("WorkModel.max_y", w.max_y);
+  print_number("WorkModel.top_z", w.top_z);
+  print_number("WorkModel.bottom_z", w.bottom_z);
+  print_number("WorkModel.low_z", w.low_z);
+  print_int("WorkModel.state", w.state);
+  print_int("WorkModel.allocated", w.allocated);
+  const WorkBoxRecord& b = WorkBox;
+  print_number("WorkBox.xmin", b.xmin);
+  print_number("WorkBox.ymin", b.ymin);
+  print_number("WorkBox.zmin", b.zmin);
+  print_number("WorkBox.xmax", b.xmax);
+  print_number("WorkBox.ymax", b.ymax);
+  print_number("WorkBox.zmax", b.zmax);
+  print_numbers("ToolPosition", ToolPosition);
 }

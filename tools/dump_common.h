@@ -1,6 +1,7 @@
 // Shared parts of quarve-dump: the subcommands and the "name=value" line printers.
 // Integers print in decimal, other numbers "%.6g" (locale-free), colours "(r,g,b)".
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,11 +21,18 @@ int run_cut_job(const char* name, char** argv, std::string& error);
 void release_cut_job();
 int dump_check(int argc, char** argv);
 int dump_env(int argc, char** argv);
+int dump_edit(int argc, char** argv);
 
 // The processor count and the main thread's ideal processor, then the INI file and the
 // tool table, controller and machine definitions it names, in start-up order (a missing
 // definition file leaves its reset state). 0 when the INI settings could not be read.
 int read_definitions_from_ini(const char* ini);
+
+// The work after a load or an edit: WorkFileNames.test_opened, the WorkModel fields,
+// WorkBox and ToolPosition.
+void print_work();
+// "message=<caption>" for every message box from index shown on; shown moves past them.
+void print_new_box_captions(size_t& shown);
 
 void print_text(const std::string& name, const std::string& value);
 void print_int(const std::string& name, long long value);

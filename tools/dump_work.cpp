@@ -42,37 +42,6 @@ int fail(const std::string& message) {
   return 1;
 }
 
-void print_new_boxes(size_t& shown) {
-  for (; shown < SideEffects.boxes.size(); ++shown)
-    print_text("message", SideEffects.boxes[shown].caption);
-}
-
-void print_work() {
-  const WorkModelRecord& w = WorkModel;
-  print_int("WorkFileNames.test_opened", WorkFileNames.test_opened);
-  print_int("WorkModel.nx", w.nx);
-  print_int("WorkModel.ny", w.ny);
-  print_int("WorkModel.node_count", w.node_count);
-  print_number("WorkModel.pitch", w.pitch);
-  print_number("WorkModel.origin_x", w.origin_x);
-  print_number("WorkModel.origin_y", w.origin_y);
-  print_number("WorkModel.max_x", w.max_x);
-  print_number("WorkModel.max_y", w.max_y);
-  print_number("WorkModel.top_z", w.top_z);
-  print_number("WorkModel.bottom_z", w.bottom_z);
-  print_number("WorkModel.low_z", w.low_z);
-  print_int("WorkModel.state", w.state);
-  print_int("WorkModel.allocated", w.allocated);
-  const WorkBoxRecord& b = WorkBox;
-  print_number("WorkBox.xmin", b.xmin);
-  print_number("WorkBox.ymin", b.ymin);
-  print_number("WorkBox.zmin", b.zmin);
-  print_number("WorkBox.xmax", b.xmax);
-  print_number("WorkBox.ymax", b.ymax);
-  print_number("WorkBox.zmax", b.zmax);
-  print_numbers("ToolPosition", ToolPosition);
-}
-
 void release_everything() {
   free_worker_arrays();
   free_preloaded_nc();
@@ -104,11 +73,11 @@ int dump_work(int argc, char** argv) {
   CommandLineRequest.work_given = 1;
   load_work_command(AppWindows.main_window, kCmdLoadWork);
   print_work();
-  print_new_boxes(boxes);
+  print_new_box_captions(boxes);
   if (argc >= 3) {
     CommandLineRequest.output_file = argv[2];
     save_work_command(AppWindows.main_window, type);
-    print_new_boxes(boxes);
+    print_new_box_captions(boxes);
     print_int("WorkSave.result", WorkSave.result);
   }
   std::fflush(stdout);

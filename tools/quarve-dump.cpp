@@ -29,6 +29,7 @@ const Subcommand kSubcommands[] = {
      dump_view},
     {"check", "check INI NC", dump_check},
     {"env", "env [--root DIR]", dump_env},
+    {"edit", "edit INI IN OUT ID [PARAM] [STEP...] [--undo]", dump_edit},
 };
 
 int usage() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/file_dialogs.h"
+#include "app/work_dialogs.h"
 #include "app/work_commands.h"
 #include "engine/tool_profile.h"
 #include "engine/outbound.h"
@@ -69,12 +70,6 @@ void refresh_grid() {
   w.top_z = top;
   for (size_t k = 0; k < n && w.state != 2; ++k)
     if (double(w.heights[k]) != top || w.cells[k] != 0) w.state = 2;
-}
-
-// The scripted answer of a dialog without its own procedure yet (headless: the scripted
-// result; with a display: Cancel).
-int scripted_dialog(int template_id, void* owner) {
-  return dialog_box(template_id, owner, nullptr) == 1 ? 1 : 0;
 }
 
 void memory_over() {
@@ -205,5 +200,3 @@ void thin_work_command(void* window) {
   refresh_grid();
   redraw(window);
 }
-
-int emphasis_dialog(void* owner) { return scripted_dialog(272, owner); }

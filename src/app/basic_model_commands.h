@@ -24,8 +24,7 @@ void merge_model_command(void* window, intptr_t argument);
 void thin_work_command(void* window);
 
 // The dialogs: 1 OK, 0 Cancel. 271 commits DefineSettings' difference fields, 273
-// MergeModel.keep_mode, 274 the thinning count and ends, 272 the emphasis target and width.
+// MergeModel.keep_mode, 274 the thinning count and ends (272 is in work_dialogs.h).
 int difference_paint_dialog(void* owner);
 int merge_keep_dialog(void* owner);
 int thinning_dialog(void* owner);
-int emphasis_dialog(void* owner);

@@ -13,6 +13,7 @@
 #include "app/menu_standins.h"
 #include "app/menu_state.h"
 #include "app/settings_dialogs.h"
+#include "app/work_dialogs.h"
 #include "app/environment_report.h"
 #include "app/color_dialogs.h"
 #include "app/start_up_services.h"
@@ -657,6 +658,7 @@ int work_menu_command(void* window, unsigned id, intptr_t argument) {
 intptr_t dispatch_menu_command(void* window, unsigned id, intptr_t argument) {
   SideEffects.events.push_back("command:" + std::to_string(id));
   register_settings_dialog_templates();
+  register_work_dialog_templates();
   if (id == kCmdSelectNc || id == kCmdSelectNcAndWork) {
     select_nc_data(window, id);
     return 0;

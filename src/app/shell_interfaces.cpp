@@ -41,4 +41,3 @@ ColorRef tool_top_color_for_mode() {
   return DefineSettings.tool_top_color_mode == 0 ? ColorTable[size_t(pen)]
                                                  : ColorTable[COLOR_TOOL_TOP];
 }
-intptr_t block_skip_dialog_proc(void*, unsigned, uintptr_t, intptr_t) { return 0; }

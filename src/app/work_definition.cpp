@@ -1,3 +1,4 @@
+#include "app/work_dialogs.h"
 #include "app/work_definition.h"
 
 #include <cmath>

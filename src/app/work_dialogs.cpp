@@ -1,6 +1,7 @@
 #include "app/work_dialogs.h"
 
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <utility>
 
@@ -13,13 +14,12 @@
 #include "records/engine.h"
 #include "records/workfile.h"
 #include "resources/resources.h"
+#include "run/outbound.h"
+#include "workfile/work_standins.h"
 
 namespace {
 
-void register_templates() {
-  for (const DialogTemplate& t : work_dialog_templates())
-    if (!find_dialog_template(t.id)) register_dialog_template(t);
-}
+void register_templates() { register_work_dialog_templates(); }
 
 void set_texts(void* d, const char* title,
                std::initializer_list<std::pair<int, const char*>> items) {
@@ -170,7 +170,50 @@ void show_offset_state(void* d) {
 
 ReverseSettingsRecord g_reverse;
 
+// ---------------------------------------------------------------------------------------
+// 235: a working copy of the axis; the centre field along the axis disabled.
+
+constexpr int kRotaryCentreIds[3] = {1146, 1147, 1149};
+int g_rotary_axis = 0;
+
+void show_rotary_axis(void* d) {
+  for (int a = 0; a < 3; ++a) {
+    check_dlg_button(d, 1141 + a, g_rotary_axis == a);
+    enable_item(d, kRotaryCentreIds[a], g_rotary_axis != a);
+  }
+}
+
+// A work-model file (1) or a loader plug-in's file (6 and above) by the chosen name.
+bool swing_without_z() {
+  const std::string& name = CommandLineRequest.work_file;
+  return ends_with_nocase(name, ".DMF") || ends_with_nocase(name, ".DMFZ") ||
+         match_loader_plugin_slot(name) >= 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// 236: a working copy of the ten switches.
+
+BlockSkipSwitchesRecord g_block_skip;
+
+// ---------------------------------------------------------------------------------------
+// 272: working copies of the target and the width.
+
+constexpr int kEmphasisButtons[8] = {1020, 1021, 1022, 1047, 1044, 1045, 1046, 1025};
+int g_emphasis_target = 1;
+
+int emphasis_button(int target) {
+  if (target == 99) return kEmphasisButtons[7];
+  return target >= 1 && target <= 7 ? kEmphasisButtons[target - 1] : 0;
+}
+
+std::string g_volume_text;
+
 }  // namespace
+
+void register_work_dialog_templates() {
+  for (const DialogTemplate& t : work_dialog_templates())
+    if (!find_dialog_template(t.id)) register_dialog_template(t);
+}
 
 void show_cannot_enlarge(void* owner) {
   message_box_owned(owner, AppState.english_ui ? "It cannot enlarge." : "大きくすることは出来ません",
@@ -440,4 +483,141 @@ int work_offset_dialog(void* owner) {
 int reverse_dialog(void* owner) {
   register_templates();
   return dialog_box(kDialogReverse, owner, reverse_dialog_proc) == 1 ? 1 : 0;
+}
+
+intptr_t rotary_dialog_proc(void* d, unsigned message, uintptr_t wparam, intptr_t) {
+  if (message == WM_INITDIALOG) {
+    if (AppState.english_ui)
+      set_texts(d, "Rotary Method", {{1209, "Axis(&A)"}, {1210, "Center"}, {1211, "Angle(&D)"},
+                                     {1212, "Deg)"}, {IDOK, "GO(&O)"}});
+    set_window_topmost(d, 1);
+    g_rotary_axis = RotarySettings.axis;
+    if (g_rotary_axis < 0 || g_rotary_axis > 2) g_rotary_axis = 0;
+    if (swing_without_z()) {
+      show_window(get_dlg_item(d, 1143), SW_HIDE);
+      if (g_rotary_axis == 2) g_rotary_axis = 0;
+    }
+    for (int a = 0; a < 3; ++a)
+      set_item_double(d, kRotaryCentreIds[a], "%8.3f", RotarySettings.centre[a]);
+    set_item_double(d, 1148, "%8.3f", RotarySettings.angle);
+    show_rotary_axis(d);
+    return 1;
+  }
+  if (message != WM_COMMAND) return 0;
+  const int id = LOWORD(wparam);
+  if (id >= 1141 && id <= 1143) {
+    g_rotary_axis = id - 1141;
+    show_rotary_axis(d);
+    return 1;
+  }
+  if (id == IDOK) {
+    RotarySettingsRecord& r = RotarySettings;
+    r.axis = g_rotary_axis;
+    for (int a = 0; a < 3; ++a) r.centre[a] = double(float(get_item_double(d, kRotaryCentreIds[a])));
+    r.angle = double(float(get_item_double(d, 1148)));
+    end_dialog(d, 1);
+    return 1;
+  }
+  if (id == IDCANCEL) {
+    end_dialog(d, 0);
+    return 1;
+  }
+  return 0;
+}
+
+intptr_t block_skip_dialog_proc(void* d, unsigned message, uintptr_t wparam, intptr_t) {
+  if (message == WM_INITDIALOG) {
+    if (AppState.english_ui) set_window_title(d, "Optional Block Skip");
+    set_window_topmost(d, 1);
+    g_block_skip = BlockSkipSwitches;
+    for (int i = 0; i < 10; ++i) check_dlg_button(d, 1168 + i, g_block_skip.switch_on[size_t(i)]);
+    return 1;
+  }
+  if (message != WM_COMMAND) return 0;
+  const int id = LOWORD(wparam);
+  if (id >= 1168 && id <= 1177) {
+    g_block_skip.switch_on[size_t(id - 1168)] = is_dlg_button_checked(d, id) ? 1 : 0;
+    return 1;
+  }
+  if (id == IDOK) {
+    // The any-set flag is set here, never cleared.
+    BlockSkipSwitches.switch_on = g_block_skip.switch_on;
+    for (uint8_t on : g_block_skip.switch_on)
+      if (on) BlockSkipSwitches.any_set = 1;
+    end_dialog(d, 1);
+    return 1;
+  }
+  if (id == IDCANCEL) {
+    end_dialog(d, 0);
+    return 1;
+  }
+  return 0;
+}
+
+intptr_t volume_dialog_proc(void* d, unsigned message, uintptr_t wparam, intptr_t) {
+  if (message == WM_INITDIALOG) {
+    if (AppState.english_ui)
+      set_texts(d, "Cutting Volume", {{1206, "Volume:"}, {1207, "+ :Increase"},
+                                      {1208, "- :Decrease"}});
+    set_window_topmost(d, 1);
+    set_dlg_item_text(d, 1036, g_volume_text.c_str());
+    return 1;
+  }
+  if (message != WM_COMMAND) return 0;
+  const int id = LOWORD(wparam);
+  if (id == IDOK || id == IDCANCEL) {
+    end_dialog(d, id == IDOK ? 1 : 0);
+    return 1;
+  }
+  return 0;
+}
+
+intptr_t emphasis_dialog_proc(void* d, unsigned message, uintptr_t wparam, intptr_t) {
+  if (message == WM_INITDIALOG) {
+    if (AppState.english_ui) {
+      set_window_title(d, "Emphasis Pen or Penki Color");
+      const char* names[8] = {"Pen1(&1)", "Pen2(&2)", "Pen3(&3)", "Pen4(&4)",
+                              "Pen5(&5)", "Pen6(&6)", "Pen7(&7)", "Penki(&P)"};
+      for (int i = 0; i < 8; ++i) set_dlg_item_text(d, kEmphasisButtons[i], names[i]);
+      set_dlg_item_text(d, 1342, "Width : ");
+    }
+    set_window_topmost(d, 1);
+    g_emphasis_target = WorkEditSettings.emphasis_target;
+    for (int b : kEmphasisButtons) check_dlg_button(d, b, b == emphasis_button(g_emphasis_target));
+    set_item_double(d, 1341, "%8.3f", WorkEditSettings.emphasis_width);
+    return 1;
+  }
+  if (message != WM_COMMAND) return 0;
+  const int id = LOWORD(wparam);
+  for (int i = 0; i < 8; ++i)
+    if (id == kEmphasisButtons[i]) {
+      g_emphasis_target = i == 7 ? 99 : i + 1;
+      for (int b : kEmphasisButtons) check_dlg_button(d, b, b == id);
+      return 1;
+    }
+  if (id == IDOK) {
+    WorkEditSettings.emphasis_target = g_emphasis_target;
+    WorkEditSettings.emphasis_width = get_item_double(d, 1341);
+    end_dialog(d, 1);
+    return 1;
+  }
+  if (id == IDCANCEL) {
+    end_dialog(d, 0);
+    return 1;
+  }
+  return 0;
+}
+
+int rotary_dialog(void* owner) {
+  register_templates();
+  return dialog_box(kDialogRotary, owner, rotary_dialog_proc) == 1 ? 1 : 0;
+}
+int removed_volume_dialog(void* owner, const std::string& text) {
+  register_templates();
+  g_volume_text = text;
+  return dialog_box(kDialogRemovedVolume, owner, volume_dialog_proc) == 1 ? 1 : 0;
+}
+int emphasis_dialog(void* owner) {
+  register_templates();
+  return dialog_box(kDialogEmphasis, owner, emphasis_dialog_proc) == 1 ? 1 : 0;
 }

@@ -1,8 +1,11 @@
-// The Work-menu edit dialogs: rotation and mirror (223), move (224), XYZ value cut (216)
-// the pen colour to clear (219), the offset (201) and the flip and press (159). Each opener registers its template when needed and
-// returns 1 for OK, 0 for Cancel.
+// The Work-menu dialogs: rotation and mirror (223), move (224), XYZ value cut (216), the pen
+// colour to clear (219), the offset (201), the flip and press (159), the work definitions
+// (148, 275), the axis swing (235), the optional block skip (236), the removed volume (220)
+// and the emphasis (272). Each opener registers its template when needed and returns 1 for
+// OK, 0 for Cancel. block_skip_dialog_proc is declared in run/outbound.h.
 #pragma once
 #include <cstdint>
+#include <string>
 
 intptr_t rotate_mirror_dialog_proc(void* d, unsigned message, uintptr_t wparam, intptr_t lparam);
 intptr_t move_work_dialog_proc(void* d, unsigned message, uintptr_t wparam, intptr_t lparam);
@@ -27,3 +30,28 @@ int work_offset_dialog(void* owner);
 int reverse_dialog(void* owner);
 // The topmost box of a bound that is at the work's edge already.
 void show_cannot_enlarge(void* owner);
+
+// Makes the templates of these dialogs known (once; later calls do nothing).
+void register_work_dialog_templates();
+
+intptr_t define_work_2points_dialog_proc(void* d, unsigned message, uintptr_t wparam,
+                                         intptr_t lparam);
+intptr_t define_work_origin_dialog_proc(void* d, unsigned message, uintptr_t wparam,
+                                        intptr_t lparam);
+intptr_t rotary_dialog_proc(void* d, unsigned message, uintptr_t wparam, intptr_t lparam);
+intptr_t volume_dialog_proc(void* d, unsigned message, uintptr_t wparam, intptr_t lparam);
+intptr_t emphasis_dialog_proc(void* d, unsigned message, uintptr_t wparam, intptr_t lparam);
+
+// WorkBox and DefineSettings.work_pitch on OK; the control-point mode, SpecifiedPoint and
+// its INI line at once; "Detail" opens dialog 139 and, without a work, takes its pitch.
+int define_work_2points_dialog(void* owner);
+// The three sides, lengths and margins of "INITIAL SIZE2" and the pitch on OK; the control
+// point and "Detail" as in 148.
+int define_work_origin_dialog(void* owner);
+// RotarySettings (axis, centre, angle) on OK. For a work-model file or a loader plug-in's
+// file (the chosen name in CommandLineRequest.work_file) the Z axis is not offered.
+int rotary_dialog(void* owner);
+// Shows the removed volume as text until OK or closing.
+int removed_volume_dialog(void* owner, const std::string& text);
+// WorkEditSettings.emphasis_target and emphasis_width on OK.
+int emphasis_dialog(void* owner);

@@ -55,8 +55,8 @@ struct WorkEditSettingsRecord {
   int rotate_mode = 1;  // 1 90 degrees, 2 180, 3 -90, 4 mirror in X, 5 mirror in Y
   int move_mode = 1;    // 1 shift, 2 place the minimum corner
   int pen_to_clear = 8;  // the pen colour to remove: 1 to 7, 8 every pen
-  int emphasis_target = 99;     // the marks to widen: 1 to 7 a pen, 99 the paint
-  double emphasis_width = 3.0;  // their radius (mm)
+  int emphasis_target = 1;       // the marks to emphasise: pen 1 to 7, 99 the paint
+  double emphasis_width = 3.0;   // their emphasis width
 };
 extern WorkEditSettingsRecord WorkEditSettings;
 

@@ -65,6 +65,10 @@ const DialogTemplate& version_dialog_template();
 // procedures set the English ones).
 constexpr int kDialogRotateMirror = 223, kDialogMoveWork = 224, kDialogXyzCut = 216,
               kDialogClearPen = 219, kDialogOffset = 201, kDialogReverse = 159;
+// With them: the work definitions 148 (two corners) and 275 (from the origin), the axis
+// swing 235, the optional block skip 236, the removed volume 220 and the emphasis 272.
+constexpr int kDialogDefineTwoPoints = 148, kDialogDefineFromOrigin = 275, kDialogRotary = 235,
+              kDialogOptionalBlockSkip = 236, kDialogRemovedVolume = 220, kDialogEmphasis = 272;
 const std::vector<DialogTemplate>& work_dialog_templates();
 // The difference paint 271, the merge 273 and the thinning 274 dialogs (Japanese texts).
 constexpr int kDialogDifferencePaint = 271, kDialogMerge = 273, kDialogThinning = 274;

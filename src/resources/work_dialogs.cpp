@@ -1,5 +1,7 @@
-// The templates of the Work-menu edit dialogs: rotation and mirror 223, move 224, the XYZ
-// value cut 216, the pen colour to clear 219, the offset 201 and the flip and press 159.
+// The templates of the Work-menu dialogs: rotation and mirror 223, move 224, the XYZ value
+// cut 216, the pen colour to clear 219, the offset 201, the flip and press 159, the work
+// definitions 148 and 275, the axis swing 235, the optional block skip 236, the removed
+// volume 220 and the emphasis 272.
 #include "resources/dialog_builder.h"
 
 namespace {
@@ -96,10 +98,114 @@ DialogTemplate reverse() {
   return b.t;
 }
 
+// The pitch field, "Detail" and the control-point group of both work definitions.
+void pitch_and_control_point(Builder& b, int y) {
+  b.label(1234, "ピッチ :", 10, y + 2, 40).edit(140, 55, y, 50)
+      .add(CONTROL_BUTTON, 1350, "詳細", 110, y, 40, 14)
+      .add(CONTROL_GROUPBOX, 1241, "初期制御点(保存)", 7, y + 18, 226, 40)
+      .add(CONTROL_RADIO, 1242, "XY最小,Z最大", 15, y + 30, 70, 10, DC_GROUP)
+      .add(CONTROL_RADIO, 1243, "現在位置", 90, y + 30, 60, 10)
+      .add(CONTROL_RADIO, 1244, "指定", 155, y + 30, 40, 10)
+      .add(CONTROL_BUTTON, 1245, "制御点", 15, y + 42, 50, 12)
+      .label(1246, "", 70, y + 44, 150);
+}
+
+DialogTemplate define_two_points() {
+  Builder b(kDialogDefineTwoPoints, "２点指示による被切削材の定義", 240, 150);
+  const char* names[6] = {"XMIN :", "YMIN :", "ZMIN :", "XMAX :", "YMAX :", "ZMAX :"};
+  for (int i = 0; i < 6; ++i) {
+    const int x = i < 3 ? 10 : 125, y = 7 + 14 * (i % 3);
+    b.label(1220 + i, names[i], x, y + 2, 35).edit(142 + i, x + 40, y, 65);
+  }
+  pitch_and_control_point(b, 52);
+  b.ok_cancel(7, 130);
+  return b.t;
+}
+
+DialogTemplate define_from_origin() {
+  Builder b(kDialogDefineFromOrigin, "ワーク座標原点基準による被切削材定義", 330, 200);
+  struct Axis {
+    int group;
+    const char* caption;
+    const char* sides[3];
+    const char* length;
+    const char* margins[2];
+  };
+  const Axis axes[3] = {
+      {1353, "X位置と幅", {"左", "中央", "右"}, "幅:", {"左余白:", "右余白:"}},
+      {1363, "Y位置と幅", {"手前", "中央", "奥"}, "幅:", {"手前余白:", "奥余白:"}},
+      {1373, "Z位置と高さ", {"下", "中央", "上"}, "高さ:", {"下余白:", "上余白:"}}};
+  for (int a = 0; a < 3; ++a) {
+    const int base = axes[a].group, y = 7 + 38 * a;
+    b.add(CONTROL_GROUPBOX, base, axes[a].caption, 7, y, 316, 36);
+    for (int k = 0; k < 3; ++k)
+      b.add(CONTROL_RADIO, base + 1 + k, axes[a].sides[k], 15 + 45 * k, y + 10, 42, 10,
+            k == 0 ? DC_GROUP : 0u);
+    b.label(base + 4, axes[a].length, 15, y + 23, 30).edit(base + 5, 45, y + 21, 55);
+    b.label(base + 6, axes[a].margins[0], 150, y + 11, 50).edit(base + 7, 205, y + 9, 55);
+    b.label(base + 8, axes[a].margins[1], 150, y + 23, 50).edit(base + 9, 205, y + 21, 55);
+  }
+  pitch_and_control_point(b, 122);
+  b.ok_cancel(7, 182);
+  return b.t;
+}
+
+DialogTemplate rotary() {
+  Builder b(kDialogRotary, "振り指定", 200, 120);
+  b.add(CONTROL_GROUPBOX, 1209, "軸(&A)", 7, 7, 60, 50)
+      .add(CONTROL_RADIO, 1141, "X", 15, 18, 40, 10, DC_GROUP)
+      .add(CONTROL_RADIO, 1142, "Y", 15, 30, 40, 10)
+      .add(CONTROL_RADIO, 1143, "Z", 15, 42, 40, 10)
+      .add(CONTROL_GROUPBOX, 1210, "中心", 72, 7, 120, 50);
+  const int fields[3] = {1146, 1147, 1149};
+  const char* names[3] = {"X :", "Y :", "Z :"};
+  for (int i = 0; i < 3; ++i)
+    b.label(1213 + i, names[i], 80, 18 + 12 * i, 20).edit(fields[i], 105, 17 + 12 * i, 60);
+  b.label(1211, "角度(&D)", 10, 66, 40).edit(1148, 55, 64, 60).label(1212, "度)", 120, 66, 20);
+  b.ok_cancel(7, 96, "実行(&G)");
+  return b.t;
+}
+
+DialogTemplate optional_block_skip() {
+  Builder b(kDialogOptionalBlockSkip, "オプショナルブロックスキップ", 150, 110);
+  const char* names[10] = {"/", "/1", "/2", "/3", "/4", "/5", "/6", "/7", "/8", "/9"};
+  for (int i = 0; i < 10; ++i)
+    b.add(CONTROL_CHECKBOX, 1168 + i, names[i], 10 + 65 * (i / 5), 7 + 13 * (i % 5), 50, 10);
+  b.ok_cancel(7, 85);
+  return b.t;
+}
+
+DialogTemplate removed_volume() {
+  Builder b(kDialogRemovedVolume, "除去体積算出", 200, 80);
+  b.label(1206, "差分：", 10, 9, 40)
+      .label(1036, "", 55, 9, 140)
+      .label(1207, "+ :増加", 10, 25, 80)
+      .label(1208, "- :減少", 10, 37, 80)
+      .add(CONTROL_DEFBUTTON, IDOK, "OK(&O)", 75, 58, 50, 14);
+  return b.t;
+}
+
+DialogTemplate emphasis() {
+  Builder b(kDialogEmphasis, "ペン/ペンキの強調表示", 170, 160);
+  const int buttons[8] = {1020, 1021, 1022, 1047, 1044, 1045, 1046, 1025};
+  const int swatches[8] = {1030, 1031, 1032, 1040, 1041, 1042, 1043, 1029};
+  const char* names[8] = {"ペン1(&1)", "ペン2(&2)", "ペン3(&3)", "ペン4(&4)",
+                          "ペン5(&5)", "ペン6(&6)", "ペン7(&7)", "ペンキ(&P)"};
+  for (int i = 0; i < 8; ++i)
+    b.add(CONTROL_RADIO, buttons[i], names[i], 10, 7 + 13 * i, 60, 12, i == 0 ? DC_GROUP : 0u)
+        .add(CONTROL_PICTURE, swatches[i], "", 75, 7 + 13 * i, 20, 12);
+  b.label(1342, "幅 : ", 10, 115, 30).edit(1341, 45, 113, 60);
+  b.ok_cancel(7, 138);
+  return b.t;
+}
+
 }  // namespace
 
 const std::vector<DialogTemplate>& work_dialog_templates() {
-  static const std::vector<DialogTemplate> all = {rotate_mirror(), move_work(), xyz_cut(),
-                                                  clear_pen(),     offset(),    reverse()};
+  static const std::vector<DialogTemplate> all = {
+      rotate_mirror(),      move_work(),          xyz_cut(), clear_pen(),
+      offset(),             reverse(),            define_two_points(),
+      define_from_origin(), rotary(),             optional_block_skip(),
+      removed_volume(),     emphasis()};
   return all;
 }

@@ -10,7 +10,6 @@
 #include "records/config_settings.h"
 #include "records/plugin.h"
 #include "records/workfile.h"
-#include "platform/window_backend.h"
 
 int match_loader_plugin_slot(const std::string& name) {
   // An entry of the list matches the end of the name, without regard to ASCII case.
@@ -86,18 +85,3 @@ void enable_work_menu_items() {
   SideEffects.events.push_back("menus:work-enabled");
 }
 
-
-namespace {
-int scripted_dialog(int template_id, void* owner) {
-  if (window_backend_has_display()) return 0;
-  return dialog_box(template_id, owner, nullptr) == 1 ? 1 : 0;
-}
-}  // namespace
-
-int rotary_dialog(void* owner) { return scripted_dialog(235, owner); }
-int define_work_2points_dialog(void* owner) { return scripted_dialog(148, owner); }
-int define_work_origin_dialog(void* owner) { return scripted_dialog(275, owner); }
-int removed_volume_dialog(void* owner, const std::string& text) {
-  SideEffects.events.push_back("removed-volume:" + text);
-  return scripted_dialog(220, owner);
-}

@@ -301,10 +301,15 @@ TEST_F(WorkEditCommandsTest, RemovedVolumeText) {
   save_undo_copy();
   for (int k = 0; k < 4; ++k) WorkModel.heights[k] = 2.0f;
   AppState.english_ui = 1;
+  script_dialog(220, {read(1036), read(1206), ok()});
   dispatch_menu_command(nullptr, kCmdRemovedVolume, 0);
-  EXPECT_NE(std::find(SideEffects.events.begin(), SideEffects.events.end(),
-                      "removed-volume:1.000 (Cubic mm)"),
-            SideEffects.events.end());
+  EXPECT_EQ(last_dialog(220).read(1036).text, "1.000 (Cubic mm)");
+  EXPECT_EQ(last_dialog(220).read(1206).text, "Volume:");
+  EXPECT_EQ(last_dialog(220).title, "Cutting Volume");
+  EXPECT_EQ(last_dialog(220).topmost, 1);
+  // 32822 takes no undo copy: an undo still goes back to the heights of 1.
+  undo_work_model();
+  EXPECT_EQ(heights(), std::vector<float>(4, 1.0f));
 }
 
 }  // namespace

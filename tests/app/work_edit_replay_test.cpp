@@ -65,7 +65,9 @@ TEST(WorkEditReplay, CommandLineEditsSaveTheEditedWork) {
       {{"-D", "in.dmf", "-XMS(5,-2,1)", "-O", "out.dmf"}, 0, {2, 3, 4, 12, 13, 14}, 3},
       {{"-D", "in.dmf", "-XPP", "-O", "out.dmf"}, 0, h, 3},
       {{"-D", "in.dmf", "-XP3C", "-O", "out.dmf"}, 0, h, 3},
+      {{"-DPX010", "in.dmf", "-O", "out.dmf"}, 0, {20, 21, 22, 10, 11, 12}, 3},
       {{"-D", "gone.dmf", "-XR1", "-O", "out.dmf"}, 1, {}, 0},
+      {{"-D", "plain.DMFZ", "-XR1", "-O", "out.dmf"}, 1, {}, 0},
       {{"-D", "in.dmf", "-XAH", "m.dmf", "-O", "out.dmf"}, 0, h, 3},
   };
   for (const ReplayCase& c : cases) {
@@ -77,6 +79,7 @@ TEST(WorkEditReplay, CommandLineEditsSaveTheEditedWork) {
       fs::copy_file(e.path(), fs::path(dir.path) / e.path().filename());
     dir.write("in.dmf", dmf_bytes(3, 2, h, cells));
     dir.write("m.dmf", dmf_bytes(3, 2, h, cells));
+    dir.write("plain.DMFZ", dmf_bytes(3, 2, h, cells));  // not compressed
     std::vector<std::string> args = {"-I", "quarve.ini"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const ProgramResult r = run_program(QUARVE_PROGRAM, args, dir.path, 60);
@@ -98,6 +101,12 @@ TEST(WorkEditReplay, CommandLineEditsSaveTheEditedWork) {
       ASSERT_GE(d.cells.size(), 2u);
       EXPECT_EQ(d.cells[0], 0x01);  // pen 3 gone, the paint kept
       EXPECT_EQ(d.cells[1], 0x04);  // pen 2 kept
+    }
+    if (text.find("-DPX010") != std::string::npos) {
+      ASSERT_GE(d.cells.size(), 3u);
+      EXPECT_EQ(d.cells[2], 0x06);  // pen 3 kept, the paint not
+      EXPECT_EQ(d.cells[1], 0x04);
+      EXPECT_EQ(d.cells[0], 0x00);
     }
   }
 }

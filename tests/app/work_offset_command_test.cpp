@@ -20,6 +20,10 @@
 #include "records/engine.h"
 #include "records/reset.h"
 #include "records/workfile.h"
+#include "records/app.h"
+#include "records/view_progress.h"
+#include "resources/resources.h"
+#include "platform/window.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -153,6 +157,33 @@ TEST_F(WorkOffsetCommandTest, ZeroValueAndCancelDoNothingAndTheDialogSetsTheRest
   EXPECT_EQ(sounds[1], "invalidate");
   EXPECT_EQ(sounds[2], "sound:stop");
   EXPECT_EQ(sounds[3], "sound:play:weldoku");
+}
+
+// The ball offset of the paint outside batch mode: the progress window titled for the
+// offset, one step per node, and Esc stopping the sweep with the nodes done kept.
+TEST_F(WorkOffsetCommandTest, BallOffsetShowsProgressAndEscKeepsTheNodesDone) {
+  for (const int english : {0, 1}) {
+    SCOPED_TRACE(english);
+    SetUp();
+    register_dialog_template(progress_dialog_template());
+    AppState.english_ui = english;
+    make_work(7, 5, 1.0, std::vector<float>(35, 10.0f), 2);
+    WorkModel.cells[8] = 1;   // (1, 1)
+    WorkModel.cells[26] = 1;  // (5, 3)
+    DefineSettings.progress_bar = 1;
+    DefineSettings.offset_value = 1.0f;
+    SideEffects.key_tap_at_read[27] = 20;  // Esc at node 19, between the two
+    dispatch_menu_command(nullptr, kCmdOffsetWork, 2);
+    EXPECT_FLOAT_EQ(WorkModel.heights[8], 11.0f);
+    EXPECT_FLOAT_EQ(WorkModel.heights[26], 10.0f);
+    EXPECT_EQ(ProgressState.total, 35u);
+    EXPECT_EQ(ProgressState.counter.load(), 20u);
+    const std::string title = english ? "title:Offset" : "title:オフセット中";
+    EXPECT_NE(std::find(SideEffects.events.begin(), SideEffects.events.end(), title),
+              SideEffects.events.end());
+    EXPECT_EQ(WorkEditOutcome.failed, 0);
+    free_work_grid();
+  }
 }
 
 struct Grid {

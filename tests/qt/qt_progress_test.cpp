@@ -79,10 +79,4 @@ TEST(QtProgress, DialogAtTheViewCornerFollowsTheCounter) {
   side_effects_reset();
 }
 
-// Until the work definition dialogs are built, a display answers Cancel.
-TEST(QtProgress, WorkDefinitionDialogsAnswerCancel) {
-  EXPECT_EQ(define_work_2points_dialog(nullptr), 0);
-  EXPECT_EQ(define_work_origin_dialog(nullptr), 0);
-}
-
 }  // namespace

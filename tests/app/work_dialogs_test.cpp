@@ -1,0 +1,199 @@
+// The work-definition, swing, block-skip and emphasis dialogs headless, scripted step by
+// step: what each shows at opening, what OK stores, what Cancel leaves, and what acts at
+// once (the control point with its INI line, "Detail", the any-set flag).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "app/work_dialogs.h"
+#include "engine/engine_records.h"
+#include "engine/work_grid.h"
+#include "records/reset.h"
+#include "platform/files.h"
+#include "platform/side_effects.h"
+#include "platform/window.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/app_hand_tool.h"
+#include "records/config_settings.h"
+#include "records/engine.h"
+#include "records/workfile.h"
+#include "run/outbound.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace dialog_script;
+
+struct WorkDialogsTest : ::testing::Test {
+  void SetUp() override {
+    free_work_grid();
+    reset_all_records();
+    side_effects_reset();
+    SideEffects.boxes_to_stderr = false;
+  }
+  void TearDown() override {
+    free_work_grid();
+    reset_all_records();
+    side_effects_reset();
+  }
+  TempDir dir;
+};
+
+TEST_F(WorkDialogsTest, TwoPointsControlPointWritesItsIniLineAtOnce) {
+  const std::string before = "; kept\r\n[Define]\r\nSOUND=ON\r\nSPECIFIED POINT=(0,0,100)\r\n"
+                             "[Other]\r\nA=1\r\n";
+  dir.write("q.ini", before);
+  AppPaths.ini_path = dir.file("q.ini");
+  SpecifiedPoint = {0.0, 0.0, 100.0};
+  WorkBox = {0, 0, 0, 100, 50, 30};
+  DefineSettings.new_control_point = 0;
+  script_dialog(148, {read(1246), read(145), click(1244), click(1245), read(1246), cancel()});
+  script_dialog(155, {type(156, "1"), type(157, "2"), type(158, "3"), ok()});
+  EXPECT_EQ(define_work_2points_dialog(nullptr), 0);
+  const DialogRecord& d = last_dialog(148);
+  EXPECT_EQ(d.read(1246).text, "( 0.000, 0.000, 100.000 )");
+  EXPECT_EQ(d.read(145).text, " 100.000");
+  EXPECT_EQ(d.read(1246, 1).text, "(1.000,2.000,3.000)");
+  EXPECT_EQ(d.topmost, 1);
+  // The point and the mode stay although the dialog was cancelled.
+  EXPECT_EQ(SpecifiedPoint, (SpecifiedPointRecord{1.0, 2.0, 3.0}));
+  EXPECT_EQ(DefineSettings.new_control_point, 2);
+  const std::string after = dir.read("q.ini");
+  EXPECT_NE(after.find("SPECIFIED POINT=(1.000,2.000,3.000)"), std::string::npos) << after;
+  EXPECT_NE(after.find("; kept\r\n"), std::string::npos);
+  EXPECT_NE(after.find("SOUND=ON\r\n"), std::string::npos);
+  EXPECT_NE(after.find("[Other]\r\nA=1"), std::string::npos);
+
+  // OK stores the corners and the pitch field.
+  script_dialog(148, {type(142, "-5"), type(147, "40.5"), type(140, "0.25"), ok()});
+  EXPECT_EQ(define_work_2points_dialog(nullptr), 1);
+  EXPECT_DOUBLE_EQ(WorkBox.xmin, -5.0);
+  EXPECT_DOUBLE_EQ(WorkBox.xmax, 100.0);
+  EXPECT_DOUBLE_EQ(WorkBox.zmax, 40.5);
+  EXPECT_DOUBLE_EQ(DefineSettings.work_pitch, 0.25);
+}
+
+TEST_F(WorkDialogsTest, DetailTakesThePitchOnlyWithoutAWork) {
+  for (const int state : {0, 1}) {
+    SCOPED_TRACE(state);
+    SetUp();
+    WorkModel.pitch = 1.0;
+    WorkModel.state = state;
+    DefineSettings.work_pitch = 1.0;
+    script_dialog(148, {click(1350), read(140), cancel()});
+    script_dialog(139, {type(140, "0.5"), ok()});
+    EXPECT_EQ(define_work_2points_dialog(nullptr), 0);
+    EXPECT_EQ(last_dialog(148).read(140).text, "0.500");
+    EXPECT_DOUBLE_EQ(DefineSettings.work_pitch, 0.5);
+    // A Cancel of 148 leaves a work on its own pitch.
+    EXPECT_DOUBLE_EQ(WorkModel.pitch, state == 0 ? 0.5 : 1.0);
+    EXPECT_NE(std::find(SideEffects.events.begin(), SideEffects.events.end(), "dialog:139"),
+              SideEffects.events.end());
+  }
+  // An automatic pitch: the field is disabled and the work pitch is not taken.
+  DefineSettings.work_pitch_auto = 1;
+  WorkModel.pitch = 1.0;
+  script_dialog(148, {read(140), click(1350), cancel()});
+  script_dialog(139, {ok()});
+  define_work_2points_dialog(nullptr);
+  EXPECT_EQ(last_dialog(148).read(140).enabled, 0);
+  EXPECT_DOUBLE_EQ(WorkModel.pitch, 1.0);
+}
+
+TEST_F(WorkDialogsTest, FromOriginStoresSidesLengthsAndMarginsOnOk) {
+  DmfDataSettingsRecord& s = DmfDataSettings;
+  s.initial_size2_side = {-1, 0, 1};
+  s.initial_size2_length = {100, 200, 50};
+  s.initial_size2_offsets = {{{1, 2}, {3, 4}, {5, 6}}};
+  AppState.english_ui = 1;
+  script_dialog(275, {read(1354), read(1365), read(1376), read(1358), read(1382), read(1359),
+                      click(1356), type(1368, "250"), type(1380, "7"), cancel()});
+  EXPECT_EQ(define_work_origin_dialog(nullptr), 0);
+  const DialogRecord& d = last_dialog(275);
+  EXPECT_EQ(d.read(1354).checked, 1);
+  EXPECT_EQ(d.read(1365).checked, 1);
+  EXPECT_EQ(d.read(1376).checked, 1);
+  EXPECT_EQ(d.read(1358).text, " 100.000");
+  EXPECT_EQ(d.read(1382).text, "   6.000");
+  EXPECT_EQ(d.read(1359).text, "Left Margin:");
+  EXPECT_EQ(d.title, "Define Work by Origin Point");
+  EXPECT_EQ(s.initial_size2_side[0], -1);  // Cancel: nothing stored
+  EXPECT_DOUBLE_EQ(s.initial_size2_length[1], 200.0);
+
+  script_dialog(275, {click(1356), type(1368, "250"), type(1380, "7"), ok()});
+  EXPECT_EQ(define_work_origin_dialog(nullptr), 1);
+  EXPECT_EQ(s.initial_size2_side, (std::array<int, 3>{1, 0, 1}));
+  EXPECT_DOUBLE_EQ(s.initial_size2_length[1], 250.0);
+  EXPECT_DOUBLE_EQ(s.initial_size2_offsets[2][0], 7.0);
+  EXPECT_DOUBLE_EQ(s.initial_size2_offsets[2][1], 6.0);
+}
+
+TEST_F(WorkDialogsTest, SwingOffersZOnlyBesideWorkModelFiles) {
+  RotarySettings.axis = 2;
+  RotarySettings.centre[0] = 1.5;
+  for (const char* name : {"part.stl", "part.dmf", "part.DMFZ"}) {
+    SCOPED_TRACE(name);
+    CommandLineRequest.work_file = name;
+    const bool stl = std::string(name) == "part.stl";
+    script_dialog(235, {read(1143), read(1141), read(1146), read(1149), cancel()});
+    EXPECT_EQ(rotary_dialog(nullptr), 0);
+    const DialogRecord& d = last_dialog(235);
+    EXPECT_EQ(d.read(1143).visible, stl ? 1 : 0);
+    EXPECT_EQ(d.read(1141).checked, stl ? 0 : 1);  // Z falls back to X
+    EXPECT_EQ(d.read(1146).enabled, stl ? 1 : 0);  // the centre along the axis
+    EXPECT_EQ(d.read(1149).enabled, stl ? 0 : 1);
+    EXPECT_EQ(d.read(1146).text, "   1.500");
+    EXPECT_EQ(RotarySettings.axis, 2);
+  }
+  CommandLineRequest.work_file = "part.dmf";
+  script_dialog(235, {type(1147, "0.1"), type(1148, "33.3"), ok()});
+  EXPECT_EQ(rotary_dialog(nullptr), 1);
+  EXPECT_EQ(RotarySettings.axis, 0);
+  EXPECT_EQ(RotarySettings.centre[1], double(0.1f));  // single precision
+  EXPECT_EQ(RotarySettings.angle, double(33.3f));
+}
+
+TEST_F(WorkDialogsTest, BlockSkipKeepsTheAnySetFlag) {
+  BlockSkipSwitches.switch_on[3] = 1;
+  BlockSkipSwitches.any_set = 1;
+  register_work_dialog_templates();  // as every menu command does
+  script_dialog(236, {read(1171), click(1171), click(1168), cancel()});
+  dialog_box(236, nullptr, block_skip_dialog_proc);
+  EXPECT_EQ(last_dialog(236).read(1171).checked, 1);
+  EXPECT_EQ(BlockSkipSwitches.switch_on[3], 1);  // Cancel
+  EXPECT_EQ(BlockSkipSwitches.switch_on[0], 0);
+
+  script_dialog(236, {click(1171), ok()});
+  dialog_box(236, nullptr, block_skip_dialog_proc);
+  EXPECT_EQ(BlockSkipSwitches.switch_on[3], 0);
+  EXPECT_EQ(BlockSkipSwitches.any_set, 1);  // all off, the flag stays
+  BlockSkipSwitches.any_set = 0;
+  script_dialog(236, {click(1177), ok()});
+  dialog_box(236, nullptr, block_skip_dialog_proc);
+  EXPECT_EQ(BlockSkipSwitches.switch_on[9], 1);
+  EXPECT_EQ(BlockSkipSwitches.any_set, 1);
+}
+
+TEST_F(WorkDialogsTest, EmphasisChoosesATargetAndAWidth) {
+  script_dialog(272, {read(1341), read(1020), click(1025), read(1025), read(1020), cancel()});
+  EXPECT_EQ(emphasis_dialog(nullptr), 0);
+  const DialogRecord& d = last_dialog(272);
+  EXPECT_EQ(d.read(1341).text, "   3.000");
+  EXPECT_EQ(d.read(1020).checked, 1);
+  EXPECT_EQ(d.read(1025).checked, 1);
+  EXPECT_EQ(d.read(1020, 1).checked, 0);
+  EXPECT_EQ(WorkEditSettings.emphasis_target, 1);  // Cancel
+
+  script_dialog(272, {click(1025), type(1341, "1.5"), ok()});
+  EXPECT_EQ(emphasis_dialog(nullptr), 1);
+  EXPECT_EQ(WorkEditSettings.emphasis_target, 99);
+  EXPECT_DOUBLE_EQ(WorkEditSettings.emphasis_width, 1.5);
+  script_dialog(272, {click(1047), ok()});  // pen 4
+  EXPECT_EQ(emphasis_dialog(nullptr), 1);
+  EXPECT_EQ(WorkEditSettings.emphasis_target, 4);
+}
+
+}  // namespace
