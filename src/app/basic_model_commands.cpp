@@ -200,3 +200,10 @@ void thin_work_command(void* window) {
   refresh_grid();
   redraw(window);
 }
+
+void reload_named_basic_model(void* window) {
+  if (BasicModel.file_name.empty()) return;
+  free_basic_model_heights();
+  if (load_basic_model(window, BasicModel.file_name))
+    enable_menu_item(AppWindows.main_menu, kCmdDifferencePaint, 1);
+}

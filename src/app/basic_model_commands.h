@@ -3,6 +3,7 @@
 // second model (32895) and thin the grid (32896). Each ends at once without a work and
 // then, like a command that could not be carried out, sets WorkEditOutcome.failed.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 constexpr unsigned kCmdChooseBasicModel = 32851, kCmdEmphasis = 32894, kCmdMergeModel = 32895,
@@ -28,3 +29,12 @@ void thin_work_command(void* window);
 int difference_paint_dialog(void* owner);
 int merge_keep_dialog(void* owner);
 int thinning_dialog(void* owner);
+
+// Before a saver's or modifier's GETBASICMODEL: a named basic model loaded again for the
+// current grid when slot's entry exists (success enables 32893).
+void reload_named_basic_model(void* window);
+template <class Entries>
+void load_basic_model_for_plugin(void* window, const Entries& get_basic_model, int slot) {
+  if (slot >= 0 && size_t(slot) < get_basic_model.size() && get_basic_model[size_t(slot)])
+    reload_named_basic_model(window);
+}

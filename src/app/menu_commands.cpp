@@ -650,7 +650,11 @@ int work_menu_command(void* window, unsigned id, intptr_t argument) {
     case kCmdEmphasis: emphasis_command(window, argument); return 1;
     case kCmdChooseBasicModel: choose_basic_model_command(window); return 1;
     case kCmdDifferencePaint: difference_paint_command(window); return 1;
-    case 32911: case 32912: case 32913: run_modifier_plugin(window, int(id - 32911)); return 1;
+    case 32911: case 32912: case 32913:
+      if (WorkModel.state > 0)
+        load_basic_model_for_plugin(window, ModPluginTable.get_basic_model, int(id - 32911));
+      run_modifier_plugin(window, int(id - 32911));
+      return 1;
     default: return 0;
   }
 }

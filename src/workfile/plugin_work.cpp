@@ -6,6 +6,7 @@
 #include "engine/work_state.h"
 #include "platform/window.h"
 #include "records/app.h"
+#include "engine/work_grid.h"
 #include "records/engine.h"
 #include "records/plugin.h"
 #include "records/view.h"
@@ -25,7 +26,7 @@ int run_modifier_plugin(void* window, int slot) {
   }
   if (mod.get_basic_model[k]) {
     BasicModelRecord& basic = BasicModel;
-    if (basic.heights.empty() || basic.node_count != w.node_count) {
+    if (!basic_model_on_work_grid()) {
       mod.get_basic_model[k](nullptr);
       message_box("Please select!", "Basic Model", MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST);
       return 0;
