@@ -1,4 +1,5 @@
-// quarve-dump edit INI IN OUT ID [PARAM] [STEP...] [--undo]: the start-up of `work`, IN
+// quarve-dump edit INI IN OUT ID [PARAM] [STEP...] [--undo] [--basic FILE] [--merge FILE]:
+// the start-up of `work`, IN
 // loaded as from the command line (command 32784), then the command ID sent with PARAM
 // (default 0) while its dialog answers the steps; with --undo the C key's undo; then the
 // save of the command line (command 32786, type 1) to OUT. For ID 32785 the load is the
@@ -6,8 +7,9 @@
 //
 // A step is "ITEM=TEXT" (the text typed into the item and the item left), "+ITEM" (the item
 // clicked), "OK" or "CANCEL"; "@TEMPLATE" sends the steps after it to another dialog
-// template. No steps: the dialog is cancelled. Options ("--undo") may stand anywhere after
-// ID; more options are rows of kOptions.
+// template. No steps: the dialog is cancelled. Options may stand anywhere after ID: "--undo";
+// "--basic FILE" names the basic model as -K does; "--merge FILE" is the file the merge's
+// open dialog answers.
 //
 // Standard output: the work as `work` prints it after the edit (and the undo), the rotation
 // centre, "message=<caption>" for every message box, "step_failure=<text>" for every step
@@ -40,7 +42,9 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: quarve-dump edit INI IN OUT ID [PARAM] [STEP...] [--undo]";
+constexpr const char* kUsage =
+    "usage: quarve-dump edit INI IN OUT ID [PARAM] [STEP...] [--undo] [--basic FILE] "
+    "[--merge FILE]";
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "quarve-dump edit: %s\n", message.c_str());
@@ -60,6 +64,7 @@ struct CommandDialog {
 };
 const CommandDialog kCommandDialogs[] = {
     {32788, 201}, {32826, 223}, {32827, 224}, {32817, 216}, {32820, 219}, {kCmdLoadReverse, 159},
+    {32893, 271}, {32895, 273}, {32896, 274}, {32894, 272},
 };
 
 int dialog_of(unsigned command) {
@@ -73,6 +78,7 @@ struct EditRequest {
   unsigned id = 0;
   long long param = 0;
   bool undo = false;
+  std::string basic, merge;  // --basic (as -K), --merge (the merge's open dialog answers it)
   // Steps per template, in the order given.
   std::vector<std::pair<int, std::vector<DialogStep>>> scripts;
 };
@@ -85,6 +91,8 @@ struct Option {
 };
 const Option kOptions[] = {
     {"--undo", 0, [](EditRequest& r, char**) { r.undo = true; }},
+    {"--basic", 1, [](EditRequest& r, char** v) { r.basic = v[0]; }},
+    {"--merge", 1, [](EditRequest& r, char** v) { r.merge = v[0]; }},
 };
 
 std::vector<DialogStep>& steps_for(EditRequest& r, int template_id) {
@@ -192,6 +200,11 @@ int dump_edit(int argc, char** argv) {
     CommandLineRequest.work_given = 1;
     load_work_command(window, kCmdLoadWork);
     CommandLineRequest.work_given = 0;
+    if (!r.basic.empty()) BasicModel.file_name = r.basic;
+    if (!r.merge.empty()) {
+      install_file_dialog_hooks();
+      SideEffects.scripted_file_names.push_back(r.merge);
+    }
     dispatch_menu_command(window, r.id, intptr_t(r.param));
   }
   if (r.undo) on_main_key_down(window, 'C', 0);

@@ -10,6 +10,8 @@
 #include "app/main_timers.h"
 #include "app/menu_commands.h"
 #include "app/menu_standins.h"
+#include "view/difference_lines.h"
+#include "workfile/basic_model.h"
 #include "app/window_geometry.h"
 #include "engine/outbound.h"
 #include "engine/tool_profile.h"
@@ -254,7 +256,7 @@ void zoom(void* window, bool in) {
 void difference_display(void* window, int key_mode) {
   DifferenceOverlay.result = 0;
   if (BasicModel.file_name.empty()) return;
-  if (BasicModel.heights.empty() && !load_basic_model(window, BasicModel.file_name)) return;
+  if (!ensure_basic_model(window)) return;
   if (DefineSettings.difference_mode == 1) {
     DifferenceOverlay.mode = DifferenceOverlay.mode == key_mode ? 0 : key_mode;
     ViewState.view_changed = 1;
@@ -267,7 +269,9 @@ void difference_display(void* window, int key_mode) {
   } else {
     set_cursor(GdiResources.wait_cursor);
     const int sign = key_mode == 2 ? 1 : key_mode == 3 ? -1 : 0;
-    DifferenceOverlay.result = draw_basic_model_difference(window, sign);
+    begin_screen_dc(window);
+    DifferenceOverlay.result = draw_basic_model_difference(ViewSurface.window_dc, sign);
+    end_screen_dc(window);
     DifferenceOverlay.mode = key_mode;
   }
   set_mode_cursor();

@@ -12,6 +12,8 @@
 #include "app/main_timers.h"
 #include "app/menu_standins.h"
 #include "app/settings_dialogs.h"
+#include "workfile/basic_compare.h"
+#include "workfile/basic_model.h"
 #include "app/window_utilities.h"
 #include "engine/outbound.h"
 #include "nc/outbound.h"
@@ -526,8 +528,7 @@ namespace {
 
 void nc_search(void* window) {
   show_cursor(240);
-  if (!BasicModel.file_name.empty() && BasicModel.heights.empty())
-    load_basic_model(window, BasicModel.file_name);
+  if (!BasicModel.file_name.empty()) ensure_basic_model(window);
   pick_work_point(window);
   show_searched_nc_line(window);
 }
@@ -968,10 +969,4 @@ void hand_tool_stroke(void*, int kind, double, double) {
 
 void apply_paint_brush(void*, double) { SideEffects.events.push_back("paint-brush"); }
 
-int measure_basic_model_difference(float& first, float& second, double p1[3], double p2[3]) {
-  SideEffects.events.push_back("basic-model:measure");
-  first = second = 0.0f;
-  for (int k = 0; k < 3; ++k) p1[k] = p2[k] = 0.0;
-  return 2;
-}
 

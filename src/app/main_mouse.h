@@ -28,6 +28,3 @@ int fetch_nc_line(const char* path, int line, char* out, int out_size, long& byt
 void hand_tool_stroke(void* window, int kind, double height, double width);
 // Paints (or clears) cells under the cursor; recorded as "paint-brush".
 void apply_paint_brush(void* window, double width);
-// Compares the picked node with the basic model: the result code (0 compared, 1 no model,
-// 2 none), two differences and two points. For now 2 ("none"), recorded.
-int measure_basic_model_difference(float& first, float& second, double p1[3], double p2[3]);

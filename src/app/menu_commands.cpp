@@ -19,6 +19,7 @@
 #include "app/start_up_services.h"
 #include "app/work_commands.h"
 #include "app/work_definition.h"
+#include "app/basic_model_commands.h"
 #include "app/paint_commands.h"
 #include "app/work_edit_commands.h"
 #include "config/definition_files.h"
@@ -644,12 +645,16 @@ int work_menu_command(void* window, unsigned id, intptr_t argument) {
     case kCmdRemovePaint: remove_paint_command(window); return 1;
     case kCmdRemovePenColor: remove_pen_command(window, argument); return 1;
     case kCmdRemovedVolume: removed_volume_command(window); return 1;
-    case 32895:
-    case 32896: case 32894: case 32851:
-    case kCmdDifferencePaint:
-      work_command_standin(window, id, argument);
+    case kCmdMergeModel: merge_model_command(window, argument); return 1;
+    case kCmdThinWork: thin_work_command(window); return 1;
+    case kCmdEmphasis: emphasis_command(window, argument); return 1;
+    case kCmdChooseBasicModel: choose_basic_model_command(window); return 1;
+    case kCmdDifferencePaint: difference_paint_command(window); return 1;
+    case 32911: case 32912: case 32913:
+      if (WorkModel.state > 0)
+        load_basic_model_for_plugin(window, ModPluginTable.get_basic_model, int(id - 32911));
+      run_modifier_plugin(window, int(id - 32911));
       return 1;
-    case 32911: case 32912: case 32913: run_modifier_plugin(window, int(id - 32911)); return 1;
     default: return 0;
   }
 }

@@ -14,10 +14,6 @@ void draw_origin_axes() {
   draw_origin_axes_on(ViewSurface.window_dc);
 }
 
-void work_command_standin(void*, unsigned id, intptr_t) {
-  SideEffects.events.push_back("work-command:" + std::to_string(id));
-  WorkEditOutcome.failed = 1;  // not built yet: not carried out
-}
 
 int read_color_file_changed(const std::string& path) {
   if (read_color_file(path) != 1) return -1;
@@ -28,11 +24,3 @@ int read_color_file_changed(const std::string& path) {
 }
 
 void set_rotation_center_at_cursor() {}
-int load_basic_model(void*, const std::string&) {
-  SideEffects.events.push_back("basic-model:load");
-  return 0;
-}
-int draw_basic_model_difference(void*, int) {
-  SideEffects.events.push_back("basic-model:difference");
-  return 0;
-}

@@ -30,6 +30,7 @@
 #include "platform/sound.h"
 #include "platform/window.h"
 #include "records/plugin.h"
+#include "app/basic_model_commands.h"
 #include "records/workfile.h"
 #include "run/run_sounds.h"
 #include "records/run.h"
@@ -516,6 +517,7 @@ int save_work_command(void* window, int output_type) {
     } else if (type == 6) {
       result = write_vrml_elevation_grid(out);
     } else if (type >= 7 && type <= 9) {
+      load_basic_model_for_plugin(window, SaverPluginTable.get_basic_model, type - 7);
       WorkSave.result = save_through_plugin(type - 7, out);
       return WorkSave.result;
     }
@@ -530,6 +532,7 @@ int save_work_command(void* window, int output_type) {
       WorkSave.output_type = type;
       result = type == 6 ? write_vrml_elevation_grid(out) : write_stl_vrml(out, type);
     } else if (type > 6) {
+      load_basic_model_for_plugin(window, SaverPluginTable.get_basic_model, type - 7);
       WorkSave.result = save_through_plugin(type - 7, out);
       return WorkSave.result;
     } else {

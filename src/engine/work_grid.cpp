@@ -268,10 +268,35 @@ int alloc_basic_model_heights() {
   const int n = WorkModel.node_count;
   if (!BasicModel.heights.empty() && BasicModel.node_count == n) return 1;
   free_basic_model_heights();
-  if (n < 1 || !alloc_vector(BasicModel.heights, uint64_t(n), WorkGridAllocCounts.basic_model))
+  if (n < 1 || 4 * uint64_t(n) > work_grid_memory_ceiling() ||
+      !alloc_vector(BasicModel.heights, uint64_t(n), WorkGridAllocCounts.basic_model))
     return 0;
   BasicModel.node_count = n;
   return 1;
 }
 
-void free_basic_model_heights() { release_vector(BasicModel.heights); }
+void free_basic_model_heights() {
+  release_vector(BasicModel.heights);
+  BasicModel.node_count = 0;
+  BasicModel.grid_nx = BasicModel.grid_ny = 0;
+}
+
+void note_basic_model_grid() {
+  const WorkModelRecord& w = WorkModel;
+  BasicModel.grid_nx = w.nx;
+  BasicModel.grid_ny = w.ny;
+  BasicModel.grid_origin_x = w.origin_x;
+  BasicModel.grid_origin_y = w.origin_y;
+  BasicModel.grid_pitch = w.pitch;
+}
+
+int basic_model_on_work_grid() {
+  const WorkModelRecord& w = WorkModel;
+  const BasicModelRecord& b = BasicModel;
+  return !b.heights.empty() && w.nx >= 2 && w.ny >= 2 && b.node_count == w.node_count &&
+                 b.heights.size() >= size_t(w.nx) * size_t(w.ny) && b.grid_nx == w.nx &&
+                 b.grid_ny == w.ny && b.grid_origin_x == w.origin_x &&
+                 b.grid_origin_y == w.origin_y && b.grid_pitch == w.pitch
+             ? 1
+             : 0;
+}

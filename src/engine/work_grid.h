@@ -25,7 +25,13 @@ uint64_t work_grid_bytes();
 // with no basic model when the memory cannot be had.
 // Writes: BasicModel.
 int alloc_basic_model_heights();
+// Frees the heights and forgets the grid they were made for.
 void free_basic_model_heights();
+// The heights now belong to the current work grid (nx, ny, origin, pitch).
+void note_basic_model_grid();
+// 1 when the heights exist and were made for the current work grid (an undo across a
+// thinning or a trim changes the grid under them), else 0.
+int basic_model_on_work_grid();
 
 // The most memory a grid may take; a request above it fails like an out-of-memory
 // allocation (Linux would otherwise promise the memory and kill the program later).

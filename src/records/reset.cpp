@@ -149,6 +149,8 @@ void reset_all_records() {
   ViewPaint = {};
   WorkBox = {};
   BasicModel = {};
+  MergeModel = {};
+  DifferenceMarkCode = {};
   WorkEditSettings = {};
   XyzCutSettings = {};
   WorkEditOutcome = {};

@@ -3,6 +3,8 @@
 
 WorkBoxRecord WorkBox;
 BasicModelRecord BasicModel;
+MergeModelRecord MergeModel;
+DifferenceMarkCodeRecord DifferenceMarkCode;
 WorkEditSettingsRecord WorkEditSettings;
 XyzCutSettingsRecord XyzCutSettings;
 WorkEditOutcomeRecord WorkEditOutcome;

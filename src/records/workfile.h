@@ -23,8 +23,28 @@ struct BasicModelRecord {
   int node_count = 0;
   int display_state = 0;  // 0 off, 1 to 3 the comparison display
   int was_compressed = 0;  // the work or model file just read was compressed
+  int kind = 0;  // of the file last loaded: 0 none, 1 work-model file, 2 to 4 STL, 6 to 8
+                 // loader plug-in slots 0 to 2
+  // The grid the heights were made for; on another grid they are loaded again.
+  int grid_nx = 0, grid_ny = 0;
+  double grid_origin_x = 0.0, grid_origin_y = 0.0, grid_pitch = 0.0;
 };
 extern BasicModelRecord BasicModel;
+
+// The second model of one merge: its heights on the work grid (-100000 or the work's bottom
+// where it has no data), held from its load to the merge; keep 1 the higher, -1 the lower.
+struct MergeModelRecord {
+  std::vector<float> heights;
+  int keep_mode = 1;
+};
+extern MergeModelRecord MergeModel;
+
+// The cell byte of the chosen difference pen: the pen number times 2, and the pen number.
+struct DifferenceMarkCodeRecord {
+  int pen_bits = 2;
+  int pen = 1;
+};
+extern DifferenceMarkCodeRecord DifferenceMarkCode;
 
 struct WorkEditSettingsRecord {
   int offset_direction = 1;  // 1 normal (ball), 2 Z axis (raise), 3 horizontal

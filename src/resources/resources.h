@@ -70,5 +70,8 @@ constexpr int kDialogRotateMirror = 223, kDialogMoveWork = 224, kDialogXyzCut = 
 constexpr int kDialogDefineTwoPoints = 148, kDialogDefineFromOrigin = 275, kDialogRotary = 235,
               kDialogOptionalBlockSkip = 236, kDialogRemovedVolume = 220, kDialogEmphasis = 272;
 const std::vector<DialogTemplate>& work_dialog_templates();
+// The difference paint 271, the merge 273 and the thinning 274 dialogs (Japanese texts).
+constexpr int kDialogDifferencePaint = 271, kDialogMerge = 273, kDialogThinning = 274;
+const std::vector<DialogTemplate>& basic_model_dialog_templates();
 // Icon 107 as 32 x 32 pixels.
 const Surface& main_icon();

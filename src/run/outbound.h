@@ -38,6 +38,10 @@ int get_progress();
 // the pass adding the bytes it consumes (add_progress); closed by close_progress_window.
 void open_file_progress(void* owner, const char* path, const char* title_ja,
                         const char* title_en);
+// The general progress display over count steps (kind 1), titled in both languages; and
+// its close (view/progress_window.h).
+void open_progress_window(void* owner, int kind, int count, const char* file_name,
+                          const char* title_ja, const char* title_en);
 void close_progress_window();
 
 // Interfaces of the shell completed with the main window, the dialogs and the editor link;

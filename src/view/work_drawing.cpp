@@ -2,6 +2,8 @@
 // the two near side faces, the uncut block, the mesh lines, and the window paint.
 #include "view/work_drawing.h"
 
+#include "view/difference_lines.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -412,11 +414,15 @@ void paint_main_view(void*, Surface* window_surface) {
     GridView.flat_shade = shade_from_normal(up);
     GridView.drawn_mesh_step = GridView.mesh_step;
     GridView.drawn_mesh_mode = DefineSettings.mesh_mode;
-    if (w.state == 2 || w.paint_state == 2) {
-      draw_work_surface(w.nx, w.ny, w.node_count, w.last_col, w.last_row);
-      copy_view();
-    } else if (w.state == 1) {
-      draw_uncut_work();
+    if (w.state == 2 || w.paint_state == 2 || w.state == 1) {
+      if (w.state == 2 || w.paint_state == 2)
+        draw_work_surface(w.nx, w.ny, w.node_count, w.last_col, w.last_row);
+      else
+        draw_uncut_work();
+      const int overlay = DifferenceOverlay.mode;
+      if (DefineSettings.difference_mode == 1 && overlay >= 1 && overlay <= 3)
+        DifferenceOverlay.result = draw_basic_model_difference(
+            &vs.back_buffer, overlay == 1 ? 0 : overlay == 2 ? 1 : -1);
       copy_view();
     } else {
       fill_view();

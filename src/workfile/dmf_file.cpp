@@ -385,6 +385,30 @@ int read_dmf_heights(int nx, int ny, double* pitch, float* heights) {
              : 0;
 }
 
+int read_dmf_rows(int first_row, int count, float* heights) {
+  if (!DmfStream.header_ready || !heights) return 0;
+  const DmfHeader& h = DmfStream.header;
+  if (first_row < 0 || count < 0 || int64_t(first_row) + count > h.ny) return 0;
+  const bool integer = h.unit != 0.0;
+  const float unit = integer ? float(h.unit) : DmfStream.unit;
+  const size_t nx = size_t(h.nx);
+  const int64_t data = int64_t(sizeof(DmfHeader));
+  if (h.layout_code == 1) {
+    uint32_t word = 0;
+    if (!binary_seek(DmfStream.file, data) || !binary_read(DmfStream.file, &word, 4)) return 0;
+    std::fill_n(heights, nx * size_t(count), stored_height(word, integer, unit));
+    return 1;
+  }
+  if (!binary_seek(DmfStream.file, data + int64_t(first_row) * int64_t(nx) * 4)) return 0;
+  std::vector<uint32_t> row(nx);
+  for (int i = 0; i < count; ++i) {
+    if (!binary_read(DmfStream.file, row.data(), nx * 4)) return 0;
+    float* dst = heights + size_t(i) * nx;
+    for (size_t j = 0; j < nx; ++j) dst[j] = stored_height(row[j], integer, unit);
+  }
+  return 1;
+}
+
 int read_dmf_swing_source(int nx, int ny, double* pitch, float* heights, float* bottom,
                           int* uniform) {
   if (!DmfStream.header_ready) return 0;

@@ -46,6 +46,10 @@ int read_dmf_heights(int nx, int ny, double* pitch, float* heights);
 // holds it). 1 or 0.
 int read_dmf_swing_source(int nx, int ny, double* pitch, float* heights, float* bottom,
                           int* uniform);
+// After read_dmf_header: count rows from first_row (nx heights each) into heights, the
+// rows before it skipped; a uniform file gives its one value everywhere. Leaves the header
+// ready for another call. 1 or 0.
+int read_dmf_rows(int first_row, int count, float* heights);
 void close_dmf();
 // Compares a file's grid with the work grid: 0 same grid, 1 cannot be opened or read, 2
 // origin X or Y differs by more than 0.001, 3 node counts differ, 4 pitch not bit-equal.

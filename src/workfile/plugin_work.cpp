@@ -9,6 +9,7 @@
 #include "platform/window.h"
 #include "records/app.h"
 #include "records/config_settings.h"
+#include "engine/work_grid.h"
 #include "records/engine.h"
 #include "records/plugin.h"
 #include "records/view.h"
@@ -82,7 +83,7 @@ int run_modifier_plugin(void* window, int slot) {
     if (result == 0) return 0;  // the plug-in's own cancel
   }
   const BasicModelRecord& basic = BasicModel;
-  const bool no_basic = basic.heights.empty() || basic.node_count != w.node_count;
+  const bool no_basic = !basic_model_on_work_grid();
   if (mod.get_basic_model[k])
     mod.get_basic_model[k](no_basic ? nullptr : const_cast<float*>(basic.heights.data()));
   save_undo_copy();

@@ -1,6 +1,7 @@
 #include "workfile/work_standins.h"
 
 #include "config/settings.h"
+#include "engine/work_grid.h"
 #include "records/engine.h"
 #include "records/engine_cut.h"
 #include "records/engine_workers.h"
@@ -46,7 +47,7 @@ int save_through_plugin(int slot, const std::string& path) {
   }
   if (saver.get_basic_model[k]) {
     BasicModelRecord& basic = BasicModel;
-    const bool held = !basic.heights.empty() && basic.node_count == WorkModel.node_count;
+    const bool held = basic_model_on_work_grid() != 0;
     if (!held) {
       // Asked interactively only; an unattended save ends without a box.
       if (!AppState.batch_mode)

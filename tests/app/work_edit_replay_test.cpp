@@ -68,7 +68,7 @@ TEST(WorkEditReplay, CommandLineEditsSaveTheEditedWork) {
       {{"-DPX010", "in.dmf", "-O", "out.dmf"}, 0, {20, 21, 22, 10, 11, 12}, 3},
       {{"-D", "gone.dmf", "-XR1", "-O", "out.dmf"}, 1, {}, 0},
       {{"-D", "plain.DMFZ", "-XR1", "-O", "out.dmf"}, 1, {}, 0},
-      {{"-D", "in.dmf", "-XAH", "m.dmf", "-O", "out.dmf"}, 1, {}, 0},
+      {{"-D", "in.dmf", "-XAH", "m.dmf", "-O", "out.dmf"}, 0, h, 3},
   };
   for (const ReplayCase& c : cases) {
     std::string text;

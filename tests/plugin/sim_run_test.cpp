@@ -3,6 +3,9 @@
 // selected with their work, command 32941; the calls checked through the plug-in's log.
 #include <gtest/gtest.h>
 
+#include "records/workfile.h"
+#include "workfile/basic_model.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -657,6 +660,44 @@ TEST_F(SimRunTest, LoaderPluginSwing) {
     EXPECT_TRUE(grid() == plain);
     EXPECT_FALSE(file_exists(temp_dmf_path()));
   }
+}
+
+// A loader plug-in's file as a basic model: on the work's grid LOADWORK gets the work's
+// pitch and counts and fills the heights directly; at another pitch its own grid is
+// resampled onto the work.
+TEST_F(SimRunTest, LoaderPluginFileAsBasicModel) {
+  place("load_plain", "qvload");
+  dir.write("script.txt", "PITCH 1\n");
+  start();
+  select(kTwoMoves);
+  dir.write("w.tld", "x");
+  SideEffects.scripted_file_names.push_back(dir.file("w.tld"));
+  send_message(main, WM_COMMAND, kCmdLoadWork, 0);
+  ASSERT_EQ(WorkModel.nx, 11);
+  ASSERT_EQ(WorkModel.ny, 6);
+  std::remove(dir.file("log.txt").c_str());
+  ASSERT_EQ(load_basic_model(main, dir.file("w.tld")), 1);
+  EXPECT_EQ(BasicModel.kind, 6);
+  std::string log = slurp(dir.file("log.txt"));
+  EXPECT_NE(log.find("QVLOADLOADWORK " + dir.file("w.tld") + " 1 11 6 "), std::string::npos) << log;
+  for (int j = 0; j < 6; ++j)
+    for (int i = 0; i < 11; ++i)
+      EXPECT_EQ(BasicModel.heights[size_t(j * 11 + i)], 10.0f - float((i + j) % 3));
+  // Pitch 2: the plug-in's 6 x 4 grid, resampled; its nodes keep their heights.
+  dir.write("script.txt", "PITCH 2\n");
+  std::remove(dir.file("log.txt").c_str());
+  ASSERT_EQ(load_basic_model(main, dir.file("w.tld")), 1);
+  log = slurp(dir.file("log.txt"));
+  EXPECT_NE(log.find("QVLOADLOADWORK " + dir.file("w.tld") + " 2 6 4 "), std::string::npos) << log;
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(BasicModel.heights[size_t(2 * j * 11 + 2 * i)], 10.0f - float((i + j) % 3));
+  // A cancel from the size query: nothing loaded, no box.
+  dir.write("script.txt", "PITCH -1\n");
+  SideEffects.boxes.clear();
+  EXPECT_EQ(load_basic_model(main, dir.file("w.tld")), 0);
+  EXPECT_TRUE(SideEffects.boxes.empty());
+  EXPECT_TRUE(BasicModel.heights.empty());
 }
 
 // A quarter helix of radius 10 rising 2 goes whole while helices are accepted, else in
