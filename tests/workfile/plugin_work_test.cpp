@@ -107,6 +107,7 @@ TEST_F(PluginWorkTest, NoBasicModelAsksForOneAndRefreshes) {
   // With the basic model its heights are handed over and MODWORK runs.
   BasicModel.heights.assign(6, 0.5f);
   BasicModel.node_count = 6;
+  note_basic_model_grid();  // made for this work's grid
   WorkEditOutcome.failed = 0;
   dispatch_menu_command(nullptr, 32911, 0);
   EXPECT_EQ(g_basic_seen, BasicModel.heights.data());
