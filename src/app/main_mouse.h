@@ -18,11 +18,6 @@ int wheel_notches(int delta, int reverse);
 int fetch_nc_line(const char* path, int line, char* out, int out_size, long& byte_offset);
 
 // Interfaces of later work, recording their calls for now.
-// A hand-tool stroke under the cursor (kind 1 welding, 2 grinder, 3 sandpaper); recorded
-// as "hand-tool:<kind>".
-void hand_tool_stroke(void* window, int kind, double height, double width);
-// Paints (or clears) cells under the cursor; recorded as "paint-brush".
-void apply_paint_brush(void* window, double width);
 // Compares the picked node with the basic model: the result code (0 compared, 1 no model,
 // 2 none), two differences and two points. For now 2 ("none"), recorded.
 int measure_basic_model_difference(float& first, float& second, double p1[3], double p2[3]);
