@@ -218,13 +218,62 @@ TEST_F(HandToolTest, NothingToDoAndTheFullBuffer) {
   EXPECT_EQ(StrokeBuffer.last_row, -1);
 }
 
-TEST_F(HandToolTest, AStrokeKeepsAPendingAlarmAndAHugeWidthCoversTheGrid) {
+TEST_F(HandToolTest, AStrokeKeepsAPendingAlarmAHugeWidthCoversTheGridPensAreHeld) {
   RunState.step_state = 4;
+  HandToolParams.paper_pen = 12;  // held to pen 7: no cut-direction bits
   const CanvasPoint p = screen_of(20, 12);
   set_cursor_pos(window, p.x, p.y);
   hand_tool_stroke(window, 3, -0.25, 1.0e30);
   EXPECT_EQ(RunState.step_state, 4);
-  for (int k = 0; k < WorkModel.node_count; ++k) ASSERT_EQ(WorkModel.heights[k], 9.75f) << k;
+  for (int k = 0; k < WorkModel.node_count; ++k) {
+    ASSERT_EQ(WorkModel.heights[k], 9.75f) << k;
+    ASSERT_EQ(WorkModel.cells[k], 14) << k;
+  }
+}
+
+// Tilted 45 degrees and drawn at mesh step 2, a stroke's repaints leave the back buffer as
+// a full redraw from the same screen points draws it; welding differs only in its red cells.
+TEST_F(HandToolTest, TiltedRepaintsEqualAFullRedraw) {
+  HandToolParams = {0.5f, 2.0f, 3, 1.0f, 2.0f, 0, 0.1f, 1.0f, 0, 1.0f, 1.0f};
+  for (int mode : {3, 4, 6, 2}) {
+    SCOPED_TRACE(mode);
+    make_work(41, 25, 0.5, 10.0, 0.0);
+    WorkModel.state = 2;
+    WorkModel.low_z = 0.0;
+    DefineSettings.basic_axis = 0;
+    show(0.0f, 45.0f);
+    DefineSettings.optimize_drawing = 1;
+    DefineSettings.optimize_dots = 2 * WorkModel.pitch * ViewState.scale * 1.1111111111111112;
+    compute_mesh_step(1);
+    update_view_rotation();
+    project_work_grid();
+    ASSERT_EQ(GridView.mesh_step, 2);
+    Surface window_surface = paint();
+    (void)window_surface;
+    StrokeBuffer.count = 0;
+    StrokeBuffer.last_col = StrokeBuffer.last_row = -1;
+    drag(mode, {{9, 11}, {10, 12}, {14, 13}, {20, 14}});
+    EXPECT_GE(StrokeBuffer.count, 3);
+    int changed = 0;
+    for (int k = 0; k < WorkModel.node_count; ++k)
+      changed += mode == 6 ? (WorkModel.cells[k] & 1) : WorkModel.heights[k] != 10.0f;
+    EXPECT_GT(changed, 9);
+    const Surface repainted = ViewSurface.back_buffer;
+    draw_work_surface(WorkModel.nx, WorkModel.ny, WorkModel.node_count, WorkModel.last_col,
+                      WorkModel.last_row);
+    const PanelRect& r = ViewSurface.view_rect;
+    int differing = 0, not_red = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        const uint32_t a = get_pixel(repainted, x, y), b = get_pixel(ViewSurface.back_buffer, x, y);
+        if (a == b) continue;
+        ++differing;
+        const int red = int((a >> 16) & 0xFF), green = int((a >> 8) & 0xFF), blue = int(a & 0xFF);
+        not_red += !(red > green && red > blue);
+      }
+    if (mode == 2) EXPECT_EQ(not_red, 0);
+    else EXPECT_EQ(differing, 0);
+  }
 }
 
 }  // namespace
