@@ -3,6 +3,7 @@
 // the buttons, the strip it paints and the close.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -181,9 +182,13 @@ TEST_F(ToolDialogTest, HeldTurnCellRepeatsUntilReleaseOrLeaving) {
 TEST_F(ToolDialogTest, SpindleChangeInTheMiddlePotAndItsGuards) {
   const PanelRect mid = ToolWindowLayout.pots[5];
   CurrentTool.selected_number = 4;
+  WorkModel.state = 1;
+  SideEffects.events.clear();
   click(mid);
   EXPECT_EQ(CurrentTool.number, 4);
   EXPECT_EQ(sounds_named("toolchg", int(SoundMode::wait)), 1);
+  EXPECT_NE(std::find(SideEffects.events.begin(), SideEffects.events.end(), "view:redraw_tool"),
+            SideEffects.events.end());
   const ToolProfileRecord after = ToolProfile;
   set_current_tool(4, 0, WorkModel.pitch);
   EXPECT_EQ(std::memcmp(&after, &ToolProfile, sizeof after), 0);
@@ -246,6 +251,32 @@ TEST_F(ToolDialogTest, StripOfPotsAndAPaintInARun) {
   paint_tool_window(2);
   for (int i = 0; i < 11; ++i) EXPECT_EQ(corner(i), rgb(128, 128, 128)) << i;
   CurrentTool.from_plugin = 0;
+}
+
+TEST_F(ToolDialogTest, EditorOpensTheArborFileThenTheTableAndChangeReadsAnother) {
+  ExecEditorSettings.ttl_editor = "/bin/true";
+  DefinitionFiles.atl_path = dir.path + "arbor.atl";
+  DefinitionFiles.atl_state = 1;
+  SideEffects.spawns.clear();
+  send_message(dialog, WM_COMMAND, MAKEWPARAM(kToolEditorButton, BN_CLICKED), 0);
+  ASSERT_EQ(SideEffects.spawns.size(), 2u);
+  EXPECT_EQ(SideEffects.spawns[0].program, "/bin/true");
+  EXPECT_EQ(SideEffects.spawns[0].args, std::vector<std::string>{DefinitionFiles.atl_path});
+  EXPECT_EQ(SideEffects.spawns[1].args, std::vector<std::string>{DefinitionFiles.ttl_path});
+  // "Change": another table is read, the title and the dialog follow, "toolchg" plays.
+  dir.write("other.ttl", "I1\nMAGAZINE 1 FLAT 6,20 \"OTHER\"\n LENGTH 40\n");
+  SideEffects.scripted_file_names = {dir.path + "other.ttl"};
+  SideEffects.sounds.clear();
+  send_message(dialog, WM_COMMAND, MAKEWPARAM(kToolChangeButton, BN_CLICKED), 0);
+  EXPECT_EQ(DefinitionFiles.ttl_path, dir.path + "other.ttl");
+  EXPECT_EQ(ToolTable.tools[1].diameter, 6.0f);
+  EXPECT_EQ(get_window_title(dialog).substr(0, 5), "OTHER");
+  EXPECT_EQ(sounds_named("toolchg", int(SoundMode::once)), 1);
+  // Not under a paused run.
+  RunState.resumable = 1;
+  SideEffects.scripted_file_names = {DefinitionFiles.ttl_path};
+  send_message(dialog, WM_COMMAND, MAKEWPARAM(kToolChangeButton, BN_CLICKED), 0);
+  EXPECT_EQ(SideEffects.scripted_file_names.size(), 1u);  // no dialog opened
 }
 
 TEST_F(ToolDialogTest, NoticesAndClose) {
