@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <numbers>
 #include <vector>
@@ -218,7 +219,6 @@ void draw_tool_parameters(Surface& dc, const CanvasRect& area, int, ToolRecord t
     line.bottom += 15;
     draw_status_cell(dc, line, std::string(label) + format("=%6.2f", v), CELL_SUNKEN);
   };
-  int drawn = 0;
   if (tool.defined) {
     const double d = tool.diameter, r = tool.corner_radius;
     if (tool.type != 4) put(0, d);
@@ -259,7 +259,6 @@ void draw_tool_parameters(Surface& dc, const CanvasRect& area, int, ToolRecord t
         put(6, tool.edge_length);
         break;
     }
-    drawn = 1;
     // The length lines, each tested against the column as it stood before them.
     const int t = line.top >= 5 ? line.top : 5;
     const int k = length.kind;
@@ -271,7 +270,6 @@ void draw_tool_parameters(Surface& dc, const CanvasRect& area, int, ToolRecord t
     if (k >= 2 && t <= 50) put(12, v[5]);
     if (k >= 1 && t <= 95) put(7, v[0]);
   }
-  (void)drawn;
   if (holder.present) {
     CanvasRect h{area.left + 85, 5, area.left + 155, 20};
     auto pair = [&](int stage) {
@@ -332,7 +330,6 @@ void draw_tool_silhouette(Surface& dc, const CanvasRect& rect, int pocket, ToolR
   if (tool.type == 5) o.add_mm(p.tip_radius - tool.tip_width, 0.0, s);
   else if (tool.type == 9) o.add_mm(0.0, p.corner_center_height, s);
   else o.add_mm(0.0, 0.0, s);
-  const size_t lower_begin = 0;
   if (tool.type != 6 && tool.type != 9 && p.tip_radius > 0.0) {
     if (p.flat_radius > 0.0) {
       o.add_mm(p.flat_radius, 0.0, s);
@@ -376,7 +373,6 @@ void draw_tool_silhouette(Surface& dc, const CanvasRect& rect, int pocket, ToolR
     o.add_mm(p.edge_radius, p.side_slope * p.edge_radius + p.side_offset, s);
     radius = p.edge_radius;
   }
-  const size_t lower_end = o.points.size();  // the mirrored part ends here
   const auto& L = length.values;
   const double B = p.holder_bottom[0];
   const int yB = to_pixels(B, s);
@@ -411,9 +407,7 @@ void draw_tool_silhouette(Surface& dc, const CanvasRect& rect, int pocket, ToolR
     line_to(dc, x0 - top.x, y0 - top.y);
   }
   // The left half: the same points mirrored, walked from the top down.
-  std::vector<ProfilePoint> left(o.points.begin() + long(lower_begin), o.points.end());
-  (void)lower_end;
-  draw_profile_left(dc, x0, y0, int(left.size()), left.data());
+  draw_profile_left(dc, x0, y0, int(o.points.size()), o.points.data());
 
   if (mode == 0 && n > 0) draw_holder(dc, x0, y0, s, holder, length);
 
@@ -500,7 +494,8 @@ bool pocket_defined(int p) {
   return p >= 0 && size_t(p) < ToolTable.tools.size() && ToolTable.tools[size_t(p)].defined;
 }
 
-// The quarter circle of radius r around (cx, cy) from angle a0 to a1 (degrees, y up).
+// The quarter circle of radius r around (cx, cy) from angle a0 to a1 (degrees counter-
+// clockwise from the right, y up).
 void quarter(Surface& dc, int cx, int cy, int r, double a0, double a1) {
   if (r <= 0) return;
   const double t0 = a0 * pi / 180.0, t1 = a1 * pi / 180.0;
@@ -578,9 +573,11 @@ void paint_tool_window_on(Surface& dc, int mode) {
   const PanelRect& mid = lay.pots[5];
   const int cx = (mid.left + mid.right) / 2, L = lay.pots[4].left;
   pen_of(dc, kBlack);
-  for (int r : {cx - 4 - L, cx + 4 - L}) {
-    quarter(dc, L, mid.top, r, 180.0 + 90.0, 360.0);  // below to right... as seen on screen
-    quarter(dc, L, mid.bottom, r, 0.0, 90.0);
+  // The middle pot lies left of L, so the links run from its top and bottom edges round to
+  // the pots' left edge: the upper-left quarter at (L, T), the lower-left one at (L, B).
+  for (int r : {std::abs(cx - 4 - L), std::abs(cx + 4 - L)}) {
+    quarter(dc, L, mid.top, r, 90.0, 180.0);
+    quarter(dc, L, mid.bottom, r, 180.0, 270.0);
   }
   dc.font = saved_font;
 }
