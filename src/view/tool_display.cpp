@@ -30,7 +30,18 @@ const uint32_t kCyan = make_pixel(0, 255, 255), kRed = make_pixel(255, 0, 0);
 const uint32_t kYellow = make_pixel(255, 255, 0), kMagenta = make_pixel(255, 0, 255);
 const uint32_t kHolderPen = make_pixel(191, 191, 191), kGrey = make_pixel(128, 128, 128);
 
-int to_pixels(double v, double s) { return int(std::trunc(v * s + 0.5)); }
+// trunc(v * s + 0.5), held within a billion pixels either way (a NaN counts as the lower).
+int to_pixels(double v, double s) {
+  const double p = std::trunc(v * s + 0.5);
+  if (std::fabs(p) < 1.0e9) return int(p);
+  return p > 0.0 ? 1000000000 : -1000000000;
+}
+
+// trunc(v * s), 0 for what lies beyond a billion pixels.
+int truncated_pixels(double v, double s) {
+  const double p = std::trunc(v * s);
+  return std::fabs(p) < 1.0e9 ? int(p) : 0;
+}
 
 std::string format(const char* f, double v) {
   char buf[64];
@@ -273,7 +284,7 @@ void draw_tool_parameters(Surface& dc, const CanvasRect& area, int, ToolRecord t
   if (holder.present) {
     CanvasRect h{area.left + 85, 5, area.left + 155, 20};
     auto pair = [&](int stage) {
-      char name[8];
+      char name[16];
       std::snprintf(name, sizeof name, "D%d", stage + 1);
       draw_status_cell(dc, h, std::string(name) + format("=%6.2f", holder.diameters[size_t(stage)]),
                        CELL_SUNKEN);
@@ -412,7 +423,7 @@ void draw_tool_silhouette(Surface& dc, const CanvasRect& rect, int pocket, ToolR
   if (mode == 0 && n > 0) draw_holder(dc, x0, y0, s, holder, length);
 
   // The control point.
-  const int cy = y0 - int(std::trunc(shift * s));
+  const int cy = y0 - truncated_pixels(shift, s);
   const uint32_t pen_pixel = pixel_from_colorref(ColorTable[size_t(std::clamp(pen, 0, 7))]);
   for (int d = -2; d <= 2; ++d) {
     if (d == 0) continue;
@@ -451,7 +462,7 @@ void draw_tool_silhouette(Surface& dc, const CanvasRect& rect, int pocket, ToolR
   if (InterferencePoint.tool == pocket) {
     pen_of(dc, kRed);
     auto plus = [&](double dist, double depth) {
-      const int x = x0 + int(dist * s), y = y0 - int(depth * s);
+      const int x = x0 + truncated_pixels(dist, s), y = y0 - truncated_pixels(depth, s);
       move_to(dc, x - 2, y);
       line_to(dc, x + 3, y);
       move_to(dc, x, y - 2);
