@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/hand_tools.h"
 #include "app/main_keys.h"
 #include "app/main_timers.h"
 #include "app/menu_standins.h"
@@ -962,11 +963,5 @@ int on_main_mouse(void* window, unsigned message, uintptr_t wparam, intptr_t) {
     default: return 0;
   }
 }
-
-void hand_tool_stroke(void*, int kind, double, double) {
-  SideEffects.events.push_back("hand-tool:" + std::to_string(kind));
-}
-
-void apply_paint_brush(void*, double) { SideEffects.events.push_back("paint-brush"); }
 
 

@@ -23,8 +23,3 @@ void show_searched_nc_line(void* window);
 int fetch_nc_line(const char* path, int line, char* out, int out_size, long& byte_offset);
 
 // Interfaces of later work, recording their calls for now.
-// A hand-tool stroke under the cursor (kind 1 welding, 2 grinder, 3 sandpaper); recorded
-// as "hand-tool:<kind>".
-void hand_tool_stroke(void* window, int kind, double height, double width);
-// Paints (or clears) cells under the cursor; recorded as "paint-brush".
-void apply_paint_brush(void* window, double width);

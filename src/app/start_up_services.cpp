@@ -35,8 +35,6 @@ std::vector<std::string> split_command_line(const std::string& text) {
   return out;
 }
 
-void* create_tool_display_window(void*) { return nullptr; }
-
 std::string join_command_line(int argc, char** argv) {
   std::string text;
   for (int i = 1; i < argc; ++i) {

@@ -23,7 +23,7 @@ void free_uxtheme();
 // The arguments of a command text: split at blanks outside double quotes, quotes removed.
 std::vector<std::string> split_command_line(const std::string& text);
 // The modeless command-menu window (dialog 226, app/command_menu.cpp), shown without
-// activation; the tool display window (dialog 214): null until its template exists.
+// activation; the tool display window (dialog 214, app/tool_dialog.cpp) the same way.
 void* create_command_menu_window(void* main_window);
 void* create_tool_display_window(void* main_window);
 // The text of the command line: the arguments joined by blanks, an argument that holds a

@@ -138,6 +138,8 @@ void reset_all_records() {
   ViewSurface = {};
   CommandPanel = {};
   ToolParameterLabels = {};
+  ToolWindowLayout = {};
+  ToolDialogState = {};
   MeasureResult = {};
   GdiResources = {};
   ToolDisplay = {};

@@ -11,6 +11,8 @@ DifferenceOverlayRecord DifferenceOverlay;
 ViewSurfaceRecord ViewSurface;
 CommandPanelRecord CommandPanel;
 ToolParameterLabelsRecord ToolParameterLabels;
+ToolWindowLayoutRecord ToolWindowLayout;
+ToolDialogStateRecord ToolDialogState;
 MeasureResultRecord MeasureResult;
 GdiResourcesRecord GdiResources;
 ToolDisplayRecord ToolDisplay;

@@ -158,6 +158,26 @@ struct ToolParameterLabelsRecord {
 };
 extern ToolParameterLabelsRecord ToolParameterLabels;
 
+// The tool display's layout, set when its dialog opens: the silhouette rectangle, the 11
+// pots of the magazine strip, the two turn cells between the rows, and the silhouette mode
+// (0 tool with its holder, 1 without the holder, 2 the cutting part only).
+struct ToolWindowLayoutRecord {
+  PanelRect silhouette;
+  std::array<PanelRect, 11> pots{};
+  PanelRect turn_forward, turn_back;  // ">>" and "<<"
+  int mode = 0;
+};
+extern ToolWindowLayoutRecord ToolWindowLayout;
+
+// The tool display's auto-repeat: the held turn cell (0 none, 1 ">>", -1 "<<"), the timer
+// ticks since it was pressed, and the timer's id while it runs (0 none).
+struct ToolDialogStateRecord {
+  int turn = 0;
+  int ticks = 0;
+  uintptr_t timer = 0;
+};
+extern ToolDialogStateRecord ToolDialogState;
+
 // What the measuring of picked points found (filled by the picking): deltas, distance and
 // the radii through the points, shown in the command panel's measured rows.
 struct MeasureResultRecord {

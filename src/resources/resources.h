@@ -21,7 +21,9 @@ constexpr int kDialogAutoResize = 127, kDialogExpandRate = 162, kDialogHandToolP
               kDialogBasisPoint = 225, kDialogOffsetCodes = 234,
               kDialogWorkCoordinates = 263;
 constexpr int kDialogVersion = 103, kDialogColors = 218, kDialogDiscoloration = 217,
-              kDialogCommandMenu = 226;
+              kDialogCommandMenu = 226, kDialogToolDisplay = 214;
+// The tool display's buttons: "1-st", "Editor", "Change".
+constexpr int kToolFirstButton = 1016, kToolEditorButton = 1015, kToolChangeButton = 1017;
 
 // Menu 109 with its eight pop-ups, in menu-bar order. Items that need NC data start
 // greyed.
@@ -58,6 +60,9 @@ struct CommandMenuButton {
 const std::vector<CommandMenuButton>& command_menu_buttons();
 // Dialog template 226, the command-menu window.
 const DialogTemplate& command_menu_template();
+// Dialog template 214, the tool display: a 660 x 200 pixel client, its three buttons under
+// the parameter column.
+const DialogTemplate& tool_display_template();
 // Dialog template 103, the version and environment dialog.
 const DialogTemplate& version_dialog_template();
 // The Work-menu edit dialogs: rotation and mirror 223, move 224, XYZ cut 216, the pen

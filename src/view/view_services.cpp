@@ -15,7 +15,6 @@
 #include "run/outbound.h"
 #include "records/app.h"
 
-void repaint_tool_window() {}
 void tool_type_name(ToolRecord tool, std::string& out) {
   const bool en = AppState.english_ui != 0;
   if (tool.defined == 0) {
@@ -45,4 +44,3 @@ void tool_type_name(ToolRecord tool, std::string& out) {
   out = name;
 }
 void draw_work_cell(void*) { SideEffects.events.push_back("view:work-cell"); }
-intptr_t tool_display_dialog_proc(void*, unsigned, uintptr_t, intptr_t) { return 0; }

@@ -16,5 +16,3 @@
 // as "view:work-cell" until the panel draws it.
 void draw_work_cell(void* window);
 
-intptr_t tool_display_dialog_proc(void* dialog, unsigned message, uintptr_t wparam,
-                                  intptr_t lparam);
