@@ -206,6 +206,28 @@ BENCHMARK(BM_CutBall)
     ->ArgsProduct({{2, 4, 6, 10, 20, 50}, {1, 2, 4, 8, 0}})
     ->ArgNames({"d", "threads"})
     ->Unit(benchmark::kMicrosecond);
+// The pool of a classic run: its workers started and stopped, as at a run's head and end.
+void BM_WorkerPoolStartStop(benchmark::State& state) {
+  if (!ensure_work()) {
+    state.SkipWithError("work grid refused");
+    return;
+  }
+  const int threads = thread_count(state.range(0));
+  DefineSettings.cut_thread_slices = threads;
+  CutWorkerPool.cut_threads = threads - 1;
+  const WorkModelRecord& w = WorkModel;
+  set_cut_grid(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col, w.last_row,
+               w.pitch_squared);
+  alloc_worker_arrays();
+  for (auto _ : state) {
+    start_cut_workers();
+    stop_cut_workers();
+  }
+  free_worker_arrays();
+  state.counters["threads"] = threads;
+}
+BENCHMARK(BM_WorkerPoolStartStop)->Arg(2)->Arg(4)->Arg(16)->ArgName("threads")
+    ->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_StampBall)->Arg(2)->Arg(10)->Arg(50)->ArgName("d")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StampProfile)->Arg(2)->Arg(10)->Arg(50)->ArgName("d")->Unit(benchmark::kMicrosecond);
 
