@@ -92,6 +92,10 @@ bool load_job(Job& job) {
   AppState.batch_mode = 1;
   AppState.cpu_count = processor_count();
   AppPaths.ini_name = "quarve.ini";
+  // The pitches as at start-up: the INI sets them only while they are 0, so a job run
+  // before would otherwise leave its own.
+  WorkModel.pitch = 0.0;
+  DefineSettings.move_pitch = 0.0;
   if (!load_ini_settings()) return false;
   load_tool_table();
   load_ctl_file();
