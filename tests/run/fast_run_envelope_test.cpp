@@ -1,11 +1,15 @@
 // The fast run of the example job and of the raster fixture in the test process against a
-// brute force over the interpreter's path moves: the run parks after every turn ("MAPFILE"),
-// where the test reads the move just made and the current tool. A move the run cut whole
+// brute force over the interpreter's path moves, and the classic run against the fast one.
+// The fast run parks after every turn ("MAPFILE"), where the test reads the move just made
+// and the current tool. A move the run cut whole
 // (its whole-move count rose) gives every node the lowest height of the tool's underside
 // over the continuous path; a move cut in sub-steps gives the lowest over the fast run's
 // trunc(L / p + 0.99) sub-step positions (1 for a plunge). Every node lies within 1e-4 of
 // the lowest of these and the uncut height; nodes no move reaches keep their bytes. The
-// parked run leaves the bytes of the unparked one.
+// parked run leaves the bytes of the unparked one. The classic grid lies on or above the
+// fast one; above it by at most 1e-4 where a move cut in sub-steps by both runs gives the
+// node its height, and by the sagitta bound of the classic sub-steps where a horizontal line
+// cut whole does (nodes in reach of a move whose two sub-step counts differ are skipped).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,7 +62,32 @@ struct Job {
 
 struct Envelope {
   std::vector<double> lo, hi;  // the brute force with the distance less and more by kEps
+  // How far the classic run may lie above the fast one at the node, by the move that gives
+  // the node its height (+inf: no bound); skip: a move in reach whose classic and fast
+  // sub-step counts differ.
+  std::vector<double> bound;
+  std::vector<char> skip;
+
+  void offer(size_t i, double low, double high, double b) {
+    lo[i] = std::min(lo[i], low);
+    if (high < hi[i] - 1e-9) {
+      hi[i] = high;
+      bound[i] = b;
+    } else if (high <= hi[i] + 1e-9) {  // a tie: either move's bound holds
+      hi[i] = std::min(hi[i], high);
+      bound[i] = std::min(bound[i], b);
+    }
+  }
 };
+
+// The classic run's sub-step count of a move of length L (the tools here are not the
+// scribing tool), and the fast run's.
+int64_t classic_count(double length) {
+  return std::max(int64_t(1), int64_t(std::ceil(length / DefineSettings.move_pitch)));
+}
+int64_t fast_count(double length) {
+  return std::max(int64_t(1), int64_t(std::trunc(length / DefineSettings.move_pitch + 0.99)));
+}
 
 // The grid point of a path point: its tip in grid terms (as the cut places the tool).
 std::array<double, 3> tip_of(const std::array<double, 3>& p) {
@@ -125,8 +154,9 @@ Path current_path() {
   return p;
 }
 
-// Lowers env by the tool at one tip position.
-void cut_at(Envelope& env, const std::array<double, 3>& tip, double reach) {
+// Lowers env by the tool at one tip position, a sub-step of both runs (or only of the fast
+// run where skip is set).
+void cut_at(Envelope& env, const std::array<double, 3>& tip, double reach, bool skip) {
   const WorkModelRecord& w = WorkModel;
   const int c0 = std::max(0, int(std::floor((tip[0] - reach) / w.pitch)));
   const int c1 = std::min(w.nx - 1, int(std::ceil((tip[0] + reach) / w.pitch)));
@@ -136,8 +166,9 @@ void cut_at(Envelope& env, const std::array<double, 3>& tip, double reach) {
     for (int c = c0; c <= c1; ++c) {
       const double d = std::hypot(c * w.pitch - tip[0], r * w.pitch - tip[1]);
       const size_t i = size_t(r) * size_t(w.nx) + size_t(c);
-      env.lo[i] = std::min(env.lo[i], tip[2] + underside(d - kEps));
-      env.hi[i] = std::min(env.hi[i], tip[2] + underside(d + kEps));
+      const double high = tip[2] + underside(d + kEps);
+      env.offer(i, tip[2] + underside(d - kEps), high, 0.0);
+      if (skip && std::isfinite(high)) env.skip[i] = 1;
     }
 }
 
@@ -166,9 +197,17 @@ void for_nodes_near(const Path& p, double reach, F f) {
 // A whole move: the exact envelope. At one height the lowest underside is that at the
 // path's nearest point (segment distance; an arc: |rho - R0| within the sweep, else the
 // nearer end); else the lowest over dense samples, refined by a golden-section search.
+// The classic run cuts the move at its sub-step positions s = L / N apart: on a horizontal
+// line a node at distance d has one within sqrt(d^2 + s^2 / 4), so the classic height lies
+// at most h(sqrt(d^2 + s^2 / 4)) - h(d) above the fast one while that is within the edge.
 void cut_whole(Envelope& env, const Path& p, double reach) {
   const bool level = p.s[2] == p.e[2] && (!p.arc || p.an == 2);
+  const double step = p.length / double(classic_count(p.length));
+  const double edge = ToolProfile.edge_radius;
+  const bool skip = classic_count(p.length) != fast_count(p.length);
   for_nodes_near(p, reach, [&](double X, double Y, size_t i) {
+    if (skip && std::isfinite(underside(std::hypot(X - p.s[0], Y - p.s[1]))))
+      env.skip[i] = 1;
     if (level) {
       double d = 0.0;
       if (!p.arc) {
@@ -184,8 +223,10 @@ void cut_whole(Envelope& env, const Path& p, double reach) {
         d = inside ? std::fabs(rho - p.r0)
                    : std::min(std::hypot(X - p.s[0], Y - p.s[1]), std::hypot(X - p.e[0], Y - p.e[1]));
       }
-      env.lo[i] = std::min(env.lo[i], p.s[2] + underside(d - kEps));
-      env.hi[i] = std::min(env.hi[i], p.s[2] + underside(d + kEps));
+      double b = kInf;
+      const double far = std::sqrt(d * d + step * step / 4);
+      if (!p.arc && far <= edge) b = underside(far) - underside(d);
+      env.offer(i, p.s[2] + underside(d - kEps), p.s[2] + underside(d + kEps), b);
       return;
     }
     const auto f = [&](double t, double eps) {
@@ -207,8 +248,8 @@ void cut_whole(Envelope& env, const Path& p, double reach) {
       if (f(m1, 0.0) < f(m2, 0.0)) b = m2; else a = m1;
     }
     const double t = (a + b) / 2;
-    env.lo[i] = std::min({env.lo[i], f(t, -kEps), f(double(best) / n, -kEps)});
-    env.hi[i] = std::min({env.hi[i], f(t, kEps), f(double(best) / n, kEps)});
+    env.offer(i, std::min(f(t, -kEps), f(double(best) / n, -kEps)),
+              std::min(f(t, kEps), f(double(best) / n, kEps)), kInf);
   });
 }
 
@@ -309,7 +350,10 @@ TEST_F(FastRunEnvelopeTest, EveryNodeLiesOnTheEnvelopeOfThePathMoves) {
     fresh_work(job);
     const Bytes uncut = bytes();
     Envelope env{std::vector<double>(uncut.h.begin(), uncut.h.end()),
-                 std::vector<double>(uncut.h.begin(), uncut.h.end())};
+                 std::vector<double>(uncut.h.begin(), uncut.h.end()),
+                 std::vector<double>(uncut.h.size(), 0.0), std::vector<char>(uncut.h.size(), 0)};
+    int tool = -1;
+    double reach = 0.0;
     alignas(8) PositionExchangeBlock exchange{};
     SyncMapping = {};
     SyncMapping.exchange_block = &exchange;
@@ -323,18 +367,22 @@ TEST_F(FastRunEnvelopeTest, EveryNodeLiesOnTheEnvelopeOfThePathMoves) {
       if (w > 0 || n > 0) {
         ASSERT_FALSE(w > 0 && n > 0) << "two moves between two parks";
         const Path p = current_path();
-        const double reach = tool_reach();
+        if (CurrentTool.number != tool) {
+          tool = CurrentTool.number;
+          reach = tool_reach();
+        }
         if (w > 0) {
           ++whole;
           cut_whole(env, p, reach);
         } else {
           ++sub_step_moves;
-          const int64_t count =
-              SubStepState.pure_z ? 1
-                                  : std::max(int64_t(1), int64_t(std::trunc(p.length / DefineSettings.move_pitch + 0.99)));
+          const bool pure_z = SubStepState.pure_z;
+          const int64_t count = pure_z ? 1 : fast_count(p.length);
           EXPECT_EQ(n, count) << "move to " << PathMove.end[0] << " " << PathMove.end[1] << " "
                               << PathMove.end[2];
-          for (int64_t k = 1; k <= count; ++k) cut_at(env, p.at(double(k) / double(count)), reach);
+          const bool skip = !pure_z && classic_count(p.length) != count;
+          for (int64_t k = 1; k <= count; ++k)
+            cut_at(env, p.at(double(k) / double(count)), reach, skip);
         }
       }
       if (RunState.resumable != 1) break;
@@ -375,6 +423,32 @@ TEST_F(FastRunEnvelopeTest, EveryNodeLiesOnTheEnvelopeOfThePathMoves) {
     }
     EXPECT_GT(lowered, 500);
     EXPECT_GT(kept, 200);
+
+    // The classic run (32776) of the same job: never below the fast grid, and above it by
+    // no more than the bound of the move that gives the node its fast height.
+    fresh_work(job);
+    run_machining(AppWindows.main_window, kCmdResultMachining);
+    ASSERT_EQ(RunState.resumable, 0);
+    EXPECT_EQ(RunState.end_reason, 0);
+    const Bytes classic = bytes();
+    int compared = 0, bounded = 0;
+    bad = 0;
+    for (size_t i = 0; i < classic.h.size() && bad < 8; ++i) {
+      if (env.skip[i]) continue;
+      ++compared;
+      const double c = classic.h[i], f = parked.h[i];
+      // On a tool's rim (the height steps there) the move giving the height is not known.
+      const bool rim = env.lo[i] < env.hi[i] - 1e-4;
+      const double b = rim ? kInf : env.bound[i];
+      bounded += std::isfinite(b) && env.hi[i] < uncut.h[i] - 1e-4;
+      if (c < f - 1e-4 || c - f > b + 1e-4) {
+        ADD_FAILURE() << "node " << i % size_t(nx) << "," << i / size_t(nx) << ": classic " << c
+                      << ", fast " << f << ", bound " << env.bound[i];
+        ++bad;
+      }
+    }
+    EXPECT_GT(compared, int(classic.h.size() * 9 / 10));
+    EXPECT_GT(bounded, 300);
   }
 }
 
