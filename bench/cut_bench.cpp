@@ -98,13 +98,16 @@ struct Raster {
 
 int thread_count(int64_t arg) { return arg > 0 ? int(arg) : std::max(1, processor_count()); }
 
-void BM_CutBall(benchmark::State& state) {
+// min_slice_nodes: the break-even work of a slice (0: the pool's own).
+void cut_ball(benchmark::State& state, int min_slice_nodes) {
   if (!ensure_work()) {
     state.SkipWithError("work grid refused");
     return;
   }
   const double diameter = double(state.range(0));
   const int threads = thread_count(state.range(1));
+  const int own_min = CutWorkerPool.min_slice_nodes;
+  if (min_slice_nodes > 0) CutWorkerPool.min_slice_nodes = min_slice_nodes;
   AppState.batch_mode = 1;
   RunState = {};
   NcModalState.motion = 1;
@@ -137,11 +140,16 @@ void BM_CutBall(benchmark::State& state) {
     }
   }
   stop_cut_workers();
+  CutWorkerPool.min_slice_nodes = own_min;
   state.counters["threads"] = threads;
   state.counters["positions/s"] = benchmark::Counter(double(state.iterations()),
                                                      benchmark::Counter::kIsRate);
   state.counters["nodes/s"] = benchmark::Counter(double(lowered), benchmark::Counter::kIsRate);
 }
+
+void BM_CutBall(benchmark::State& state) { cut_ball(state, 0); }
+// The same with the break-even work of a slice as the third argument.
+void BM_CutBallSliceSize(benchmark::State& state) { cut_ball(state, int(state.range(2))); }
 
 // The baselines: every node of the ball's square, its height by the ball's formula
 // (BM_StampBall) or by the tool's profile function (BM_StampProfile); a node it lowers gets
@@ -206,6 +214,32 @@ BENCHMARK(BM_CutBall)
     ->ArgsProduct({{2, 4, 6, 10, 20, 50}, {1, 2, 4, 8, 0}})
     ->ArgNames({"d", "threads"})
     ->Unit(benchmark::kMicrosecond);
+// The pool of a classic run: its workers started and stopped, as at a run's head and end.
+void BM_WorkerPoolStartStop(benchmark::State& state) {
+  if (!ensure_work()) {
+    state.SkipWithError("work grid refused");
+    return;
+  }
+  const int threads = thread_count(state.range(0));
+  DefineSettings.cut_thread_slices = threads;
+  CutWorkerPool.cut_threads = threads - 1;
+  const WorkModelRecord& w = WorkModel;
+  set_cut_grid(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col, w.last_row,
+               w.pitch_squared);
+  alloc_worker_arrays();
+  for (auto _ : state) {
+    start_cut_workers();
+    stop_cut_workers();
+  }
+  free_worker_arrays();
+  state.counters["threads"] = threads;
+}
+BENCHMARK(BM_CutBallSliceSize)
+    ->ArgsProduct({{10, 20, 50}, {4, 16}, {3000, 6000, 12000, 24000}})
+    ->ArgNames({"d", "threads", "slice_nodes"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorkerPoolStartStop)->Arg(2)->Arg(4)->Arg(16)->ArgName("threads")
+    ->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_StampBall)->Arg(2)->Arg(10)->Arg(50)->ArgName("d")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StampProfile)->Arg(2)->Arg(10)->Arg(50)->ArgName("d")->Unit(benchmark::kMicrosecond);
 

@@ -2,9 +2,9 @@
 // example job (examples/: its settings and definitions, an uncut work over the INI's
 // "INITIAL SIZE" at its work pitch, example.nc) and the corpus program flower_mold_mm.nc
 // (a Ø1 mm flat end mill over its stated work box at 0.3 and 0.1 mm), each with
-// "threadnc" NO and 4. Reported: the time of one run and sub-steps per second. A job runs in
-// a private copy of examples/, where its report files go. The corpus job is skipped when
-// the corpus is not beside the project. The example job also runs as the optimised-output
+// "threadnc" NO, 2, 4, 7 and 16 slices. Reported: the time of one run and sub-steps per
+// second. A job runs in a private copy of examples/, where its report files go. The corpus
+// job is skipped when the corpus is not beside the project. The example job also runs as the optimised-output
 // run with escapes, beside mode 3. The *Fast benchmarks run the fast run (32882) on one
 // thread, beside the classic runs' Arg(0). BM_ExampleJobDrawn runs the example drawn, in
 // modes 1 and 3, without batch mode.
@@ -92,6 +92,10 @@ bool load_job(Job& job) {
   AppState.batch_mode = 1;
   AppState.cpu_count = processor_count();
   AppPaths.ini_name = "quarve.ini";
+  // The pitches as at start-up: the INI sets them only while they are 0, so a job run
+  // before would otherwise leave its own.
+  WorkModel.pitch = 0.0;
+  DefineSettings.move_pitch = 0.0;
   if (!load_ini_settings()) return false;
   load_tool_table();
   load_ctl_file();
@@ -208,16 +212,16 @@ void run_job(benchmark::State& state, Job& job, bool optimise = false, bool fast
 }
 
 void BM_ExampleJob(benchmark::State& state) { run_job(state, example_job()); }
-BENCHMARK(BM_ExampleJob)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExampleJob)->Arg(0)->Arg(2)->Arg(4)->Arg(7)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ExampleJobOptimised(benchmark::State& state) { run_job(state, example_job(), true); }
 BENCHMARK(BM_ExampleJobOptimised)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CorpusFlowerMold_0_3mm(benchmark::State& state) { run_job(state, corpus_job(0.3)); }
-BENCHMARK(BM_CorpusFlowerMold_0_3mm)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CorpusFlowerMold_0_3mm)->Arg(0)->Arg(2)->Arg(4)->Arg(7)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CorpusFlowerMold_0_1mm(benchmark::State& state) { run_job(state, corpus_job(0.1)); }
-BENCHMARK(BM_CorpusFlowerMold_0_1mm)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CorpusFlowerMold_0_1mm)->Arg(0)->Arg(2)->Arg(4)->Arg(7)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The fast run of 32882 (mode 3) on the same jobs, on one thread ("threadnc" NO): whole
 // moves in one kernel call, the rest in the fast run's sub-steps.

@@ -48,24 +48,9 @@ int wait_for_job(std::atomic<int>& state) {
   }
 }
 
-// Caller: waits until the worker has left state 1.
-void wait_while_running(std::atomic<int>& state) {
-  for (int polls = 0; state.load(std::memory_order_acquire) == kRun; ++polls)
-    pause_or_wait(state, kRun, polls);
-}
-
 void release(std::atomic<int>& state, int value) {
   state.store(value, std::memory_order_release);
   state.notify_one();
-}
-
-// Waits for every threaded slot to report done, then parks it.
-void park_workers() {
-  for (WorkerSlot& s : CutWorkerPool.slots) {
-    if (!s.threaded) continue;
-    wait_while_running(s.state);
-    s.state.store(kParked, std::memory_order_release);
-  }
 }
 
 // After the caller's own band: cuts every job no worker has taken yet on this thread, waits
@@ -140,24 +125,34 @@ void start_cut_workers() {
     s.threaded = 0;
     s.state.store(kParked);
   }
+  pool.active_slices = n;
+}
+
+namespace {
+
+// The worker threads of the standing pool, at its first split cut: each starts parked and
+// waits for a job. False when the system refuses one: the started ones are stopped
+// (logged) and the pool cuts inline from then on.
+bool start_worker_threads() {
+  CutWorkerPoolRecord& pool = CutWorkerPool;
+  const int n = pool.active_slices;
   for (int i = 0; i + 1 < n; ++i) {
     WorkerSlot& s = pool.slots[size_t(i)];
     s.threaded = 1;
-    s.state.store(kRun, std::memory_order_release);
+    s.state.store(kParked, std::memory_order_release);
     pool.cut_handles.emplace_back();
     if (!start_thread(pool.cut_handles.back(), worker_body, &s)) {
       pool.cut_handles.pop_back();
       s.threaded = 0;
-      s.state.store(kParked);
       write_log_line("A cutting worker could not be started; cutting on one thread.\n");
-      park_workers();
       stop_cut_workers();
-      return;
+      return false;
     }
   }
-  park_workers();
-  pool.active_slices = n;
+  return true;
 }
+
+}  // namespace
 
 void stop_cut_workers() {
   CutWorkerPoolRecord& pool = CutWorkerPool;
@@ -177,7 +172,6 @@ void set_main_thread_ideal_processor(int processor_count, int index) {
 }
 
 int run_parked_worker(WorkerSlot& slot) {
-  release(slot.state, kDone);
   for (;;) {
     if (wait_for_job(slot.state) == kQuit) return 0;
     int expected = kRun;
@@ -250,6 +244,7 @@ void cut_row_range(int row0, int row1) {
   }
   pool.work_row0 = row0;
   pool.work_row1 = row1;
+  if (n > 1 && pool.cut_handles.empty() && !start_worker_threads()) n = 0;
   if (n <= 1) {
     // One slice: the calling thread cuts every row through slot 0 (the inline slot without
     // a pool or in a fast run).

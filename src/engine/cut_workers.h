@@ -25,17 +25,20 @@ int slice_last_row(int row0, int row1, int i, int n);
 int alloc_worker_arrays();
 // Stops any worker and releases the arrays (at exit).
 void free_worker_arrays();
-// At the head of a classic run, after the grid was handed over: N - 1 workers for the N
-// slices, returning once every one is parked. N <= 0 starts nothing (cuts run inline). A
-// worker the system refuses stops the started ones (logged); the cuts then run inline.
+// At the head of a classic run, after the grid was handed over: the pool of N slices. Its
+// N - 1 worker threads start with the first cut that is split (a run whose cuts all stay
+// below the break-even size starts none and so pays nothing for them); a job handed to a
+// worker that has not yet run is cut by the calling thread. N <= 0 starts nothing (cuts run
+// inline). A worker the system refuses stops the started ones (logged); the cuts then run
+// inline.
 void start_cut_workers();
 // At the end of that run: every worker ends and is joined. A second call does nothing.
 void stop_cut_workers();
 // Records the main thread's ideal processor when index is in 0..count-1 and count > 1.
 void set_main_thread_ideal_processor(int processor_count, int index);
 
-// The worker side of a threaded slot: park (state 2), cut the slot's rows at every 1,
-// return 0 at -1.
+// The worker side of a threaded slot: cut the slot's rows at every 1 it takes (reporting
+// 2), return 0 at -1.
 int run_parked_worker(WorkerSlot& slot);
 
 // Cuts rows row0..row1 of the current CutJob: through the inline slot, or split over the

@@ -94,7 +94,7 @@ PathOutcome run_path(int slices, bool checks, uint32_t layout_seed = 0) {
                w.pitch_squared);
   start_cut_workers();
   EXPECT_EQ(CutWorkerPool.active_slices, slices);
-  EXPECT_EQ(int(CutWorkerPool.cut_handles.size()), slices > 0 ? slices - 1 : 0);
+  EXPECT_TRUE(CutWorkerPool.cut_handles.empty());  // the threads start with the first split
 
   PathOutcome out;
   double x = 4, y = 4, z = 17;
@@ -123,6 +123,7 @@ PathOutcome run_path(int slices, bool checks, uint32_t layout_seed = 0) {
   step(0, 0, -2, 1, 0);                                   // plunge deeper: the holder hits
   for (int i = 0; i < 16; ++i) step(-0.5, 0, 0, 1, 0);    // -X
   for (int i = 0; i < 8; ++i) step(0, -0.75, 0, 1, 0);    // -Y
+  EXPECT_EQ(int(CutWorkerPool.cut_handles.size()), slices > 1 ? slices - 1 : 0);
   stop_cut_workers();
 
   const size_t n = size_t(w.node_count);
@@ -307,14 +308,16 @@ TEST_F(CutWorkersTest, PoolStartsParksAndStops) {
   use_slices(4);
   start_cut_workers();
   ASSERT_EQ(CutWorkerPool.active_slices, 4);
+  // No thread before the first cut that is split.
+  EXPECT_TRUE(CutWorkerPool.cut_handles.empty());
+  cut(20, 10, 10);
+  EXPECT_EQ(height(20, 10), 10.0f);
   ASSERT_EQ(CutWorkerPool.cut_handles.size(), 3u);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(CutWorkerPool.slots[size_t(i)].threaded, 1);
     EXPECT_EQ(CutWorkerPool.slots[size_t(i)].state.load(), 0);  // parked
   }
   EXPECT_EQ(CutWorkerPool.slots[3].threaded, 0);
-  cut(20, 10, 10);
-  EXPECT_EQ(height(20, 10), 10.0f);
   EXPECT_EQ(CutWorkerPool.slots[0].first_row, 5);
   EXPECT_EQ(CutWorkerPool.slots[3].last_row, 15);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(CutWorkerPool.slots[size_t(i)].state.load(), 0);
@@ -326,9 +329,10 @@ TEST_F(CutWorkersTest, PoolStartsParksAndStops) {
   stop_cut_workers();  // twice in a row
   EXPECT_EQ(alloc_worker_arrays(), 1);
   start_cut_workers();  // a second run
-  EXPECT_EQ(CutWorkerPool.cut_handles.size(), 3u);
+  EXPECT_TRUE(CutWorkerPool.cut_handles.empty());
   cut(20, 10, 9);
   EXPECT_EQ(height(20, 10), 9.0f);
+  EXPECT_EQ(CutWorkerPool.cut_handles.size(), 3u);
   EXPECT_EQ(alloc_worker_arrays(), 0);  // not while workers run
   stop_cut_workers();
   stop_cut_workers();
@@ -363,13 +367,16 @@ TEST_F(CutWorkersTest, AWorkerThatCannotStartLeavesTheCutsInline) {
   use_slices(4);
   threads_inject_start_failure(2);  // the second worker is refused
   start_cut_workers();
+  EXPECT_EQ(CutWorkerPool.active_slices, 4);
+  cut(20, 10, 10);  // the first split cut starts the threads
   LogFile.stream = nullptr;
   EXPECT_EQ(CutWorkerPool.active_slices, 0);
   EXPECT_TRUE(CutWorkerPool.cut_handles.empty());
   for (const WorkerSlot& s : CutWorkerPool.slots) EXPECT_EQ(s.threaded, 0);
-  cut(20, 10, 10);
   EXPECT_EQ(height(20, 10), 10.0f);
   EXPECT_EQ(CutWorkerPool.inline_slot.last_row, 15);
+  cut(20, 10, 9);  // and the next cuts inline too
+  EXPECT_EQ(height(20, 10), 9.0f);
   std::rewind(log);
   char text[256] = {};
   const size_t n = std::fread(text, 1, sizeof text - 1, log);

@@ -91,53 +91,66 @@ bool poll_until(StartedProgram& a, StartedProgram& b, Clock::time_point deadline
   return false;
 }
 
+// Classic runs, and fast runs (32882) alike.
 TEST(SyncProcesses, TwoRunsInStepPauseTogetherAndTheLongerStopsWhenTheShorterEnds) {
-  const std::string share = unique_share_name("s");
-  TempDir first, second;
-  make_job(first, "SYNC MODE=SYNC\nSYNC TOTAL=2\nSYNC NO=1\nSHARE NAME=" + share + "\n",
-           air_program(150000));
-  make_job(second, "SYNC MODE=SYNC\nSYNC TOTAL=2\nSYNC NO=2\nSHARE NAME=" + share + "\n",
-           air_program(150040));
-  StartedProgram a, b;
-  ASSERT_TRUE(start_program(a, QUARVE_DUMP, cut_args({"--sync-trace"}), first.path));
-  ASSERT_TRUE(start_program(b, QUARVE_DUMP, cut_args({"--sync-trace"}), second.path));
-  const auto deadline = Clock::now() + std::chrono::seconds(kDeadlineSeconds);
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast" : "classic");
+    const std::string share = unique_share_name("s");
+    TempDir first, second;
+    make_job(first, "SYNC MODE=SYNC\nSYNC TOTAL=2\nSYNC NO=1\nSHARE NAME=" + share + "\n",
+             air_program(150000));
+    make_job(second, "SYNC MODE=SYNC\nSYNC TOTAL=2\nSYNC NO=2\nSHARE NAME=" + share + "\n",
+             air_program(150040));
+    StartedProgram a, b;
+    std::vector<std::string> args = cut_args({"--sync-trace"});
+    if (fast) args.insert(args.begin() + 1, "--fast");
+    ASSERT_TRUE(start_program(a, QUARVE_DUMP, args, first.path));
+    ASSERT_TRUE(start_program(b, QUARVE_DUMP, args, second.path));
+    const auto deadline = Clock::now() + std::chrono::seconds(kDeadlineSeconds);
 
-  auto has = [](const char* text) {
-    return [text](const std::string& out) { return out.find(text) != std::string::npos; };
-  };
-  ASSERT_TRUE(poll_until(a, b, deadline, has("sync=0\n")));
-  SharedMemory block;
-  ASSERT_EQ(shared_memory_open("/" + share, 9, block), 1);
-  auto control = [&] { return std::atomic_ref<uint8_t>(static_cast<uint8_t*>(block.view)[2]); };
-  control().store(1);
-  const bool paused = poll_until(a, b, deadline, has("sync=3\nPAUSE"));
-  control().store(0);
-  const ProgramResult ra = wait_program(a, kDeadlineSeconds);
-  const ProgramResult rb = wait_program(b, kDeadlineSeconds);
-  shared_memory_unlink("/" + share);
-  ASSERT_TRUE(paused) << program_output(a).substr(0, 200);
-  ASSERT_FALSE(ra.timed_out);
-  ASSERT_FALSE(rb.timed_out);
-  EXPECT_EQ(ra.exit_code, 0) << ra.err;
-  EXPECT_EQ(rb.exit_code, 0) << rb.err;
+    auto has = [](const char* text) {
+      return [text](const std::string& out) { return out.find(text) != std::string::npos; };
+    };
+    ASSERT_TRUE(poll_until(a, b, deadline, has("sync=0\n")));
+    SharedMemory block;
+    ASSERT_EQ(shared_memory_open("/" + share, 9, block), 1);
+    auto control = [&] { return std::atomic_ref<uint8_t>(static_cast<uint8_t*>(block.view)[2]); };
+    control().store(1);
+    const bool paused = poll_until(a, b, deadline, has("sync=3\nPAUSE"));
+    control().store(0);
+    const ProgramResult ra = wait_program(a, kDeadlineSeconds);
+    const ProgramResult rb = wait_program(b, kDeadlineSeconds);
+    shared_memory_unlink("/" + share);
+    ASSERT_TRUE(paused) << program_output(a).substr(0, 200);
+    ASSERT_FALSE(ra.timed_out);
+    ASSERT_FALSE(rb.timed_out);
+    EXPECT_EQ(ra.exit_code, 0) << ra.err;
+    EXPECT_EQ(rb.exit_code, 0) << rb.err;
 
-  const std::vector<std::string> la = lines_of(ra.out), lb = lines_of(rb.out);
-  const size_t pa = index_of(la, "sync=3"), pb = index_of(lb, "sync=3");
-  ASSERT_LT(pa + 1, la.size());
-  ASSERT_LT(pb + 1, lb.size());
-  EXPECT_EQ(la[pa + 1].rfind("PAUSE", 0), 0u);
-  EXPECT_EQ(lb[pb + 1].rfind("PAUSE", 0), 0u);
-  EXPECT_EQ(count_of(la, "sync=0", pa), count_of(lb, "sync=0", pb));
-  EXPECT_GT(count_of(la, "sync=0", pa), 0u);
-  // The shorter ended; the longer made as many barriers and then stopped.
-  EXPECT_EQ(count_of(la, "sync=4", la.size()), 0u);
-  EXPECT_EQ(count_of(lb, "sync=4", lb.size()), 1u);
-  EXPECT_EQ(count_of(la, "sync=0", la.size()), count_of(lb, "sync=0", lb.size()));
-  ASSERT_GE(lb.size(), 2u);
-  EXPECT_EQ(lb[lb.size() - 2], "sync=4");
-  EXPECT_EQ(la.back(), "end_reason=0");
-  EXPECT_EQ(lb.back(), "end_reason=0");
+    std::vector<std::string> la = lines_of(ra.out), lb = lines_of(rb.out);
+    if (fast) {  // the fast run's counts before its end reason: nothing cut
+      for (std::vector<std::string>* l : {&la, &lb}) {
+        ASSERT_GE(l->size(), 2u);
+        EXPECT_EQ((*l)[l->size() - 2], "whole_moves=0 sub_steps=0");
+        l->erase(l->end() - 2);
+      }
+    }
+    const size_t pa = index_of(la, "sync=3"), pb = index_of(lb, "sync=3");
+    ASSERT_LT(pa + 1, la.size());
+    ASSERT_LT(pb + 1, lb.size());
+    EXPECT_EQ(la[pa + 1].rfind("PAUSE", 0), 0u);
+    EXPECT_EQ(lb[pb + 1].rfind("PAUSE", 0), 0u);
+    EXPECT_EQ(count_of(la, "sync=0", pa), count_of(lb, "sync=0", pb));
+    EXPECT_GT(count_of(la, "sync=0", pa), 0u);
+    // The shorter ended; the longer made as many barriers and then stopped.
+    EXPECT_EQ(count_of(la, "sync=4", la.size()), 0u);
+    EXPECT_EQ(count_of(lb, "sync=4", lb.size()), 1u);
+    EXPECT_EQ(count_of(la, "sync=0", la.size()), count_of(lb, "sync=0", lb.size()));
+    ASSERT_GE(lb.size(), 2u);
+    EXPECT_EQ(lb[lb.size() - 2], "sync=4");
+    EXPECT_EQ(la.back(), "end_reason=0");
+    EXPECT_EQ(lb.back(), "end_reason=0");
+  }
 }
 
 struct Published {
