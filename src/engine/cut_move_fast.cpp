@@ -438,17 +438,24 @@ int64_t cut_flat_sub_steps(const FlatStepCut* steps, int n, int64_t& lowered_las
       rmax = std::max(rmax, steps[k].row1);
     }
   if (rmax < rmin) return 0;
-  // Per row, the covered column intervals, sorted and disjoint.
+  // Per row, the covered column intervals, sorted and disjoint, and the ends the last
+  // position's two half-rows found there: the next position's walks start from them.
   static thread_local std::vector<std::vector<std::pair<int, int>>> covered;
+  static thread_local std::vector<std::pair<int, int>> ends;
   const size_t rows = size_t(rmax - rmin + 1);
   if (covered.size() < rows) covered.resize(rows);
   for (size_t r = 0; r < rows; ++r) covered[r].clear();
+  constexpr int kNoEnd = INT_MIN;
+  ends.assign(rows, {kNoEnd, kNoEnd});
+  std::vector<std::pair<int, int>>* const covered_rows = covered.data();
+  std::pair<int, int>* const ends_rows = ends.data();
 
   int64_t lowered = 0;
   const double inv_pitch = 1.0 / pitch;  // estimates only; the edge test decides
   for (int j = 0; j < n; ++j) {
     const int k = dir < 0 ? n - 1 - j : j;
-    const FlatStepCut& s = steps[k];
+    // A copy: the stores to the layers below cannot change it, so it stays in registers.
+    const FlatStepCut s = steps[k];
     if (!s.reaches) continue;
     const float v = float(s.z);
     const bool last = k == n - 1;
@@ -457,6 +464,8 @@ int64_t cut_flat_sub_steps(const FlatStepCut* steps, int n, int64_t& lowered_las
     const double edge = ToolProfile.edge_radius;
     const int r0 = std::max(s.row0, int(std::max(std::floor((s.y - edge) * inv_pitch), -1e9)) - 1);
     const int r1 = std::min(s.row1, int(std::min(std::ceil((s.y + edge) * inv_pitch), 1e9)) + 1);
+    const bool left = s.centre_in && s.centre_col >= s.first_col;
+    const bool right = s.next_in && s.next_col <= s.last_col;
     for (int r = r0; r <= r1; ++r) {
       const double dy = s.y - double(r) * pitch, dy2 = dy * dy;
       if (dy2 > edge_sq) continue;
@@ -465,24 +474,49 @@ int64_t cut_flat_sub_steps(const FlatStepCut* steps, int n, int64_t& lowered_las
         return dx * dx + dy2 <= edge_sq;
       };
       // The kernel's two half-rows: from the centre column outward while within the edge.
-      const double half = std::sqrt(edge_sq - dy2);
+      // Along a row the nodes within the edge are one run of columns (every term of the
+      // test is monotone in the column), so each walk ends at the run's end, clipped,
+      // whatever column it starts from: the last position's end in this row, else an
+      // estimate from the half chord.
+      auto& end = ends_rows[r - rmin];
+      auto chord = [&](double sign) {
+        const double t = (s.x + sign * std::sqrt(edge_sq - dy2)) * inv_pitch;
+        return int(std::clamp(t, -1e9, 1e9));
+      };
+      // A half-row that lies within the row's one covered interval [lo, hi] is passed
+      // over: its centre-side column within it and the node past the interval's end outside
+      // the edge (or off the rectangle) keep the run's end within it, whatever the centre
+      // node is.
+      auto& list = covered_rows[r - rmin];
+      bool left_within = !left, right_within = !right;
+      if (list.size() == 1) {
+        const int lo = list[0].first, hi = list[0].second;
+        if (left && lo <= s.centre_col && s.centre_col <= hi)
+          left_within = lo - 1 < s.first_col || !inside(lo - 1);
+        if (right && lo <= s.next_col && s.next_col <= hi)
+          right_within = hi + 1 > s.last_col || !inside(hi + 1);
+      }
+      if (left_within && right_within) continue;
       int a = 1, b = 0;
-      if (s.centre_in && s.centre_col >= s.first_col && inside(s.centre_col)) {
-        int c = std::clamp(int(std::ceil((s.x - half) * inv_pitch)), s.first_col, s.centre_col);
+      if (!left_within && inside(s.centre_col)) {
+        int c = std::clamp(end.first != kNoEnd ? end.first : chord(-1.0), s.first_col,
+                           s.centre_col);
         while (c > s.first_col && inside(c - 1)) --c;
         while (c < s.centre_col && !inside(c)) ++c;
         a = c;
         b = s.centre_col;
+        end.first = c;
       }
-      if (s.next_in && s.next_col <= s.last_col && inside(s.next_col)) {
-        int c = std::clamp(int(std::floor((s.x + half) * inv_pitch)), s.next_col, s.last_col);
+      if (!right_within && inside(s.next_col)) {
+        int c = std::clamp(end.second != kNoEnd ? end.second : chord(1.0), s.next_col,
+                           s.last_col);
         while (c < s.last_col && inside(c + 1)) ++c;
         while (c > s.next_col && !inside(c)) --c;
         if (a > b) a = s.next_col;
         b = c;
+        end.second = c;
       }
       if (a > b) continue;
-      auto& list = covered[size_t(r - rmin)];
       const int64_t base = int64_t(r) * nx;
       auto cut_span = [&](int c0, int c1) {
         for (int c = c0; c <= c1; ++c) {

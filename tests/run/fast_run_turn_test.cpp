@@ -164,6 +164,10 @@ TEST_F(FastTurnTest, OnePassRampsLeaveWhatOneCutPerSubStepLeaves) {
     bool one_pass_expected;
   } cases[] = {
       {"flat D2, arbor switch 0", 0, 0, 5, 0.13, true},
+      // Sub-steps several columns apart, and many within one column: the walks from the
+      // last position's row ends, long and short, and half-rows within the covered span.
+      {"flat D2, sub-steps 0.7 apart", 0, 0, 5, 0.7, true},
+      {"flat D2, sub-steps 0.011 apart", 0, 0, 5, 0.011, true},
       {"flat D4, arbor 3, holder clear", 3, 0, 1, 0.3, true},
       {"flat D4, height check OUTPUT", 3, 1, 1, 0.25, true},
       {"flat D4, height check STOP: sub-steps", 3, 2, 1, 0.25, false},
