@@ -47,6 +47,8 @@ void take_chunks() {
     const int64_t i = t & 0xffffffff, count = t >> 32;
     if (i >= count) return;
     cut_band(pool.chunks[size_t(i)], CutJob, CutGridRef, 0, 0.0, 0.0);
+    if (pool.next_chunk.done.fetch_add(1, std::memory_order_acq_rel) + 1 == count)
+      pool.next_chunk.done.notify_one();
   }
 }
 
@@ -64,19 +66,19 @@ void release(std::atomic<int>& state, int value) {
   state.notify_one();
 }
 
-// After the caller found no chunk left: a worker that has not started is parked as it is,
-// one that did is waited for (it is cutting its last chunk or about to find none), then
-// parked.
-void finish_and_park_workers() {
-  for (WorkerSlot& s : CutWorkerPool.slots) {
-    if (!s.threaded) continue;
-    int expected = kRun;
-    if (!s.state.compare_exchange_strong(expected, kTaken, std::memory_order_acq_rel)) {
-      for (int polls = 0; s.state.load(std::memory_order_acquire) == kTaken; ++polls)
-        pause_or_wait(s.state, kTaken, polls);
-    }
-    s.state.store(kParked, std::memory_order_release);
+// After the caller found no chunk left: waits for the chunks still being cut, then parks
+// every worker. A worker that holds no chunk is not waited for: kept off its processor, it
+// may still be about to look for one (and find none, or one of a later cut, which it then
+// cuts as any thread would).
+void finish_and_park_workers(int count) {
+  std::atomic<int>& done = CutWorkerPool.next_chunk.done;
+  for (int polls = 0;; ++polls) {
+    const int d = done.load(std::memory_order_acquire);
+    if (d >= count) break;
+    pause_or_wait(done, d, polls);
   }
+  for (WorkerSlot& s : CutWorkerPool.slots)
+    if (s.threaded) s.state.store(kParked, std::memory_order_release);
 }
 
 }  // namespace
@@ -186,10 +188,12 @@ int run_parked_worker(WorkerSlot& slot) {
   for (;;) {
     if (wait_for_job(slot.state) == kQuit) return 0;
     int expected = kRun;
-    // Lost to the calling thread: every chunk was cut without this worker.
+    // Parked again before this worker took its slot: every chunk was cut without it.
     if (!slot.state.compare_exchange_strong(expected, kTaken, std::memory_order_acq_rel)) continue;
     take_chunks();
-    release(slot.state, kDone);
+    // Only when the caller has not written the slot since (a later cut's 1, a park, the end).
+    expected = kTaken;
+    slot.state.compare_exchange_strong(expected, kDone, std::memory_order_acq_rel);
   }
 }
 
@@ -286,10 +290,11 @@ void cut_row_range(int row0, int row1) {
     s.first_row = pool.chunks[size_t(i * per_slice)].first_row;
     s.last_row = pool.chunks[size_t(i * per_slice + per_slice - 1)].last_row;
   }
+  pool.next_chunk.done.store(0, std::memory_order_relaxed);
   pool.next_chunk.word.store(int64_t(count) << 32, std::memory_order_release);
   for (int i = 0; i + 1 < n; ++i) release(pool.slots[size_t(i)].state, kRun);
   take_chunks();
-  finish_and_park_workers();
+  finish_and_park_workers(count);
   for (int i = 0; i < count; ++i) {
     const WorkerSlot* next = nullptr;
     for (int j = i + 1; j < count && !next; ++j)
