@@ -209,9 +209,9 @@ void BM_StampBall(benchmark::State& state) { stamp<false>(state); }
 void BM_StampProfile(benchmark::State& state) { stamp<true>(state); }
 
 // Diameters 2, 10 and 50 (and sizes between, to see where threads start to pay); thread
-// count 1 and 0 (= one per processor).
+// count 1 to 16 and 0 (= one per processor).
 BENCHMARK(BM_CutBall)
-    ->ArgsProduct({{2, 4, 6, 10, 20, 50}, {1, 2, 4, 8, 0}})
+    ->ArgsProduct({{2, 4, 6, 10, 20, 50}, {1, 2, 4, 8, 16, 0}})
     ->ArgNames({"d", "threads"})
     ->Unit(benchmark::kMicrosecond);
 // The pool of a classic run: its workers started and stopped, as at a run's head and end.

@@ -831,6 +831,7 @@ void ensure_mark_room(int nx) {
   CutWorkerPoolRecord& pool = CutWorkerPool;
   ensure_slot_marks(pool.inline_slot, nx);
   for (WorkerSlot& s : pool.slots) ensure_slot_marks(s, nx);
+  for (WorkerSlot& s : pool.chunks) ensure_slot_marks(s, nx);
 }
 
 int cut_rows(WorkerSlot* slot) {

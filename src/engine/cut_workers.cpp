@@ -39,6 +39,19 @@ void pause_or_wait(std::atomic<int>& state, int value, int polls) {
 
 void worker_body(void* slot) { cut_rows(static_cast<WorkerSlot*>(slot)); }
 
+// Cuts chunks of the current split cut until none is left.
+void take_chunks() {
+  CutWorkerPoolRecord& pool = CutWorkerPool;
+  for (;;) {
+    const int64_t t = pool.next_chunk.word.fetch_add(1, std::memory_order_acq_rel);
+    const int64_t i = t & 0xffffffff, count = t >> 32;
+    if (i >= count) return;
+    cut_band(pool.chunks[size_t(i)], CutJob, CutGridRef, 0, 0.0, 0.0);
+    if (pool.next_chunk.done.fetch_add(1, std::memory_order_acq_rel) + 1 == count)
+      pool.next_chunk.done.notify_one();
+  }
+}
+
 // Worker: waits for a job (1) or the end (-1).
 int wait_for_job(std::atomic<int>& state) {
   for (int polls = 0;; ++polls) {
@@ -53,20 +66,19 @@ void release(std::atomic<int>& state, int value) {
   state.notify_one();
 }
 
-// After the caller's own band: cuts every job no worker has taken yet on this thread, waits
-// for the ones being cut, then parks every worker.
-void finish_and_park_workers() {
-  for (WorkerSlot& s : CutWorkerPool.slots) {
-    if (!s.threaded) continue;
-    int expected = kRun;
-    if (s.state.compare_exchange_strong(expected, kTaken, std::memory_order_acq_rel)) {
-      cut_band(s, CutJob, CutGridRef, 0, 0.0, 0.0);
-    } else {
-      for (int polls = 0; s.state.load(std::memory_order_acquire) == kTaken; ++polls)
-        pause_or_wait(s.state, kTaken, polls);
-    }
-    s.state.store(kParked, std::memory_order_release);
+// After the caller found no chunk left: waits for the chunks still being cut, then parks
+// every worker. A worker that holds no chunk is not waited for: kept off its processor, it
+// may still be about to look for one (and find none, or one of a later cut, which it then
+// cuts as any thread would).
+void finish_and_park_workers(int count) {
+  std::atomic<int>& done = CutWorkerPool.next_chunk.done;
+  for (int polls = 0;; ++polls) {
+    const int d = done.load(std::memory_order_acquire);
+    if (d >= count) break;
+    pause_or_wait(done, d, polls);
   }
+  for (WorkerSlot& s : CutWorkerPool.slots)
+    if (s.threaded) s.state.store(kParked, std::memory_order_release);
 }
 
 }  // namespace
@@ -111,10 +123,11 @@ void start_cut_workers() {
   const int n = DefineSettings.cut_thread_slices;
   if (n <= 0 || pool.active_slices > 0 || !pool.cut_handles.empty()) return;
   if (int(pool.slots.size()) != n && !alloc_worker_arrays()) return;
-  ensure_mark_room(CutGridRef.nx);
   try {
     pool.cut_handles.reserve(size_t(n - 1));
     pool.row_work.assign(size_t(std::max(CutGridRef.ny, 0)), 0);
+    pool.chunks.resize(n > 1 ? size_t(n) * size_t(std::max(pool.chunks_per_slice, 1)) : 0);
+    ensure_mark_room(CutGridRef.nx);
     pool.work_row0 = 0;
     pool.work_row1 = -1;
   } catch (const std::bad_alloc&) {
@@ -175,10 +188,12 @@ int run_parked_worker(WorkerSlot& slot) {
   for (;;) {
     if (wait_for_job(slot.state) == kQuit) return 0;
     int expected = kRun;
-    // Lost to the calling thread: it cuts the band and parks the slot itself.
+    // Parked again before this worker took its slot: every chunk was cut without it.
     if (!slot.state.compare_exchange_strong(expected, kTaken, std::memory_order_acq_rel)) continue;
-    cut_band(slot, CutJob, CutGridRef, 0, 0.0, 0.0);
-    release(slot.state, kDone);
+    take_chunks();
+    // Only when the caller has not written the slot since (a later cut's 1, a park, the end).
+    expected = kTaken;
+    slot.state.compare_exchange_strong(expected, kDone, std::memory_order_acq_rel);
   }
 }
 
@@ -238,12 +253,13 @@ void cut_row_range(int row0, int row1) {
     n = slots;
     if (!pool.layout_seed && pool.min_slice_nodes > 0)
       n = int(std::min<int64_t>(slots, work / pool.min_slice_nodes));
-    if (n > 1 && n < slots) layout_slices(row0, row1, n, CutJob.last_col - CutJob.first_col + 1, ends);
   } else if (slots == 1) {
     n = 1;
   }
   pool.work_row0 = row0;
   pool.work_row1 = row1;
+  const int per_slice = std::max(pool.chunks_per_slice, 1);
+  if (n > 1 && pool.chunks.size() < size_t(n) * size_t(per_slice)) n = std::min(n, 1);
   if (n > 1 && pool.cut_handles.empty() && !start_worker_threads()) n = 0;
   if (n <= 1) {
     // One slice: the calling thread cuts every row through slot 0 (the inline slot without
@@ -256,25 +272,33 @@ void cut_row_range(int row0, int row1) {
     merge_slice_results(s, CutGridRef, contact_before);
     return;
   }
-  // Slices 0..n-2 go to the first workers, the last to the calling thread's slot.
-  auto slot_of = [&](int i) -> WorkerSlot& {
-    return pool.slots[size_t(i + 1 < n ? i : slots - 1)];
-  };
+  // The rows go out in chunks, per_slice to a slice's share, laid out as slices are; slot i
+  // shows the rows of share i. Every thread, the caller too, takes the next chunk until none
+  // is left, so a worker kept off its processor delays the cut by one chunk at most.
+  const int count = n * per_slice;
+  layout_slices(row0, row1, count, CutJob.last_col - CutJob.first_col + 1, ends);
   int first = row0;
-  for (int i = 0; i < n; ++i) {
-    WorkerSlot& s = slot_of(i);
-    s.first_row = first;
-    s.last_row = ends[size_t(i)];
-    s.marks.keep_first_row = i > 0;
-    first = s.last_row + 1;
-    if (i + 1 < n) release(s.state, kRun);
+  for (int i = 0; i < count; ++i) {
+    WorkerSlot& c = pool.chunks[size_t(i)];
+    c.first_row = first;
+    c.last_row = ends[size_t(i)];
+    c.marks.keep_first_row = i > 0;
+    first = c.last_row + 1;
   }
-  cut_band(slot_of(n - 1), CutJob, CutGridRef, 0, 0.0, 0.0);
-  finish_and_park_workers();
   for (int i = 0; i < n; ++i) {
+    WorkerSlot& s = pool.slots[size_t(i + 1 < n ? i : slots - 1)];
+    s.first_row = pool.chunks[size_t(i * per_slice)].first_row;
+    s.last_row = pool.chunks[size_t(i * per_slice + per_slice - 1)].last_row;
+  }
+  pool.next_chunk.done.store(0, std::memory_order_relaxed);
+  pool.next_chunk.word.store(int64_t(count) << 32, std::memory_order_release);
+  for (int i = 0; i + 1 < n; ++i) release(pool.slots[size_t(i)].state, kRun);
+  take_chunks();
+  finish_and_park_workers(count);
+  for (int i = 0; i < count; ++i) {
     const WorkerSlot* next = nullptr;
-    for (int j = i + 1; j < n && !next; ++j)
-      if (slot_of(j).first_row <= slot_of(j).last_row) next = &slot_of(j);
-    merge_slice_results(slot_of(i), CutGridRef, contact_before, next);
+    for (int j = i + 1; j < count && !next; ++j)
+      if (pool.chunks[size_t(j)].first_row <= pool.chunks[size_t(j)].last_row) next = &pool.chunks[size_t(j)];
+    merge_slice_results(pool.chunks[size_t(i)], CutGridRef, contact_before, next);
   }
 }

@@ -1,17 +1,17 @@
-// The cutting workers: one cut at a tool position is split into bands of grid rows
-// ("threadnc" slices) that parked threads cut at the same time as the calling thread, which
-// always cuts the last band. A cut with little work uses fewer slices (one: inline), and
-// the band ends follow the rows' work in the last cut. Each slot keeps its band's partial
-// results; the calling thread merges them in slice order after every band is done, so every
-// thread count and layout gives the results of one pass over the rows.
+// The cutting workers: one cut at a tool position is split into row chunks, a few per
+// "threadnc" slice, that parked threads and the calling thread take one after the other from
+// a shared counter until none is left. A cut with little work uses fewer slices (one:
+// inline), and the chunk ends follow the rows' work in the last cut. Each chunk keeps its
+// partial results; the calling thread merges them in row order once every worker is done,
+// so every thread count and layout gives the results of one pass over the rows.
 //
 // Slot states: 1 run, 3 taken, 2 done and waiting, 0 parked, -1 quit. The caller writes 1,
-// 0 and -1; whoever cuts a band takes it from 1 to 3 first (its worker, or the caller once
-// its own band is done and the worker has not started), the worker writes 2 after its band.
-// Every write is a release and every read an acquire, so the band, the job, the grid and
-// the profile the caller wrote before 1 are seen by the worker, and the worker's rows and
-// results by the caller once it sees 2. Parked workers block on the state word
-// (wait/notify) instead of being suspended.
+// 0 and -1; a worker takes its slot from 1 to 3 before it takes chunks (the caller does so
+// for a worker that has not started once no chunk is left: that worker then has nothing to
+// do), and writes 2 when it finds no chunk left. Every write is a release and every read an
+// acquire, so the chunks, the job, the grid and the profile the caller wrote before 1 are
+// seen by the worker, and the worker's rows and results by the caller once it sees 2.
+// Parked workers block on the state word (wait/notify) instead of being suspended.
 #pragma once
 #include "platform/processors.h"
 #include "records/engine_workers.h"

@@ -73,7 +73,12 @@ struct CutWorkerPoolRecord {
   int cut_threads = 0;       // worker threads besides the GUI thread
   int dilation_bands = 0;    // row bands of the grid offset
   int dilation_threads = 0;
-  std::vector<WorkerSlot> slots;          // slot i cuts slice i; the last one inline
+  std::vector<WorkerSlot> slots;          // slot i: thread i's state; the last one inline
+  // A split cut's row chunks (chunks_per_slice per slice, in row order), each with its own
+  // partial results; any thread of the pool takes the next one from `next_chunk`.
+  std::vector<WorkerSlot> chunks;
+  int chunks_per_slice = 4;
+  ChunkTicket next_chunk;
   WorkerSlot inline_slot;                 // every row of a cut without slices
   std::vector<std::thread> cut_handles;   // the running workers, one per slot but the last
   int active_slices = 0;  // slices of the running pool; 0: every cut runs inline

@@ -71,3 +71,19 @@ struct WorkerSlot {
     return *this;
   }
 };
+
+// The chunk hand-out of one split cut: (chunk count << 32) | next chunk, taken by fetch_add,
+// so that a late taker's index is checked against its own cut's count. Copies start empty
+// (the record is copied only while no worker runs).
+// `done` counts the chunks cut so far.
+struct ChunkTicket {
+  std::atomic<int64_t> word{0};
+  std::atomic<int> done{0};
+  ChunkTicket() = default;
+  ChunkTicket(const ChunkTicket&) {}
+  ChunkTicket& operator=(const ChunkTicket&) {
+    word.store(0);
+    done.store(0);
+    return *this;
+  }
+};
