@@ -491,14 +491,14 @@ TEST_F(WindowLayerTest, AMoveWithItsOwnRectangleKeepsTheClient) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     set_window_backend(c.backend);
-    WindowSpec spec;
-    spec.kind = c.kind;
-    spec.owner = main;
+    WindowSpec desc;
+    desc.kind = c.kind;
+    desc.owner = main;
     int dx = 0, dy = 0;
     get_frame_size(dx, dy);
-    spec.width = 660 + dx;
-    spec.height = 200 + dy;
-    void* w = create_window(spec);
+    desc.width = 660 + dx;
+    desc.height = 200 + dy;
+    void* w = create_window(desc);
     ASSERT_NE(w, nullptr);
     Rect client;
     get_client_rect(w, client);
