@@ -1022,3 +1022,64 @@ TEST_F(MouseTest, GoAndEscapeCells) {
 }
 
 }  // namespace
+
+namespace {
+
+// GO and ESC are drawn pressed on the window as they are clicked, the stop-mode cells again
+// after an abort, and the blink of a parked run on every tick of its timer; the window's
+// context is given back after each.
+TEST_F(MouseTest, GoEscapeAndTheBlinkAreDrawnOnTheWindow) {
+  Surface* (*const saved)(void*) = ScreenSurfaceOf;
+  ScreenSurfaceOf = get_window_surface;
+  CanvasCellRecorder.on = 1;
+  const PanelRect& go = CommandPanel.go;
+  const PanelRect& esc = CommandPanel.escape;
+  auto drawn = [](const PanelRect& r) {
+    std::vector<StatusCellRecord> out;
+    for (const StatusCellRecord& c : CanvasCellRecorder.cells)
+      if (c.rect.left == r.left && c.rect.top == r.top && c.rect.right == r.right &&
+          c.rect.bottom == r.bottom)
+        out.push_back(c);
+    return out;
+  };
+  auto click = [&](const PanelRect& r) {
+    CanvasCellRecorder.cells.clear();
+    send(WM_LBUTTONDOWN, r.left, r.top, MK_LBUTTON);
+    send(WM_LBUTTONUP, r.left, r.top);
+  };
+  RunState.run_mode = 2;
+  RunState.resumable = 1;
+  MainTimers.timer5 = set_timer(window, kTimerPausedRun, 500);
+  // The blink: GO and ESC raised, with their labels and then without.
+  for (int blink : {1, 0}) {
+    CanvasCellRecorder.cells.clear();
+    on_main_timer(window, kTimerPausedRun);
+    EXPECT_EQ(RunState.pause_blink, blink);
+    const auto cells = drawn(go);
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0].border, CELL_RAISED);
+    EXPECT_EQ(cells[0].text, blink ? "\tGO" : "\t");
+    EXPECT_EQ(drawn(esc).size(), 1u);
+    EXPECT_EQ(ViewSurface.window_dc, nullptr);
+  }
+  click(go);
+  auto cells = drawn(go);
+  ASSERT_EQ(cells.size(), 1u);
+  EXPECT_EQ(cells[0].border, CELL_SUNKEN);
+  EXPECT_EQ(cells[0].text, "\tGO");
+  EXPECT_EQ(ViewSurface.window_dc, nullptr);
+  click(esc);
+  cells = drawn(esc);
+  ASSERT_EQ(cells.size(), 2u);
+  EXPECT_EQ(cells[0].border, CELL_SUNKEN);
+  EXPECT_EQ(cells[0].text, "\tESC");
+  EXPECT_EQ(cells[1].text, "\t ");  // no run to resume: blank
+  EXPECT_EQ(drawn(go).size(), 1u);
+  EXPECT_EQ(ViewSurface.window_dc, nullptr);
+  CanvasCellRecorder = {};
+  ScreenSurfaceOf = saved;
+  RunState = {};
+  MainTimers = {};
+}
+
+}  // namespace
