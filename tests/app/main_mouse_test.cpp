@@ -617,6 +617,10 @@ void test_put(float*, float*, float*, float*, float* works, int32_t*) {
 }
 
 TEST_F(MouseTest, SyncCellsTakeOnlyFiniteOffsets) {
+  // The stand-in entries' state, whichever test used them before.
+  g_changed = 0;
+  g_value = 2.5f;
+  g_sync_log.clear();
   const std::string ctl = dir.path + "/t.ctl";
   const std::string original = "UNIT 1/1000\nMEMORY D01= 1.000000\n";
   auto write = [&] { std::ofstream(ctl, std::ios::binary) << original; };
