@@ -520,7 +520,9 @@ void resume_paused_run(void* window) {
   kill_timer(window, MainTimers.timer5);
   MainTimers.timer5 = 0;
   MainTimers.spin = 0;
+  begin_screen_dc(window);
   draw_pressed_run_cell(0);
+  end_screen_dc(window);
   post_run_command(window);
 }
 
@@ -536,15 +538,19 @@ void abort_paused_run(void* window, int by_key) {
   kill_timer(window, MainTimers.timer5);
   MainTimers.timer5 = 0;
   MainTimers.spin = 0;
+  begin_screen_dc(window);
   draw_pressed_run_cell(1);
+  end_screen_dc(window);
   release_aborted_run();
   if (EditorLink.linked) editor_follow_line(ExecEditorSettings.editor_kind, 1);
   RunState.resumable = 0;
   update_window_title(window);
   enable_menus_after_run(window, AppWindows.main_menu);
   CommandPanel.nc_strip_mode = 1;
+  begin_screen_dc(window);
   draw_nc_info_cells();
   draw_stop_mode_cells();
+  end_screen_dc(window);
   close_aborted_run_files();
   if (by_key && CommandLineRequest.exit_after_run) AppState.exit_code = -1;
   RunState.run_mode = 0;

@@ -144,13 +144,19 @@ void paused_run_tick(void* window) {
     set_foreground_window(window);
     set_focus(window);
     RunState.pause_blink = RunState.pause_blink ? 0 : 1;
+    begin_screen_dc(window);
     draw_stop_mode_cells();
+    end_screen_dc(window);
     update_window_title(window);
   }
   const int was_external = RunState.external_wait;
   if (timer5_release_test()) {
     kill_paused_run_timer(window);
-    if (!was_external && mode == kSyncSync) draw_pressed_run_cell(0);
+    if (!was_external && mode == kSyncSync) {
+      begin_screen_dc(window);
+      draw_pressed_run_cell(0);
+      end_screen_dc(window);
+    }
     post_run_command(window);
   }
   MainTimers.timer5_busy = 0;

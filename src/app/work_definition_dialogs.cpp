@@ -109,8 +109,11 @@ bool shared_command(void* d, int id) {
 constexpr int kCornerIds[6] = {142, 143, 144, 145, 146, 147};
 
 // 275: the axis groups' first control; sides -1, 0, 1 are the three radio buttons after it,
-// the length field base + 5 and the margin fields base + 7 and base + 9.
+// the length field base + 5, the low-side margin field (left, front, bottom) base + 7 and
+// the high-side one base + 9. The low-side margin is the second slot of the axis's pair, as
+// the INI line and the definition from the origin have it.
 constexpr int kAxisBase[3] = {1353, 1363, 1373};
+constexpr size_t kLowMargin = 1, kHighMargin = 0;
 int g_sides[3] = {-1, -1, -1};
 
 void show_sides(void* d) {
@@ -170,8 +173,8 @@ intptr_t define_work_origin_dialog_proc(void* d, unsigned message, uintptr_t wpa
       const size_t k = size_t(a);
       g_sides[a] = s.initial_size2_side[k] < 0 ? -1 : s.initial_size2_side[k] > 0 ? 1 : 0;
       set_item_double(d, kAxisBase[a] + 5, "%8.3f", s.initial_size2_length[k]);
-      set_item_double(d, kAxisBase[a] + 7, "%8.3f", s.initial_size2_offsets[k][0]);
-      set_item_double(d, kAxisBase[a] + 9, "%8.3f", s.initial_size2_offsets[k][1]);
+      set_item_double(d, kAxisBase[a] + 7, "%8.3f", s.initial_size2_offsets[k][kLowMargin]);
+      set_item_double(d, kAxisBase[a] + 9, "%8.3f", s.initial_size2_offsets[k][kHighMargin]);
     }
     show_sides(d);
     init_shared(d);
@@ -191,8 +194,8 @@ intptr_t define_work_origin_dialog_proc(void* d, unsigned message, uintptr_t wpa
       const size_t k = size_t(a);
       s.initial_size2_side[k] = g_sides[a];
       s.initial_size2_length[k] = get_item_double(d, kAxisBase[a] + 5);
-      s.initial_size2_offsets[k][0] = get_item_double(d, kAxisBase[a] + 7);
-      s.initial_size2_offsets[k][1] = get_item_double(d, kAxisBase[a] + 9);
+      s.initial_size2_offsets[k][kLowMargin] = get_item_double(d, kAxisBase[a] + 7);
+      s.initial_size2_offsets[k][kHighMargin] = get_item_double(d, kAxisBase[a] + 9);
     }
     DefineSettings.work_pitch = get_item_double(d, kPitchField);
     end_dialog(d, 1);

@@ -252,6 +252,8 @@ Win* new_window(const WindowSpec& window_desc) {
   const int y = window_desc.y == CW_USEDEFAULT ? 40 : window_desc.y;
   w->client_w = cw;
   w->client_h = ch;
+  w->frame_extra_w = dx;
+  w->frame_extra_h = dy;
   w->frame = Rect{x, y, x + cw + dx, y + ch + dy};
   w->class_cursor = load_cursor(IDC_ARROW);
   WindowLayer.windows.insert(w);
@@ -326,7 +328,12 @@ void window_geometry_changed(void* window, const Rect& frame, int client_width,
   w->client_w = std::max(0, client_width);
   w->client_h = std::max(0, client_height);
   w->minimised = minimised ? 1 : 0;
-  if (w->minimised) w->client_w = w->client_h = 0;
+  if (w->minimised) {
+    w->client_w = w->client_h = 0;
+  } else {
+    w->frame_extra_w = std::max(0, frame.width() - w->client_w);
+    w->frame_extra_h = std::max(0, frame.height() - w->client_h);
+  }
   resize_surface(w);
   if (resized && w->redraw_on_size) invalidate_whole(w);
   WindowMessage m;
@@ -476,10 +483,8 @@ int show_window(void* window, int cmd) {
       if (w->minimised) {
         w->client_w = w->client_h = 0;
       } else {
-        int dx = 0, dy = 0;
-        get_frame_size(dx, dy);
-        w->client_w = std::max(0, w->frame.width() - dx);
-        w->client_h = std::max(0, w->frame.height() - dy);
+        w->client_w = std::max(0, w->frame.width() - w->frame_extra_w);
+        w->client_h = std::max(0, w->frame.height() - w->frame_extra_h);
       }
       resize_surface(w);
     }
@@ -548,8 +553,7 @@ int get_client_rect(void* window, Rect& out) {
 int client_to_screen(void* window, int& x, int& y) {
   Win* w = as_win(window);
   if (!w) return 0;
-  int fx = 0, fy = 0;
-  if (w->kind != WINDOW_CONTROL) get_frame_size(fx, fy);
+  const int fx = w->frame_extra_w, fy = w->frame_extra_h;
   x += w->frame.left + fx / 2;
   y += w->frame.top + (fy - fx / 2);
   return 1;
@@ -565,8 +569,9 @@ int get_window_rect(void* window, Rect& out) {
 int move_window(void* window, int x, int y, int width, int height, int repaint) {
   Win* w = as_win(window);
   if (!w) return 0;
-  int dx = 0, dy = 0;
-  if (w->kind != WINDOW_CONTROL) get_frame_size(dx, dy);
+  // The window keeps its own frame around the client: a dialog's differs from the main
+  // window's (no menu bar) and may be none at all.
+  const int dx = w->frame_extra_w, dy = w->frame_extra_h;
   w->frame = Rect{x, y, x + std::max(0, width), y + std::max(0, height)};
   const int cw = w->minimised ? 0 : std::max(0, width - dx);
   const int ch = w->minimised ? 0 : std::max(0, height - dy);
@@ -1000,8 +1005,7 @@ bool is_mouse_message(unsigned m) {
 
 // Desktop to client of w (the client sits inside the frame as client_to_screen has it).
 void desktop_to_client(Win* w, int dx, int dy, int& x, int& y) {
-  int fx = 0, fy = 0;
-  if (w->kind != WINDOW_CONTROL) get_frame_size(fx, fy);
+  const int fx = w->frame_extra_w, fy = w->frame_extra_h;
   x = dx - w->frame.left - fx / 2;
   y = dy - w->frame.top - (fy - fx / 2);
 }

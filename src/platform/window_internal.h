@@ -24,6 +24,10 @@ struct Win {
   int minimised = 0;
   Rect frame;  // desktop pixels
   int client_w = 0, client_h = 0;
+  // What the frame adds to the client, each axis: the frame size at creation, then what the
+  // toolkit last reported for this window (a dialog has no menu bar; a window without
+  // decorations has none at all).
+  int frame_extra_w = 0, frame_extra_h = 0;
   void* menu = nullptr;
   int redraw_on_size = 1;
   int accept_files = 0;

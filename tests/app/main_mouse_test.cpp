@@ -617,6 +617,10 @@ void test_put(float*, float*, float*, float*, float* works, int32_t*) {
 }
 
 TEST_F(MouseTest, SyncCellsTakeOnlyFiniteOffsets) {
+  // The stand-in entries' state, whichever test used them before.
+  g_changed = 0;
+  g_value = 2.5f;
+  g_sync_log.clear();
   const std::string ctl = dir.path + "/t.ctl";
   const std::string original = "UNIT 1/1000\nMEMORY D01= 1.000000\n";
   auto write = [&] { std::ofstream(ctl, std::ios::binary) << original; };
@@ -1023,6 +1027,67 @@ TEST_F(MouseTest, GoAndEscapeCells) {
   CommandLineRequest = {};
   AppState.exit_code = 0;
   RunState = {};
+}
+
+}  // namespace
+
+namespace {
+
+// GO and ESC are drawn pressed on the window as they are clicked, the stop-mode cells again
+// after an abort, and the blink of a parked run on every tick of its timer; the window's
+// context is given back after each.
+TEST_F(MouseTest, GoEscapeAndTheBlinkAreDrawnOnTheWindow) {
+  Surface* (*const saved)(void*) = ScreenSurfaceOf;
+  ScreenSurfaceOf = get_window_surface;
+  CanvasCellRecorder.on = 1;
+  const PanelRect& go = CommandPanel.go;
+  const PanelRect& esc = CommandPanel.escape;
+  auto drawn = [](const PanelRect& r) {
+    std::vector<StatusCellRecord> out;
+    for (const StatusCellRecord& c : CanvasCellRecorder.cells)
+      if (c.rect.left == r.left && c.rect.top == r.top && c.rect.right == r.right &&
+          c.rect.bottom == r.bottom)
+        out.push_back(c);
+    return out;
+  };
+  auto click = [&](const PanelRect& r) {
+    CanvasCellRecorder.cells.clear();
+    send(WM_LBUTTONDOWN, r.left, r.top, MK_LBUTTON);
+    send(WM_LBUTTONUP, r.left, r.top);
+  };
+  RunState.run_mode = 2;
+  RunState.resumable = 1;
+  MainTimers.timer5 = set_timer(window, kTimerPausedRun, 500);
+  // The blink: GO and ESC raised, with their labels and then without.
+  for (int blink : {1, 0}) {
+    CanvasCellRecorder.cells.clear();
+    on_main_timer(window, kTimerPausedRun);
+    EXPECT_EQ(RunState.pause_blink, blink);
+    const auto cells = drawn(go);
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0].border, CELL_RAISED);
+    EXPECT_EQ(cells[0].text, blink ? "\tGO" : "\t");
+    EXPECT_EQ(drawn(esc).size(), 1u);
+    EXPECT_EQ(ViewSurface.window_dc, nullptr);
+  }
+  click(go);
+  auto cells = drawn(go);
+  ASSERT_EQ(cells.size(), 1u);
+  EXPECT_EQ(cells[0].border, CELL_SUNKEN);
+  EXPECT_EQ(cells[0].text, "\tGO");
+  EXPECT_EQ(ViewSurface.window_dc, nullptr);
+  click(esc);
+  cells = drawn(esc);
+  ASSERT_EQ(cells.size(), 2u);
+  EXPECT_EQ(cells[0].border, CELL_SUNKEN);
+  EXPECT_EQ(cells[0].text, "\tESC");
+  EXPECT_EQ(cells[1].text, "\t ");  // no run to resume: blank
+  EXPECT_EQ(drawn(go).size(), 1u);
+  EXPECT_EQ(ViewSurface.window_dc, nullptr);
+  CanvasCellRecorder = {};
+  ScreenSurfaceOf = saved;
+  RunState = {};
+  MainTimers = {};
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 
 #include "app/definition_loads.h"
 #include "app/menu_state.h"
+#include "app/start_up_services.h"
 #include "app/tool_dialog.h"
+#include "app/window_geometry.h"
 #include "config/tool_table.h"
 #include "engine/tool_profile.h"
 #include "nc/outbound.h"
@@ -18,6 +20,7 @@
 #include "platform/sound.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"
+#include "platform/window_backend.h"
 #include "records/config_defs.h"
 #include "records/engine_cut.h"
 #include "records/nc.h"
@@ -99,6 +102,69 @@ TEST_F(ToolDialogTest, LayoutOfTheClient) {
   EXPECT_TRUE(eq(l.turn_forward, 417, 87, 468, 114));
   EXPECT_TRUE(eq(l.turn_back, 356, 87, 407, 114));
   EXPECT_EQ(get_window_title(dialog).empty(), false);
+}
+
+// Docked beside the main window the companions keep the clients they were made with, whether
+// the display reports a frame around them or none, and whatever the main window's frame
+// (its menu bar included) is.
+TEST_F(ToolDialogTest, DockingKeepsTheCompanionClients) {
+  static WindowBackend flat, barred;
+  flat.frame_size = [](int& dx, int& dy) { dx = dy = 0; };
+  barred.frame_size = [](int& dx, int& dy) {
+    dx = 0;
+    dy = 76;
+  };
+  struct Case {
+    const char* name;
+    const WindowBackend* backend;
+    int extra_w, extra_h;  // the frame reported around each companion's client
+  } cases[] = {
+      {"no frame, companions without decorations", &flat, 0, 0},
+      {"menu bar frame, companions without decorations", &barred, 0, 0},
+      {"menu bar frame, decorated companions", &barred, 6, 28},
+  };
+  destroy_window(dialog);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_window_backend(c.backend);
+    void* tools = create_tool_display_window(AppWindows.main_window);
+    void* menu = create_command_menu_window(AppWindows.main_window);
+    ASSERT_NE(tools, nullptr);
+    ASSERT_NE(menu, nullptr);
+    Rect made;
+    get_client_rect(menu, made);
+    for (void* w : {tools, menu}) {
+      Rect client, frame;
+      get_client_rect(w, client);
+      get_window_rect(w, frame);
+      window_geometry_changed(w,
+                              Rect{frame.left, frame.top, frame.left + client.width() + c.extra_w,
+                                   frame.top + client.height() + c.extra_h},
+                              client.width(), client.height(), 0);
+    }
+    AppWindows.tool_dialog = tools;
+    AppWindows.command_menu = menu;
+    for (void* w : {tools, menu}) {
+      Rect r;
+      get_window_rect(w, r);
+      (w == tools ? AppWindows.tool_dialog_width : AppWindows.command_menu_width) = r.width();
+      (w == tools ? AppWindows.tool_dialog_height : AppWindows.command_menu_height) = r.height();
+    }
+    SaveSettings.view_p = SaveSettings.view_t = 1;
+    move_window(AppWindows.main_window, 20, 30, 1000, 700, 1);
+    on_main_move(AppWindows.main_window);
+    Rect client;
+    get_client_rect(tools, client);
+    EXPECT_EQ(client.width(), 660);
+    EXPECT_EQ(client.height(), 200);
+    get_client_rect(menu, client);
+    EXPECT_EQ(client.width(), made.width());
+    EXPECT_EQ(client.height(), made.height());
+    destroy_window(tools);
+    destroy_window(menu);
+    AppWindows.tool_dialog = AppWindows.command_menu = nullptr;
+    set_window_backend(nullptr);
+  }
 }
 
 TEST_F(ToolDialogTest, TurnsByCellsPotsAndWheel) {

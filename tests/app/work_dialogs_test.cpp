@@ -7,7 +7,9 @@
 #include <array>
 #include <string>
 
+#include "app/work_definition.h"
 #include "app/work_dialogs.h"
+#include "config/settings.h"
 #include "engine/engine_records.h"
 #include "engine/work_grid.h"
 #include "records/reset.h"
@@ -117,7 +119,7 @@ TEST_F(WorkDialogsTest, FromOriginStoresSidesLengthsAndMarginsOnOk) {
   EXPECT_EQ(d.read(1365).checked, 1);
   EXPECT_EQ(d.read(1376).checked, 1);
   EXPECT_EQ(d.read(1358).text, " 100.000");
-  EXPECT_EQ(d.read(1382).text, "   6.000");
+  EXPECT_EQ(d.read(1382).text, "   5.000");  // the top margin: the high side of Z
   EXPECT_EQ(d.read(1359).text, "Left Margin:");
   EXPECT_EQ(d.title, "Define Work by Origin Point");
   EXPECT_EQ(s.initial_size2_side[0], -1);  // Cancel: nothing stored
@@ -127,8 +129,36 @@ TEST_F(WorkDialogsTest, FromOriginStoresSidesLengthsAndMarginsOnOk) {
   EXPECT_EQ(define_work_origin_dialog(nullptr), 1);
   EXPECT_EQ(s.initial_size2_side, (std::array<int, 3>{1, 0, 1}));
   EXPECT_DOUBLE_EQ(s.initial_size2_length[1], 250.0);
-  EXPECT_DOUBLE_EQ(s.initial_size2_offsets[2][0], 7.0);
-  EXPECT_DOUBLE_EQ(s.initial_size2_offsets[2][1], 6.0);
+  EXPECT_DOUBLE_EQ(s.initial_size2_offsets[2][1], 7.0);  // the bottom margin: the low side
+  EXPECT_DOUBLE_EQ(s.initial_size2_offsets[2][0], 5.0);
+}
+
+// The margins shown under "Left", "Front" and "Bottom" are the ones the INI line gives first
+// and the definition from the origin puts on the low side of each axis; "Right", "Back" and
+// "Top" the high side.
+TEST_F(WorkDialogsTest, FromOriginMarginsAreTheSidesTheirLabelsName) {
+  parse_initial_size2("(LEFT,100,3,4,FRONT,200,1,2,BOTTOM,30,5,6)");
+  DefineSettings.work_pitch_auto = 0;
+  DefineSettings.work_pitch = 1.0;
+  AppState.batch_mode = 1;
+  script_dialog(275, {read(1360), read(1362), read(1370), read(1372), read(1380),
+                      read(1382), type(1360, "8"), type(1362, "2"), ok()});
+  define_work_from_origin(nullptr);
+  const DialogRecord& d = last_dialog(275);
+  EXPECT_EQ(d.read(1360).text, "   3.000");
+  EXPECT_EQ(d.read(1362).text, "   4.000");
+  EXPECT_EQ(d.read(1370).text, "   1.000");
+  EXPECT_EQ(d.read(1372).text, "   2.000");
+  EXPECT_EQ(d.read(1380).text, "   5.000");
+  EXPECT_EQ(d.read(1382).text, "   6.000");
+  // Left margin 8, right margin 2 on a width of 100: the box runs from -8 to 102.
+  const WorkModelRecord& w = WorkModel;
+  EXPECT_DOUBLE_EQ(w.origin_x, -8.0);
+  EXPECT_EQ(w.nx, 111);
+  EXPECT_DOUBLE_EQ(w.max_x, 102.0);
+  EXPECT_DOUBLE_EQ(w.origin_y, -1.0);
+  EXPECT_DOUBLE_EQ(w.bottom_z, -5.0);
+  EXPECT_DOUBLE_EQ(w.top_z, 31.0);
 }
 
 TEST_F(WorkDialogsTest, SwingOffersZOnlyBesideWorkModelFiles) {

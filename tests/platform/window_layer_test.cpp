@@ -463,3 +463,71 @@ TEST_F(WindowLayerTest, DroppedPathsAreDataAsDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window moved with its own window rectangle keeps its client, whatever frame the display
+// gives the main window (a menu bar included) and whether the toolkit reports a frame around
+// this window or none (no window manager).
+TEST_F(WindowLayerTest, AMoveWithItsOwnRectangleKeepsTheClient) {
+  static WindowBackend flat, barred;
+  flat.frame_size = [](int& dx, int& dy) { dx = dy = 0; };
+  barred.frame_size = [](int& dx, int& dy) {
+    dx = 0;
+    dy = 76;
+  };
+  struct Case {
+    const char* name;
+    const WindowBackend* backend;
+    int kind;
+    int extra_w, extra_h;  // the frame the toolkit reports around the client
+  } cases[] = {
+      {"no frame, dialog without decorations", &flat, WINDOW_DIALOG, 0, 0},
+      {"no frame, decorated dialog", &flat, WINDOW_DIALOG, 8, 30},
+      {"menu bar frame, dialog without decorations", &barred, WINDOW_DIALOG, 0, 0},
+      {"menu bar frame, decorated dialog", &barred, WINDOW_DIALOG, 8, 30},
+      {"menu bar frame, top-level window without decorations", &barred, WINDOW_TOP_LEVEL, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_window_backend(c.backend);
+    WindowSpec desc;
+    desc.kind = c.kind;
+    desc.owner = main;
+    int dx = 0, dy = 0;
+    get_frame_size(dx, dy);
+    desc.width = 660 + dx;
+    desc.height = 200 + dy;
+    void* w = create_window(desc);
+    ASSERT_NE(w, nullptr);
+    Rect client;
+    get_client_rect(w, client);
+    EXPECT_EQ(client.width(), 660);
+    EXPECT_EQ(client.height(), 200);
+    window_geometry_changed(w, Rect{100, 50, 100 + 660 + c.extra_w, 50 + 200 + c.extra_h}, 660,
+                            200, 0);
+    for (int move = 0; move < 2; ++move) {
+      Rect r;
+      get_window_rect(w, r);
+      move_window(w, 300 + move, 400, r.width(), r.height(), 0);
+      get_client_rect(w, client);
+      EXPECT_EQ(client.width(), 660);
+      EXPECT_EQ(client.height(), 200);
+    }
+    // The client's origin sits inside the window's own frame.
+    int x = 0, y = 0;
+    client_to_screen(w, x, y);
+    EXPECT_EQ(x, 301 + c.extra_w / 2);
+    EXPECT_EQ(y, 400 + c.extra_h - c.extra_w / 2);
+    // Minimised and restored: the same client again.
+    show_window(w, SW_MINIMIZE);
+    show_window(w, SW_RESTORE);
+    get_client_rect(w, client);
+    EXPECT_EQ(client.width(), 660);
+    EXPECT_EQ(client.height(), 200);
+    destroy_window(w);
+    set_window_backend(nullptr);
+  }
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include "app/definition_loads.h"
 #include "app/tool_dialog.h"
+#include "app/window_geometry.h"
 #include "config/tool_table.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/side_effects.h"
@@ -17,6 +18,7 @@
 #include "records/config_tools.h"
 #include "records/reset.h"
 #include "records/view.h"
+#include "resources/resources.h"
 #include "support/temp_dir.h"
 #include "view/gdi_resources.h"
 
@@ -99,6 +101,57 @@ TEST(QtToolDialog, MiddlePotChangesTheToolAndTheWidgetShowsTheCanvas) {
       if (!covered) differing += shot.pixel(x, y) != get_pixel(*canvas, x, y);
     }
   EXPECT_EQ(differing, 0);
+  destroy_window(d);
+  destroy_window(main);
+  side_effects_reset();
+  reset_all_records();
+}
+
+// Docked beside a main window with a menu bar, on a display that gives the dialog no frame
+// of its own, the tool display keeps its 660 x 200 client.
+TEST(QtToolDialog, DockingBesideTheMainWindowKeepsTheClient) {
+  reset_all_records();
+  side_effects_reset();
+  SideEffects.boxes_to_stderr = false;
+  AppState.batch_mode = 0;
+  TempDir dir;
+  dir.write("tools.ttl", "I1\nMAGAZINE 1 BALL 6,20\n LENGTH 50\n");
+  DefinitionFiles.ttl_path = dir.file("tools.ttl");
+  ASSERT_EQ(alloc_tool_table(), 1);
+  ASSERT_EQ(load_tool_table(), 1);
+  ASSERT_EQ(create_ui_font(0), 1);
+  WindowSpec main_desc;
+  main_desc.class_name = "QUARVE";
+  main_desc.width = 1000;
+  main_desc.height = 700;
+  main_desc.menu = load_menu_template(main_menu_template());
+  void* main = create_window(main_desc);
+  AppWindows.main_window = main;
+  show_window(main, SW_SHOW);
+  void* d = create_tool_display_window(main);
+  ASSERT_NE(d, nullptr);
+  AppWindows.tool_dialog = d;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(native_of(d)->top.data()));
+  QTest::qWait(20);
+  drain();
+  Rect r;
+  get_window_rect(d, r);
+  AppWindows.tool_dialog_width = r.width();
+  AppWindows.tool_dialog_height = r.height();
+  SaveSettings.view_t = 1;
+  for (int k = 0; k < 2; ++k) {
+    on_main_move(main);
+    QTest::qWait(20);
+    drain();
+  }
+  Rect client;
+  get_client_rect(d, client);
+  EXPECT_EQ(client.width(), 660);
+  EXPECT_EQ(client.height(), 200);
+  QWidget* view = native_of(d)->view.data();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->width(), 660);
+  EXPECT_EQ(view->height(), 200);
   destroy_window(d);
   destroy_window(main);
   side_effects_reset();

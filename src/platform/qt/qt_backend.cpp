@@ -444,6 +444,13 @@ void apply_geometry(void* window) {
   }
 }
 
+// The shown windows an owner has are put above it again: an owned window stays above its
+// owner also where no window manager keeps it there (a bare X display).
+void raise_owned_windows(void* owner) {
+  for (NativeWindow* o : g_natives)
+    if (o->top && o->top->isVisible() && get_owner(o->window) == owner) o->top->raise();
+}
+
 void apply_show(void* window) {
   NativeWindow* n = native_of(window);
   if (!n) return;
@@ -460,6 +467,7 @@ void apply_show(void* window) {
   } else {
     if (n->top && n->top->isMinimized()) n->top->showNormal();
     else w->show();
+    if (n->top) raise_owned_windows(window);
     if (n->view && n->view->focusPolicy() != Qt::NoFocus && !is_tool_window(window))
       n->view->setFocus();
   }
@@ -592,6 +600,7 @@ void on_window_changed(void* window, int what) {
     case WINDOW_CHANGED_FOREGROUND:
       if (n->top) {
         n->top->raise();
+        raise_owned_windows(window);
         n->top->activateWindow();
       }
       break;
