@@ -630,10 +630,6 @@ TEST_F(MouseTest, SyncCellsTakeOnlyFiniteOffsets) {
   };
   write();
   DefinitionFiles.ctl_path = ctl;
-  // The fake sync plug-in's answers start fresh whatever ran before.
-  g_sync_log.clear();
-  g_value = 2.5f;
-  g_changed = 0;
   const PanelRect& get = CommandPanel.sync_get;
   auto click = [&](const PanelRect& r) {
     send(WM_LBUTTONDOWN, r.left, r.top, MK_LBUTTON);
