@@ -829,9 +829,14 @@ void cut_band(WorkerSlot& slot, const CutJobRecord& job, const CutGridRefRecord&
 
 void ensure_mark_room(int nx) {
   CutWorkerPoolRecord& pool = CutWorkerPool;
+  // Every cut asks; with 16 slices and their chunks the walk cost a third of a small cut.
+  const CutWorkerPoolRecord::MarkRoom now{nx, pool.slots.data(), pool.slots.size(),
+                                          pool.chunks.data(), pool.chunks.size()};
+  if (now == pool.mark_room) return;
   ensure_slot_marks(pool.inline_slot, nx);
   for (WorkerSlot& s : pool.slots) ensure_slot_marks(s, nx);
   for (WorkerSlot& s : pool.chunks) ensure_slot_marks(s, nx);
+  pool.mark_room = now;
 }
 
 int cut_rows(WorkerSlot* slot) {

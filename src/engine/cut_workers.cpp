@@ -39,16 +39,27 @@ void pause_or_wait(std::atomic<int>& state, int value, int polls) {
 
 void worker_body(void* slot) { cut_rows(static_cast<WorkerSlot*>(slot)); }
 
-// Cuts chunks of the current split cut until none is left.
-void take_chunks() {
+// Cuts chunks of the current split cut until none is left: those of slice `own` first,
+// then those left in the other slices.
+void take_chunks(size_t own) {
   CutWorkerPoolRecord& pool = CutWorkerPool;
-  for (;;) {
-    const int64_t t = pool.next_chunk.word.fetch_add(1, std::memory_order_acq_rel);
-    const int64_t i = t & 0xffffffff, count = t >> 32;
-    if (i >= count) return;
-    cut_band(pool.chunks[size_t(i)], CutJob, CutGridRef, 0, 0.0, 0.0);
-    if (pool.next_chunk.done.fetch_add(1, std::memory_order_acq_rel) + 1 == count)
-      pool.next_chunk.done.notify_one();
+  const size_t slices = pool.slice_tickets.size();
+  if (slices == 0) return;
+  own %= slices;
+  for (size_t k = 0; k < slices; ++k) {
+    std::atomic<int64_t>& word = pool.slice_tickets[(own + k) % slices].word;
+    for (;;) {
+      // A look first: an empty ticket is passed over without taking its line.
+      const int64_t seen = word.load(std::memory_order_acquire);
+      if ((seen & 0xffffffff) >= (seen >> 32)) break;
+      const int64_t t = word.fetch_add(1, std::memory_order_acq_rel);
+      const int64_t i = t & 0xffffffff, end = t >> 32;
+      if (i >= end) break;
+      cut_band(pool.chunks[size_t(i)], CutJob, CutGridRef, 0, 0.0, 0.0);
+      const int count = pool.next_chunk.count.load(std::memory_order_relaxed);
+      if (pool.next_chunk.done.fetch_add(1, std::memory_order_acq_rel) + 1 == count)
+        pool.next_chunk.done.notify_one();
+    }
   }
 }
 
@@ -127,6 +138,7 @@ void start_cut_workers() {
     pool.cut_handles.reserve(size_t(n - 1));
     pool.row_work.assign(size_t(std::max(CutGridRef.ny, 0)), 0);
     pool.chunks.resize(n > 1 ? size_t(n) * size_t(std::max(pool.chunks_per_slice, 1)) : 0);
+    std::vector<SliceTicket>(n > 1 ? size_t(n) : 0).swap(pool.slice_tickets);
     ensure_mark_room(CutGridRef.nx);
     pool.work_row0 = 0;
     pool.work_row1 = -1;
@@ -190,7 +202,7 @@ int run_parked_worker(WorkerSlot& slot) {
     int expected = kRun;
     // Parked again before this worker took its slot: every chunk was cut without it.
     if (!slot.state.compare_exchange_strong(expected, kTaken, std::memory_order_acq_rel)) continue;
-    take_chunks();
+    take_chunks(size_t(&slot - CutWorkerPool.slots.data()));
     // Only when the caller has not written the slot since (a later cut's 1, a park, the end).
     expected = kTaken;
     slot.state.compare_exchange_strong(expected, kDone, std::memory_order_acq_rel);
@@ -259,7 +271,8 @@ void cut_row_range(int row0, int row1) {
   pool.work_row0 = row0;
   pool.work_row1 = row1;
   const int per_slice = std::max(pool.chunks_per_slice, 1);
-  if (n > 1 && pool.chunks.size() < size_t(n) * size_t(per_slice)) n = std::min(n, 1);
+  if (n > 1 && (pool.chunks.size() < size_t(n) * size_t(per_slice) || pool.slice_tickets.size() < size_t(n)))
+    n = std::min(n, 1);
   if (n > 1 && pool.cut_handles.empty() && !start_worker_threads()) n = 0;
   if (n <= 1) {
     // One slice: the calling thread cuts every row through slot 0 (the inline slot without
@@ -291,9 +304,14 @@ void cut_row_range(int row0, int row1) {
     s.last_row = pool.chunks[size_t(i * per_slice + per_slice - 1)].last_row;
   }
   pool.next_chunk.done.store(0, std::memory_order_relaxed);
-  pool.next_chunk.word.store(int64_t(count) << 32, std::memory_order_release);
+  pool.next_chunk.count.store(count, std::memory_order_relaxed);
+  // Slice i's chunks i * per_slice.. on ticket i; the caller's are the last slice's.
+  for (size_t i = 0; i < pool.slice_tickets.size(); ++i) {
+    const int64_t from = int64_t(i) * per_slice, to = int(i) < n ? from + per_slice : 0;
+    pool.slice_tickets[i].word.store(to << 32 | (int(i) < n ? from : 0), std::memory_order_release);
+  }
   for (int i = 0; i + 1 < n; ++i) release(pool.slots[size_t(i)].state, kRun);
-  take_chunks();
+  take_chunks(size_t(n - 1));
   finish_and_park_workers(count);
   for (int i = 0; i < count; ++i) {
     const WorkerSlot* next = nullptr;

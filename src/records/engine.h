@@ -75,11 +75,24 @@ struct CutWorkerPoolRecord {
   int dilation_threads = 0;
   std::vector<WorkerSlot> slots;          // slot i: thread i's state; the last one inline
   // A split cut's row chunks (chunks_per_slice per slice, in row order), each with its own
-  // partial results; any thread of the pool takes the next one from `next_chunk`.
+  // partial results. A thread takes the next chunk of its own slice's ticket (so that a
+  // slice's rows stay in its processor's cache from one cut to the next), then those left
+  // in the other slices; `next_chunk` counts the chunks cut.
   std::vector<WorkerSlot> chunks;
   int chunks_per_slice = 4;
+  std::vector<SliceTicket> slice_tickets;  // one per slot
   ChunkTicket next_chunk;
   WorkerSlot inline_slot;                 // every row of a cut without slices
+  // What the last ensure_mark_room sized the marks for (the row width and the slot and
+  // chunk arrays): a cut on the same grid and arrays skips the walk over every slot.
+  struct MarkRoom {
+    int nx = -1;
+    const WorkerSlot* slots = nullptr;
+    size_t slot_count = 0;
+    const WorkerSlot* chunks = nullptr;
+    size_t chunk_count = 0;
+    bool operator==(const MarkRoom&) const = default;
+  } mark_room;
   std::vector<std::thread> cut_handles;   // the running workers, one per slot but the last
   int active_slices = 0;  // slices of the running pool; 0: every cut runs inline
   // The layout of a cut over the slices: a slice is worth its hand-over only with at least

@@ -72,18 +72,29 @@ struct WorkerSlot {
   }
 };
 
-// The chunk hand-out of one split cut: (chunk count << 32) | next chunk, taken by fetch_add,
-// so that a late taker's index is checked against its own cut's count. Copies start empty
-// (the record is copied only while no worker runs).
-// `done` counts the chunks cut so far.
-struct ChunkTicket {
+// The chunk hand-out of one slice of a split cut: (end chunk << 32) | next chunk, taken by
+// fetch_add, so that a late taker's index is checked against its own cut's end. One cache
+// line each. Copies start empty (the record is copied only while no worker runs).
+struct alignas(64) SliceTicket {
   std::atomic<int64_t> word{0};
+  SliceTicket() = default;
+  SliceTicket(const SliceTicket&) {}
+  SliceTicket& operator=(const SliceTicket&) {
+    word.store(0);
+    return *this;
+  }
+};
+
+// `done` counts the chunks of the current split cut cut so far.
+// `count`: the chunks of that cut, written before its tickets.
+struct ChunkTicket {
   std::atomic<int> done{0};
+  std::atomic<int> count{0};
   ChunkTicket() = default;
   ChunkTicket(const ChunkTicket&) {}
   ChunkTicket& operator=(const ChunkTicket&) {
-    word.store(0);
     done.store(0);
+    count.store(0);
     return *this;
   }
 };
