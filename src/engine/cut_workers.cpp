@@ -24,17 +24,29 @@ constexpr int kTaken = 3;
 // How a side waits for the other: a short spin, then polls that yield the processor (so
 // that other work on a busy machine is not kept from running), then a block on the state
 // word, so that an idle pool costs nothing. Waking a blocked thread takes tens of
-// microseconds, far longer than a cut, so a run must not reach the block.
+// microseconds, far longer than a cut, so a run must not reach the block. `blocked` is 1
+// around the block: the other side calls into the system to wake it only then (with one
+// processor fewer than threads, every wake call could cost the caller its processor).
 constexpr int kSpinPolls = 512;
 constexpr int kYieldPolls = kSpinPolls + 64;
 
-void pause_or_wait(std::atomic<int>& state, int value, int polls) {
-  if (polls < kSpinPolls)
+void pause_or_wait(std::atomic<int>& state, int value, int polls, std::atomic<int>& blocked) {
+  if (polls < kSpinPolls) {
     spin_pause();
-  else if (polls < kYieldPolls)
+  } else if (polls < kYieldPolls) {
     std::this_thread::yield();
-  else
-    state.wait(value, std::memory_order_acquire);
+  } else {
+    // Either the waker's store is seen here, or the waker sees 1 (both sequentially
+    // consistent) and wakes the block.
+    blocked.store(1, std::memory_order_seq_cst);
+    if (state.load(std::memory_order_seq_cst) == value) state.wait(value, std::memory_order_acquire);
+    blocked.store(0, std::memory_order_relaxed);
+  }
+}
+
+void release(std::atomic<int>& state, int value, std::atomic<int>& blocked) {
+  state.store(value, std::memory_order_seq_cst);
+  if (blocked.load(std::memory_order_seq_cst)) state.notify_one();
 }
 
 void worker_body(void* slot) { cut_rows(static_cast<WorkerSlot*>(slot)); }
@@ -57,24 +69,20 @@ void take_chunks(size_t own) {
       if (i >= end) break;
       cut_band(pool.chunks[size_t(i)], CutJob, CutGridRef, 0, 0.0, 0.0);
       const int count = pool.next_chunk.count.load(std::memory_order_relaxed);
-      if (pool.next_chunk.done.fetch_add(1, std::memory_order_acq_rel) + 1 == count)
+      if (pool.next_chunk.done.fetch_add(1, std::memory_order_seq_cst) + 1 == count &&
+          pool.next_chunk.caller_blocked.load(std::memory_order_seq_cst))
         pool.next_chunk.done.notify_one();
     }
   }
 }
 
 // Worker: waits for a job (1) or the end (-1).
-int wait_for_job(std::atomic<int>& state) {
+int wait_for_job(WorkerSlot& slot) {
   for (int polls = 0;; ++polls) {
-    const int s = state.load(std::memory_order_acquire);
+    const int s = slot.state.load(std::memory_order_acquire);
     if (s == kRun || s == kQuit) return s;
-    pause_or_wait(state, s, polls);
+    pause_or_wait(slot.state, s, polls, slot.blocked);
   }
-}
-
-void release(std::atomic<int>& state, int value) {
-  state.store(value, std::memory_order_release);
-  state.notify_one();
 }
 
 // After the caller found no chunk left: waits for the chunks still being cut, then parks
@@ -86,7 +94,7 @@ void finish_and_park_workers(int count) {
   for (int polls = 0;; ++polls) {
     const int d = done.load(std::memory_order_acquire);
     if (d >= count) break;
-    pause_or_wait(done, d, polls);
+    pause_or_wait(done, d, polls, CutWorkerPool.next_chunk.caller_blocked);
   }
   for (WorkerSlot& s : CutWorkerPool.slots)
     if (s.threaded) s.state.store(kParked, std::memory_order_release);
@@ -182,7 +190,7 @@ bool start_worker_threads() {
 void stop_cut_workers() {
   CutWorkerPoolRecord& pool = CutWorkerPool;
   for (WorkerSlot& s : pool.slots)
-    if (s.threaded) release(s.state, kQuit);
+    if (s.threaded) release(s.state, kQuit, s.blocked);
   for (std::thread& t : pool.cut_handles) join_thread(t);
   pool.cut_handles.clear();
   for (WorkerSlot& s : pool.slots) {
@@ -198,7 +206,7 @@ void set_main_thread_ideal_processor(int processor_count, int index) {
 
 int run_parked_worker(WorkerSlot& slot) {
   for (;;) {
-    if (wait_for_job(slot.state) == kQuit) return 0;
+    if (wait_for_job(slot) == kQuit) return 0;
     int expected = kRun;
     // Parked again before this worker took its slot: every chunk was cut without it.
     if (!slot.state.compare_exchange_strong(expected, kTaken, std::memory_order_acq_rel)) continue;
@@ -310,7 +318,10 @@ void cut_row_range(int row0, int row1) {
     const int64_t from = int64_t(i) * per_slice, to = int(i) < n ? from + per_slice : 0;
     pool.slice_tickets[i].word.store(to << 32 | (int(i) < n ? from : 0), std::memory_order_release);
   }
-  for (int i = 0; i + 1 < n; ++i) release(pool.slots[size_t(i)].state, kRun);
+  for (int i = 0; i + 1 < n; ++i) {
+    WorkerSlot& s = pool.slots[size_t(i)];
+    release(s.state, kRun, s.blocked);
+  }
   take_chunks(size_t(n - 1));
   finish_and_park_workers(count);
   for (int i = 0; i < count; ++i) {

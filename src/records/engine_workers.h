@@ -52,6 +52,7 @@ struct DeferredMarks {
 struct WorkerSlot {
   int first_row = 0, last_row = -1;  // inclusive; first > last: an empty band
   std::atomic<int> state{0};
+  std::atomic<int> blocked{0};  // 1 while its worker blocks on `state`
   int threaded = 0;  // 1: a worker thread cuts this band
   SliceResults results;
   DeferredMarks marks;
@@ -87,14 +88,17 @@ struct alignas(64) SliceTicket {
 
 // `done` counts the chunks of the current split cut cut so far.
 // `count`: the chunks of that cut, written before its tickets.
+// `caller_blocked`: 1 while the caller blocks on `done`.
 struct ChunkTicket {
   std::atomic<int> done{0};
   std::atomic<int> count{0};
+  std::atomic<int> caller_blocked{0};
   ChunkTicket() = default;
   ChunkTicket(const ChunkTicket&) {}
   ChunkTicket& operator=(const ChunkTicket&) {
     done.store(0);
     count.store(0);
+    caller_blocked.store(0);
     return *this;
   }
 };
