@@ -225,22 +225,42 @@ uint32_t next_random(uint32_t& state) {
   return state >> 8;
 }
 
-// The slice ends of a cut of rows row0..row1 over n slices into ends[0..n-1] (inclusive,
-// non-decreasing, the last row1): random with a seed, else by the rows' work in the last
-// cut, else equal. Returns the estimated work of the cut (nodes).
-int64_t layout_slices(int row0, int row1, int n, int cols, std::vector<int>& ends) {
+// The ends of a cut of rows row0..row1 over n slices of `per` chunks each into
+// ends[0..n * per - 1] (inclusive, non-decreasing, the last row1): random with a seed, else
+// by the rows' work in the last cut, else by rows. Each slice's share is equal; within it
+// the chunks shrink (weights per, per - 1, .., 1), so that the chunks left to take at the
+// end of a cut are small ones. Returns the estimated work of the cut (nodes).
+int64_t layout_slices(int row0, int row1, int n, int per, int cols, std::vector<int>& ends) {
   CutWorkerPoolRecord& pool = CutWorkerPool;
-  ends.assign(size_t(n), row1);
+  const int count = n * per;
+  ends.assign(size_t(count), row1);
   if (pool.layout_seed) {
-    for (int i = 0; i + 1 < n; ++i)
+    for (int i = 0; i + 1 < count; ++i)
       ends[size_t(i)] = row0 - 1 + int(next_random(pool.layout_seed) % uint32_t(row1 - row0 + 2));
     std::sort(ends.begin(), ends.end() - 1);
     return int64_t(row1 - row0 + 1) * cols;
   }
+  // End i lies at the fraction target(i) / (n * share) of the work.
+  const int64_t share = int64_t(per) * (per + 1) / 2;
+  auto target = [&](int i) {
+    const int j = i % per;
+    return int64_t(i / per) * share + int64_t(j + 1) * per - int64_t(j) * (j + 1) / 2;
+  };
+  const int64_t whole = int64_t(n) * share;
   const auto& work = pool.row_work;
   const int w0 = std::max(row0, pool.work_row0), w1 = std::min(row1, pool.work_row1);
   if (w0 > w1 || work.size() <= size_t(w1)) {
-    for (int i = 0; i < n; ++i) ends[size_t(i)] = slice_last_row(row0, row1, i, n);
+    // Equal slices; the chunks of each by its rows.
+    int first = row0;
+    for (int k = 0; k < n; ++k) {
+      const int last = slice_last_row(row0, row1, k, n);
+      const int64_t rows = int64_t(last) - first + 1;
+      for (int j = 0; j < per; ++j) {
+        const int64_t part = target(j);
+        ends[size_t(k * per + j)] = first - 1 + int((rows * part + share - 1) / share);
+      }
+      first = last + 1;
+    }
     return int64_t(row1 - row0 + 1) * cols;
   }
   // Every row weighs one more than it walked, so that a row outside the last cut counts.
@@ -248,9 +268,9 @@ int64_t layout_slices(int row0, int row1, int n, int cols, std::vector<int>& end
   for (int r = w0; r <= w1; ++r) total += work[size_t(r)];
   int64_t sum = 0;
   int i = 0;
-  for (int r = row0; r <= row1 && i + 1 < n; ++r) {
+  for (int r = row0; r <= row1 && i + 1 < count; ++r) {
     sum += 1 + (r >= w0 && r <= w1 ? work[size_t(r)] : 0);
-    while (i + 1 < n && sum * n >= total * (i + 1)) ends[size_t(i++)] = r;
+    while (i + 1 < count && sum * whole >= total * target(i)) ends[size_t(i++)] = r;
   }
   return total;
 }
@@ -268,7 +288,7 @@ void cut_row_range(int row0, int row1) {
   if (small && slots >= 1) {
     n = 1;  // below two slices' worth whatever the rows walked
   } else if (slots > 1 || (slots == 1 && pool.layout_seed)) {
-    const int64_t work = layout_slices(row0, row1, slots, CutJob.last_col - CutJob.first_col + 1, ends);
+    const int64_t work = layout_slices(row0, row1, slots, 1, CutJob.last_col - CutJob.first_col + 1, ends);
     // Below two slices' worth the hand-over costs more than the split saves.
     n = slots;
     if (!pool.layout_seed && pool.min_slice_nodes > 0)
@@ -297,7 +317,7 @@ void cut_row_range(int row0, int row1) {
   // shows the rows of share i. Every thread, the caller too, takes the next chunk until none
   // is left, so a worker kept off its processor delays the cut by one chunk at most.
   const int count = n * per_slice;
-  layout_slices(row0, row1, count, CutJob.last_col - CutJob.first_col + 1, ends);
+  layout_slices(row0, row1, n, per_slice, CutJob.last_col - CutJob.first_col + 1, ends);
   int first = row0;
   for (int i = 0; i < count; ++i) {
     WorkerSlot& c = pool.chunks[size_t(i)];
