@@ -21,14 +21,16 @@ constexpr int kRun = 1, kDone = 2, kParked = 0, kQuit = -1;
 // by the time the caller's own band was done (a worker kept off its processor by other work
 // on the machine then costs the run nothing).
 constexpr int kTaken = 3;
-// How a side waits for the other: a short spin, then polls that yield the processor (so
-// that other work on a busy machine is not kept from running), then a block on the state
-// word, so that an idle pool costs nothing. Waking a blocked thread takes tens of
-// microseconds, far longer than a cut, so a run must not reach the block. `blocked` is 1
-// around the block: the other side calls into the system to wake it only then (with one
-// processor fewer than threads, every wake call could cost the caller its processor).
+// How a side waits for the other: a short spin (about 14 us), then polls that yield the
+// processor (so that other work on a busy machine is not kept from running; about 1 ms in
+// all), then a block on the state word, so that an idle pool costs nothing. Waking a
+// blocked thread takes tens of microseconds of the waker's time (more in a virtual
+// machine, where an idle processor must be interrupted), far longer than a cut, so a run
+// must not reach the block: the gaps between a run's cuts stay well inside the polls.
+// `blocked` is 1 around the block: the other side calls into the system to wake it only
+// then.
 constexpr int kSpinPolls = 512;
-constexpr int kYieldPolls = kSpinPolls + 64;
+constexpr int kYieldPolls = kSpinPolls + 2048;
 
 void pause_or_wait(std::atomic<int>& state, int value, int polls, std::atomic<int>& blocked) {
   if (polls < kSpinPolls) {
@@ -225,6 +227,19 @@ uint32_t next_random(uint32_t& state) {
   return state >> 8;
 }
 
+// The work of a cut of rows row0..row1 (nodes): every row weighs one more than it walked in
+// the last cut, so that a row outside that cut counts; without those weights (or with a
+// test layout), the rectangle's nodes.
+int64_t estimated_work(int row0, int row1, int cols) {
+  const CutWorkerPoolRecord& pool = CutWorkerPool;
+  const auto& work = pool.row_work;
+  const int w0 = std::max(row0, pool.work_row0), w1 = std::min(row1, pool.work_row1);
+  if (pool.layout_seed || w0 > w1 || work.size() <= size_t(w1)) return int64_t(row1 - row0 + 1) * cols;
+  int64_t total = int64_t(row1 - row0 + 1);
+  for (int r = w0; r <= w1; ++r) total += work[size_t(r)];
+  return total;
+}
+
 // The ends of a cut of rows row0..row1 over n slices of `per` chunks each into
 // ends[0..n * per - 1] (inclusive, non-decreasing, the last row1): random with a seed, else
 // by the rows' work in the last cut, else by rows. Each slice's share is equal; within it
@@ -263,14 +278,18 @@ int64_t layout_slices(int row0, int row1, int n, int per, int cols, std::vector<
     }
     return int64_t(row1 - row0 + 1) * cols;
   }
-  // Every row weighs one more than it walked, so that a row outside the last cut counts.
-  int64_t total = int64_t(row1 - row0 + 1);
-  for (int r = w0; r <= w1; ++r) total += work[size_t(r)];
+  const int64_t total = estimated_work(row0, row1, cols);
+  // End i is the first row where the running sum reaches total * target(i) / whole.
+  auto threshold = [&](int i) { return (total * target(i) + whole - 1) / whole; };
   int64_t sum = 0;
   int i = 0;
+  int64_t next = threshold(0);
   for (int r = row0; r <= row1 && i + 1 < count; ++r) {
     sum += 1 + (r >= w0 && r <= w1 ? work[size_t(r)] : 0);
-    while (i + 1 < count && sum * whole >= total * target(i)) ends[size_t(i++)] = r;
+    while (i + 1 < count && sum >= next) {
+      ends[size_t(i++)] = r;
+      next = threshold(i);
+    }
   }
   return total;
 }
@@ -288,7 +307,7 @@ void cut_row_range(int row0, int row1) {
   if (small && slots >= 1) {
     n = 1;  // below two slices' worth whatever the rows walked
   } else if (slots > 1 || (slots == 1 && pool.layout_seed)) {
-    const int64_t work = layout_slices(row0, row1, slots, 1, CutJob.last_col - CutJob.first_col + 1, ends);
+    const int64_t work = estimated_work(row0, row1, CutJob.last_col - CutJob.first_col + 1);
     // Below two slices' worth the hand-over costs more than the split saves.
     n = slots;
     if (!pool.layout_seed && pool.min_slice_nodes > 0)
