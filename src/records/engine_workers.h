@@ -52,10 +52,10 @@ struct DeferredMarks {
 struct WorkerSlot {
   int first_row = 0, last_row = -1;  // inclusive; first > last: an empty band
   std::atomic<int> state{0};
-  std::atomic<int> blocked{0};  // 1 while its worker blocks on `state`
   int threaded = 0;  // 1: a worker thread cuts this band
   SliceResults results;
   DeferredMarks marks;
+  std::atomic<int> blocked{0};  // 1 while its worker blocks on `state`
 
   WorkerSlot() = default;
   // Slots are copied only while no worker runs (the arrays are sized between runs).
