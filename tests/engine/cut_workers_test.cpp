@@ -222,6 +222,24 @@ TEST_F(CutWorkersTest, MarksAcrossABandBoundaryAreAppliedAfterTheJoin) {
     for (int r = 9; r <= 11; ++r)
       for (int c = 24; c <= 26; ++c) EXPECT_EQ(cell(c, r) & 1, 1) << c << "," << r;
     stop_cut_workers();
+    // A wider grid for the same pool: the marks of its far columns still have room (the
+    // pool's mark rows are sized for the widest grid cut so far).
+    make_work(401, 23, 1.0, 12.0);
+    use_tool(tool(2, 10, 0, 0, 0, 5));
+    start_cut_workers();
+    height(385, 10) = 15.5f;
+    cut(380, 10, 10);
+    EXPECT_EQ(CutStepResult.edge_hit, 1);
+    EXPECT_EQ(cell(384, 11) & 1, 0);
+    EXPECT_EQ(cell(385, 11) & 1, 1);
+    EXPECT_EQ(cell(384, 9) & 1, 1);
+    // (A mark past a row's room would land in other memory and still read back.)
+    for (const auto* slots : {&CutWorkerPool.slots, &CutWorkerPool.chunks})
+      for (const WorkerSlot& s : *slots) {
+        EXPECT_GE(s.marks.before.size(), size_t(WorkModel.nx));
+        EXPECT_GE(s.marks.after.size(), size_t(WorkModel.nx));
+      }
+    stop_cut_workers();
   }
 }
 
