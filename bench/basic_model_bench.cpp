@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_grid.h"
 #include "engine/work_grid.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
@@ -19,20 +20,8 @@ bool make_work() {
   static bool made = false, ok = false;
   if (made) return ok;
   made = true;
-  DmfDataSettings.keep_undo_copy = 0;
-  DmfDataSettings.keep_line_numbers = 0;
+  if (!make_bench_grid(2001, 1501, 0.1) || !alloc_basic_model_heights()) return false;
   WorkModelRecord& w = WorkModel;
-  w.nx = 2001;
-  w.ny = 1501;
-  w.last_col = w.nx - 1;
-  w.last_row = w.ny - 1;
-  w.node_count = w.nx * w.ny;
-  w.pitch = 0.1;
-  w.pitch_squared = w.pitch * w.pitch;
-  w.max_x = w.last_col * w.pitch;
-  w.max_y = w.last_row * w.pitch;
-  if (!alloc_work_grid(1) || !alloc_basic_model_heights()) return false;
-  w.allocated = 1;
   w.state = 2;
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> height(0.0f, 2.0f);

@@ -8,6 +8,7 @@
 
 #include "engine/cut_workers.h"
 #include "engine/surface_offset.h"
+#include "bench_grid.h"
 #include "engine/work_grid.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
@@ -21,16 +22,8 @@ bool make_work() {
   static bool made = false, ok = false;
   if (made) return ok;
   made = true;
-  DmfDataSettings.keep_undo_copy = 0;
-  DmfDataSettings.keep_line_numbers = 0;
+  if (!make_bench_grid(1001, 1001, 0.05)) return false;
   WorkModelRecord& w = WorkModel;
-  w.nx = w.ny = 1001;
-  w.last_col = w.last_row = 1000;
-  w.node_count = w.nx * w.ny;
-  w.pitch = 0.05;
-  w.pitch_squared = w.pitch * w.pitch;
-  if (!alloc_work_grid(1)) return false;
-  w.allocated = 1;
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> height(0.0f, 2.0f);
   g_input.resize(size_t(w.node_count));

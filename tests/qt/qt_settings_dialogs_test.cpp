@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include "platform/qt/qt_widgets.h"
+#include "qt/qt_dialog_helpers.h"
 
 namespace {
 
@@ -35,18 +36,6 @@ intptr_t owner_proc(void* w, unsigned msg, uintptr_t wp, intptr_t lp) {
     return 0;
   }
   return def_window_proc(w, msg, wp, lp);
-}
-
-DialogWindow* open_dialog() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = dynamic_cast<DialogWindow*>(w); d && d->isVisible()) return d;
-  return nullptr;
-}
-
-template <class T>
-T* control_of(DialogWindow* d, int id) {
-  NativeWindow* n = native_of(get_dlg_item(d->window(), id));
-  return n ? qobject_cast<T*>(n->control.data()) : nullptr;
 }
 
 struct QtSettingsDialogs : ::testing::Test {

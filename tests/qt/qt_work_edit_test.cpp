@@ -27,23 +27,12 @@
 #include <QTest>
 #include <QTimer>
 #include "platform/qt/qt_widgets.h"
+#include "qt/qt_dialog_helpers.h"
 
 namespace {
 
 intptr_t owner_proc(void* w, unsigned msg, uintptr_t wp, intptr_t lp) {
   return def_window_proc(w, msg, wp, lp);
-}
-
-DialogWindow* open_dialog() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = dynamic_cast<DialogWindow*>(w); d && d->isVisible()) return d;
-  return nullptr;
-}
-
-template <class T>
-T* control_of(DialogWindow* d, int id) {
-  NativeWindow* n = native_of(get_dlg_item(d->window(), id));
-  return n ? qobject_cast<T*>(n->control.data()) : nullptr;
 }
 
 TEST(QtWorkEdit, XyzCutWithXmaxTypedTrimsTheShownWork) {
