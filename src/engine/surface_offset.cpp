@@ -154,7 +154,8 @@ bool build_job(DilationJob& job, float* output, const float* input, float r) {
   }
   for (int t = 0; t <= d; ++t) {
     const double rest = q - double(t) * t;
-    const int hw = rest > 0.0 ? std::min(int(std::sqrt(rest)), d) : 0;
+    // Held to d before the conversion: a radius of many pitches has a root past the int range.
+    const int hw = rest > 0.0 ? int(std::min(std::sqrt(rest), double(d))) : 0;
     job.half_width[size_t(t)] = hw;
     job.neg_half_width[size_t(t)] = -hw;
     for (int j = 0; j <= hw; ++j) {

@@ -51,8 +51,9 @@ template <class Source>
 void spread(int target, double radius, Source source) {
   WorkModelRecord& w = WorkModel;
   const double p = w.pitch;
-  int reach = p > 0.0 ? int(radius / p) : 1;
-  if (reach < 1) reach = 1;
+  // A reach of more nodes than the grid has reaches no farther than the grid.
+  const double nodes = p > 0.0 ? std::trunc(radius / p) : 1.0;
+  const int reach = nodes >= 1.0 ? int(std::min(nodes, double(std::max(w.nx, w.ny)))) : 1;
   const double r2 = radius * radius;
   const size_t nx = size_t(w.nx);
   for (int i = 0; i < w.ny; ++i) {

@@ -166,6 +166,31 @@ TEST_F(SurfaceOffsetTest, SpikeBecomesADomeOrAPlateau) {
   }
 }
 
+TEST_F(SurfaceOffsetTest, RadiusOfMoreNodesThanAnIntHoldsCoversTheGrid) {
+  // The disc's half widths held to the grid: the plain kind takes the grid's highest
+  // (lowest) height everywhere, the ball kind rises by the radius.
+  const int nx = 7, ny = 5;
+  std::vector<float> surface(size_t(nx * ny), 0.0f);
+  surface[3] = 2.0f;
+  surface[20] = -4.0f;
+  struct Case {
+    float r;
+    int direction;
+    float expected;
+  };
+  const Case cases[] = {{1e12f, 3, 2.0f}, {-1e12f, 3, -4.0f}, {3e38f, 3, 2.0f},
+                        {1e12f, 1, 1e12f}, {-1e12f, 1, -1e12f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "r " << c.r << " direction " << c.direction);
+    reset_engine_records();
+    WorkEditSettings.offset_direction = c.direction;
+    make_work(nx, ny, 1.0, surface);
+    save_undo_copy();
+    ASSERT_EQ(offset_work_surface(c.r), 1);
+    for (int n = 0; n < WorkModel.node_count; ++n) ASSERT_EQ(WorkModel.heights[n], c.expected);
+  }
+}
+
 TEST_F(SurfaceOffsetTest, BandsSplitTheRows) {
   const int expected[4][2] = {{0, 2}, {2, 5}, {5, 7}, {7, 10}};
   for (int i = 0; i < 4; ++i) {

@@ -3,6 +3,8 @@
 // their spreading on a pocket, the measurement by memory and by file, the difference lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -390,6 +392,12 @@ TEST_F(BasicModelTest, SpreadWindowAndSnapshot) {
   EXPECT_EQ(WorkModel.cells[15 * 31 + 16], 0x06);
   EXPECT_EQ(WorkModel.cells[15 * 31 + 17], 0x00);
   EXPECT_EQ(WorkModel.cells[15 * 31 + 15], 0x86);
+  // A radius of more nodes than the int range holds reaches the whole grid.
+  make_work(31, 31, 0.1, 0.0, 0.0, 0.0, [](int) { return 1.0f; });
+  WorkModel.cells[0] = 1;
+  ASSERT_EQ(spread_marks_by_radius(99, 1e300), 1);
+  EXPECT_EQ(WorkModel.cells[31 * 31 - 1], 1);
+  EXPECT_EQ(std::count(WorkModel.cells, WorkModel.cells + 31 * 31, uint8_t(1)), 31 * 31);
   // No memory for the snapshot: the box, nothing changed.
   set_work_grid_memory_ceiling(10);
   SideEffects.boxes.clear();
