@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,8 @@
 #include <system_error>
 
 #include "app/file_dialogs.h"
+#include "app/log_file.h"
+#include "app/value_ranges.h"
 #include "config/tokens.h"
 #include "platform/file_utilities.h"
 #include "records/app.h"
@@ -20,6 +23,8 @@
 #include "records/run.h"
 #include "records/reset.h"
 #include "records/workfile.h"
+#include "engine/outbound.h"
+#include "run/outbound.h"
 #include "workfile/work_standins.h"
 
 namespace {
@@ -88,14 +93,56 @@ double read_number(const std::string& t, size_t& i, bool* found = nullptr) {
   return v;
 }
 
-// An integer option value: the number truncated, 0 when it is not finite or lies beyond
-// +-2e9, so no value outside the int range is ever converted.
-int int_value(double v) {
-  if (!std::isfinite(v) || std::fabs(v) > 2.0e9) return 0;
-  return int(v);
+// Where the option being read begins ("-" or "/"): the start of its text in a refusal.
+size_t g_option_start = 0;
+constexpr size_t kRefusedTextChars = 120;
+
+// The option's text from its "-" to the first blank at or after the cursor, at most
+// kRefusedTextChars characters.
+std::string option_text(const std::string& t, size_t cursor) {
+  size_t end = std::min(std::max(cursor, g_option_start), t.size());
+  while (end < t.size() && !is_blank(t[end])) ++end;
+  std::string text = t.substr(g_option_start, end - g_option_start);
+  if (text.size() > kRefusedTextChars) text = text.substr(0, kRefusedTextChars) + "...";
+  return text;
 }
 
-int read_int(const std::string& t, size_t& i) { return int_value(read_number(t, i)); }
+// Keeps the first refusal: the option's text, what was refused and why.
+void refuse(const std::string& t, size_t cursor, const std::string& why) {
+  if (CommandLineRequest.refused.empty())
+    CommandLineRequest.refused = option_text(t, cursor) + ": " + why;
+}
+
+// The values all lie within the range; otherwise the first refusal is kept and false.
+bool accepted(const std::string& t, size_t cursor, const double* values, int count,
+              const ValueRange& range, const char* what) {
+  for (int k = 0; k < count; ++k) {
+    if (value_in_range(values[k], range)) continue;
+    refuse(t, cursor, std::string(what) + " must lie " + range_text(range, true));
+    return false;
+  }
+  return true;
+}
+
+bool accepted(const std::string& t, size_t cursor, double value, const ValueRange& range,
+              const char* what) {
+  return accepted(t, cursor, &value, 1, range, what);
+}
+
+// A pitch: 0 (left to the INI file) or within the pitch range.
+bool accepted_pitch(const std::string& t, size_t cursor, double value, const char* what) {
+  if (value == 0.0 || value_in_range(value, kPitchRange)) return true;
+  refuse(t, cursor, std::string(what) + " must be 0 or lie " + range_text(kPitchRange, true));
+  return false;
+}
+
+// An integer option value within the range (the number truncated); the fallback, and the
+// refusal kept, for a value outside it.
+int read_int(const std::string& t, size_t& i, const ValueRange& range, const char* what,
+             int fallback) {
+  const double v = read_number(t, i);
+  return accepted(t, i, v, range, what) ? int(v) : fallback;
+}
 
 // "(a,b,...)": each value after the next ","; a missing value reads 0; the list ends at
 // ")" or, when that is missing, at the end of its word.
@@ -270,14 +317,17 @@ void read_work_option(const std::string& t, size_t& i) {
       double v[3];
       i = j;
       read_list(t, i, v, 3);
-      // (a, b) are the centre's two other axes, in X, Y, Z order.
-      const int first = RotarySettings.axis == 0 ? 1 : 0;
-      const int second = RotarySettings.axis == 2 ? 1 : 2;
-      RotarySettings.centre[first] = v[0];
-      RotarySettings.centre[second] = v[1];
-      RotarySettings.angle = v[2];
-      RotarySettings.sine = std::sin(v[2] * kPi / 180.0);
-      RotarySettings.cosine = std::cos(v[2] * kPi / 180.0);
+      if (accepted(t, i, v, 2, kLengthRange, "the swing centre") &&
+          accepted(t, i, v[2], kSwingAngleRange, "the swing angle")) {
+        // (a, b) are the centre's two other axes, in X, Y, Z order.
+        const int first = RotarySettings.axis == 0 ? 1 : 0;
+        const int second = RotarySettings.axis == 2 ? 1 : 2;
+        RotarySettings.centre[first] = v[0];
+        RotarySettings.centre[second] = v[1];
+        RotarySettings.angle = v[2];
+        RotarySettings.sine = std::sin(v[2] * kPi / 180.0);
+        RotarySettings.cosine = std::cos(v[2] * kPi / 180.0);
+      }
     }
     CommandLineRequest.work_file = find_file_any_case(read_work_file_argument(t, &i));
     return;
@@ -309,14 +359,15 @@ void read_work_option(const std::string& t, size_t& i) {
     double v[6];
     i = j;
     read_list(t, i, v, 6);
+    CommandLineRequest.work_file.clear();
+    CommandLineRequest.work_box_given = 1;
+    if (!accepted(t, i, v, 6, kLengthRange, "a corner of the work box")) return;
     WorkBox.xmax = v[0];
     WorkBox.ymax = v[1];
     WorkBox.zmax = v[2];
     WorkBox.xmin = v[3];
     WorkBox.ymin = v[4];
     WorkBox.zmin = v[5];
-    CommandLineRequest.work_file.clear();
-    CommandLineRequest.work_box_given = 1;
     return;
   }
   CommandLineRequest.work_file = find_file_any_case(read_work_file_argument(t, &i));
@@ -368,7 +419,9 @@ void read_difference(const std::string& t, size_t& i) {
     DefineSettings.difference_area = t[i] == '+' ? 1 : -1;
     ++i;
   }
-  DefineSettings.difference_margin = read_number(t, i);
+  const double margin = read_number(t, i);
+  if (accepted(t, i, margin, kLengthRange, "the difference margin"))
+    DefineSettings.difference_margin = margin;
   DefineSettings.difference_offset = 0.0;
   size_t j = i;
   while (j < t.size() && !option_starts_at(t, j) && upper_at(t, j) != 'H' &&
@@ -407,7 +460,9 @@ void read_difference(const std::string& t, size_t& i) {
   }
   if (i < t.size() && t[i] == ',') {
     ++i;
-    DefineSettings.difference_offset = read_number(t, i);
+    const double range = read_number(t, i);
+    if (accepted(t, i, range, kLengthRange, "the emphasis range"))
+      DefineSettings.difference_offset = range;
   }
   skip_word(t, i);
 }
@@ -437,7 +492,9 @@ void read_x_option(const std::string& t, size_t& i) {
     else if (k == 'H') kind = v == '2' ? 22 : v == '3' ? 23 : 21;
     if (kind) i += (kind % 10 == 1) ? 1 : 2;
     CommandLineRequest.offset_kind = kind;
-    DefineSettings.offset_value = float(read_number(t, i));
+    const double value = read_number(t, i);
+    if (accepted(t, i, value, kLengthRange, "the offset value"))
+      DefineSettings.offset_value = float(value);
     skip_word(t, i);
   } else if (c == 'A') {
     const char k = upper_at(t, i + 1);
@@ -456,7 +513,8 @@ void read_x_option(const std::string& t, size_t& i) {
       read_list(t, i, v, 3);
       CommandLineRequest.move_mode = k == 'S' ? 1 : 2;
       double* dest = k == 'S' ? WorkEditSettings.shift : WorkEditSettings.position;
-      for (int a = 0; a < 3; ++a) dest[a] = v[a];
+      if (accepted(t, i, v, 3, kLengthRange, k == 'S' ? "the shift" : "the position"))
+        for (int a = 0; a < 3; ++a) dest[a] = v[a];
     }
     skip_word(t, i);
   } else if (c == 'R') {
@@ -512,7 +570,7 @@ void apply_end_rules() {
   } else if (r.report_mode == 6) {
     AppState.batch_mode = 1;
   }
-  r.pending = (r.work_given || r.nc_given || edit_left) ? 1 : 0;
+  r.pending = (r.work_given || r.nc_given || edit_left) && r.refused.empty() ? 1 : 0;
 }
 
 }  // namespace
@@ -552,6 +610,7 @@ void parse_command_line(const std::string& command_line) {
       classify_bare(t, i, name);
       continue;
     }
+    g_option_start = i;
     ++i;
     const char letter = upper_at(t, i);
     if (i < t.size()) ++i;
@@ -575,7 +634,7 @@ void parse_command_line(const std::string& command_line) {
         CommandLineRequest.ttl_given = 1;
         if (i < t.size() && t[i] == ',') {
           ++i;
-          CommandLineRequest.initial_tool = read_int(t, i);
+          CommandLineRequest.initial_tool = read_int(t, i, kIntRange, "the tool number", 0);
         }
         break;
       }
@@ -595,32 +654,42 @@ void parse_command_line(const std::string& command_line) {
       case 'S': {
         double v[3];
         read_list(t, i, v, 3);
-        for (int a = 0; a < 3; ++a) ToolPosition[size_t(a)] = v[a];
-        CommandLineRequest.control_point_given = 1;
+        if (accepted(t, i, v, 3, kLengthRange, "the control point")) {
+          for (int a = 0; a < 3; ++a) ToolPosition[size_t(a)] = v[a];
+          CommandLineRequest.control_point_given = 1;
+        }
         break;
       }
       case 'P': {
         double v[2];
         read_list(t, i, v, 2);
-        WorkModel.pitch = v[0];
-        DefineSettings.work_pitch = v[0];
-        DefineSettings.move_pitch = v[1];
+        if (accepted_pitch(t, i, v[0], "the work pitch") &&
+            accepted_pitch(t, i, v[1], "the move pitch")) {
+          WorkModel.pitch = v[0];
+          DefineSettings.work_pitch = v[0];
+          DefineSettings.move_pitch = v[1];
+        }
         break;
       }
-      case 'G': CommandLineRequest.ideal_processor = read_int(t, i); break;
+      case 'G':
+        CommandLineRequest.ideal_processor = read_int(t, i, kIntRange, "the processor", -1);
+        break;
       case 'F':
-        CommandLineRequest.font_height = read_int(t, i);
+        CommandLineRequest.font_height = read_int(t, i, kFontHeightRange, "the font height", 0);
         skip_word(t, i);
         break;
       case '(': {
         --i;
         double v[4];
         read_list(t, i, v, 4);
-        SaveSettings.x = int_value(v[0]);
-        SaveSettings.y = int_value(v[1]);
-        SaveSettings.wide = int_value(v[2]);
-        SaveSettings.height = int_value(v[3]);
-        CommandLineRequest.placement_given = 1;
+        if (accepted(t, i, v, 2, kWindowCornerRange, "the window's corner") &&
+            accepted(t, i, v + 2, 2, kWindowSizeRange, "the window's size")) {
+          SaveSettings.x = int(v[0]);
+          SaveSettings.y = int(v[1]);
+          SaveSettings.wide = int(v[2]);
+          SaveSettings.height = int(v[3]);
+          CommandLineRequest.placement_given = 1;
+        }
         break;
       }
       case 'X': read_x_option(t, i); break;
@@ -639,6 +708,20 @@ void parse_command_line(const std::string& command_line) {
     }
   }
   apply_end_rules();
+}
+
+int refuse_out_of_range_command_line() {
+  const CommandLineRequestRecord& r = CommandLineRequest;
+  if (r.refused.empty()) return 0;
+  const std::string text = r.refused + "; nothing on the command line is carried out.";
+  std::fprintf(stderr, "quarve: %s\n", text.c_str());
+  if (AppState.batch_mode || r.exit_after_run || r.report_mode >= 5) {
+    open_log_file();
+    write_log_line((text + "\n").c_str());
+    close_log_file();
+  }
+  AppState.exit_code = 1;
+  return 1;
 }
 
 int command_line_asks_batch(const std::string& command_line) {

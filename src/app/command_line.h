@@ -14,6 +14,13 @@ void parse_command_line(const std::string& command_line);
 // start-up, which keeps a batch run off the display.
 int command_line_asks_batch(const std::string& command_line);
 
+// A command line with a value outside its range (CommandLineRequest.refused): the option, the
+// value's range and that nothing is carried out on stderr and, when the command line asks
+// for unattended work (batch mode or a run that ends the program), as a line of the log;
+// AppState.exit_code becomes 1. 1 when the command line was refused, else 0 (nothing done).
+// The start-up calls it once the INI file has named the log folder.
+int refuse_out_of_range_command_line();
+
 // Reads one work-model file name at text[*cursor] (quoted or up to the next blank) and
 // appends ".DMF" unless it ends with ".DMF", ".DMFZ" or ".STL". Leaves the cursor after
 // the name.

@@ -114,7 +114,13 @@ int win_main(const std::string& command_line, int show_command) {
   set_main_thread_ideal_processor(AppState.cpu_count, CommandLineRequest.ideal_processor);
 
   trace("settings");
-  if (!load_ini_settings()) return 1;
+  const int settings_read = load_ini_settings();
+  // A value out of its range ends the program before anything on the command line is done.
+  if (refuse_out_of_range_command_line()) {
+    unload_plugins();
+    return 1;
+  }
+  if (!settings_read) return 1;
   load_tool_table();
   load_ctl_file();
   read_mtl_file();

@@ -36,6 +36,9 @@ struct CommandLineRequestRecord {
   int ideal_processor = -1;
   int font_height = 0;
   int pending = 0;
+  // The first value out of its range, as "option: what and the range"; "" none. A command
+  // line with one is not carried out.
+  std::string refused;
 };
 extern CommandLineRequestRecord CommandLineRequest;
 

@@ -3,6 +3,7 @@
 // its saved work read back by a reader of the file layout of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -242,6 +243,79 @@ TEST(BatchEndToEnd, SlotJob) {
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
     c.expect(job);
     EXPECT_EQ(job.dir.read("t.ini"), job.ini);
+  }
+}
+
+// A value outside its range ends the program before anything is done: exit 1, the option and
+// its range on stderr and, for unattended work, in the log; no output, the INI untouched.
+TEST(BatchEndToEnd, ValueOutsideItsRangeIsRefused) {
+  std::string work;
+  {
+    SlotJob job;
+    ASSERT_EQ(run_program(QUARVE_PROGRAM, {"-I", "t.ini", "slot.nc", "-X6", "-O", "w.dmf"},
+                          job.dir.path, 60).exit_code, 0);
+    work = job.dir.read("w.dmf");
+  }
+  struct Refusal {
+    std::vector<std::string> args;
+    const char* refused;
+    bool logged;
+  };
+  const Refusal cases[] = {
+      {{"w.dmf", "-XON-1e30", "-O", "out.dmf"},
+       "-XON-1e30: the offset value must lie from -99999.999 to 99999.999", true},
+      {{"w.dmf", "-XMS(0,0,1e300)", "-O", "out.dmf"},
+       "-XMS(0,0,1e300): the shift must lie from -99999.999 to 99999.999", true},
+      {{"-DX(1e300,0,30)", "w.dmf", "-O", "out.dmf"},
+       "-DX(1e300,0,30): the swing centre must lie from -99999.999 to 99999.999", true},
+      {{"w.dmf", "-XD0.1n,1e300", "-K", "w.dmf", "-O", "out.dmf"},
+       "-XD0.1n,1e300: the emphasis range must lie from -99999.999 to 99999.999", true},
+      {{"slot.nc", "-S(0,0,-1e300)", "-X6", "-O", "out.dmf"},
+       "-S(0,0,-1e300): the control point must lie from -99999.999 to 99999.999", true},
+      {{"slot.nc", "-P(0.5,1e-300)", "-X6", "-O", "out.dmf"},
+       "-P(0.5,1e-300): the move pitch must be 0 or lie from 0.0001 to 1000", true},
+      {{"-D(100,80,1e300,0,0,-1e300)", "slot.nc", "-X6", "-O", "out.dmf"},
+       "-D(100,80,1e300,0,0,-1e300): a corner of the work box must lie from -99999.999 to "
+       "99999.999",
+       true},
+      {{"slot.nc", "-(0,0,100000,100000)", "-X6", "-O", "out.dmf"},
+       "-(0,0,100000,100000): the window's size must lie from -32768 to 16384", true},
+      {{"slot.nc", "-F1000000", "-X6", "-O", "out.dmf"},
+       "-F1000000: the font height must lie from 0 to 200", true},
+      {{"slot.nc", "-G1e20", "-X6", "-O", "out.dmf"},
+       "-G1e20: the processor must lie from -2147483648 to 2147483647", true},
+      {{"-T", "t.ttl,1e20", "slot.nc", "-X6", "-O", "out.dmf"},
+       "-T t.ttl,1e20: the tool number must lie from -2147483648 to 2147483647", true},
+      // A run that ends the program is logged outside batch mode too; an interactive one is
+      // not.
+      {{"slot.nc", "-S(1e300,0,0)", "-X5"},
+       "-S(1e300,0,0): the control point must lie from -99999.999 to 99999.999", true},
+      {{"slot.nc", "-S(1e300,0,0)", "-X4", "-O", "out.dmf"},
+       "-S(1e300,0,0): the control point must lie from -99999.999 to 99999.999", false},
+  };
+  for (const Refusal& c : cases) {
+    std::string text;
+    for (const std::string& a : c.args) text += a + " ";
+    SCOPED_TRACE(text);
+    SlotJob job;
+    job.dir.write("w.dmf", work);
+    std::vector<std::string> args = {"-I", "t.ini"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ProgramResult r = run_program(QUARVE_PROGRAM, args, job.dir.path, 60);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    const std::string line = std::string(c.refused) + "; nothing on the command line is carried out.\n";
+    EXPECT_NE(r.err.find("quarve: " + line), std::string::npos) << r.err;
+    EXPECT_FALSE(job.exists("out.dmf"));
+    EXPECT_EQ(job.dir.read("w.dmf"), work);
+    EXPECT_EQ(job.dir.read("t.ini"), job.ini);
+    if (c.logged) {
+      const std::string log = job.log();
+      EXPECT_TRUE(stamped(log)) << log;
+      EXPECT_EQ(log.substr(std::min(log.size(), kStampBytes)), line);
+    } else {
+      EXPECT_FALSE(job.exists("log/quarve.log"));
+    }
   }
 }
 

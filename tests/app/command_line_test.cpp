@@ -206,15 +206,24 @@ TEST(CommandLine, Table) {
          EXPECT_EQ(R.placement_given, 1);
          EXPECT_EQ(R.font_height, 16);
        }},
-      {"-(1e300,-3e9,2147483648,nan) -G1e20 -F-1e300", [] {
-         // Values beyond the int range read 0 instead of a wrapped conversion.
-         EXPECT_EQ(SaveSettings.x, 0);
-         EXPECT_EQ(SaveSettings.y, 0);
-         EXPECT_EQ(SaveSettings.wide, 0);
-         EXPECT_EQ(SaveSettings.height, 0);
-         EXPECT_EQ(R.placement_given, 1);
-         EXPECT_EQ(R.ideal_processor, 0);
-         EXPECT_EQ(R.font_height, 0);
+      {"-(-32768,32767,16384,-32768) -G-2147483648 -F200 -T t,2147483647", [] {
+         // The ends of the ranges are taken.
+         EXPECT_EQ(SaveSettings.x, -32768);
+         EXPECT_EQ(SaveSettings.y, 32767);
+         EXPECT_EQ(SaveSettings.wide, 16384);
+         EXPECT_EQ(SaveSettings.height, -32768);
+         EXPECT_EQ(R.ideal_processor, -2147483647 - 1);
+         EXPECT_EQ(R.font_height, 200);
+         EXPECT_EQ(R.initial_tool, 2147483647);
+         EXPECT_EQ(R.refused, "");
+       }},
+      {"-S(99999.999,-99999.999,0) -P(0.0001,1000) -DX(-99999.999,0,-360) v", [] {
+         EXPECT_EQ(ToolPosition[0], 99999.999);
+         EXPECT_EQ(DefineSettings.work_pitch, 0.0001);
+         EXPECT_EQ(DefineSettings.move_pitch, 1000.0);
+         EXPECT_EQ(RotarySettings.centre[1], -99999.999);
+         EXPECT_EQ(RotarySettings.angle, -360.0);
+         EXPECT_EQ(R.refused, "");
        }},
       {"W.dmf -XD0.1 -D in.dmf -O out.dmf", [] {
          // No direction letter before the next option: height, paint colour; the later
@@ -267,6 +276,100 @@ TEST(CommandLine, Table) {
   parse_command_line(abs_nc + " -X2");
   EXPECT_EQ(NcSelection.path, abs_nc);
   EXPECT_EQ(R.run_mode, 2);
+}
+
+// A value outside its range: the first one is kept as the option's text and the range,
+// its value is not stored, and nothing is pending. The pitches take 0 as "from the INI file".
+TEST(CommandLine, ValuesOutsideTheirRangesAreRefused) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path);
+  dir.write("part.nc", "%\nG00X0\n%\n");
+  dir.write("W.dmf", "x");
+  struct Refusal {
+    const char* text;
+    const char* refused;
+    std::function<void()> expect;
+  };
+  const Refusal cases[] = {
+      {"W.dmf -XON-1e30 -O out", "-XON-1e30: the offset value must lie from -99999.999 to 99999.999",
+       [] { EXPECT_FLOAT_EQ(DefineSettings.offset_value, 0.0f); }},
+      {"W.dmf -XOZ1e40 -O out", "-XOZ1e40: the offset value must lie from -99999.999 to 99999.999",
+       [] { EXPECT_EQ(R.offset_kind, 11); }},
+      {"W.dmf -XOH-inf -O out", "-XOH-inf: the offset value must lie from -99999.999 to 99999.999",
+       [] {}},
+      {"part.nc -S(0,0,1e999) -X6", "-S(0,0,1e999): the control point must lie from -99999.999 to "
+       "99999.999",
+       [] {
+         EXPECT_EQ(ToolPosition[2], 0.0);
+         EXPECT_EQ(R.control_point_given, 0);
+       }},
+      {"part.nc -P(1e-300,1) -X6", "-P(1e-300,1): the work pitch must be 0 or lie from 0.0001 to 1000",
+       [] { EXPECT_EQ(WorkModel.pitch, 0.0); }},
+      {"part.nc -P(0.5,1e300) -X6", "-P(0.5,1e300): the move pitch must be 0 or lie from 0.0001 to "
+       "1000",
+       [] {
+         EXPECT_EQ(WorkModel.pitch, 0.0);
+         EXPECT_EQ(DefineSettings.move_pitch, 0.0);
+       }},
+      {"part.nc -P(-1,0) -X6", "-P(-1,0): the work pitch must be 0 or lie from 0.0001 to 1000",
+       [] {}},
+      {"part.nc -D(100,80,1e300,0,0,-1e300) -X6", "-D(100,80,1e300,0,0,-1e300): a corner of the "
+       "work box must lie from -99999.999 to 99999.999",
+       [] { EXPECT_EQ(WorkBox.xmax, WorkBoxRecord{}.xmax); }},
+      {"-DX(1e300,0,30) W.dmf -O out", "-DX(1e300,0,30): the swing centre must lie from -99999.999 "
+       "to 99999.999",
+       [] { EXPECT_EQ(RotarySettings.angle, RotarySettingsRecord{}.angle); }},
+      {"-DZ(0,0,361) W.dmf -O out", "-DZ(0,0,361): the swing angle must lie from -360 to 360",
+       [] { EXPECT_EQ(RotarySettings.centre[0], RotarySettingsRecord{}.centre[0]); }},
+      {"W.dmf -XMS(0,0,1e300) -O out", "-XMS(0,0,1e300): the shift must lie from -99999.999 to "
+       "99999.999",
+       [] { EXPECT_EQ(WorkEditSettings.shift[2], 0.0); }},
+      {"W.dmf -XMO(-1e6,0,0) -O out", "-XMO(-1e6,0,0): the position must lie from -99999.999 to "
+       "99999.999",
+       [] {}},
+      {"W.dmf -XD0.1n,1e300 -O out", "-XD0.1n,1e300: the emphasis range must lie from -99999.999 "
+       "to 99999.999",
+       [] { EXPECT_EQ(DefineSettings.difference_offset, 0.0); }},
+      {"W.dmf -XD1e300h -O out", "-XD1e300h: the difference margin must lie from -99999.999 to "
+       "99999.999",
+       [] {}},
+      {"part.nc -(1e300,0,100,100) -X6", "-(1e300,0,100,100): the window's corner must lie from "
+       "-32768 to 32767",
+       [] {
+         EXPECT_EQ(SaveSettings.x, SaveSettingsRecord{}.x);
+         EXPECT_EQ(R.placement_given, 0);
+       }},
+      {"part.nc -(0,0,100000,100000) -X6", "-(0,0,100000,100000): the window's size must lie from "
+       "-32768 to 16384",
+       [] { EXPECT_EQ(SaveSettings.wide, SaveSettingsRecord{}.wide); }},
+      {"part.nc -F1000000 -X6", "-F1000000: the font height must lie from 0 to 200",
+       [] { EXPECT_EQ(R.font_height, 0); }},
+      {"part.nc -F-1 -X6", "-F-1: the font height must lie from 0 to 200", [] {}},
+      {"part.nc -G1e20 -X6", "-G1e20: the processor must lie from -2147483648 to 2147483647",
+       [] { EXPECT_EQ(R.ideal_processor, -1); }},
+      {"part.nc -T t,2147483648 -X6", "-T t,2147483648: the tool number must lie from -2147483648 "
+       "to 2147483647",
+       [] { EXPECT_EQ(R.initial_tool, 0); }},
+      // The first refusal is kept; the options after it are still read.
+      {"part.nc -G1e20 -F1e9 -X6", "-G1e20: the processor must lie from -2147483648 to 2147483647",
+       [] {
+         EXPECT_EQ(R.run_mode, 6);
+         EXPECT_EQ(AppState.batch_mode, 1);
+       }},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.text);
+    reset_all_records();
+    parse_command_line(c.text);
+    EXPECT_EQ(R.refused, c.refused);
+    EXPECT_EQ(R.pending, 0);
+    c.expect();
+  }
+  // A very long option is cut in the refusal.
+  reset_all_records();
+  parse_command_line("part.nc -S(" + std::string(300, '0') + "1e300,0,0) -X6");
+  EXPECT_EQ(R.refused.substr(0, 4), "-S(0");
+  EXPECT_EQ(R.refused.substr(120, 5), "...: ");
 }
 
 }  // namespace
