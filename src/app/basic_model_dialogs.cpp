@@ -9,6 +9,7 @@
 #include "app/basic_model_commands.h"
 #include "app/basic_model_dialogs.h"
 #include "app/dialog_fields.h"
+#include "app/value_ranges.h"
 #include "platform/window.h"
 #include "records/app.h"
 #include "records/config_settings.h"
@@ -73,6 +74,15 @@ void show_thin_ends(void* d) {
 }
 
 void show_thin_count(void* d) { set_dlg_item_text(d, 1000, std::to_string(g_thin.count)); }
+
+// The largest count that leaves the work at least 2 nodes along each axis: a "cut" end keeps
+// only the nodes at multiples of the count; an "add" end keeps the last node too.
+double largest_thin_count() {
+  double largest = kIntRange.hi;
+  if (!g_thin.x_edge) largest = std::min(largest, double(WorkModel.last_col));
+  if (!g_thin.y_edge) largest = std::min(largest, double(WorkModel.last_row));
+  return std::max(largest, 2.0);
+}
 
 void show_estimates(void* d) {
   const int n = std::max(1, item_int(d, 1000));
@@ -149,12 +159,16 @@ intptr_t difference_paint_dialog_proc(void* d, unsigned message, uintptr_t wpara
         message_box_owned(d, "Pen No = 1-7", "Warning", MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST);
         return 1;
       }
+      double margin = 0.0, width = 0.0;
+      if (!get_item_in_range(d, 1324, kLengthRange, "Difference Margin", "差分", margin) ||
+          !get_item_in_range(d, 1341, kLengthRange, "Width", "強調範囲", width))
+        return 1;
       s.difference_area = c.area;
       s.difference_pen = pen;
-      s.difference_margin = get_item_double(d, 1324);
+      s.difference_margin = margin;
       s.difference_direction = c.direction;
       s.difference_uses_pen = c.uses_pen;
-      s.difference_offset = get_item_double(d, 1341);
+      s.difference_offset = width;
       s.difference_keep_same_color = c.keep;
       end_dialog(d, 1);
       return 1;
@@ -228,6 +242,12 @@ intptr_t thinning_dialog_proc(void* d, unsigned message, uintptr_t wparam, intpt
     case 1006: c.y_edge = 1; break;
     case 1007: c.y_edge = 0; break;
     case IDOK: {
+      const ValueRange counts{2.0, largest_thin_count()};
+      const double typed = get_item_double(d, 1000);
+      if (typed > counts.hi) {
+        show_range_refusal(d, counts, "Thin Count", "間引き数");
+        return 1;
+      }
       c.count = item_int(d, 1000);
       if (c.count < 2) {
         message_box_owned(d, "2以上の値を設定して下さい。", "間引き数エラー",

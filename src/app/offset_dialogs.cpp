@@ -6,6 +6,7 @@
 
 #include "app/dialog_fields.h"
 #include "app/settings_dialogs.h"
+#include "app/value_ranges.h"
 #include "config/definition_files.h"
 #include "platform/window.h"
 #include "records/app.h"
@@ -137,9 +138,14 @@ intptr_t control_point_dialog_proc(void* d, unsigned message, uintptr_t wparam, 
   }
   if (message != WM_COMMAND) return 0;
   if (LOWORD(wparam) == IDOK) {
-    ControlPointEdit.x = get_item_double(d, 156);
-    ControlPointEdit.y = get_item_double(d, 157);
-    ControlPointEdit.z = get_item_double(d, 158);
+    // The three within range before any is taken; each named by its axis letter.
+    double v[3];
+    for (int axis = 0; axis < 3; ++axis) {
+      const std::string name = axis_label(axis, "");
+      if (!get_item_in_range(d, 156 + axis, kLengthRange, name.c_str(), name.c_str(), v[axis]))
+        return 1;
+    }
+    ControlPointEdit = {v[0], v[1], v[2]};
     end_dialog(d, 1);
     return 1;
   }

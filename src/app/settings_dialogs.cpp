@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/dialog_fields.h"
+#include "app/value_ranges.h"
 #include "config/tokens.h"
 #include "platform/window.h"
 #include "records/app.h"
@@ -287,18 +288,36 @@ intptr_t pitch_dialog_proc(void* d, unsigned message, uintptr_t wparam, intptr_t
       const double minimum = get_item_double(d, 142);
       const double ratio = get_item_double(d, 1174);
       const int limit = parse_int(get_dlg_item_text(d, 1172, kFieldReadChars).c_str());
-      if (work > 0.0 && move >= 0.0) {
-        s.work_pitch = work;
-        s.move_pitch = move;
-        s.minimum_work_pitch = minimum;
-        s.move_pitch_factor = double(float(ratio));
-        s.work_node_limit = limit;
-        end_dialog(d, 1);
-      } else if (AppState.english_ui) {
-        message_box_owned(d, "The pitch is 0.0 or less.", "Warning", MB_OK | MB_TOPMOST);
-      } else {
-        message_box_owned(d, "ピッチが0.0以下になっています。", "警告", MB_OK | MB_TOPMOST);
+      if (!(work > 0.0 && move >= 0.0)) {
+        if (AppState.english_ui)
+          message_box_owned(d, "The pitch is 0.0 or less.", "Warning", MB_OK | MB_TOPMOST);
+        else
+          message_box_owned(d, "ピッチが0.0以下になっています。", "警告", MB_OK | MB_TOPMOST);
+        return 1;
       }
+      // Each field the user can type in within its range (a move pitch or a minimum of 0
+      // means none): the fixed pitches, or the minimum and the rate of the automatic ones.
+      auto refused = [d](bool typed, double v, bool none_allowed, const char* en,
+                         const char* ja) {
+        if (!typed || (none_allowed && v <= 0.0) || value_in_range(v, kPitchRange))
+          return false;
+        show_range_refusal(d, kPitchRange, en, ja);
+        return true;
+      };
+      const bool work_auto = s.work_pitch_auto != 0, move_auto = s.move_pitch_auto != 0;
+      if (refused(!work_auto, work, false, "Work Pitch", "被切削材の精度") ||
+          refused(!move_auto, move, true, "Moving Pitch", "移動ピッチ") ||
+          refused(work_auto, minimum, true, "Minimum Pitch", "最小ピッチ") ||
+          refused(move_auto, ratio, false, "Rate per Work Pitch", "被切削材ピッチに対する比率"))
+        return 1;
+      s.work_pitch = work;
+      s.move_pitch = move;
+      s.minimum_work_pitch = minimum;
+      // The rate is kept in single precision: one outside the range stays as it was.
+      if (ratio == 0.0 || value_in_range(ratio, kPitchRange))
+        s.move_pitch_factor = double(float(ratio));
+      s.work_node_limit = limit;
+      end_dialog(d, 1);
       return 1;
     }
     case IDCANCEL: end_dialog(d, 0); return 1;

@@ -7,6 +7,7 @@
 
 #include "app/dialog_fields.h"
 #include "app/settings_dialogs.h"
+#include "app/value_ranges.h"
 #include "app/work_dialogs.h"
 #include "engine/tool_profile.h"
 #include "platform/profile.h"
@@ -88,6 +89,16 @@ void pitch_detail(void* d) {
   end_screen_dc(AppWindows.main_window);
 }
 
+// The pitch field on OK: a fixed pitch above 0 within its range (one not above 0 is refused
+// after the dialog, by the definition itself); false after the refusal box.
+bool read_pitch_field(void* d, double& pitch) {
+  pitch = get_item_double(d, kPitchField);
+  if (DefineSettings.work_pitch_auto || !(pitch > 0.0) || value_in_range(pitch, kPitchRange))
+    return true;
+  show_range_refusal(d, kPitchRange, "Pitch", "ピッチ");
+  return false;
+}
+
 // The shared commands; true when id was one of them.
 bool shared_command(void* d, int id) {
   for (int m = 0; m < 3; ++m)
@@ -107,6 +118,7 @@ bool shared_command(void* d, int id) {
 }
 
 constexpr int kCornerIds[6] = {142, 143, 144, 145, 146, 147};
+constexpr const char* kCornerNames[6] = {"XMIN", "YMIN", "ZMIN", "XMAX", "YMAX", "ZMAX"};
 
 // 275: the axis groups' first control; sides -1, 0, 1 are the three radio buttons after it,
 // the length field base + 5, the low-side margin field (left, front, bottom) base + 7 and
@@ -114,6 +126,12 @@ constexpr int kCornerIds[6] = {142, 143, 144, 145, 146, 147};
 // the INI line and the definition from the origin have it.
 constexpr int kAxisBase[3] = {1353, 1363, 1373};
 constexpr size_t kLowMargin = 1, kHighMargin = 0;
+// Each axis's length, low-side margin and high-side margin, in the two languages.
+constexpr const char* kOriginFieldNames[2][3][3] = {
+    {{"X-Width", "Left Margin", "Right Margin"},
+     {"Y-Width", "Front Margin", "Back Margin"},
+     {"Z-Height", "Bottom Margin", "Top Margin"}},
+    {{"X幅", "左余白", "右余白"}, {"Y幅", "手前余白", "奥余白"}, {"Z高さ", "下余白", "上余白"}}};
 int g_sides[3] = {-1, -1, -1};
 
 void show_sides(void* d) {
@@ -142,10 +160,14 @@ intptr_t define_work_2points_dialog_proc(void* d, unsigned message, uintptr_t wp
   const int id = LOWORD(wparam);
   if (shared_command(d, id)) return 1;
   if (id == IDOK) {
-    double v[6];
-    for (int i = 0; i < 6; ++i) v[i] = get_item_double(d, kCornerIds[i]);
+    double v[6], pitch = 0.0;
+    for (int i = 0; i < 6; ++i)
+      if (!get_item_in_range(d, kCornerIds[i], kLengthRange, kCornerNames[i], kCornerNames[i],
+                             v[i]))
+        return 1;
+    if (!read_pitch_field(d, pitch)) return 1;
     WorkBox = {v[0], v[1], v[2], v[3], v[4], v[5]};
-    DefineSettings.work_pitch = get_item_double(d, kPitchField);
+    DefineSettings.work_pitch = pitch;
     end_dialog(d, 1);
     return 1;
   }
@@ -190,14 +212,23 @@ intptr_t define_work_origin_dialog_proc(void* d, unsigned message, uintptr_t wpa
     }
   if (shared_command(d, id)) return 1;
   if (id == IDOK) {
+    // Length, low-side and high-side margin of each axis, all within range before any is
+    // taken.
+    double v[3][3], pitch = 0.0;
+    for (int a = 0; a < 3; ++a)
+      for (int f = 0; f < 3; ++f)
+        if (!get_item_in_range(d, kAxisBase[a] + 5 + 2 * f, kLengthRange,
+                               kOriginFieldNames[0][a][f], kOriginFieldNames[1][a][f], v[a][f]))
+          return 1;
+    if (!read_pitch_field(d, pitch)) return 1;
     for (int a = 0; a < 3; ++a) {
       const size_t k = size_t(a);
       s.initial_size2_side[k] = g_sides[a];
-      s.initial_size2_length[k] = get_item_double(d, kAxisBase[a] + 5);
-      s.initial_size2_offsets[k][kLowMargin] = get_item_double(d, kAxisBase[a] + 7);
-      s.initial_size2_offsets[k][kHighMargin] = get_item_double(d, kAxisBase[a] + 9);
+      s.initial_size2_length[k] = v[a][0];
+      s.initial_size2_offsets[k][kLowMargin] = v[a][1];
+      s.initial_size2_offsets[k][kHighMargin] = v[a][2];
     }
-    DefineSettings.work_pitch = get_item_double(d, kPitchField);
+    DefineSettings.work_pitch = pitch;
     end_dialog(d, 1);
     return 1;
   }

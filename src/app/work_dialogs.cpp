@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/dialog_fields.h"
+#include "app/value_ranges.h"
 #include "config/tokens.h"
 #include "platform/window.h"
 #include "records/app.h"
@@ -40,6 +41,9 @@ int g_rotate_mode = 1;
 
 constexpr int kShiftIds[3] = {1045, 1046, 1047};
 constexpr int kPositionIds[3] = {1048, 1050, 1049};
+constexpr const char* kShiftNames[2][3] = {{"X-Move", "Y-Move", "Z-Move"},
+                                           {"X-移動", "Y-移動", "Z-移動"}};
+constexpr const char* kPositionNames[3] = {"MIN-X", "MIN-Y", "MIN-Z"};
 
 void enable_move_fields(void* d) {
   const int mode = WorkEditSettings.move_mode;
@@ -274,13 +278,21 @@ intptr_t move_work_dialog_proc(void* d, unsigned message, uintptr_t wparam, intp
   switch (LOWORD(wparam)) {
     case 1043: e.move_mode = 1; enable_move_fields(d); return 1;
     case 1044: e.move_mode = 2; enable_move_fields(d); return 1;
-    case IDOK:
+    case IDOK: {
+      // Every field of the mode within its range before any is taken.
+      double v[3];
       for (int i = 0; i < 3; ++i) {
-        if (e.move_mode == 1) e.shift[i] = get_item_double(d, kShiftIds[i]);
-        else e.position[i] = get_item_double(d, kPositionIds[i]);
+        const bool shift = e.move_mode == 1;
+        const char* en = shift ? kShiftNames[0][i] : kPositionNames[i];
+        const char* ja = shift ? kShiftNames[1][i] : kPositionNames[i];
+        if (!get_item_in_range(d, shift ? kShiftIds[i] : kPositionIds[i], kLengthRange, en, ja,
+                               v[i]))
+          return 1;
       }
+      for (int i = 0; i < 3; ++i) (e.move_mode == 1 ? e.shift : e.position)[i] = v[i];
       end_dialog(d, 1);
       return 1;
+    }
     case IDCANCEL: end_dialog(d, 0); return 1;
     default: return 0;
   }
@@ -325,8 +337,12 @@ intptr_t xyz_cut_dialog_proc(void* d, unsigned message, uintptr_t wparam, intptr
   }
   const int id = LOWORD(wparam);
   const unsigned code = HIWORD(wparam);
-  if (id == 1014 && code == EN_CHANGE) g_xyz.z_cut = float(get_item_double(d, 1014));
-  if (id == 1019 && code == EN_CHANGE) g_xyz.z_min = float(get_item_double(d, 1019));
+  // A Z value is taken as it is typed while it lies within its range; OK refuses one that
+  // does not.
+  if ((id == 1014 || id == 1019) && code == EN_CHANGE) {
+    const double z = get_item_double(d, id);
+    if (value_in_range(z, kLengthRange)) (id == 1014 ? g_xyz.z_cut : g_xyz.z_min) = float(z);
+  }
   if (id == 1014 || id == 1019) return 1;
   if (id == 1181) g_xyz.cut_to_bottom = is_dlg_button_checked(d, 1181);
   if (id == 1182) g_xyz.bottom_to_min = is_dlg_button_checked(d, 1182);
@@ -341,6 +357,10 @@ intptr_t xyz_cut_dialog_proc(void* d, unsigned message, uintptr_t wparam, intptr
       return 1;
     }
   if (id == IDOK) {
+    double z = 0.0;
+    if (!get_item_in_range(d, 1014, kLengthRange, "Z-Cut VALUE", "Zカット値", z) ||
+        !get_item_in_range(d, 1019, kLengthRange, "Z-Min VALUE", "Z最小値", z))
+      return 1;
     snap_bounds(d);
     XyzCutSettingsRecord& x = XyzCutSettings;
     x.xmax = value_of(0);
@@ -438,11 +458,15 @@ intptr_t offset_dialog_proc(void* d, unsigned message, uintptr_t wparam, intptr_
       if (!e.offset_only_paint) e.offset_obscure_boundary = 0;
       break;
     case 1265: e.offset_obscure_boundary = is_dlg_button_checked(d, 1265); break;
-    case IDOK:
+    case IDOK: {
+      double value = 0.0;
+      if (!get_item_in_range(d, 206, kLengthRange, "Offset Value", "オフセット量", value))
+        return 1;
       e.offset_direction = g_offset_direction;
-      DefineSettings.offset_value = float(get_item_double(d, 206));
+      DefineSettings.offset_value = float(value);
       end_dialog(d, 1);
       return 1;
+    }
     case IDCANCEL: end_dialog(d, 0); return 1;
     default: return 0;
   }
@@ -519,10 +543,18 @@ intptr_t rotary_dialog_proc(void* d, unsigned message, uintptr_t wparam, intptr_
     return 1;
   }
   if (id == IDOK) {
+    static const char* const kCentreNames[2][3] = {{"Center X", "Center Y", "Center Z"},
+                                                   {"中心 X", "中心 Y", "中心 Z"}};
+    double centre[3], angle = 0.0;
+    for (int a = 0; a < 3; ++a)
+      if (!get_item_in_range(d, kRotaryCentreIds[a], kLengthRange, kCentreNames[0][a],
+                             kCentreNames[1][a], centre[a]))
+        return 1;
+    if (!get_item_in_range(d, 1148, kSwingAngleRange, "Angle", "角度", angle)) return 1;
     RotarySettingsRecord& r = RotarySettings;
     r.axis = g_rotary_axis;
-    for (int a = 0; a < 3; ++a) r.centre[a] = double(float(get_item_double(d, kRotaryCentreIds[a])));
-    r.angle = double(float(get_item_double(d, 1148)));
+    for (int a = 0; a < 3; ++a) r.centre[a] = double(float(centre[a]));
+    r.angle = double(float(angle));
     end_dialog(d, 1);
     return 1;
   }
@@ -605,8 +637,10 @@ intptr_t emphasis_dialog_proc(void* d, unsigned message, uintptr_t wparam, intpt
       return 1;
     }
   if (id == IDOK) {
+    double width = 0.0;
+    if (!get_item_in_range(d, 1341, kLengthRange, "Width", "幅", width)) return 1;
     WorkEditSettings.emphasis_target = g_emphasis_target;
-    WorkEditSettings.emphasis_width = get_item_double(d, 1341);
+    WorkEditSettings.emphasis_width = width;
     end_dialog(d, 1);
     return 1;
   }

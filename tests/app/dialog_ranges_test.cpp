@@ -1,0 +1,186 @@
+// The dialog fields whose numbers go on into a grid, an int, a float or a loop count: a value
+// outside its range gets the box that names the field and the range, the dialog stays open
+// and nothing is stored; the ends of the range are taken.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/basic_model_commands.h"
+#include "app/settings_dialogs.h"
+#include "app/work_dialogs.h"
+#include "platform/side_effects.h"
+#include "platform/window.h"
+#include "records/app.h"
+#include "records/app_hand_tool.h"
+#include "records/config_settings.h"
+#include "records/engine.h"
+#include "records/reset.h"
+#include "records/workfile.h"
+#include "resources/resources.h"
+
+namespace {
+
+using namespace dialog_script;
+
+struct DialogRangesTest : ::testing::Test {
+  void SetUp() override {
+    reset_all_records();
+    side_effects_reset();
+    SideEffects.boxes_to_stderr = false;
+    register_settings_dialog_templates();
+    AppState.english_ui = 1;
+  }
+  void TearDown() override {
+    EXPECT_TRUE(SideEffects.dialog_step_failures.empty())
+        << SideEffects.dialog_step_failures.front();
+    side_effects_reset();
+    reset_all_records();
+  }
+};
+
+int pitch_dialog(void* owner) {
+  return dialog_box(kDialogPitch, owner, pitch_dialog_proc) == 1 ? 1 : 0;
+}
+int control_point_dialog(void* owner) {
+  return dialog_box(kDialogControlPoint, owner, control_point_dialog_proc) == 1 ? 1 : 0;
+}
+
+// A small work for the dialogs that read its grid: 101 x 51 nodes at pitch 1.
+void small_work() {
+  WorkModelRecord& w = WorkModel;
+  w.pitch = 1.0;
+  w.nx = 101;
+  w.ny = 51;
+  w.last_col = 100;
+  w.last_row = 50;
+  w.max_x = 100.0;
+  w.max_y = 50.0;
+  w.top_z = 10.0;
+  w.bottom_z = w.low_z = 0.0;
+}
+
+struct Case {
+  int dialog;
+  std::function<int(void*)> open;
+  std::function<void()> prepare;
+  int field;
+  const char* bad;
+  const char* box;  // the refusal's text
+  const char* good;
+  std::function<double()> stored;
+  double good_value;
+};
+
+TEST_F(DialogRangesTest, OutOfRangeIsRefusedAndTheEndsAreTaken) {
+  const auto none = [] {};
+  const Case cases[] = {
+      {201, work_offset_dialog, none, 206, "1e30",
+       "Offset Value: enter a value from -99999.999 to 99999.999.", "-99999.999",
+       [] { return double(DefineSettings.offset_value); }, double(-99999.999f)},
+      {235, rotary_dialog, none, 1148, "360.5", "Angle: enter a value from -360 to 360.", "-360",
+       [] { return RotarySettings.angle; }, -360.0},
+      {235, rotary_dialog, none, 1147, "1e39", "Center Y: enter a value from -99999.999 to "
+       "99999.999.", "99999.999",
+       [] { return RotarySettings.centre[1]; }, double(99999.999f)},
+      {224, move_work_dialog, none, 1047, "-1e6", "Z-Move: enter a value from -99999.999 to "
+       "99999.999.", "-99999.999",
+       [] { return WorkEditSettings.shift[2]; }, -99999.999},
+      {224, move_work_dialog, [] { WorkEditSettings.move_mode = 2; }, 1048, "1e300",
+       "MIN-X: enter a value from -99999.999 to 99999.999.", "5",
+       [] { return WorkEditSettings.position[0]; }, 5.0},
+      {216, xyz_cut_dialog, small_work, 1014, "1e39", "Z-Cut VALUE: enter a value from "
+       "-99999.999 to 99999.999.", "5",
+       [] { return double(XyzCutSettings.z_cut); }, 5.0},
+      {148, define_work_2points_dialog, none, 147, "1e300", "ZMAX: enter a value from "
+       "-99999.999 to 99999.999.", "99999.999",
+       [] { return WorkBox.zmax; }, 99999.999},
+      {148, define_work_2points_dialog, none, 140, "0.00001", "Pitch: enter a value from 0.0001 "
+       "to 1000.", "1000",
+       [] { return DefineSettings.work_pitch; }, 1000.0},
+      {275, define_work_origin_dialog, none, 1380, "2e5", "Bottom Margin: enter a value from "
+       "-99999.999 to 99999.999.", "-99999.999",
+       [] { return DmfDataSettings.initial_size2_offsets[2][1]; }, -99999.999},
+      {139, pitch_dialog, [] { DefineSettings.work_pitch = 1.0; }, 141, "0.00001",
+       "Moving Pitch: enter a value from 0.0001 to 1000.", "0.0001",
+       [] { return DefineSettings.move_pitch; }, 0.0001},
+      {139, pitch_dialog,
+       [] {
+         DefineSettings.work_pitch = 1.0;
+         DefineSettings.move_pitch_auto = 1;
+       },
+       1174, "1e39", "Rate per Work Pitch: enter a value from 0.0001 to 1000.", "1000",
+       [] { return DefineSettings.move_pitch_factor; }, 1000.0},
+      {139, pitch_dialog, none, 140, "5000", "Work Pitch: enter a value from 0.0001 to 1000.",
+       "1000", [] { return DefineSettings.work_pitch; }, 1000.0},
+      {139, pitch_dialog,
+       [] {
+         DefineSettings.work_pitch = 1.0;
+         DefineSettings.work_pitch_auto = 1;
+       },
+       142, "1e-9", "Minimum Pitch: enter a value from 0.0001 to 1000.", "0.0001",
+       [] { return DefineSettings.minimum_work_pitch; }, 0.0001},
+      {155, control_point_dialog, none, 158, "1e6", "Z: enter a value from -99999.999 to "
+       "99999.999.", "99999.999",
+       [] { return ControlPointEdit.z; }, 99999.999},
+      // A "cut" Y end keeps 2 rows of the 51 only up to a count of 50; with both ends
+      // "add" every count keeps 2 nodes, up to the int range.
+      {274, thinning_dialog,
+       [] {
+         small_work();
+         DefineSettings.thin_x_edge = 1;
+         DefineSettings.thin_y_edge = 0;
+       },
+       1000, "51", "Thin Count: enter a value from 2 to 50.", "50",
+       [] { return double(DefineSettings.thin_count); }, 50.0},
+      {274, thinning_dialog,
+       [] {
+         small_work();
+         DefineSettings.thin_x_edge = DefineSettings.thin_y_edge = 1;
+       },
+       1000, "1e10",
+       "Thin Count: enter a value from 2 to 2147483647.", "2147483647",
+       [] { return double(DefineSettings.thin_count); }, 2147483647.0},
+      {271, difference_paint_dialog, none, 1341, "1e300", "Width: enter a value from -99999.999 "
+       "to 99999.999.", "99999.999",
+       [] { return DefineSettings.difference_offset; }, 99999.999},
+      {271, difference_paint_dialog, none, 1324, "-1e300", "Difference Margin: enter a value "
+       "from -99999.999 to 99999.999.", "0.5",
+       [] { return DefineSettings.difference_margin; }, 0.5},
+      {272, emphasis_dialog, none, 1341, "-1e300", "Width: enter a value from -99999.999 to "
+       "99999.999.", "0.5",
+       [] { return WorkEditSettings.emphasis_width; }, 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "dialog " << c.dialog << " field " << c.field);
+    SetUp();
+    c.prepare();
+    const double before = c.stored();
+    script_dialog(c.dialog, {type(c.field, c.bad), ok(), read(c.field), cancel()});
+    EXPECT_EQ(c.open(nullptr), 0);
+    ASSERT_EQ(SideEffects.boxes.size(), 1u);
+    EXPECT_EQ(SideEffects.boxes[0].text, c.box);
+    EXPECT_EQ(SideEffects.boxes[0].caption, "Warning");
+    EXPECT_EQ(SideEffects.boxes[0].type & MB_TOPMOST, MB_TOPMOST);
+    EXPECT_EQ(last_dialog(c.dialog).read(c.field).text, c.bad);  // still open, as typed
+    EXPECT_EQ(c.stored(), before);
+    script_dialog(c.dialog, {type(c.field, c.good), ok()});
+    EXPECT_EQ(c.open(nullptr), 1);
+    EXPECT_EQ(SideEffects.boxes.size(), 1u);
+    EXPECT_EQ(c.stored(), c.good_value);
+    TearDown();
+  }
+}
+
+TEST_F(DialogRangesTest, TheRefusalSpeaksTheInterfaceLanguage) {
+  AppState.english_ui = 0;
+  script_dialog(201, {type(206, "-1e30"), ok(), cancel()});
+  EXPECT_EQ(work_offset_dialog(nullptr), 0);
+  ASSERT_EQ(SideEffects.boxes.size(), 1u);
+  EXPECT_EQ(SideEffects.boxes[0].text,
+            "オフセット量: -99999.999 から 99999.999 までの値を入力して下さい。");
+  EXPECT_EQ(SideEffects.boxes[0].caption, "警告");
+}
+
+}  // namespace
