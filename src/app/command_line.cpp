@@ -13,6 +13,7 @@
 #include "app/log_file.h"
 #include "app/value_ranges.h"
 #include "config/tokens.h"
+#include "engine/outbound.h"
 #include "platform/file_utilities.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
@@ -23,7 +24,6 @@
 #include "records/run.h"
 #include "records/reset.h"
 #include "records/workfile.h"
-#include "engine/outbound.h"
 #include "run/outbound.h"
 #include "workfile/work_standins.h"
 
@@ -93,7 +93,7 @@ double read_number(const std::string& t, size_t& i, bool* found = nullptr) {
   return v;
 }
 
-// Where the option being read begins ("-" or "/"): the start of its text in a refusal.
+// Where the option being read begins (its "-"): the start of its text in a refusal.
 size_t g_option_start = 0;
 constexpr size_t kRefusedTextChars = 120;
 
