@@ -1,5 +1,6 @@
 // The load and save commands headless: broken files and files claiming more memory than
-// the process can have refused before anything changes, the write seams (a full disk, no memory, short writes), the names and kinds of the load, the
+// the process can have refused before anything changes, saves through links and onto
+// files the user may not write, the write seams (a full disk, no memory, short writes), the names and kinds of the load, the
 // tool placement, the undo copy and the redraw, and the save's names, types and messages.
 #include <cerrno>
 #include <cmath>
@@ -7,6 +8,7 @@
 
 #include "fuzz/load_entry.h"
 #include "support/address_room.h"
+#include "support/save_targets.h"
 #include "workfile/stl_fixture.h"
 #include "workfile/work_file_fixture.h"
 #include "records/run.h"
@@ -233,6 +235,42 @@ TEST_F(WorkFileTest, WriteSeams) {
   EXPECT_EQ(command_line_save(target), 0);
   EXPECT_EQ(box_captions(), std::vector<std::string>{"Disk Over?"});
   EXPECT_EQ(read_file_bytes(target), old);
+}
+
+// Every save writes where the name points: through a link to the file it names, and not
+// over a file the user may not write ("Write Error" / "Disk Over?", the file as it was).
+TEST_F(WorkFileTest, SavesWriteThroughLinksAndKeepFilesTheUserMayNotWrite) {
+  struct Case {
+    const char* name;
+    int type;
+    const char* starts;  // how the written file begins
+  } cases[] = {
+      {"w.dmf", 1, "QUARVE"},
+      {"w.dmfz", 1, "\x0A\x51"},
+      {"w.stl", 3, "w.stl "},  // the binary header: the name as given
+      {"w.wrl", 6, "#VRML V2.0"},
+  };
+  for (const Case& c : cases) {
+    for (SaveTarget t : {SaveTarget::read_only, SaveTarget::link}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + save_target_name(t));
+      TempDir folder;
+      reset_work_file_records();
+      make_old_model();
+      prepare_save_target(folder, c.name, t);
+      const int result = command_line_save(folder.file(c.name), c.type);
+      std::string written;
+      EXPECT_TRUE(check_save_target(folder, c.name, t, &written));
+      if (t == SaveTarget::read_only) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(box_captions(), std::vector<std::string>{"Disk Over?"});
+      } else {
+        EXPECT_EQ(result, 1);
+        EXPECT_TRUE(SideEffects.boxes.empty());
+        EXPECT_EQ(written.substr(0, std::strlen(c.starts)), c.starts);
+      }
+      EXPECT_FALSE(file_exists(temp_dmf_path()));
+    }
+  }
 }
 
 TEST_F(WorkFileTest, ChunkedRetry) {
