@@ -164,6 +164,7 @@ void print_define() {
   print_number("DefineSettings.work_pitch", d.work_pitch);
   print_int("DefineSettings.work_pitch_auto", d.work_pitch_auto);
   print_int("DefineSettings.work_node_limit", d.work_node_limit);
+  print_int("DefineSettings.memory_limit_mb", d.memory_limit_mb);
   print_number("DefineSettings.move_pitch", d.move_pitch);
   print_int("DefineSettings.move_pitch_auto", d.move_pitch_auto);
   print_number("DefineSettings.move_pitch_factor", d.move_pitch_factor);

@@ -418,6 +418,7 @@ intptr_t load_work_command(void* window, unsigned command) {
         const int result = decompress_to_temp_dmf(name, WorkFileNames.read_path);
         if (result == -1)
           return refuse(window, "Please run on Windows 8 or later.", "Compressed DMF?");
+        if (result == -3) return memory_over(window, true);
         if (result != 1) return refuse(window, "Broken Data?", "Warning");
       } else if (ends_with_nocase(name, ".DMFZ")) {
         return refuse(window, "Broken Data?", "Warning");
@@ -431,6 +432,13 @@ intptr_t load_work_command(void* window, unsigned command) {
       if (!good) {
         remove_temp_dmf();
         return refuse(window, "Broken Data?", "Warning");
+      }
+      // A grid beyond the memory ceiling is refused while the old work still stands (a
+      // swing sizes its own grid and checks it there).
+      if (!(OpenDialogMode.rotary && RotarySettings.axis != 2) &&
+          work_grid_bytes_for(uint64_t(nx), uint64_t(ny)) > work_grid_memory_ceiling()) {
+        remove_temp_dmf();
+        return memory_over(window, true);
       }
     } else if (const int slot = match_loader_plugin_slot(name); slot >= 0) {
       kind = 6 + slot;

@@ -1,5 +1,5 @@
-// [Define]: the view, the work grid and motion, the check switches, the hand tools, the
-// difference display, the run keys and the worker-thread counts.
+// [Define]: the view, the work grid and motion, the memory limit, the check switches, the
+// hand tools, the difference display, the run keys and the worker-thread counts.
 #include "config/define_settings.h"
 
 #include <algorithm>
@@ -297,6 +297,8 @@ void read_define_first_part() {
       {{"BALL-CENTER", 1}, {"F-CENTER", 2}, {"LENGTH-TOP", 3}, {"ARBOR-TOP", 4}}, 0);
   d.minimum_work_pitch = ini_number(define_text("MINIMUM PITCH(WORK)", "0.001"));
   read_pitches();
+  // The most memory in MB one grid, model or decompressed file may take; 0 or below none.
+  d.memory_limit_mb = std::max(0, parse_int(define_text("MEMORY LIMIT", "0").c_str()));
   read_hand_tools();
   read_checks();
 

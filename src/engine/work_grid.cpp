@@ -12,6 +12,7 @@
 #include "engine/outbound.h"
 #include "platform/processors.h"
 #include "platform/shared_memory.h"
+#include "platform/system_info.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
 #include "records/view.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-uint64_t g_ceiling = 0;  // 0: the physical memory
+uint64_t g_ceiling = 0;  // test seam; 0: the figures of the process and the setting
 
 constexpr const char* kHeightsSuffix = "_TOP";
 constexpr const char* kCellsSuffix = "_TOPC";
@@ -173,6 +174,45 @@ int fail_allocation() {
   return 0;
 }
 
+template <class T>
+uint64_t vector_bytes(const std::vector<T>& v) {
+  return uint64_t(v.capacity()) * sizeof(T);
+}
+
+// Bytes the grid's buffers hold now (shared layers included: they are memory too).
+uint64_t held_grid_bytes() {
+  const WorkModelRecord& w = WorkModel;
+  uint64_t per_node = 0;
+  if (w.heights_main) per_node += sizeof(float);
+  if (w.cells_main) per_node += 1;
+  if (w.heights_spare) per_node += sizeof(float);
+  if (w.cells_spare) per_node += 1;
+  if (w.line_numbers) per_node += sizeof(int32_t);
+  return uint64_t(std::max<int64_t>(w.layer_capacity, 0)) * per_node +
+         vector_bytes(NodeScreenCache.entries) + vector_bytes(w.draw_points) +
+         vector_bytes(w.coord_table) + vector_bytes(w.row_buffer) +
+         vector_bytes(w.side_points_x) + vector_bytes(w.side_points_y);
+}
+
+// The memory the process can still have: the physical memory when nothing else is known.
+uint64_t memory_room_now() {
+  const uint64_t room = process_memory_available();
+  if (room != std::numeric_limits<uint64_t>::max()) return room;
+  const uint64_t physical = physical_memory_bytes();
+  return physical ? physical : room;
+}
+
+// "MEMORY LIMIT" in bytes; no limit when it is not above 0.
+uint64_t setting_limit() {
+  const int mb = DefineSettings.memory_limit_mb;
+  return mb > 0 ? uint64_t(mb) << 20 : std::numeric_limits<uint64_t>::max();
+}
+
+uint64_t saturating_add(uint64_t a, uint64_t b) {
+  return a > std::numeric_limits<uint64_t>::max() - b ? std::numeric_limits<uint64_t>::max()
+                                                      : a + b;
+}
+
 }  // namespace
 
 void set_work_grid_memory_ceiling(uint64_t bytes) { g_ceiling = bytes; }
@@ -181,8 +221,12 @@ uint64_t work_grid_bytes_for(uint64_t nx, uint64_t ny) { return grid_bytes(nx, n
 
 uint64_t work_grid_memory_ceiling() {
   if (g_ceiling) return g_ceiling;
-  const uint64_t physical = physical_memory_bytes();
-  return physical ? physical : std::numeric_limits<uint64_t>::max();
+  return std::min(setting_limit(), saturating_add(memory_room_now(), held_grid_bytes()));
+}
+
+uint64_t memory_ceiling_beside_work_grid() {
+  if (g_ceiling) return g_ceiling;
+  return std::min(setting_limit(), memory_room_now());
 }
 
 int alloc_work_grid(int fill_coords) {
@@ -268,7 +312,7 @@ int alloc_basic_model_heights() {
   const int n = WorkModel.node_count;
   if (!BasicModel.heights.empty() && BasicModel.node_count == n) return 1;
   free_basic_model_heights();
-  if (n < 1 || 4 * uint64_t(n) > work_grid_memory_ceiling() ||
+  if (n < 1 || 4 * uint64_t(n) > memory_ceiling_beside_work_grid() ||
       !alloc_vector(BasicModel.heights, uint64_t(n), WorkGridAllocCounts.basic_model))
     return 0;
   BasicModel.node_count = n;

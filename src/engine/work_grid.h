@@ -34,10 +34,17 @@ void note_basic_model_grid();
 int basic_model_on_work_grid();
 
 // The most memory a grid may take; a request above it fails like an out-of-memory
-// allocation (Linux would otherwise promise the memory and kill the program later).
-// Default: the physical memory. 0 restores the default.
-void set_work_grid_memory_ceiling(uint64_t bytes);
+// allocation (Linux would otherwise promise the memory and kill the program later): the
+// memory this process can still have (the system's available memory, the room below its
+// address-space and data limits; the physical memory when none of them is known) plus
+// what the grid's buffers hold now (a new grid reuses or frees them first), and at most
+// "MEMORY LIMIT" when that is set. Read afresh on every call.
 uint64_t work_grid_memory_ceiling();
+// The same for a buffer taken while the grid stays (the basic model's heights, a
+// decompressed file): without what the grid holds.
+uint64_t memory_ceiling_beside_work_grid();
+// Test seam: both ceilings are bytes (0 returns them to the figures above).
+void set_work_grid_memory_ceiling(uint64_t bytes);
 // Bytes alloc_work_grid would take for nx by ny nodes under the current settings (the
 // figure it checks against the ceiling).
 uint64_t work_grid_bytes_for(uint64_t nx, uint64_t ny);

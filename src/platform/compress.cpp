@@ -122,7 +122,7 @@ int decompress_buffer(const uint8_t* data, size_t size, uint64_t plain_limit,
       data[7] != kCompressAlgorithmLzms || data[6] != header_check_byte(data))
     return -2;
   const uint64_t total = get_u64(data + 8), chunk = get_u64(data + 16);
-  if (total > plain_limit) return -2;
+  if (total > plain_limit) return -3;
   if (total == 0) return size == kCompressHeaderSize ? 1 : -2;
   if (chunk == 0 || chunk > kCompressMaxChunk) return -2;
   // Every chunk inside the data, and nothing after the last one, before anything grows.
@@ -141,21 +141,29 @@ int decompress_buffer(const uint8_t* data, size_t size, uint64_t plain_limit,
     if (wimlib_create_decompressor(WIMLIB_COMPRESSION_TYPE_LZMS, size_t(chunk), &raw) != 0)
       return -2;
     std::unique_ptr<wimlib_decompressor, DecompressorDeleter> decompressor(raw);
-    out.resize(size_t(total));
+    // The plain size is only a claim: each chunk is decompressed into a buffer left
+    // uninitialised (its pages are touched only as the codec writes them) and appended
+    // to the output, which grows by doubling up to the claim.
+    std::unique_ptr<uint8_t[]> piece =
+        std::make_unique_for_overwrite<uint8_t[]>(size_t(std::min(chunk, total)));
     at = kCompressHeaderSize;
     for (uint64_t done = 0; done < total; done += chunk) {
       const uint64_t packed = get_u32(data + at);
       at += 4;
       const size_t n = size_t(std::min(chunk, total - done));
-      if (wimlib_decompress(data + at, size_t(packed), out.data() + done, n,
-                            decompressor.get()) != 0) {
-        out.clear();
+      if (wimlib_decompress(data + at, size_t(packed), piece.get(), n, decompressor.get()) !=
+          0) {
+        std::vector<uint8_t>().swap(out);
         return -2;
       }
+      if (out.capacity() - out.size() < n)
+        out.reserve(size_t(std::min<uint64_t>(
+            total, std::max<uint64_t>(2 * uint64_t(out.capacity()), done + n))));
+      out.insert(out.end(), piece.get(), piece.get() + n);
       at += packed;
     }
   } catch (const std::exception&) {
-    out.clear();
+    std::vector<uint8_t>().swap(out);
     return -2;
   }
   return 1;
@@ -181,9 +189,9 @@ int decompress_file(const std::string& source, const std::string& target,
   std::string packed;
   if (!read_whole_file(source, limit, packed)) return -2;
   std::vector<uint8_t> plain;
-  if (decompress_buffer(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(),
-                        plain_limit, plain) != 1)
-    return -2;
+  const int result = decompress_buffer(reinterpret_cast<const uint8_t*>(packed.data()),
+                                       packed.size(), plain_limit, plain);
+  if (result != 1) return result;
   packed = std::string();
   return write_file_exclusive(target, plain.data(), plain.size()) ? 1 : -2;
 }

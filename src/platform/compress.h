@@ -39,11 +39,13 @@ int compression_available();
 // cannot be compressed (1 to 3 bytes in all, a chunk size above 2^30, no memory).
 int compress_buffer(const uint8_t* data, size_t size, std::vector<uint8_t>& out,
                     uint64_t chunk_size = 0);
-// Decompresses a whole container. Refused with -2 before the output grows: a header that
-// is not the one above (bytes 0-5, CRC, algorithm), a plain size above plain_limit, a chunk
+// Decompresses a whole container. Refused before the output grows: -3 a plain size above
+// plain_limit; -2 a header that is not the one above (bytes 0-5, CRC, algorithm), a chunk
 // size outside 1 to 2^30 (0 only with plain size 0), a chunk that does not lie inside the
-// data or bytes after the last chunk; and afterwards a chunk that does not decompress to
-// its exact size. Returns 1 or -2; out is empty after -2.
+// data or bytes after the last chunk. The output grows chunk by chunk (the plain size is
+// never reserved ahead), so a chunk that does not decompress to its exact size (-2) ends
+// it having taken no more than the chunks before it. Returns 1, -2 or -3; out is empty
+// after a refusal.
 int decompress_buffer(const uint8_t* data, size_t size, uint64_t plain_limit,
                       std::vector<uint8_t>& out);
 
@@ -52,6 +54,6 @@ int decompress_buffer(const uint8_t* data, size_t size, uint64_t plain_limit,
 int compress_file(const std::string& source, const std::string& target);
 // The whole source file decompressed into target, a new file created exclusively (a file
 // or link already there makes it fail); nothing is left on failure. 1, -1 without the
-// codec, -2 any other failure.
+// codec, -3 a plain size above plain_limit, -2 any other failure.
 int decompress_file(const std::string& source, const std::string& target,
                     uint64_t plain_limit);

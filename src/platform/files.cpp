@@ -17,7 +17,9 @@
 
 namespace {
 int g_commit_failures = 0;  // test seam: commits that fail as a write error would
-}
+
+constexpr int kMaxLinkHops = 40;  // as the kernel's own limit on a chain of links
+}  // namespace
 
 void files_inject_commit_failures(int n) { g_commit_failures = n; }
 
@@ -93,17 +95,50 @@ int make_dir(const std::string& path) {
   return (errno == EEXIST && dir_exists(p)) ? 1 : 0;
 }
 
+std::string output_file_path(const std::string& path) {
+  std::string p = path;
+  for (int hops = 0; hops <= kMaxLinkHops; ++hops) {
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    std::vector<char> link(size_t(std::max<off_t>(st.st_size, 0)) + 256);
+    const ssize_t n = ::readlink(p.c_str(), link.data(), link.size());
+    if (n < 0) return "";
+    if (size_t(n) >= link.size()) {  // the link grew since lstat
+      errno = ENAMETOOLONG;
+      return "";
+    }
+    p = join_path(folder_of_path(p), std::string(link.data(), size_t(n)));
+  }
+  errno = ELOOP;
+  return "";
+}
+
 int temp_output_open(TempOutput& out, const std::string& target) {
   out = TempOutput{};
-  std::string pattern = target + ".tmpXXXXXX";
+  // A link is written through: the temporary file goes beside the file it names.
+  const std::string file = output_file_path(target);
+  if (file.empty()) return 0;
+  // A file there that the user may not write is kept; root passes access(), so a file
+  // without its owner's write bit counts as not writable too.
+  struct stat st;
+  const bool exists = ::stat(file.c_str(), &st) == 0;
+  if (exists && (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 ||
+                 (st.st_mode & S_IWUSR) == 0)) {
+    errno = EACCES;
+    return 0;
+  }
+  std::string pattern = file + ".tmpXXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = ::mkstemp(name.data());
   if (fd < 0) return 0;
-  // mkstemp makes 0600; give the result the target's mode, or the usual one for a new file.
-  struct stat st;
+  // mkstemp makes 0600; give the result the old file's owner (as far as the user may)
+  // and mode, or the usual mode for a new file.
   mode_t mode;
-  if (::stat(target.c_str(), &st) == 0) {
+  if (exists) {
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+      // Not the user's to give: the new file stays the user's own.
+    }
     mode = st.st_mode & 07777;
   } else {
     mode_t mask = ::umask(0);
@@ -117,7 +152,7 @@ int temp_output_open(TempOutput& out, const std::string& target) {
     ::unlink(name.data());
     return 0;
   }
-  out.target = target;
+  out.target = file;
   out.temp_path = name.data();
   return 1;
 }
@@ -132,7 +167,11 @@ int temp_output_commit(TempOutput& out) {
   }
   ok = (std::fclose(out.file) == 0) && ok;
   out.file = nullptr;
-  if (ok) ok = ::rename(out.temp_path.c_str(), out.target.c_str()) == 0;
+  if (ok) {
+    // A caller may hand back the name it opened: a link there is written through again.
+    const std::string file = output_file_path(out.target);
+    ok = !file.empty() && ::rename(out.temp_path.c_str(), file.c_str()) == 0;
+  }
   if (!ok) {
     const int error = errno;  // the cause stays readable for the caller
     ::unlink(out.temp_path.c_str());

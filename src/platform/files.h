@@ -26,16 +26,28 @@ int remove_file(const std::string& path);                           // 1 or 0
 int rename_file(const std::string& from, const std::string& to);    // 1 or 0, replaces `to`
 int make_dir(const std::string& path);        // one level; 1 made or exists, 0 failed
 
+// The file a save onto path writes: path itself, or the end of its chain of symbolic
+// links (a relative link taken from the link's folder), which need not exist. "" when a
+// link cannot be read or the chain is longer than 40 links.
+std::string output_file_path(const std::string& path);
+
 // An output written to a temporary name beside the target and renamed over it on commit.
+// The target is the file output_file_path gives: a save onto a link replaces the file the
+// link names and leaves the link.
 struct TempOutput {
   std::FILE* file = nullptr;
   std::string target;
   std::string temp_path;
 };
-// Opens a temporary file in the target's folder ("wb"). Returns 1 or 0.
+// Opens a temporary file ("wb") in the folder of output_file_path(target), which becomes
+// out.target. Refused (0, errno EACCES, nothing made) when that file exists and the user
+// may not write it, or it has no write bit for its owner (so also for root). The new file
+// gets the old one's mode, and its owner and group as far as the user may give them; a
+// new file the mode 0666 less the umask. Returns 1 or 0.
 int temp_output_open(TempOutput& out, const std::string& target);
-// Flushes and closes, checking every step, then renames over the target. On any failure the
-// temporary file is removed and the target left untouched. Returns 1 or 0.
+// Flushes and closes, checking every step, then renames over output_file_path(target) (a
+// caller may set target back to the name it opened). On any failure the temporary file is
+// removed and the target left untouched. Returns 1 or 0.
 int temp_output_commit(TempOutput& out);
 // Closes and removes the temporary file; the target is untouched.
 void temp_output_abandon(TempOutput& out);

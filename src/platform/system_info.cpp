@@ -5,8 +5,10 @@
 #include <sys/utsname.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -18,8 +20,8 @@ bool real_root() { return g_root.empty() || g_root == "/"; }
 
 std::string rooted(const std::string& path) { return real_root() ? path : g_root + path; }
 
-bool read_text(const std::string& path, std::string& out, size_t limit = 1 << 20) {
-  std::ifstream in(rooted(path), std::ios::binary);
+bool read_file_text(const std::string& path, std::string& out, size_t limit) {
+  std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::string text(limit, '\0');
   in.read(text.data(), std::streamsize(limit));
@@ -27,6 +29,10 @@ bool read_text(const std::string& path, std::string& out, size_t limit = 1 << 20
   text.resize(size_t(in.gcount()));
   out = std::move(text);
   return true;
+}
+
+bool read_text(const std::string& path, std::string& out, size_t limit = 1 << 20) {
+  return read_file_text(rooted(path), out, limit);
 }
 
 std::string trim(const std::string& s) {
@@ -143,3 +149,58 @@ SystemInfo system_info() {
   }
   return info;
 }
+
+ProcessMemory process_memory() {
+  ProcessMemory m;
+  std::string text;
+  // Small files: a short read limit keeps the call cheap enough for every grid request.
+  const size_t limit = 65536;
+  if (read_file_text("/proc/meminfo", text, limit)) {
+    const auto f = parse_meminfo(text);
+    auto get = [&](const char* k) {
+      auto it = f.find(k);
+      return it == f.end() ? uint64_t(0) : it->second;
+    };
+    if (f.count("MemAvailable")) {
+      m.available = get("MemAvailable");
+      m.have_available = 1;
+    } else if (f.count("MemFree")) {
+      m.available = get("MemFree") + get("Buffers") + get("Cached");
+      m.have_available = 1;
+    }
+  } else {
+    struct sysinfo s {};
+    if (::sysinfo(&s) == 0) {
+      const uint64_t unit = s.mem_unit ? s.mem_unit : 1;
+      m.available = (uint64_t(s.freeram) + uint64_t(s.bufferram)) * unit;
+      m.have_available = 1;
+    }
+  }
+  auto limit_of = [](int resource) -> uint64_t {
+    struct rlimit r {};
+    if (::getrlimit(resource, &r) != 0 || r.rlim_cur == RLIM_INFINITY) return 0;
+    return std::max<uint64_t>(uint64_t(r.rlim_cur), 1);  // a limit of 0 is still a limit
+  };
+  m.address_limit = limit_of(RLIMIT_AS);
+  m.data_limit = limit_of(RLIMIT_DATA);
+  if (read_file_text("/proc/self/status", text, limit)) {
+    const auto f = parse_meminfo(text);
+    auto it = f.find("VmSize");
+    if (it != f.end()) m.address_used = it->second;
+    it = f.find("VmData");
+    if (it != f.end()) m.data_used = it->second;
+  }
+  return m;
+}
+
+uint64_t memory_room(const ProcessMemory& m) {
+  uint64_t room = m.have_available ? m.available : std::numeric_limits<uint64_t>::max();
+  auto below = [&room](uint64_t limit, uint64_t used) {
+    if (limit) room = std::min(room, limit > used ? limit - used : 0);
+  };
+  below(m.address_limit, m.address_used);
+  below(m.data_limit, m.data_used);
+  return room;
+}
+
+uint64_t process_memory_available() { return memory_room(process_memory()); }

@@ -1,6 +1,7 @@
 // What the machine says about itself: the kernel (uname), the distribution (os-release),
-// the memory (/proc/meminfo, else sysinfo) and this process's address space. Every file
-// is read below a root folder ("/" unless a test sets another), so tests use a fake tree.
+// the memory (/proc/meminfo, else sysinfo) and this process's address space, every file
+// read below a root folder ("/" unless a test sets another, so tests use a fake tree);
+// and the memory this process can still have, always from the real machine.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -30,3 +31,22 @@ SystemInfo system_info();
 // One os-release value as written after "=": double or single quotes removed; inside
 // double quotes (and unquoted) a backslash takes the next character literally.
 std::string os_release_value(const std::string& raw);
+
+// The memory figures that bound what this process can still allocate, in bytes.
+struct ProcessMemory {
+  // The system's available memory: MemAvailable, else MemFree + Buffers + Cached, else
+  // sysinfo's free and buffer memory; have_available 0 when none could be had.
+  uint64_t available = 0;
+  int have_available = 0;
+  // RLIMIT_AS with VmSize and RLIMIT_DATA with VmData; a limit of 0 is none.
+  uint64_t address_limit = 0, address_used = 0;
+  uint64_t data_limit = 0, data_used = 0;
+};
+// The figures now: /proc/meminfo, getrlimit and /proc/self/status (never below a test's
+// root: the work grid's memory ceiling follows them).
+ProcessMemory process_memory();
+// The smallest of the available memory and the room left below each limit (0 when the use
+// has reached it); UINT64_MAX when neither the memory nor a limit is known.
+uint64_t memory_room(const ProcessMemory& m);
+// memory_room(process_memory()).
+uint64_t process_memory_available();

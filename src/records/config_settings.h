@@ -175,6 +175,9 @@ struct DefineSettingsRecord {
   int work_pitch_read = 0;  // "PITCH(WORK)" was read (WorkModel.pitch was 0): WorkModel.pitch
   int work_pitch_auto = 0;
   int work_node_limit = 0;
+  // "MEMORY LIMIT" in MB: the most one work grid, model or decompressed file may take
+  // (the engine's memory ceilings); 0 none beyond what the process can have.
+  int memory_limit_mb = 0;
   double move_pitch = 0.0;  // 0 until the command line or the INI sets it
   int move_pitch_auto = 0;
   double move_pitch_factor = 0.0;

@@ -26,7 +26,7 @@ int decompress_to_temp_dmf(const std::string& source, std::string& read_path) {
   const std::string tmp = temp_dmf_path();
   if (tmp.empty()) return -2;
   remove_file(tmp);
-  const int result = decompress_file(source, tmp, work_grid_memory_ceiling());
+  const int result = decompress_file(source, tmp, memory_ceiling_beside_work_grid());
   if (result != 1) {
     remove_file(tmp);
     return result;

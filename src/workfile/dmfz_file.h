@@ -8,9 +8,9 @@
 std::string temp_dmf_path();
 // 1 when the file's first byte is 0x0A; 0 otherwise and when it cannot be opened.
 int is_compressed_file(const std::string& path);
-// Removes a stale "tmp.dmf", then decompresses source into a new one (plain size capped by
-// the work-grid memory ceiling). 1 with read_path the "tmp.dmf" path; -1 no codec; -2 a
-// broken or unreadable file (nothing is left behind).
+// Removes a stale "tmp.dmf", then decompresses source into a new one. 1 with read_path
+// the "tmp.dmf" path; -1 no codec; -2 a broken or unreadable file; -3 a plain size above
+// the memory the process can take beside the work grid (nothing is left behind).
 int decompress_to_temp_dmf(const std::string& source, std::string& read_path);
 // The work model written into "tmp.dmf" and compressed into target (through a temporary
 // name: the old target stays on failure), "tmp.dmf" removed. The result of write_dmf (1,

@@ -110,6 +110,12 @@ const std::vector<DefineCase>& define_cases() {
       {"PITCH(WORK)=2\nPITCH(MOVE)=AUTO -1", [] { return DefineSettings.move_pitch; }, 2.0},
       {"PITCH(MOVE)=0.05", [] { return DefineSettings.move_pitch; }, 0.05},
       {"PITCH(MOVE)=0", [] { return DefineSettings.move_pitch; }, 1.0},
+      // The memory limit in MB; a value that is no number, or below 0, sets none.
+      {"MEMORY LIMIT=4096", [] { return DefineSettings.memory_limit_mb; }, 4096},
+      {"MEMORY LIMIT= 512 MB", [] { return DefineSettings.memory_limit_mb; }, 512},
+      {"MEMORY LIMIT=-5", [] { return DefineSettings.memory_limit_mb; }, 0},
+      {"MEMORY LIMIT=lots", [] { return DefineSettings.memory_limit_mb; }, 0},
+      {"MEMORY LIMIT=99999999999", [] { return DefineSettings.memory_limit_mb; }, 2147483647},
       // Target area: six numbers, missing ones 0.
       {"TARGET AREA=NONE", [] { return DefineSettings.target_area_on; }, 0},
       {"TARGET AREA=(1,2,3)", [] { return DefineSettings.target_area_on; }, 1},

@@ -126,6 +126,7 @@ TEST(DumpSettings, ProbeFixtureMatchesHandDerivedValues) {
       {"WorkModel.pitch", "1"},
       {"DefineSettings.work_pitch_auto", "1"},
       {"DefineSettings.work_node_limit", "40000"},
+      {"DefineSettings.memory_limit_mb", "1536"},
       {"DefineSettings.move_pitch", "0.5"},
       {"DefineSettings.move_pitch_auto", "1"},
       {"DefineSettings.move_pitch_factor", "0.5"},

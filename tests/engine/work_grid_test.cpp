@@ -1,5 +1,6 @@
 // Work grid memory: which buffers each request reallocates, the byte count, the basic
-// model, the limits, and the layers as shared memory objects.
+// model, the limits (the memory the process can have and "MEMORY LIMIT"), and the layers
+// as shared memory objects.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -19,6 +20,7 @@
 #include "records/engine.h"
 #include "records/view.h"
 #include "records/workfile.h"
+#include "support/address_room.h"
 
 namespace {
 
@@ -209,6 +211,50 @@ TEST_F(WorkGridTest, RequestsBeyondTheLimitsFailWithEverythingReleased) {
   reset_engine_records();
   set_work_grid_memory_ceiling(18 * 5000 + 800 + 1216 + 416 + 2424);  // exactly enough
   EXPECT_EQ(request(100, 50), 1);
+}
+
+TEST_F(WorkGridTest, MemoryLimitCapsTheGridAndTheBasicModel) {
+  DefineSettings.memory_limit_mb = 1;
+  EXPECT_EQ(work_grid_memory_ceiling(), uint64_t(1) << 20);
+  EXPECT_EQ(memory_ceiling_beside_work_grid(), uint64_t(1) << 20);
+  ASSERT_EQ(request(200, 200), 1);  // 720 kB
+  ASSERT_EQ(alloc_basic_model_heights(), 1);
+  free_basic_model_heights();
+  ASSERT_EQ(request(300, 300), 0);  // 1.6 MB
+  expect_every_pointer_null();
+  DefineSettings.memory_limit_mb = 0;  // none: the grid and its basic model fit again
+  ASSERT_EQ(request(300, 300), 1);
+  EXPECT_EQ(alloc_basic_model_heights(), 1);
+  free_basic_model_heights();
+  DefineSettings.memory_limit_mb = 1;  // 360 kB of basic model heights fit in 1 MB
+  EXPECT_EQ(alloc_basic_model_heights(), 1);
+  WorkModel.node_count = 600 * 600;  // 1.4 MB do not
+  free_basic_model_heights();
+  EXPECT_EQ(alloc_basic_model_heights(), 0);
+  EXPECT_TRUE(BasicModel.heights.empty());
+}
+
+// In a process with 256 MB of address space left: a grid beyond it is refused before any
+// allocation, and a grid of most of it can be requested again (what it holds counts).
+TEST_F(WorkGridTest, TheCeilingIsTheMemoryTheProcessCanHave) {
+  const uint64_t room = uint64_t(256) << 20;
+  auto body = [room] {
+    const uint64_t big = work_grid_bytes_for(3000, 3000);
+    EXPECT_GT(big, room / 2);
+    EXPECT_LT(big, room * 3 / 4);
+    EXPECT_LE(work_grid_memory_ceiling(), room);
+    EXPECT_EQ(request(3000, 3000), 1);
+    const int layers = WorkGridAllocCounts.layers;
+    EXPECT_LT(memory_ceiling_beside_work_grid(), big);
+    EXPECT_GE(work_grid_memory_ceiling(), big);
+    EXPECT_EQ(request(3000, 3000), 1);  // kept, not allocated again
+    EXPECT_EQ(WorkGridAllocCounts.layers, layers);
+    EXPECT_EQ(request(6000, 6000), 0);
+    expect_every_pointer_null();
+    EXPECT_EQ(WorkGridAllocCounts.layers, layers);  // refused before allocating
+    return ::testing::Test::HasFailure() ? 1 : 0;
+  };
+  EXPECT_EQ(run_with_address_room(room, body), 0);
 }
 
 TEST_F(WorkGridTest, FreeReleasesEverything) {

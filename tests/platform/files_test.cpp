@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,92 @@ TEST(TempOutput, CommitReplacesAndFailureKeepsTarget) {
   EXPECT_FALSE(file_exists(tmp));
   EXPECT_EQ(dir.read("out.txt"), "new");
   EXPECT_EQ(temp_output_open(t, dir.file("missing/out.txt")), 0);
+}
+
+// Where a save onto a name writes: through a chain of links (relative or absolute, to a
+// file that need not exist yet) to the file at its end, and never over a file the user may
+// not write (no owner write bit counts, so the cases hold for root as well).
+TEST(TempOutput, WritesThroughLinksAndKeepsFilesTheUserMayNotWrite) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // name, what it names
+    const char* written;  // the file the save writes; null: refused
+    unsigned mode;        // the old file's mode (0 none), kept by the save
+  };
+  TempDir other;  // another folder, for an absolute link
+  const std::vector<Case> cases = {
+      {"a plain file", {}, "out", 0640},
+      {"a new file", {}, "out", 0},
+      {"a read-only file", {}, nullptr, 0444},
+      {"a file with only its group's write bit", {}, nullptr, 0060},
+      {"a relative link", {{"out", "real"}}, "real", 0600},
+      {"a chain of links", {{"out", "hop"}, {"hop", "real"}}, "real", 0644},
+      {"a link to a file not made yet", {{"out", "real"}}, "real", 0},
+      {"a link into another folder", {{"out", other.file("real")}}, "", 0640},
+      {"a link to a read-only file", {{"out", "real"}}, nullptr, 0444},
+      {"a loop of links", {{"out", "hop"}, {"hop", "out"}}, nullptr, 0},
+  };
+  const mode_t mask = ::umask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::filesystem::remove(other.file("real"));
+    for (const auto& [name, to] : c.links)
+      ASSERT_EQ(::symlink(to.c_str(), dir.file(name).c_str()), 0);
+    // The file at the end of the chain (the target itself without links).
+    const std::string end = c.links.empty() ? dir.file("out")
+                            : path_is_absolute(c.links.back().second)
+                                ? c.links.back().second
+                                : dir.file(c.links.back().second);
+    if (c.mode) {
+      std::ofstream(end) << "old";
+      ASSERT_EQ(::chmod(end.c_str(), c.mode), 0);
+    }
+    TempOutput t;
+    const int opened = temp_output_open(t, dir.file("out"));
+    EXPECT_EQ(opened, c.written ? 1 : 0);
+    if (opened) {
+      std::fputs("new", t.file);
+      t.target = dir.file("out");  // as a caller that keeps the name it opened
+      ASSERT_EQ(temp_output_commit(t), 1);
+    } else if (c.mode) {
+      EXPECT_EQ(errno, EACCES);
+    }
+    struct stat st {};
+    if (c.written) {
+      ASSERT_EQ(::stat(end.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, c.mode ? c.mode : 0644u);
+      std::ifstream in(end);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+    } else if (c.mode) {
+      std::ifstream in(end);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+    }
+    for (const auto& [name, to] : c.links) {
+      ASSERT_EQ(::lstat(dir.file(name).c_str(), &st), 0);
+      EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;
+    }
+    for (const TempDir* d : {&dir, &other})
+      for (const auto& e : std::filesystem::directory_iterator(d->path))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
+  ::umask(mask);
+  EXPECT_EQ(output_file_path(other.file("x")), other.file("x"));
+
+  // The new file keeps the old one's owner and group where the user may give them (root
+  // may give any; another user keeps its own, which are the old file's anyway).
+  TempDir dir;
+  dir.write("owned", "old");
+  const uid_t uid = ::geteuid() == 0 ? 65534 : ::geteuid();
+  const gid_t gid = ::geteuid() == 0 ? 65534 : ::getegid();
+  ASSERT_EQ(::chown(dir.file("owned").c_str(), uid, gid), 0);
+  TempOutput t;
+  ASSERT_EQ(temp_output_open(t, dir.file("owned")), 1);
+  ASSERT_EQ(temp_output_commit(t), 1);
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.file("owned").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, uid);
+  EXPECT_EQ(st.st_gid, gid);
 }
 
 TEST(NoCaseLookup, ExactThenAnyCase) {

@@ -1,4 +1,5 @@
-// The system description read below a fake root folder, and once against this machine.
+// The system description read below a fake root folder, and once against this machine;
+// the memory this process can still have, from its figures and under a lowered limit.
 #include <gtest/gtest.h>
 
 #include <sys/utsname.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 
 #include "platform/system_info.h"
+#include "support/address_room.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -88,6 +90,51 @@ TEST(SystemInfo, KernelReleaseFromTheRootAndTheMachine) {
   EXPECT_LT(std::fabs(double(s.mem_total) - pages), pages * 0.01);
   EXPECT_GT(s.address_limit, s.address_used);
   EXPECT_GT(s.address_used, 0u);
+}
+
+TEST(ProcessMemory, TheSmallestOfTheAvailableMemoryAndTheRoomBelowEachLimit) {
+  constexpr uint64_t kMax = UINT64_MAX, G = uint64_t(1) << 30;
+  struct Case {
+    const char* name;
+    ProcessMemory m;
+    uint64_t room;
+  } cases[] = {
+      {"nothing known", {}, kMax},
+      {"available only", {8 * G, 1, 0, 0, 0, 0}, 8 * G},
+      {"address room below the available memory", {8 * G, 1, 3 * G, G, 0, 0}, 2 * G},
+      {"address room above it", {8 * G, 1, 64 * G, G, 0, 0}, 8 * G},
+      {"data room the smallest", {8 * G, 1, 64 * G, G, 2 * G, G + 5}, G - 5},
+      {"use at the limit", {8 * G, 1, 3 * G, 3 * G, 0, 0}, 0},
+      {"use beyond the limit", {8 * G, 1, 0, 0, G, 2 * G}, 0},
+      {"a limit without memory figures", {0, 0, 5 * G, G, 0, 0}, 4 * G},
+      {"no available memory", {0, 1, 0, 0, 0, 0}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(memory_room(c.m), c.room) << c.name;
+}
+
+TEST(ProcessMemory, FollowsTheMachineAndTheAddressSpaceLimit) {
+  const ProcessMemory m = process_memory();
+  EXPECT_EQ(m.have_available, 1);
+  EXPECT_GT(m.available, 0u);
+  EXPECT_LE(m.available, system_info().mem_total);
+  EXPECT_GT(m.address_used, 0u);
+  EXPECT_GT(m.data_used, 0u);
+  EXPECT_LE(process_memory_available(), m.available);
+  {
+    FakeRoot root;  // a test's fake tree stands for the report, not for this process
+    root.put("proc/meminfo", "MemTotal: 1000 kB\nMemAvailable: 10 kB\n");
+    EXPECT_GT(process_memory().available, 10u * 1024);
+  }
+  const uint64_t room = uint64_t(256) << 20;
+  auto body = [room] {
+    const ProcessMemory c = process_memory();
+    EXPECT_GT(c.address_limit, c.address_used);
+    EXPECT_LE(c.address_limit, c.address_used + room);
+    EXPECT_LE(process_memory_available(), room);
+    EXPECT_GT(process_memory_available(), room / 2);
+    return ::testing::Test::HasFailure() ? 1 : 0;
+  };
+  EXPECT_EQ(run_with_address_room(room, body), 0);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The verification report: a template with every keyword against a golden file written by
 // hand (tests/fixtures/run/verify/README.txt), the keyword edge forms, the fixed report in
-// both languages, and the report's name, folder and create modes. Every test runs in its
-// own current folder.
+// both languages, the report's name, folder and create modes, and a report onto a link or a
+// file the user may not write. Every test runs in its own current folder.
 #include <clocale>
 #include <filesystem>
 #include <string>
@@ -10,6 +10,7 @@
 #include "records/config_tools.h"
 #include "run/verify_report.h"
 #include "run_fixture.h"
+#include "support/save_targets.h"
 
 namespace {
 
@@ -240,6 +241,35 @@ TEST_F(VerifyReportTest, FoldersAndCreateModes) {
   // No temporary file is left beside a report.
   for (const auto& e : std::filesystem::directory_iterator(dir->file("rep")))
     EXPECT_EQ(e.path().filename(), "verify.txt");
+}
+
+// The report writes where its name points: through a link to the file it names, in NEW
+// and APPEND mode; a report the user may not write is kept ("Write protect").
+TEST_F(VerifyReportTest, WritesThroughLinksAndKeepsReportsTheUserMayNotWrite) {
+  dir->write("verify_form.def", "L=$LINES\n");
+  AppState.english_ui = 1;
+  for (int append : {0, 1})
+    for (SaveTarget t : {SaveTarget::read_only, SaveTarget::link}) {
+      SCOPED_TRACE(std::string(save_target_name(t)) + (append ? ", append" : ""));
+      TempDir folder;
+      OutputDataSettings.verify_folder = folder.path;
+      OutputDataSettings.verify_append = append;
+      prepare_save_target(folder, "verify.txt", t);
+      side_effects_reset();
+      SideEffects.boxes_to_stderr = false;
+      const int result = write_verify_report(nullptr, 1);
+      std::string written;
+      EXPECT_TRUE(check_save_target(folder, "verify.txt", t, &written));
+      if (t == SaveTarget::read_only) {
+        EXPECT_EQ(result, 0);
+        std::vector<std::string> texts;
+        for (const BoxRecord& b : SideEffects.boxes) texts.push_back(b.text);
+        EXPECT_EQ(texts, std::vector<std::string>{"Write protect"});
+      } else {
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(written, append ? "oldL=      42\n" : "L=      42\n");
+      }
+    }
 }
 
 TEST_F(VerifyReportTest, TemplateFromTheCurrentFolderBeforeTheProgramFolder) {

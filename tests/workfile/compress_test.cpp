@@ -1,6 +1,7 @@
 // The compressed container: what compress_buffer writes is read by the container reader of
 // work_file_fixture.h (libwim directly), random data of k chunks plus 1 to 3 bytes round-
-// trips, and broken containers are refused before the output grows.
+// trips, broken containers are refused before the output grows, and a plain size above
+// the limit is refused as too large.
 #include <unistd.h>
 
 #include <random>
@@ -107,9 +108,39 @@ TEST(Compress, FileFormsWriteSafely) {
   EXPECT_EQ(dir.read("exists"), "keep");
   ASSERT_EQ(decompress_file(dir.file("target"), dir.file("new"), 1 << 20), 1);
   EXPECT_EQ(dir.read("new"), plain);
-  // A plain size above the limit is refused and leaves nothing.
-  EXPECT_EQ(decompress_file(dir.file("target"), dir.file("big"), 9999), -2);
+  // A plain size above the limit is refused as too large and leaves nothing.
+  EXPECT_EQ(decompress_file(dir.file("target"), dir.file("big"), 9999), -3);
   EXPECT_FALSE(file_exists(dir.file("big")));
+}
+
+// The plain size is a claim: above the limit it is refused as too large before anything
+// is read; below it the chunks decide, and one that does not decompress ends the output.
+TEST(Compress, PlainSizeIsOnlyAClaim) {
+  const uint64_t G = uint64_t(1) << 30;
+  const std::string packed = packed_of(random_bytes(10000, 4), 4096);
+  std::string larger = packed;
+  put_field<uint64_t>(larger, 8, uint64_t(1) << 40);
+  reseal(larger);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint64_t limit;
+    int result;
+  } cases[] = {
+      {"a container above the limit", larger, uint64_t(1) << 39, -3},
+      {"the limit is the plain size", packed, 10000, 1},
+      {"one byte below it", packed, 9999, -3},
+      {"44 bytes claiming 4 GiB", claiming_container(4 * G, G), 8 * G, -2},
+      {"44 bytes claiming 4 GiB above the limit", claiming_container(4 * G, G), 4 * G - 1, -3},
+      {"4 GiB in 1 MiB chunks of one byte", claiming_container(4 * G, G >> 10), 8 * G, -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> out;
+    EXPECT_EQ(decompress_buffer(u8(c.bytes), c.bytes.size(), c.limit, out), c.result);
+    EXPECT_EQ(out.size(), c.result == 1 ? 10000u : 0u);
+  }
+  EXPECT_EQ(claiming_container(4 * G, G).size(), 44u);
 }
 
 }  // namespace

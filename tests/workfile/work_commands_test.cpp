@@ -1,11 +1,15 @@
-// The load and save commands headless: broken files refused before anything changes, the
-// write seams (a full disk, no memory, short writes), the names and kinds of the load, the
+// The load and save commands headless: broken files and files claiming more memory than
+// the process can have refused before anything changes, saves through links and onto
+// files the user may not write, the write seams (a full disk, no memory, short writes), the names and kinds of the load, the
 // tool placement, the undo copy and the redraw, and the save's names, types and messages.
 #include <cerrno>
 #include <cmath>
 #include <limits>
 
 #include "fuzz/load_entry.h"
+#include "support/address_room.h"
+#include "support/save_targets.h"
+#include "workfile/stl_fixture.h"
 #include "workfile/work_file_fixture.h"
 #include "records/run.h"
 #include "records/config_settings.h"
@@ -28,7 +32,8 @@ struct ModelImage {
 ModelImage image() {
   const WorkModelRecord& w = WorkModel;
   return {w.nx, w.ny, w.origin_x, w.pitch, w.heights,
-          std::vector<float>(w.heights, w.heights + w.node_count),
+          w.heights ? std::vector<float>(w.heights, w.heights + w.node_count)
+                    : std::vector<float>(),
           WorkGridAllocCounts.layers};
 }
 void expect_same(const ModelImage& a) {
@@ -129,6 +134,64 @@ TEST_F(WorkFileTest, BrokenFilesAreRefusedBeforeAnythingChanges) {
   EXPECT_EQ(fuzz_load_work_bytes(reinterpret_cast<const uint8_t*>(packed_good.data()), packed_good.size()), 1);
 }
 
+// Small files that claim gigabytes: a uniform work of 30000 x 30000 nodes, one 10 m facet
+// at pitch 0.5 (20001 x 20001 nodes) and a 44-byte container claiming 4 GiB. Under a
+// "MEMORY LIMIT" and in a process with 1 GiB of address space left, each is refused with
+// "Memory over!" while the old work stands, and a normal file still loads.
+TEST_F(WorkFileTest, FilesClaimingMoreMemoryThanThereIsAreRefusedBeforeTheWorkChanges) {
+  reset_work_file_records();
+  DmfDataSettings.save_level = 3;
+  make_work(4, 3, 1.0, 0, 0, -5, [](int) { return 2.0f; }, nullptr, nullptr, 1);
+  ASSERT_EQ(command_line_save(dir.file("small.dmf")), 1);
+  std::string uniform = read_file_bytes(dir.file("small.dmf"));
+  ASSERT_EQ(field<int32_t>(uniform, 152), 1);  // one value for every node
+  put_field<int32_t>(uniform, 112, 30000);
+  put_field<int32_t>(uniform, 116, 30000);
+  dir.write("uniform.dmf", uniform);
+  const std::string facet = stl_binary({Tri{{{0, 0, 0}, {10000, 0, 0}, {0, 10000, 1}}}});
+  ASSERT_EQ(facet.size(), 134u);
+  dir.write("facet.stl", facet);
+  const uint64_t G = uint64_t(1) << 30;
+  dir.write("claim.dmfz", claiming_container(4 * G, G));
+
+  auto refusals = [&] {
+    for (const char* name : {"uniform.dmf", "facet.stl", "claim.dmfz"}) {
+      SCOPED_TRACE(name);
+      side_effects_reset();
+      SideEffects.boxes_to_stderr = false;
+      make_old_model();
+      const ModelImage before = image();
+      const WorkBoxRecord box = WorkBox;
+      DefineSettings.work_pitch = 0.5;
+      DefineSettings.work_pitch_auto = 0;
+      EXPECT_EQ(command_line_load(dir.file(name)), 0);
+      expect_refused("Work Size");
+      EXPECT_EQ(SideEffects.boxes[0].text, "Memory over! Try again!");
+      expect_same(before);
+      EXPECT_EQ(std::memcmp(&WorkBox, &box, sizeof box), 0);
+    }
+    EXPECT_EQ(command_line_load(dir.file("small.dmf")), 0);
+    EXPECT_EQ(WorkModel.nx, 4);
+    EXPECT_EQ(WorkModel.heights[11], 2.0f);
+    return ::testing::Test::HasFailure() ? 1 : 0;
+  };
+  DefineSettings.memory_limit_mb = 1024;
+  EXPECT_EQ(refusals(), 0);
+  DefineSettings.memory_limit_mb = 0;
+  EXPECT_EQ(run_with_address_room(G, refusals), 0);
+
+  // Under a ceiling it fits, the container is broken at its first chunk.
+  set_work_grid_memory_ceiling(8 * G);
+  side_effects_reset();
+  SideEffects.boxes_to_stderr = false;
+  make_old_model();
+  const ModelImage before = image();
+  EXPECT_EQ(command_line_load(dir.file("claim.dmfz")), 0);
+  expect_refused("Warning");
+  EXPECT_EQ(SideEffects.boxes[0].text, "Broken Data?");
+  expect_same(before);
+}
+
 TEST_F(WorkFileTest, WriteSeams) {
   make_old_model();
   const std::string target = dir.file("t.dmf");
@@ -172,6 +235,42 @@ TEST_F(WorkFileTest, WriteSeams) {
   EXPECT_EQ(command_line_save(target), 0);
   EXPECT_EQ(box_captions(), std::vector<std::string>{"Disk Over?"});
   EXPECT_EQ(read_file_bytes(target), old);
+}
+
+// Every save writes where the name points: through a link to the file it names, and not
+// over a file the user may not write ("Write Error" / "Disk Over?", the file as it was).
+TEST_F(WorkFileTest, SavesWriteThroughLinksAndKeepFilesTheUserMayNotWrite) {
+  struct Case {
+    const char* name;
+    int type;
+    const char* starts;  // how the written file begins
+  } cases[] = {
+      {"w.dmf", 1, "QUARVE"},
+      {"w.dmfz", 1, "\x0A\x51"},
+      {"w.stl", 3, "w.stl "},  // the binary header: the name as given
+      {"w.wrl", 6, "#VRML V2.0"},
+  };
+  for (const Case& c : cases) {
+    for (SaveTarget t : {SaveTarget::read_only, SaveTarget::link}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + save_target_name(t));
+      TempDir folder;
+      reset_work_file_records();
+      make_old_model();
+      prepare_save_target(folder, c.name, t);
+      const int result = command_line_save(folder.file(c.name), c.type);
+      std::string written;
+      EXPECT_TRUE(check_save_target(folder, c.name, t, &written));
+      if (t == SaveTarget::read_only) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(box_captions(), std::vector<std::string>{"Disk Over?"});
+      } else {
+        EXPECT_EQ(result, 1);
+        EXPECT_TRUE(SideEffects.boxes.empty());
+        EXPECT_EQ(written.substr(0, std::strlen(c.starts)), c.starts);
+      }
+      EXPECT_FALSE(file_exists(temp_dmf_path()));
+    }
+  }
 }
 
 TEST_F(WorkFileTest, ChunkedRetry) {

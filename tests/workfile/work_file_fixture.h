@@ -195,6 +195,20 @@ inline void reseal(std::string& b) {
   b[6] = char(crc & 0xFF);
 }
 
+// A container of plain_size bytes in chunks of chunk bytes, each chunk one byte long: what
+// a 44-byte file claiming 4 GiB in 1 GiB chunks looks like.
+inline std::string claiming_container(uint64_t plain_size, uint64_t chunk) {
+  std::string b(24, '\0');
+  const unsigned char magic[6] = {0x0A, 0x51, 0xE5, 0xC0, 0x18, 0x00};
+  std::memcpy(b.data(), magic, 6);
+  b[7] = 5;
+  put_field<uint64_t>(b, 8, plain_size);
+  put_field<uint64_t>(b, 16, chunk);
+  reseal(b);
+  for (uint64_t done = 0; done < plain_size; done += chunk) b += std::string("\1\0\0\0\0", 5);
+  return b;
+}
+
 // Broken containers, each refused before the output is sized.
 inline std::vector<std::pair<std::string, std::string>> broken_containers(const std::string& good) {
   std::vector<std::pair<std::string, std::string>> cases;
@@ -209,10 +223,6 @@ inline std::vector<std::pair<std::string, std::string>> broken_containers(const 
   b[1] = 0x52;
   reseal(b);
   cases.push_back({"other header bytes", b});
-  b = good;
-  put_field<uint64_t>(b, 8, uint64_t(1) << 40);
-  reseal(b);
-  cases.push_back({"total above the ceiling", b});
   b = good;
   put_field<uint64_t>(b, 16, 0);
   reseal(b);

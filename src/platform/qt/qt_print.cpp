@@ -81,13 +81,14 @@ int qt_pages(const PrintSettings& s, const std::string& document, const Surface&
              int width, int height) {
   // A PDF goes to a temporary name beside it (with the mode a new file gets), renamed when
   // every page is written.
-  std::string temp;
+  std::string temp, target;
   if (s.to_pdf) {
     if (s.pdf_path.empty()) return 0;
     TempOutput out;
     if (!temp_output_open(out, s.pdf_path)) return 0;
     std::fclose(out.file);
     temp = out.temp_path;
+    target = out.target;  // through a link to the file it names
   }
   QPrinter printer(QPrinter::HighResolution);
   configure(printer, s, temp);
@@ -105,7 +106,7 @@ int qt_pages(const PrintSettings& s, const std::string& document, const Surface&
     ok = painter.end() && ok;
   }
   if (!temp.empty()) {
-    if (ok && rename_file(temp, s.pdf_path)) return 1;
+    if (ok && rename_file(temp, target)) return 1;
     remove_file(temp);
     return 0;
   }
