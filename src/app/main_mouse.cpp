@@ -11,7 +11,6 @@
 #include "app/hand_tools.h"
 #include "app/main_keys.h"
 #include "app/main_timers.h"
-#include "app/menu_standins.h"
 #include "app/settings_dialogs.h"
 #include "workfile/basic_compare.h"
 #include "workfile/basic_model.h"

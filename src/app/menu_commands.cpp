@@ -10,7 +10,7 @@
 #include "app/definition_loads.h"
 #include "app/file_dialogs.h"
 #include "app/log_file.h"
-#include "app/menu_standins.h"
+#include "view/view_overlays.h"
 #include "app/menu_state.h"
 #include "app/settings_dialogs.h"
 #include "app/work_dialogs.h"
@@ -494,7 +494,7 @@ intptr_t general_command(void* window, unsigned id) {
       } else {
         DefineSettings.basic_axis = 1;
         begin_screen_dc(window);
-        draw_origin_axes();
+        draw_origin_axes_on(ViewSurface.window_dc);
         end_screen_dc(window);
       }
       refresh_menu();

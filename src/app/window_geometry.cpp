@@ -8,7 +8,7 @@
 #include "app/shell_services.h"
 #include "app/menu_commands.h"
 #include "app/command_replay.h"
-#include "app/menu_standins.h"
+#include "config/settings.h"
 #include "app/window_utilities.h"
 #include "platform/ascii.h"
 #include "platform/clock.h"

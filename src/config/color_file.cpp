@@ -61,3 +61,11 @@ int read_color_file(const std::string& path) {
   std::fclose(f);
   return 1;
 }
+
+int read_color_file_changed(const std::string& path) {
+  if (read_color_file(path) != 1) return -1;
+  for (int i = 0; i < COLOR_WORKING_COUNT; ++i)
+    if (ColorWorkingCopy[size_t(i)] != ColorTable[size_t(kColorWorkingOrder[size_t(i)])])
+      return 1;
+  return 0;
+}
