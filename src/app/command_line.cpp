@@ -20,7 +20,7 @@
 #include "records/run.h"
 #include "records/reset.h"
 #include "records/workfile.h"
-#include "workfile/work_standins.h"
+#include "workfile/plugin_work.h"
 
 namespace {
 

@@ -44,7 +44,6 @@
 #include "workfile/work_pitch.h"
 #include "app/work_dialogs.h"
 #include "workfile/work_edits.h"
-#include "workfile/work_standins.h"
 #include "workfile/stl_export.h"
 #include "workfile/stl_import.h"
 #include "workfile/work_swing.h"

@@ -55,7 +55,7 @@
 #include "workfile/dmfz_file.h"
 #include "records/workfile.h"
 #include "view/gdi_resources.h"
-#include "workfile/work_standins.h"
+#include "workfile/plugin_work.h"
 
 namespace {
 
