@@ -44,8 +44,8 @@ void open_progress_window(void* owner, int kind, int count, const char* file_nam
                           const char* title_ja, const char* title_en);
 void close_progress_window();
 
-// Interfaces of the shell completed with the main window, the dialogs and the editor link;
-// they do nothing yet.
+// Interfaces of the shell (app/): the editor start, the main window's title and menus, the
+// cursor and the run's dialogs.
 void shell_open_with_args(void* window, const std::string& program,
                           const std::string& argument);
 void update_window_title(void* main_window);
