@@ -344,6 +344,7 @@ void complete_load(void* window, unsigned command, int kind) {
 void clear_view_area(void* window) {
   begin_screen_dc(window);
   SideEffects.events.push_back("view:clear");
+  fill_view_background();
   end_screen_dc(window);
 }
 

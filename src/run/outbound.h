@@ -28,6 +28,9 @@ void draw_nc_info_cells();
 void draw_command_panel();
 void draw_stop_mode_cells();
 void draw_axis_gizmo(void* dc);
+// The view rectangle filled with the background brush on the screen context in use
+// (between begin_screen_dc and end_screen_dc); nothing without one.
+void fill_view_background();
 void update_visible_mesh_range();
 void set_cursor(void* cursor);
 void set_mode_cursor();
