@@ -750,8 +750,7 @@ void zoom_box_release(void* window) {
   if (col >= 0)
     set_rotation_center_at_node(col, row);
   else
-    ViewState.center = {PickState.view_plane_point[0], PickState.view_plane_point[1],
-                        PickState.view_plane_point[2]};
+    set_rotation_center_at_cursor();
   ViewState.zoomed_in = 1;
   project_work_grid();
   paint_view_now(window);
