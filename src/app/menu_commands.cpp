@@ -60,7 +60,6 @@
 #include "run/work_setup.h"
 #include "view/gdi_resources.h"
 #include "workfile/plugin_work.h"
-#include "workfile/work_edits.h"
 #include "workfile/work_pitch.h"
 #include "view/progress_window.h"
 #include "view/command_panel.h"

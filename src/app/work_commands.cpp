@@ -11,6 +11,7 @@
 #include "records/app_hand_tool.h"
 #include "records/run_sync.h"
 #include "app/log_file.h"
+#include "app/menu_state.h"
 #include "engine/outbound.h"
 #include "run/outbound.h"
 #include "app/shell_services.h"

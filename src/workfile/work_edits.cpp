@@ -9,12 +9,10 @@
 
 #include "engine/outbound.h"
 #include "engine/work_state.h"
-#include "platform/side_effects.h"
 #include "platform/window.h"
 #include "records/app.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
-#include "records/plugin.h"
 #include "records/view.h"
 #include "records/workfile.h"
 
@@ -418,20 +416,4 @@ void refresh_work_state() {
       w.state = 2;
       break;
     }
-}
-
-void enable_work_menu_items() {
-  void* menu = AppWindows.main_menu;
-  for (unsigned id : {32786u, 32895u, 32826u, 32827u, 32788u, 32817u, 32896u})
-    enable_menu_item(menu, id, 1);
-  for (int n = 0; n < ModPluginTable.count && n < kPluginSlots; ++n)
-    if (ModPluginTable.modules[size_t(n)]) enable_menu_item(menu, unsigned(32911 + n), 1);
-  for (unsigned id : {32789u, 32790u, 32894u}) enable_menu_item(menu, id, 1);
-  enable_menu_item(menu, 32820, DefineSettings.color_mode == 0 ? 1 : 0);
-  enable_menu_item(menu, 32822, DmfDataSettings.keep_undo_copy ? 1 : 0);
-  enable_menu_item(menu, 32851, 1);
-  if (!BasicModel.file_name.empty()) enable_menu_item(menu, 32893, 1);
-  enable_menu_item(menu, 32815, 1);
-  enable_menu_item(menu, 32889, 1);
-  SideEffects.events.push_back("menus:work-enabled");
 }

@@ -1,9 +1,8 @@
-// The Work menu's items that need a work, and the edits of the whole work grid: ball
-// offsets of the painted part, raising the heights, the Z clamp, the trim to an XY box,
-// quarter turns and mirrors, the move, and the flip and press of a loaded work. Each edit
-// runs on an existing work after save_undo_copy; the source of an edit that needs the work
-// as it was is the undo copy (the other buffer) when it is kept, else the layer itself or a
-// temporary copy.
+// The edits of the whole work grid: ball offsets of the painted part, raising the heights,
+// the Z clamp, the trim to an XY box, quarter turns and mirrors, the move, and the flip and
+// press of a loaded work. Each runs on an existing work after save_undo_copy; the source of
+// an edit that needs the work as it was is the undo copy (the other buffer) when it is kept,
+// else the layer itself or a temporary copy.
 // Writes: WorkModel, WorkBox, ViewState.center (trim).
 #pragma once
 
@@ -44,7 +43,3 @@ void refresh_work_state();
 
 // Test seam: the next n temporary allocations of these edits fail (0 none).
 void work_edit_inject_alloc_failure(int n);
-
-// Enables the Work-menu items that need a work (32820 only in pen colour mode, 32822 only
-// with the undo copy, 32893 only with a basic-model name); recorded as "menus:work-enabled".
-void enable_work_menu_items();
