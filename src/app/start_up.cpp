@@ -158,9 +158,10 @@ int win_main(const std::string& command_line, int show_command) {
   }
   void* main = create_window(window_desc);
   if (!main) return 0;
+  // Shown by [Save] "SHOW" when the settings placed it, else by the program's show command.
   int show = show_command;
   if (AppState.batch_mode) show = SW_MINIMIZE;
-  else if (placed) show = saved.show;
+  else if (placed && !CommandLineRequest.placement_given) show = saved.show;
   SideEffects.events.push_back("show:" + std::to_string(show));
   show_window(main, show);
   update_window(main);

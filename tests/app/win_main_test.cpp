@@ -131,8 +131,9 @@ TEST_F(WinMainTest, BatchModeIsMinimisedWithoutPopupCompanionsPumpOrSavedDisplay
 }
 
 // The main window as created: no caption text; with [Save] "DISPLAY" 0 and no rectangle on
-// the command line at the system's default place, shown by the program's show command;
-// with "DISPLAY" 1 (or a rectangle given) at "X", "Y", "WIDE" by "HEIGHT", shown by "SHOW".
+// the command line at the system's default place; with "DISPLAY" 1 at "X", "Y", "WIDE" by
+// "HEIGHT", or at the rectangle given. Shown by "SHOW" only when the settings placed it,
+// else by the program's show command.
 TEST_F(WinMainTest, PlacementFollowsDisplayOrTheCommandLineRectangle) {
   static Rect created_frame;
   static std::string created_title;
@@ -163,7 +164,9 @@ TEST_F(WinMainTest, PlacementFollowsDisplayOrTheCommandLineRectangle) {
       {"DISPLAY 1 without a size", "[Save]\nDISPLAY=1\nX=300\nY=200\n", false, {},
        SW_SHOWDEFAULT},
       {"DISPLAY 0 and a rectangle", "[Save]\nDISPLAY=0\n" + rect, true,
-       {310, 210, 910, 610}, 3},
+       {310, 210, 910, 610}, SW_SHOWDEFAULT},
+      {"DISPLAY 1 and a rectangle", "[Save]\nDISPLAY=1\n" + rect, true,
+       {310, 210, 910, 610}, SW_SHOWDEFAULT},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
