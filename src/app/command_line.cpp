@@ -25,7 +25,7 @@
 #include "records/reset.h"
 #include "records/workfile.h"
 #include "run/outbound.h"
-#include "workfile/work_standins.h"
+#include "workfile/plugin_work.h"
 
 namespace {
 

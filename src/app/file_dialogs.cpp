@@ -3,7 +3,6 @@
 #include <array>
 #include <vector>
 
-#include "platform/ascii.h"
 #include "platform/paths.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"
@@ -113,26 +112,6 @@ int work_save_hook(void* owner, const std::string& folder, std::string& name,
 }
 
 }  // namespace
-
-int match_extension_list(const void* module, const std::string& name, const std::string& list) {
-  if (!module) return 0;
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(';', start);
-    if (end == std::string::npos) end = list.size();
-    // The entry's text after its dot is the suffix: ".BB" takes "X.bb" and "X.ABB" alike.
-    const size_t from = start < end && list[start] == '.' ? start + 1 : start;
-    const size_t n = end - from;
-    if (n > 0 && n <= name.size()) {
-      bool same = true;
-      for (size_t i = 0; i < n && same; ++i)
-        same = ascii_upper(name[name.size() - n + i]) == ascii_upper(list[from + i]);
-      if (same) return 1;
-    }
-    start = end + 1;
-  }
-  return 0;
-}
 
 std::string extension_list_to_filter(const std::string& list) {
   if (list.find(';') == std::string::npos) return "*" + list;

@@ -21,10 +21,6 @@ int save_file_dialog(void* window, int kind, std::string& folder, std::string& p
 // chosen path on 1.
 int open_nc_file_dialog(void* window, std::string& folder, std::string& pattern_path);
 
-// 1 when module is loaded and name ends with the text after the dot of one of the
-// ";"-separated entries of list, compared without regard to ASCII case (".BB" takes "X.bb"
-// and "X.ABB").
-int match_extension_list(const void* module, const std::string& name, const std::string& list);
 // The pattern of a plug-in entry: ".A;.BB" gives "*.A;*.BB", ".ABC" gives "*.ABC".
 std::string extension_list_to_filter(const std::string& list);
 // The work-file load and save dialogs of the work commands.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/menu_standins.h"
+#include "app/main_mouse.h"
 #include "engine/outbound.h"
 #include "platform/window.h"
 #include "records/app.h"

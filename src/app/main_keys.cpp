@@ -9,7 +9,7 @@
 
 #include "app/main_timers.h"
 #include "app/menu_commands.h"
-#include "app/menu_standins.h"
+#include "app/main_mouse.h"
 #include "view/difference_lines.h"
 #include "workfile/basic_model.h"
 #include "app/window_geometry.h"

@@ -11,7 +11,6 @@
 #include "app/hand_tools.h"
 #include "app/main_keys.h"
 #include "app/main_timers.h"
-#include "app/menu_standins.h"
 #include "app/settings_dialogs.h"
 #include "workfile/basic_compare.h"
 #include "workfile/basic_model.h"
@@ -751,8 +750,7 @@ void zoom_box_release(void* window) {
   if (col >= 0)
     set_rotation_center_at_node(col, row);
   else
-    ViewState.center = {PickState.view_plane_point[0], PickState.view_plane_point[1],
-                        PickState.view_plane_point[2]};
+    set_rotation_center_at_cursor();
   ViewState.zoomed_in = 1;
   project_work_grid();
   paint_view_now(window);

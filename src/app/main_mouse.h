@@ -22,4 +22,7 @@ void show_searched_nc_line(void* window);
 // sum of the lengths of the lines before it.
 int fetch_nc_line(const char* path, int line, char* out, int out_size, long& byte_offset);
 
-// Interfaces of later work, recording their calls for now.
+// The grid node under the cursor: the cursor read into PickState.cursor, its point on the
+// view plane into PickState.view_plane_point; 1 with the node's column and row when one
+// was found, 0 (column -1) when none or when PickState.skip_next_pick was set (cleared).
+int pick_node_under_cursor(void* window, int& col, int& row);

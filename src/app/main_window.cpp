@@ -162,7 +162,7 @@ intptr_t main_window_proc(void* window, unsigned message, uintptr_t wparam, intp
       on_main_key_up(window, wparam, lparam);
       return 0;
     // With Alt held (and F10) no row of the key table applies; only Ctrl's state follows,
-    // so that a Ctrl pressed or let go with Alt is not left standing.
+    // so that a Ctrl pressed or let go with Alt is not left out of step.
     case WM_SYSKEYDOWN:
       if (wparam == uintptr_t(VK_CONTROL)) on_main_key_down(window, wparam, lparam);
       break;

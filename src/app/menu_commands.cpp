@@ -10,7 +10,7 @@
 #include "app/definition_loads.h"
 #include "app/file_dialogs.h"
 #include "app/log_file.h"
-#include "app/menu_standins.h"
+#include "view/view_overlays.h"
 #include "app/menu_state.h"
 #include "app/settings_dialogs.h"
 #include "app/work_dialogs.h"
@@ -29,6 +29,7 @@
 #include "nc/outbound.h"
 #include "nc/plugin_tools.h"
 #include "nc/subprograms.h"
+#include "platform/file_utilities.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -59,7 +60,6 @@
 #include "run/work_setup.h"
 #include "view/gdi_resources.h"
 #include "workfile/plugin_work.h"
-#include "workfile/work_standins.h"
 #include "workfile/work_pitch.h"
 #include "view/progress_window.h"
 #include "view/command_panel.h"
@@ -494,7 +494,7 @@ intptr_t general_command(void* window, unsigned id) {
       } else {
         DefineSettings.basic_axis = 1;
         begin_screen_dc(window);
-        draw_origin_axes();
+        draw_origin_axes_on(ViewSurface.window_dc);
         end_screen_dc(window);
       }
       refresh_menu();

@@ -1,6 +1,12 @@
 // The check marks of the settings and the run-sensitive positions of the main menu.
 #include "app/menu_state.h"
 
+#include "app/basic_model_commands.h"
+#include "app/menu_commands.h"
+#include "app/paint_commands.h"
+#include "app/work_commands.h"
+#include "app/work_edit_commands.h"
+
 #include "platform/side_effects.h"
 #include "platform/window.h"
 #include "records/app.h"
@@ -8,6 +14,8 @@
 #include "records/engine.h"
 #include "records/plugin.h"
 #include "records/run.h"
+#include "records/workfile.h"
+#include "run/run_commands.h"
 #include "run/outbound.h"
 
 namespace {
@@ -114,6 +122,25 @@ void enable_nc_menu_items(void* menu) {
   for (unsigned id : kIds) enable_menu_item(menu, id, 1);
   for (int n = 0; n < kPluginSlots; ++n)
     if (SimPluginTable.modules[size_t(n)]) enable_menu_item(menu, unsigned(32941 + n), 1);
+}
+
+void enable_work_menu_items() {
+  void* menu = AppWindows.main_menu;
+  for (unsigned id : {kCmdSaveWork, kCmdMergeModel, kCmdRotateWork, kCmdMoveWork,
+                      kCmdOffsetWork, kCmdXyzCutWork, kCmdThinWork})
+    enable_menu_item(menu, id, 1);
+  for (int n = 0; n < ModPluginTable.count && n < kPluginSlots; ++n)
+    if (ModPluginTable.modules[size_t(n)])
+      enable_menu_item(menu, kCmdModifierPlugin + unsigned(n), 1);
+  for (unsigned id : {kCmdPaintAllCells, kCmdRemovePaint, kCmdEmphasis})
+    enable_menu_item(menu, id, 1);
+  enable_menu_item(menu, kCmdRemovePenColor, DefineSettings.color_mode == 0 ? 1 : 0);
+  enable_menu_item(menu, kCmdRemovedVolume, DmfDataSettings.keep_undo_copy ? 1 : 0);
+  enable_menu_item(menu, kCmdChooseBasicModel, 1);
+  if (!BasicModel.file_name.empty()) enable_menu_item(menu, kCmdDifferencePaint, 1);
+  enable_menu_item(menu, kCmdPrint, 1);
+  enable_menu_item(menu, kCmdImageSave, 1);
+  SideEffects.events.push_back("menus:work-enabled");
 }
 
 void grey_work_menu_items(void* menu) {

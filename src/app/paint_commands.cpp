@@ -15,7 +15,6 @@
 #include "run/run_sounds.h"
 #include "view/gdi_resources.h"
 #include "app/work_dialogs.h"
-#include "workfile/work_standins.h"
 
 namespace {
 

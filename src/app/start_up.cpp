@@ -145,24 +145,29 @@ int win_main(const std::string& command_line, int show_command) {
   register_dialog_template(progress_dialog_template());
   register_settings_dialog_templates();
   AppWindows.class_name = cut_utf8(load_string_resource(kStringClassName), 10);
+  // No caption text: the first paint composes the title.
   WindowSpec window_desc;
   window_desc.class_name = AppWindows.class_name;
-  window_desc.title = AppWindows.class_name;
   window_desc.proc = main_window_proc;
   window_desc.menu = load_menu_template(main_menu_template());
   window_desc.accept_files = 1;
-  if (SaveSettings.x != -1 && SaveSettings.y != -1 && SaveSettings.wide > 0 &&
-      SaveSettings.height > 0) {
-    window_desc.x = SaveSettings.x;
-    window_desc.y = SaveSettings.y;
-    window_desc.width = SaveSettings.wide;
-    window_desc.height = SaveSettings.height;
+  // The saved placement with [Save] "DISPLAY" on or a rectangle on the command line (when
+  // it holds one), else the system's default position and size.
+  const SaveSettingsRecord& saved = SaveSettings;
+  const bool placed = (saved.display != 0 || CommandLineRequest.placement_given) &&
+                      saved.x != -1 && saved.y != -1 && saved.wide > 0 && saved.height > 0;
+  if (placed) {
+    window_desc.x = saved.x;
+    window_desc.y = saved.y;
+    window_desc.width = saved.wide;
+    window_desc.height = saved.height;
   }
   void* main = create_window(window_desc);
   if (!main) return 0;
+  // Shown by [Save] "SHOW" when the settings placed it, else by the program's show command.
   int show = show_command;
   if (AppState.batch_mode) show = SW_MINIMIZE;
-  else if (SaveSettings.x != -1) show = SaveSettings.show;
+  else if (placed && !CommandLineRequest.placement_given) show = saved.show;
   SideEffects.events.push_back("show:" + std::to_string(show));
   show_window(main, show);
   update_window(main);

@@ -1,4 +1,4 @@
-// Start-up services; the stand-ins among them do the least their callers rely on.
+// Start-up services: the command text split and joined, and the theme library's release.
 #include "app/start_up_services.h"
 
 #include "records/app.h"

@@ -1,6 +1,6 @@
 // What start-up, the main window's creation and shut-down call beyond the other
-// subsystems' services. Several are stand-ins until their issues arrive: each says what it
-// does for now.
+// subsystems' services; each says what it does here, where the system offers less than
+// the calls name (no Windows version, no window-manager library).
 #pragma once
 
 #include <string>
@@ -19,6 +19,7 @@ void query_dwm_composition();
 // and frees them.
 void load_sounds();
 void free_sounds();
+// Nothing to free: no window-manager library is loaded.
 void free_uxtheme();
 // The arguments of a command text: split at blanks outside double quotes, quotes removed.
 std::vector<std::string> split_command_line(const std::string& text);

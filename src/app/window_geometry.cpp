@@ -8,7 +8,7 @@
 #include "app/shell_services.h"
 #include "app/menu_commands.h"
 #include "app/command_replay.h"
-#include "app/menu_standins.h"
+#include "config/settings.h"
 #include "app/window_utilities.h"
 #include "platform/ascii.h"
 #include "platform/clock.h"
@@ -31,7 +31,7 @@
 #include "view/projection.h"
 #include "view/work_drawing.h"
 #include "records/view_draw.h"
-#include "workfile/work_standins.h"
+#include "workfile/plugin_work.h"
 
 namespace {
 
@@ -66,13 +66,7 @@ bool ends_with_any_case(const std::string& name, const char* ending) {
   return name.size() >= e.size() && ascii_iequals(std::string_view(name).substr(name.size() - e.size()), e);
 }
 
-bool loader_extension(const std::string& name) {
-  for (int s = 0; s < kPluginSlots; ++s)
-    if (match_extension_list(LoaderPluginTable.modules[size_t(s)], name,
-                             LoaderPluginTable.extensions[size_t(s)]))
-      return true;
-  return false;
-}
+bool loader_extension(const std::string& name) { return match_loader_plugin_slot(name) >= 0; }
 
 bool model_ending(const std::string& name) {
   return ends_with_any_case(name, ".DMF") || ends_with_any_case(name, ".DMFZ") ||

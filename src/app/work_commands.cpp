@@ -11,6 +11,7 @@
 #include "records/app_hand_tool.h"
 #include "records/run_sync.h"
 #include "app/log_file.h"
+#include "app/menu_state.h"
 #include "engine/outbound.h"
 #include "run/outbound.h"
 #include "app/shell_services.h"
@@ -44,7 +45,6 @@
 #include "workfile/work_pitch.h"
 #include "app/work_dialogs.h"
 #include "workfile/work_edits.h"
-#include "workfile/work_standins.h"
 #include "workfile/stl_export.h"
 #include "workfile/stl_import.h"
 #include "workfile/work_swing.h"
@@ -345,6 +345,7 @@ void complete_load(void* window, unsigned command, int kind) {
 void clear_view_area(void* window) {
   begin_screen_dc(window);
   SideEffects.events.push_back("view:clear");
+  fill_view_background();
   end_screen_dc(window);
 }
 

@@ -27,7 +27,7 @@
 #include "run/run_sounds.h"
 #include "view/view_services.h"
 #include "workfile/work_pitch.h"
-#include "workfile/work_standins.h"
+#include "app/menu_state.h"
 
 namespace {
 

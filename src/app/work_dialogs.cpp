@@ -16,7 +16,7 @@
 #include "records/workfile.h"
 #include "resources/resources.h"
 #include "run/outbound.h"
-#include "workfile/work_standins.h"
+#include "workfile/plugin_work.h"
 
 namespace {
 

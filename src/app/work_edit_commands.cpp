@@ -21,7 +21,6 @@
 #include "view/progress_window.h"
 #include "workfile/work_edits.h"
 #include "app/work_dialogs.h"
-#include "workfile/work_standins.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "config/outbound.h"
 #include "config/settings.h"
 #include "config/tokens.h"
+#include "platform/files.h"
 #include "records/config_settings.h"
 
 namespace {
@@ -48,16 +49,17 @@ int read_color_file(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return 0;
   copy_colors_to_working();
-  std::string line;
-  for (int c; (c = std::fgetc(f)) != EOF;) {
-    if (c == '\n') {
-      apply_line(line);
-      line.clear();
-    } else if (line.size() < 255) {
-      line += char(c);  // a longer line is cut to 255 bytes
-    }
-  }
-  if (!line.empty()) apply_line(line);
+  // Lines of at most 255 bytes: a longer one is read in pieces, each taken as a line.
+  char piece[256];
+  while (read_line_piece(piece, int(sizeof piece), f)) apply_line(piece);
   std::fclose(f);
   return 1;
+}
+
+int read_color_file_changed(const std::string& path) {
+  if (read_color_file(path) != 1) return -1;
+  for (int i = 0; i < COLOR_WORKING_COUNT; ++i)
+    if (ColorWorkingCopy[size_t(i)] != ColorTable[size_t(kColorWorkingOrder[size_t(i)])])
+      return 1;
+  return 0;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-// The INI text of the standing IniFileHold, or none.
+// The INI text of the IniFileHold in force, or none.
 std::unique_ptr<ProfileText> g_held_ini;
 
 }  // namespace

@@ -6,24 +6,47 @@
 namespace {
 
 constexpr size_t kLineBytes = 79;
-constexpr size_t kLongestKept = 4096;  // bytes of a longer line beyond this are dropped
 
-// A whole line without its end (LF or CR LF). false at the end of the file.
-bool read_line(std::FILE* f, std::string& line) {
-  line.clear();
-  int c = 0;
-  bool any = false;
-  while ((c = std::fgetc(f)) != EOF) {
+bool continues_character(int c) { return (c & 0xC0) == 0x80; }
+
+// The next piece of the file: the rest of a line up to its end (LF or CR LF, not kept), at
+// most 79 bytes. A longer line goes on in the following pieces; a piece ends before a
+// character that would cross the limit, which then begins the next one. false at the end
+// of the file.
+bool read_piece(MessageFileReader& reader, std::string& piece) {
+  std::FILE* f = reader.file;
+  piece.swap(reader.carry);
+  reader.carry.clear();
+  bool any = !piece.empty();
+  for (int c; piece.size() < kLineBytes && (c = std::fgetc(f)) != EOF;) {
     any = true;
-    if (c == '\n') break;
-    if (line.size() < kLongestKept) line.push_back(char(c));
+    if (c == '\n') return true;
+    if (c == '\r') {
+      const int next = std::fgetc(f);
+      if (next == '\n') return true;
+      if (next != EOF) std::ungetc(next, f);
+    }
+    piece.push_back(char(c));
   }
   if (!any) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (line.size() > kLineBytes) {
-    size_t cut = kLineBytes;
-    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
-    line.resize(cut);
+  // At the limit: a line end right behind it belongs to this piece.
+  const int next = std::fgetc(f);
+  if (next == '\n' || next == EOF) return true;
+  if (next == '\r') {
+    const int after = std::fgetc(f);
+    if (after == '\n') return true;
+    if (after != EOF) std::ungetc(after, f);
+    reader.carry.push_back('\r');  // a lone CR is a byte of the line
+    return true;
+  }
+  std::ungetc(next, f);
+  if (continues_character(next)) {
+    size_t cut = piece.size();
+    while (cut > 0 && continues_character(static_cast<unsigned char>(piece[cut - 1]))) --cut;
+    if (cut > 0) {
+      reader.carry = piece.substr(cut - 1);
+      piece.resize(cut - 1);
+    }
   }
   return true;
 }
@@ -33,7 +56,7 @@ bool read_line(std::FILE* f, std::string& line) {
 int read_message_line(MessageFileReader& reader, std::string& text) {
   if (!reader.file) return 0;
   std::string line;
-  while (read_line(reader.file, line)) {
+  while (read_piece(reader, line)) {
     if (line.empty() || line[0] == '#') continue;
     text = line;
     return 1;
@@ -44,7 +67,7 @@ int read_message_line(MessageFileReader& reader, std::string& text) {
 int read_menu_text_line(MessageFileReader& reader, std::string& text) {
   if (!reader.file) return 0;
   std::string line;
-  while (read_line(reader.file, line)) {
+  while (read_piece(reader, line)) {
     if (line[0] == '[') {
       text = line.substr(1);
       if (!text.empty() && text.back() == ']') text.pop_back();

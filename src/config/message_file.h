@@ -1,7 +1,8 @@
 // The message file "quarve.mes" that switches the interface to English: its menu part
 // retitles the main menu entry by entry, its panel part gives the command-menu caption and
-// the twenty button names. The file is read in whole lines (LF or CR LF ends), each cut to
-// 79 bytes on a character boundary.
+// the twenty button names. The file is read in pieces: a line (LF or CR LF ends) of at
+// most 79 bytes, a longer one in several, each ending on a character boundary; every piece
+// counts as a line of its own.
 #pragma once
 #include <array>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 struct MessageFileReader {
   std::FILE* file = nullptr;
+  std::string carry;  // the start of the next piece: a character the last one left out
 };
 
 // The panel part as read: the caption and the button names in file order; count of the

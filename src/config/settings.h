@@ -26,6 +26,9 @@ void parse_color_value(const char* text, ColorRef& out);
 // Reads [Define] key (default text def) and converts it with the colour rule.
 void read_ini_color(const char* key, const char* def, ColorRef& out);
 
-// Reads a colour file into the working colour copy; 1 read, 0 not opened.
-// Interface only for now: the colour file arrives with the settings writer.
+// Reads a colour file into the working colour copy, line by line (a line over 255 bytes in
+// pieces of 255, each taken as a line); 1 read, 0 not opened.
 int read_color_file(const std::string& path);
+// Reads a colour file into the working copy: 1 when a colour differs from ColorTable, 0
+// when none does, -1 when the file cannot be read (the working copy is then untouched).
+int read_color_file_changed(const std::string& path);

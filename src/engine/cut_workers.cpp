@@ -165,7 +165,7 @@ void start_cut_workers() {
 
 namespace {
 
-// The worker threads of the standing pool, at its first split cut: each starts parked and
+// The worker threads of the lasting pool, at its first split cut: each starts parked and
 // waits for a job. False when the system refuses one: the started ones are stopped
 // (logged) and the pool cuts inline from then on.
 bool start_worker_threads() {

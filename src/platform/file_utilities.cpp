@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "platform/ascii.h"
+
 int resolve_shortcut(std::string&) { return 0; }
 
 int expand_long_path(const std::string& path, std::string& out) {
@@ -44,4 +46,24 @@ std::string format_double(const char* format, double value) {
   }
   if (loc) uselocale(previous);
   return out;
+}
+
+int match_extension_list(const void* module, const std::string& name, const std::string& list) {
+  if (!module) return 0;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(';', start);
+    if (end == std::string::npos) end = list.size();
+    // The entry's text after its dot is the suffix: ".BB" takes "X.bb" and "X.ABB" alike.
+    const size_t from = start < end && list[start] == '.' ? start + 1 : start;
+    const size_t n = end - from;
+    if (n > 0 && n <= name.size()) {
+      bool same = true;
+      for (size_t i = 0; i < n && same; ++i)
+        same = ascii_upper(name[name.size() - n + i]) == ascii_upper(list[from + i]);
+      if (same) return 1;
+    }
+    start = end + 1;
+  }
+  return 0;
 }

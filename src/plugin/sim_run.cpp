@@ -18,6 +18,7 @@
 #include "nc/subprograms.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/sound.h"
 #include "platform/window.h"
 #include "plugin/plugin_tables.h"
 #include "records/app.h"
@@ -98,7 +99,9 @@ void change_tool_by_changer(void* window, size_t k) {
   const bool m6 = NcBlockWords.m_code == 6;
   const int type = MachineDef.atc_type;
   if (type == 3 && m6 && NcBlockWords.t_word != 0) {
-    if (pocket_defined(CurrentTool.selected_number)) {
+    if (!pocket_defined(t)) {
+      NcModalState.tool = 0;  // a T of an undefined pocket is ignored
+    } else if (pocket_defined(CurrentTool.selected_number)) {
       make_current(CurrentTool.selected_number);
       hand_over_tool(k);
       CurrentTool.selected_number = t;
@@ -116,6 +119,8 @@ void change_tool_by_changer(void* window, size_t k) {
     if (t != CurrentTool.selected_number) {
       CurrentTool.selected_number = t;
       RunState.tool_window_notice = 2;
+      repaint_tool_window();
+      if (!AppState.batch_mode) set_focus(window);
     }
   } else {
     NcModalState.tool = 0;
@@ -324,6 +329,9 @@ void end_simulator_run(void* window, const Cut& cut,
   if (NcStatus.record_start == 0 && NcStatus.error_code == 0) NcStatus.error_code = kAlarmNoStartCode;
   if (NcStatus.error_code > 0) {
     RunState.step_state = 0;
+    RunState.tool_window_notice = 1;
+    repaint_tool_window();
+    if (DefineSettings.sound) sound_play_system_hand();
     RunState.end_reason = NcStatus.error_code + END_ALARM_BASE;
     show_run_end_message(window, RunState.logging_run, NcSelection.path.c_str(),
                          RunState.end_reason);

@@ -70,7 +70,7 @@ struct XyzCutSettingsRecord {
 extern XyzCutSettingsRecord XyzCutSettings;
 
 // The outcome of the last Work-menu edit for the batch replay: 1 not carried out (no model,
-// no memory, a service not built yet); 0 carried out or nothing to do.
+// no memory, a plug-in or service that refused); 0 carried out or nothing to do.
 struct WorkEditOutcomeRecord {
   int failed = 0;
 };

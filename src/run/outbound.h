@@ -28,6 +28,9 @@ void draw_nc_info_cells();
 void draw_command_panel();
 void draw_stop_mode_cells();
 void draw_axis_gizmo(void* dc);
+// The view rectangle filled with the background brush on the screen context in use
+// (between begin_screen_dc and end_screen_dc); nothing without one.
+void fill_view_background();
 void update_visible_mesh_range();
 void set_cursor(void* cursor);
 void set_mode_cursor();
@@ -44,8 +47,8 @@ void open_progress_window(void* owner, int kind, int count, const char* file_nam
                           const char* title_ja, const char* title_en);
 void close_progress_window();
 
-// Interfaces of the shell completed with the main window, the dialogs and the editor link;
-// they do nothing yet.
+// Interfaces of the shell (app/): the editor start, the main window's title and menus, the
+// cursor and the run's dialogs.
 void shell_open_with_args(void* window, const std::string& program,
                           const std::string& argument);
 void update_window_title(void* main_window);

@@ -166,6 +166,7 @@ int allocate_fitting_work(void* window) {
   if (!ok) {
     message_box("Memory over! Try again!", "Work Size", MB_OK | MB_TOPMOST);
     begin_screen_dc(window);
+    fill_view_background();
     end_screen_dc(window);
     return 0;
   }

@@ -21,6 +21,7 @@
 #include "view/view_services.h"
 #include "view/view_drags.h"
 #include "records/view.h"
+#include "records/window.h"
 #include "engine/outbound.h"
 
 namespace {
@@ -182,6 +183,12 @@ void set_rotation_center_at_node(int col, int row) {
   const int c = std::clamp(col, 0, std::max(w.last_col, 0));
   const int r = std::clamp(row, 0, std::max(w.last_row, 0));
   ViewState.center = {col * w.pitch, row * w.pitch, double(node_height(c, r))};
+}
+
+void set_rotation_center_at_cursor() {
+  if (AppState.batch_mode) return;
+  const double* p = PickState.view_plane_point;
+  ViewState.center = {p[0], p[1], p[2]};
 }
 
 void update_light_direction(int mode) {

@@ -21,6 +21,9 @@ int view_octant(double turn);
 // A length as a count of the controller's least input increment, half away from zero.
 int round_to_units(double length);
 void set_rotation_center_at_node(int col, int row);
+// The rotation centre at the view-plane point the last pick recorded under the cursor
+// (PickState.view_plane_point).
+void set_rotation_center_at_cursor();
 // Mode 1: DefineSettings.light_vector from the light's azimuth and its angle from +Z
 // (ViewState.light_angles). Mode 2: from the vertical light drag's working values, and the
 // angles back from the vector.

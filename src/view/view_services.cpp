@@ -1,6 +1,6 @@
-// Interfaces of the view still to be built: they draw nothing yet; three record their
-// calls, and the tool's display name is plain text. The projection is in projection.cpp,
-// the shaded drawing in work_drawing.cpp, the resources in gdi_resources.cpp.
+// Small services of the view: the tool's display name, the command panel's "Work" cell
+// and the view area cleared to the background. The projection is in projection.cpp, the
+// shaded drawing in work_drawing.cpp, the resources in gdi_resources.cpp.
 #include "view/view_services.h"
 
 #include <cmath>
@@ -8,12 +8,16 @@
 
 #include "engine/outbound.h"
 #include "nc/outbound.h"
+#include "platform/canvas.h"
 #include "platform/side_effects.h"
 #include "records/config_tools.h"
 #include "records/engine.h"
 #include "records/view.h"
+#include "records/view_draw.h"
 #include "run/outbound.h"
 #include "records/app.h"
+#include "view/command_panel.h"
+#include "view/gdi_resources.h"
 
 void tool_type_name(ToolRecord tool, std::string& out) {
   const bool en = AppState.english_ui != 0;
@@ -43,4 +47,20 @@ void tool_type_name(ToolRecord tool, std::string& out) {
   }
   out = name;
 }
-void draw_work_cell(void*) { SideEffects.events.push_back("view:work-cell"); }
+
+void draw_work_cell(void* window) {
+  SideEffects.events.push_back("view:work-cell");
+  if (AppState.batch_mode) return;
+  const bool own = ViewSurface.window_dc == nullptr;
+  if (own) begin_screen_dc(window);
+  draw_panel_button_cell(kPanelCellWorkCaption);
+  if (own) end_screen_dc(window);
+}
+
+void fill_view_background() {
+  auto* s = static_cast<Surface*>(ViewSurface.window_dc);
+  if (AppState.batch_mode || !s) return;
+  const PanelRect& r = ViewSurface.view_rect;
+  fill_rect(*s, r.left, r.top, r.right, r.bottom, ViewPens.background.pixel);
+  show_screen_rect(r.left, r.top, r.right, r.bottom);
+}

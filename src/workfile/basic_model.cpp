@@ -19,7 +19,7 @@
 #include "workfile/dmf_file.h"
 #include "workfile/dmfz_file.h"
 #include "workfile/stl_import.h"
-#include "workfile/work_standins.h"
+#include "workfile/plugin_work.h"
 #include "workfile/work_swing.h"
 
 namespace {

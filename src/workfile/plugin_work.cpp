@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/work_state.h"
+#include "platform/file_utilities.h"
 #include "platform/window.h"
 #include "records/app.h"
 #include "records/config_settings.h"
@@ -169,5 +170,49 @@ int loader_plugin_load_layers(int slot, const std::string& path, double pitch, i
   int32_t given_nx = nx, given_ny = ny;  // copies: nothing is read back
   t->load_work[size_t(slot)](path.c_str(), &given_pitch, &given_nx, &given_ny, heights, cells,
                               line_numbers);
+  return 1;
+}
+
+int match_loader_plugin_slot(const std::string& name) {
+  for (int n = 0; n < kPluginSlots; ++n)
+    if (match_extension_list(LoaderPluginTable.modules[size_t(n)], name,
+                             LoaderPluginTable.extensions[size_t(n)]))
+      return n;
+  return -1;
+}
+
+int save_through_plugin(int slot, const std::string& path) {
+  if (slot < 0 || slot >= kPluginSlots) return 0;
+  const size_t k = size_t(slot);
+  const SaverPluginTableRecord& saver = SaverPluginTable;
+  if (!saver.modules[k] || !saver.save_work[k] || WorkModel.state == 0) return 0;
+  int32_t& result = PluginParameterBlock.result;  // not cleared: the plug-in answers it
+  if (saver.parameter[k]) {
+    saver.parameter[k](&result);
+    if (result == 0) return 0;
+  }
+  if (saver.get_basic_model[k]) {
+    BasicModelRecord& basic = BasicModel;
+    const bool held = basic_model_on_work_grid() != 0;
+    if (!held) {
+      // Asked interactively only; an unattended save ends without a box.
+      if (!AppState.batch_mode)
+        message_box("Please select!", "Basic Model", MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST);
+      return 0;
+    }
+    saver.get_basic_model[k](basic.heights.data());
+  }
+  if (saver.get_save_level[k]) {
+    int32_t level = DmfDataSettings.save_level;
+    saver.get_save_level[k](&level);
+    DmfDataSettings.save_level = level;
+  }
+  // Copies of the corners, pitch and counts: nothing is read back.
+  double max_corner[3] = {WorkModel.max_x, WorkModel.max_y, WorkModel.top_z};
+  double min_corner[3] = {WorkModel.origin_x, WorkModel.origin_y, WorkModel.bottom_z};
+  double pitch = WorkModel.pitch;
+  int32_t nx = WorkModel.nx, ny = WorkModel.ny;
+  saver.save_work[k](path.c_str(), max_corner, min_corner, &pitch, &nx, &ny, WorkModel.heights,
+                     WorkModel.cells, WorkModel.line_numbers);
   return 1;
 }

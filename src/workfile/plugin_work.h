@@ -1,5 +1,6 @@
-// The work model through a modifier plug-in (commands 32911 to 32913), and the two
-// entries of a loader plug-in that give a grid's size and fill its layers.
+// The work model through a modifier plug-in (commands 32911 to 32913), the loader slot of a
+// file name and the two entries of a loader plug-in that give a grid's size and fill its
+// layers, and the save through a saver plug-in.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -26,3 +27,11 @@ int loader_plugin_work_size(int slot, const std::string& path, double max_corner
 // called, 0 no such loader or entry.
 int loader_plugin_load_layers(int slot, const std::string& path, double pitch, int nx, int ny,
                               float* heights, uint8_t* cells, int32_t* line_numbers);
+
+// The first loaded loader plug-in slot (0 to 2) whose extension list matches the name by
+// match_extension_list (the rule of the work dialog's filters), -1 none.
+int match_loader_plugin_slot(const std::string& name);
+// The save of the work through saver slot 0 to 2: PARAMETER, GETBASICMODEL (no basic model:
+// nothing saved, "Please select!" when not unattended), GETSAVELEVEL, SAVEWORK; 1 when
+// SAVEWORK was called, 0 refused (no such saver, no work, or an answer that ends it).
+int save_through_plugin(int slot, const std::string& path);

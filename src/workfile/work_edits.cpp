@@ -224,13 +224,11 @@ void clamp_nodes() {
     if (w.paint_state == 1) w.paint_state = 2;
   }
   if (!any_unchanged) w.paint_state = 0;
-  // The top is what is left; the bottom and the low point the minimum, or lower where the
-  // cut part went down to the old bottom.
-  w.top_z = highest_height(-99999999.9);
-  double low = zm;
-  for (size_t k = 0, n = nodes(); k < n; ++k) low = std::min(low, double(w.heights[k]));
-  w.bottom_z = low;
-  w.low_z = low;
+  // The work's top is the cut value and its bottom and low point the minimum, whatever
+  // heights the table left.
+  w.top_z = double(zc);
+  w.bottom_z = double(zm);
+  w.low_z = double(zm);
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ bool ball_offset_from_paint(float r);
 // follows, and for r < 0 the bottom and the low point follow the lowest height.
 void raise_work_heights(float r);
 void raise_painted_heights(float r);
-// The Z clamp by XyzCutSettings; then the top is the highest height, the bottom and the low
-// point "Z-Min VALUE" or any height below it.
+// The Z clamp by XyzCutSettings; then the top is "Z-Cut VALUE", the bottom and the low
+// point "Z-Min VALUE".
 void clamp_work_heights();
 // Keeps the nodes inside the box (node indices rounded as the dialog shows them) packed with
 // the new row length, then the Z clamp when it changes something. false when the box holds

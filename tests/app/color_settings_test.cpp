@@ -16,7 +16,6 @@
 #include "config/outbound.h"
 #include "config/settings.h"
 #include "app/menu_commands.h"
-#include "app/menu_standins.h"
 #include "app/shell_services.h"
 #include "app/window_geometry.h"
 #include "platform/canvas.h"

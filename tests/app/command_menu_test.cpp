@@ -7,7 +7,7 @@
 
 #include "app/command_menu.h"
 #include "app/main_keys.h"
-#include "app/menu_standins.h"
+#include "app/main_mouse.h"
 #include "app/start_up_services.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"

@@ -145,7 +145,7 @@ TEST_F(DumpEditTest, EditsGiveTheHandComputedGrids) {
       {"Z clamp", steps, {"32817", "1014=25", "OK"}, offset2, 4, 2,
        {25, 25, 20, 0, 25, 25, 20, 0}, {"WorkModel.top_z=25"}},
       {"Z clamp to the bottom", steps, {"32817", "1014=25", "+1181", "OK"}, offset2, 4, 2,
-       {0, 0, 20, 0, 0, 0, 20, 0}, {"WorkModel.top_z=20"}},
+       {0, 0, 20, 0, 0, 0, 20, 0}, {"WorkModel.top_z=25"}},  // the top is the cut value
       {"trim", ramp(5, 4),
        {"32817", "+1257", "1015=11", "+1255", "1016=13", "+1258", "1017=21", "+1256", "1018=22",
         "OK"},

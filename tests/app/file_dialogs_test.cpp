@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/file_dialogs.h"
+#include "platform/file_utilities.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"
 #include "records/app.h"

@@ -11,11 +11,12 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/main_keys.h"
 #include "app/main_mouse.h"
 #include "app/main_timers.h"
-#include "app/menu_standins.h"
 #include "config/definition_files.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
@@ -188,6 +189,45 @@ TEST_F(MouseTest, PanFollowsTheMouse) {
   send(WM_RBUTTONUP, 520, 310, MK_LBUTTON);
   EXPECT_EQ(MouseState.mode, 11);
   send(WM_LBUTTONUP, 520, 310);
+}
+
+// W (zoom in) and M with the cursor off the work put the rotation centre at the cursor's
+// point on the view plane: it comes to the view's centre, and a drag turns about it.
+TEST_F(MouseTest, KeysOffTheWorkCentreOnTheCursorAndTheDragTurnsAboutIt) {
+  for (const auto& [key, factor] : {std::pair{'W', 5.0}, std::pair{'M', 1.0}}) {
+    SCOPED_TRACE(key);
+    work(9, 6);
+    show(30.0f, 45.0f);
+    DefineSettings.expand_rate = 5.0;
+    const int x = ViewSurface.view_rect.left + 20, y = ViewSurface.view_rect.top + 20;
+    set_cursor_pos(window, x, y);
+    int col = 0, row = 0;
+    ASSERT_EQ(pick_node_under_cursor(window, col, row), 0);  // off the work
+    double at[3];
+    screen_to_view_plane(x, y, at);
+    const double scale = ViewState.scale;
+    on_main_key_down(window, uintptr_t(key), 0);
+    EXPECT_DOUBLE_EQ(ViewState.scale, scale * factor);
+    EXPECT_EQ(ViewState.center, (std::array<double, 3>{at[0], at[1], at[2]}));
+    const int16_t cx = int16_t(ViewSurface.center[0]), cy = int16_t(ViewSurface.center[1]);
+    int16_t sx, sy, corner_x0, corner_y0;
+    project_point(at[0], at[1], at[2], &sx, &sy);
+    EXPECT_EQ(sx, cx);
+    EXPECT_EQ(sy, cy);
+    project_point(0.0, 0.0, 10.0, &corner_x0, &corner_y0);
+    send(WM_LBUTTONDOWN, 500, 300, MK_LBUTTON);
+    send(WM_MOUSEMOVE, 520, 300, MK_LBUTTON);
+    send(WM_LBUTTONUP, 520, 300);
+    restore_cursor(window, MainTimers.spin);
+    EXPECT_EQ(DefineSettings.view_angle_a, 35.0f);  // two steps of 2.5 degrees
+    project_point(at[0], at[1], at[2], &sx, &sy);
+    EXPECT_EQ(sx, cx);
+    EXPECT_EQ(sy, cy);
+    int16_t corner_x1, corner_y1;
+    project_point(0.0, 0.0, 10.0, &corner_x1, &corner_y1);
+    EXPECT_NE(std::pair(corner_x1, corner_y1), std::pair(corner_x0, corner_y0));
+    free_work_grid();
+  }
 }
 
 TEST_F(MouseTest, RightClicksSwapTurnAndPanWithRbuttonclick) {

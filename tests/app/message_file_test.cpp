@@ -118,9 +118,9 @@ TEST_F(MessageFileTest, MenuPartRetitlesInMenuOrderUnderBothLineEnds) {
   }
 }
 
-TEST_F(MessageFileTest, FewerLinesLeaveTheRestLongLinesAreCutAndTheToolLabelsTurnEnglish) {
-  // 79 bytes kept: "[" and 77 ASCII bytes, then a three-byte character that would cross
-  // the limit is dropped whole.
+TEST_F(MessageFileTest, FewerLinesLeaveTheRestLongLinesEndOnACharacterAndTheToolLabelsTurnEnglish) {
+  // The first piece: "[" and 77 ASCII bytes; the three-byte character that would cross the
+  // limit begins the next piece ("表]", no menu line).
   const std::string long_popup = "[" + std::string(77, 'a') + "表]";
   dir.write("quarve.mes", long_popup + "\n Open\n");
   load_message_file(menu);
@@ -136,6 +136,38 @@ TEST_F(MessageFileTest, FewerLinesLeaveTheRestLongLinesAreCutAndTheToolLabelsTur
   for (auto [i, label] : english) EXPECT_EQ(ToolParameterLabels.labels[size_t(i)], label) << i;
   for (int i : {8, 9, 13, 14, 15, 16, 17})
     EXPECT_EQ(ToolParameterLabels.labels[size_t(i)], ToolParameterLabelsRecord{}.labels[size_t(i)]);
+}
+
+// A line over 79 bytes is read in pieces: each piece takes the next entry, in the menu part
+// and in the panel part, under both line ends.
+TEST_F(MessageFileTest, LongLinesInPiecesTakeTheNextEntries) {
+  const std::vector<std::string> lines = {
+      "[" + std::string(78, 'a') + " Open(&O)",  // the popup, then item 101
+      " Exit(&X)",
+      "[View]",
+      " Tool",
+      "[Mode]",
+      "  Temp",
+      "  Always",
+      " " + std::string(78, 'b'),  // exactly 79 bytes: one piece
+      "Menu" + std::string(75, 'x') + "Init",  // the caption, then the first name
+      "Ab",
+  };
+  for (const char* end : {"\n", "\r\n"}) {
+    SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+    fresh();
+    dir.write("quarve.mes", with_ends(lines, end));
+    load_message_file(menu);
+    EXPECT_EQ(text(0, MF_BYPOSITION), std::string(78, 'a'));
+    EXPECT_EQ(text(101), "Open(&O)");
+    EXPECT_EQ(text(102), "Exit(&X)");
+    EXPECT_EQ(text(1, MF_BYPOSITION), "View");
+    EXPECT_EQ(text(212), "Always");
+    EXPECT_EQ(text(202), std::string(78, 'b'));
+    EXPECT_EQ(CommandPanel.caption, "Menuxxxx");
+    EXPECT_EQ(CommandPanel.labels[0], "Init(&R)");
+    EXPECT_EQ(CommandPanel.labels[1], "Ab  (&F)");
+  }
 }
 
 TEST_F(MessageFileTest, ALongCaptionIsCutToEightCharacters) {

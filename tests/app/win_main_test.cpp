@@ -130,6 +130,72 @@ TEST_F(WinMainTest, BatchModeIsMinimisedWithoutPopupCompanionsPumpOrSavedDisplay
   EXPECT_GE(index("main:destroyed"), 0);
 }
 
+// The main window as created: no caption text; with [Save] "DISPLAY" 0 and no rectangle on
+// the command line at the system's default place; with "DISPLAY" 1 at "X", "Y", "WIDE" by
+// "HEIGHT", or at the rectangle given. Shown by "SHOW" only when the settings placed it,
+// else by the program's show command.
+TEST_F(WinMainTest, PlacementFollowsDisplayOrTheCommandLineRectangle) {
+  static Rect created_frame;
+  static std::string created_title;
+  static int created = 0;
+  static WindowBackend watching;
+  watching.name = "display";
+  watching.window_created = [](void* window) {
+    if (created++) return;  // the main window comes first
+    get_window_rect(window, created_frame);
+    created_title = get_window_title(window);
+  };
+  WindowSpec default_spec;
+  default_spec.class_name = "DEFAULT";
+  void* plain = create_window(default_spec);
+  Rect fallback;
+  get_window_rect(plain, fallback);
+  destroy_window(plain);
+  const std::string rect = "X=300\nY=200\nWIDE=640\nHEIGHT=480\nSHOW=3\n";
+  struct Row {
+    const char* name;
+    std::string ini;
+    bool rectangle;  // given on the command line as (310,210,600,400)
+    Rect frame;      // left, top, right, bottom; the default when empty
+    int show;
+  } rows[] = {
+      {"DISPLAY 0", "[Save]\nDISPLAY=0\n" + rect, false, {}, SW_SHOWDEFAULT},
+      {"DISPLAY 1", "[Save]\nDISPLAY=1\n" + rect, false, {300, 200, 940, 680}, 3},
+      {"DISPLAY 1 without a size", "[Save]\nDISPLAY=1\nX=300\nY=200\n", false, {},
+       SW_SHOWDEFAULT},
+      {"DISPLAY 0 and a rectangle", "[Save]\nDISPLAY=0\n" + rect, true,
+       {310, 210, 910, 610}, SW_SHOWDEFAULT},
+      {"DISPLAY 1 and a rectangle", "[Save]\nDISPLAY=1\n" + rect, true,
+       {310, 210, 910, 610}, SW_SHOWDEFAULT},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetUp();
+    created = 0;
+    created_title = "?";
+    if (r.rectangle) {
+      CommandLineRequest.placement_given = 1;
+      SaveSettings.x = 310, SaveSettings.y = 210, SaveSettings.wide = 600,
+      SaveSettings.height = 400;
+    }
+    dir.write("quarve.ini", r.ini);
+    {
+      ScopedCwd cwd(dir.path);
+      set_window_backend(&watching);
+      EXPECT_EQ(win_main("quarve.ini", SW_SHOWDEFAULT), 0);
+      set_window_backend(nullptr);
+    }
+    ASSERT_GT(created, 0);
+    EXPECT_EQ(created_title, "");
+    const Rect want = r.frame.right > 0 ? r.frame : fallback;
+    EXPECT_EQ(created_frame.left, want.left);
+    EXPECT_EQ(created_frame.top, want.top);
+    EXPECT_EQ(created_frame.right, want.right);
+    EXPECT_EQ(created_frame.bottom, want.bottom);
+    EXPECT_GE(index("show:" + std::to_string(r.show)), 0);
+  }
+}
+
 TEST_F(WinMainTest, SyncClearsTheBlockAndMapfileKeepsIt) {
   struct Case {
     const char* mode;

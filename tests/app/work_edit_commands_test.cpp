@@ -148,7 +148,7 @@ TEST_F(WorkEditCommandsTest, XyzCutTrimsClampsOrDoesNothing) {
   dispatch_menu_command(nullptr, kCmdXyzCutWork, 0);
   EXPECT_EQ(WorkModel.nx, 3);
   EXPECT_EQ(heights(), (std::vector<float>{0, 0, 20, 0, 0, 20}));
-  EXPECT_DOUBLE_EQ(WorkModel.top_z, 20.0);
+  EXPECT_DOUBLE_EQ(WorkModel.top_z, 25.0);  // the cut value, above what is left
 }
 
 TEST_F(WorkEditCommandsTest, PaintSoundsOnceUncutLoopedCutNoneInBatch) {

@@ -134,4 +134,20 @@ TEST_F(DisplaySettingsTest, ColourFileIntoTheWorkingCopy) {
   EXPECT_EQ(ColorWorkingCopy[0], 0x123456u);
 }
 
+// A line over 255 bytes is read in pieces of 255, each taken as a line: a key that begins a
+// later piece gives its colour, and the first piece's key keeps its value.
+TEST_F(DisplaySettingsTest, ColourFileLongLinesInPieces) {
+  const std::string pad(255, ' ');
+  dir.write("long.ctc", "PEN2 COLOR (10,20,30)" + std::string(300, ' ') + "\n" + pad +
+                            "PEN3 COLOR (1,2,3)\r\n" + std::string(254, 'x') +
+                            "\nPEN4 COLOR (4,5,6)\n" + std::string(510, '#') +
+                            "PEN5 COLOR (7,8,9)");
+  ColorWorkingCopy.fill(0x123456);
+  ASSERT_EQ(read_color_file(dir.file("long.ctc")), 1);
+  EXPECT_EQ(ColorWorkingCopy[2], make_color(10, 20, 30));
+  EXPECT_EQ(ColorWorkingCopy[3], make_color(1, 2, 3));
+  EXPECT_EQ(ColorWorkingCopy[4], make_color(4, 5, 6));  // 254 bytes and the LF: one line
+  EXPECT_EQ(ColorWorkingCopy[5], make_color(7, 8, 9));  // the third piece, without an LF
+}
+
 }  // namespace

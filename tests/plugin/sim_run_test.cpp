@@ -55,7 +55,7 @@
 #include "workfile/dmfz_file.h"
 #include "records/workfile.h"
 #include "view/gdi_resources.h"
-#include "workfile/work_standins.h"
+#include "workfile/plugin_work.h"
 
 namespace {
 
@@ -785,6 +785,10 @@ TEST_F(SimRunTest, ToolChangesByTheChangerType) {
       {2, "%\nG00 X0 Y0 Z10.\nT2\nG01 X50. F300\nM06\nG01 X0\nM30\n%\n", 2, 2, {"2 6", "1 8"}},
       {3, "%\nG00 X0 Y0 Z10.\nT2 M06\nG01 X50. F300\nT3 M06\nG01 X0\nM30\n%\n", 2, 3,
        {"2 6", "2 6", "1 8"}},
+      // Pocket 9 is undefined: its T is ignored, no change and no selection.
+      {3, "%\nG00 X0 Y0 Z10.\nT2 M06\nG01 X50. F300\nT9 M06\nG01 X0\nM30\n%\n", 1, 2,
+       {"2 6", "2 6"}},
+      {2, "%\nG00 X0 Y0 Z10.\nT9\nG01 X50. F300\nM30\n%\n", 1, 1, {"2 6"}},
   };
   start();
   for (const Case& c : cases) {
@@ -808,6 +812,50 @@ TEST_F(SimRunTest, ToolChangesByTheChangerType) {
     EXPECT_EQ(tools, c.tools);
     EXPECT_FALSE(cuts().empty());
   }
+}
+
+// The tool display shown: a waiting changer's selection repaints it with notice 2 (the
+// paint takes the notice); an interpreter alarm at the end repaints it with notice 1 and
+// plays "SystemHand" when SOUND is on.
+TEST_F(SimRunTest, SelectionAndAlarmEndRepaintTheToolDisplay) {
+  start();
+  send_message(main, WM_COMMAND, 32816, 0);
+  drain();
+  ASSERT_NE(AppWindows.tool_dialog, nullptr);
+  select("%\nG00 X0 Y0 Z10.\nT2\nG01 X50. F300\nM30\n%\n");
+  MachineDef.atc_type = 2;
+  DefineSettings.sound = 1;
+  CurrentTool.selected_number = 1;
+  RunState.tool_window_notice = 0;
+  SideEffects.events.clear();
+  run();
+  EXPECT_EQ(CurrentTool.selected_number, 2);
+  EXPECT_EQ(RunState.tool_window_notice, 0);  // painted
+  EXPECT_EQ(side_effect_event_index("sound:SystemHand"), -1);  // a clean end
+
+  // No start-of-record character: alarm 103 at the end.
+  select(kTwoMoves);
+  dir.write("p.nc", "T1 M06\nG00 X0 Y0 Z10.\nM30\n");
+  RunState.tool_window_notice = 0;
+  SideEffects.events.clear();
+  SideEffects.boxes.clear();
+  run();
+  EXPECT_EQ(RunState.end_reason, 103);
+  // Painted with notice 1 (the spindle tool drawn, the window titled by it) before the sound.
+  EXPECT_EQ(RunState.tool_window_notice, 0);
+  const int sound = side_effect_event_index("sound:SystemHand");
+  ASSERT_GE(sound, 0);
+  EXPECT_NE(std::find_if(SideEffects.events.begin(), SideEffects.events.begin() + sound,
+                         [](const std::string& e) {
+                           return e.rfind("title:", 0) == 0 &&
+                                  e.find(" Move Pitch=") != std::string::npos;
+                         }),
+            SideEffects.events.begin() + sound);
+  ASSERT_FALSE(SideEffects.boxes.empty());  // the message after the sound
+  DefineSettings.sound = 0;
+  SideEffects.events.clear();
+  run();
+  EXPECT_EQ(side_effect_event_index("sound:SystemHand"), -1);
 }
 
 // Under "G49MODE" "KEEP" the G49 block (line 6) is not cut; the next axis word takes the

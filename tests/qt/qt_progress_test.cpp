@@ -18,7 +18,6 @@
 #include "records/view_progress.h"
 #include "resources/resources.h"
 #include "view/progress_window.h"
-#include "workfile/work_standins.h"
 
 namespace {
 

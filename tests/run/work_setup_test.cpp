@@ -3,13 +3,21 @@
 // check alarms, and the report after the check.
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run/work_setup.h"
 #include "run_fixture.h"
+#include "platform/canvas.h"
 #include "platform/window.h"
 #include "records/workfile.h"
 #include "records/run.h"
+#include "records/view.h"
+#include "records/view_draw.h"
+#include "engine/work_grid.h"
+#include "view/command_panel.h"
+#include "view/gdi_resources.h"
+#include "view/projection.h"
 
 namespace {
 
@@ -188,6 +196,46 @@ TEST_F(WorkSetupTest, CheckAlarmsSetUpNothing) {
   EXPECT_EQ(allocate_fitting_work(nullptr), 0);
   EXPECT_EQ(dir->read("quarve.log"), "2024/02/03 09:05:07：" + NcSelection.path +
                                           "(1) - Start Code(%) is Not Found !\n");
+}
+
+// A grid too large for the memory: "Memory over! Try again!", no work, and the view
+// rectangle of the window filled with the background brush (the panel left as it was).
+TEST_F(WorkSetupTest, MemoryOverFillsTheViewWithTheBackground) {
+  AppState.batch_mode = 0;
+  create_gdi_resources(nullptr);
+  Surface* (*const saved)(void*) = ScreenSurfaceOf;
+  ScreenSurfaceOf = get_window_surface;
+  WindowSpec window_desc;
+  window_desc.class_name = "SETUP";
+  void* window = create_window(window_desc);
+  ASSERT_NE(window, nullptr);
+  Surface* screen = get_window_surface(window);
+  ASSERT_NE(screen, nullptr);
+  set_command_panel_layout();
+  set_view_rect_from_client(screen->width, screen->height);
+  ASSERT_GT(ViewSurface.view_rect.left, 0);
+  const uint32_t red = make_pixel(200, 0, 0);
+  ASSERT_NE(ViewPens.background.pixel, red);
+  select_nc("t.nc", "%\nG90 G00 X0 Y0 Z20.\nG01 X10. Y5. Z-2. F100\nM30\n%\n");
+  ASSERT_EQ(size_fitting_work_box(window), 1);
+  fill_rect(*screen, 0, 0, screen->width, screen->height, red);
+  WorkModel.pitch = 0.5;
+  set_work_grid_memory_ceiling(1024);
+  EXPECT_EQ(allocate_fitting_work(window), 0);
+  set_work_grid_memory_ceiling(0);
+  ASSERT_EQ(SideEffects.boxes.size(), 1u);
+  EXPECT_EQ(SideEffects.boxes[0].text, "Memory over! Try again!");
+  EXPECT_EQ(SideEffects.boxes[0].caption, "Work Size");
+  EXPECT_EQ(WorkModel.state, 0);
+  const PanelRect& v = ViewSurface.view_rect;
+  for (const auto& [x, y] : {std::pair{v.left, v.top}, std::pair{v.right - 1, v.bottom - 1},
+                             std::pair{(v.left + v.right) / 2, (v.top + v.bottom) / 2}})
+    EXPECT_EQ(get_pixel(*screen, x, y), ViewPens.background.pixel) << x << "," << y;
+  EXPECT_EQ(get_pixel(*screen, v.left - 1, v.top), red);  // the panel
+  EXPECT_EQ(ViewSurface.window_dc, nullptr);  // the context was given back
+  destroy_window(window);
+  ScreenSurfaceOf = saved;
+  delete_gdi_resources();
 }
 
 TEST_F(WorkSetupTest, ReportAfterTheCheck) {

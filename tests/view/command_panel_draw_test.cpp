@@ -1,5 +1,6 @@
 // The command panel's cells as drawn: rectangles, texts and borders in both languages, the
-// stop and go cells by the run's state, the position cells of the moving axes, the formats.
+// stop and go cells by the run's state, the position cells of the moving axes, the formats,
+// the "Work" cell drawn on its own context.
 #include <map>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "records/nc.h"
 #include "records/plugin.h"
 #include "records/run.h"
+#include "platform/window.h"
 #include "view/command_panel.h"
 #include "view/view_fixture.h"
 
@@ -283,6 +285,46 @@ TEST_F(CommandPanelDrawTest, DialogCellsRedrawnRaised) {
   CanvasCellRecorder.cells.clear();
   draw_panel_button_cell(0);
   EXPECT_TRUE(CanvasCellRecorder.cells.empty());
+}
+
+// The "Work" cell after a work definition: drawn raised on the context in use, else on one
+// taken from the main window and given back; nothing in batch mode.
+TEST_F(CommandPanelDrawTest, WorkCellOnTheContextInUseOrItsOwn) {
+  Surface* (*const saved)(void*) = ScreenSurfaceOf;
+  ScreenSurfaceOf = get_window_surface;
+  WindowSpec window_desc;
+  window_desc.class_name = "PANEL";
+  void* main = create_window(window_desc);
+  ASSERT_NE(main, nullptr);
+  struct Row {
+    bool context, batch;
+    int english;
+    const char* text;  // nullptr: nothing drawn
+  } rows[] = {{true, false, 1, "\tWork\t"},
+              {true, false, 0, "\t被切削材\t"},
+              {false, false, 1, "\tWork\t"},
+              {false, true, 1, nullptr}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.context ? "context" : "own") + (r.batch ? " batch" : ""));
+    AppState.english_ui = r.english;
+    AppState.batch_mode = r.batch ? 1 : 0;
+    ViewSurface.window_dc = r.context ? &window : nullptr;
+    CanvasCellRecorder.cells.clear();
+    draw_work_cell(main);
+    if (!r.text) {
+      EXPECT_TRUE(CanvasCellRecorder.cells.empty());
+    } else {
+      ASSERT_EQ(CanvasCellRecorder.cells.size(), 1u);
+      const auto drawn = cells();
+      ASSERT_TRUE(drawn.count("5,333"));
+      EXPECT_EQ(drawn.at("5,333").first, r.text);
+      EXPECT_EQ(drawn.at("5,333").second, CELL_RAISED);
+    }
+    EXPECT_EQ(ViewSurface.window_dc, r.context ? &window : nullptr);
+  }
+  AppState.batch_mode = 0;
+  destroy_window(main);
+  ScreenSurfaceOf = saved;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The modifier plug-in commands on in-process fakes: PARAMETER 0 ends, a plug-in that asks
 // for the basic model without one gets "Please select!" and the refresh, an answer that
-// does not fit the layers brings the work back and fails, a good answer is taken.
+// does not fit the layers brings the work back and fails, a good answer is taken; and the
+// loader slot of a file name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,12 +12,14 @@
 #include "engine/engine_records.h"
 #include "engine/work_grid.h"
 #include "engine/work_state.h"
+#include "platform/file_utilities.h"
 #include "platform/side_effects.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
 #include "records/plugin.h"
 #include "records/reset.h"
 #include "records/workfile.h"
+#include "workfile/plugin_work.h"
 
 namespace {
 
@@ -142,6 +145,33 @@ TEST_F(PluginWorkTest, AnAnswerThatDoesNotFitBringsTheWorkBack) {
       free_work_grid();
     }
   }
+}
+
+// The loader slot of a name follows the rule of the work dialog's plug-in filters: the
+// text after an entry's dot is a case-insensitive suffix of the name.
+TEST(LoaderSlotOfAName, FollowsTheDialogsExtensionRule) {
+  reset_all_records();
+  static int module_a, module_b;
+  LoaderPluginTable.modules[1] = &module_a;
+  LoaderPluginTable.extensions[1] = ".A;.BB";
+  LoaderPluginTable.modules[2] = &module_b;
+  LoaderPluginTable.extensions[2] = ".CLS";
+  LoaderPluginTable.extensions[0] = ".DMF";  // no module: never matched
+  const struct {
+    const char* name;
+    int slot;
+  } rows[] = {{"X.bb", 1},  {"X.ABB", 1}, {"X.B", -1},     {"x.a", 1},
+              {"w.cls", 2}, {"w.TCLS", 2}, {"w.dmf", -1}, {"", -1}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(match_loader_plugin_slot(r.name), r.slot) << r.name;
+    EXPECT_EQ(match_extension_list(LoaderPluginTable.modules[1], r.name,
+                                   LoaderPluginTable.extensions[1]) ||
+                  match_extension_list(LoaderPluginTable.modules[2], r.name,
+                                       LoaderPluginTable.extensions[2]),
+              r.slot >= 0)
+        << r.name;
+  }
+  reset_all_records();
 }
 
 }  // namespace

@@ -136,8 +136,8 @@ TEST_F(WorkEditsTest, ClampTableAndBottomRule) {
   };
   const Case cases[] = {
       {25, 0, 0, 0, {25, 25, 20, 0, 25, 25, 20, 0}, 25, 0},
-      {25, 0, 1, 0, {0, 0, 20, 0, 0, 0, 20, 0}, 20, 0},
-      {20, 0, 1, 0, {0, 0, 0, 0, 0, 0, 0, 0}, 0, 0},       // Zc equal to a height: down
+      {25, 0, 1, 0, {0, 0, 20, 0, 0, 0, 20, 0}, 25, 0},    // the top is Zc, not what is left
+      {20, 0, 1, 0, {0, 0, 0, 0, 0, 0, 0, 0}, 20, 0},      // Zc equal to a height: down
       {30, 2, 0, 0, {30, 25, 20, 2, 30, 25, 20, 2}, 30, 2},  // below the minimum: up
       {30, 3, 0, 1, {30, 25, 20, 3, 30, 25, 20, 3}, 30, 3},
   };
@@ -156,7 +156,8 @@ TEST_F(WorkEditsTest, ClampTableAndBottomRule) {
     EXPECT_DOUBLE_EQ(WorkModel.low_z, c.bottom);
     free_work_grid();
   }
-  // The cut part goes to an old bottom below the minimum: the bottom follows it.
+  // The cut part goes to an old bottom below the minimum: the node keeps it, the work's
+  // bottom and low point are the minimum and its top the cut value.
   make_work(2, 2, {30, 10, 10, 10}, false);
   WorkModel.bottom_z = WorkModel.low_z = -4.0;
   XyzCutSettings = {};
@@ -166,8 +167,9 @@ TEST_F(WorkEditsTest, ClampTableAndBottomRule) {
   WorkModel.paint_state = 1;
   clamp_work_heights();
   EXPECT_EQ(heights(), (std::vector<float>{-4, 10, 10, 10}));
-  EXPECT_DOUBLE_EQ(WorkModel.bottom_z, -4.0);
-  EXPECT_DOUBLE_EQ(WorkModel.top_z, 10.0);
+  EXPECT_DOUBLE_EQ(WorkModel.bottom_z, 0.0);
+  EXPECT_DOUBLE_EQ(WorkModel.low_z, 0.0);
+  EXPECT_DOUBLE_EQ(WorkModel.top_z, 20.0);
   EXPECT_EQ(WorkModel.paint_state, 2);
 }
 
@@ -200,6 +202,19 @@ TEST_F(WorkEditsTest, TrimPacksTheBoxForward) {
   make_work(3, 3, std::vector<float>(9, 1.0f), true);
   EXPECT_FALSE(trim_work_model(10.0, 20.0, 10.0, 22.0));  // one column: refused
   EXPECT_EQ(WorkModel.nx, 3);
+  free_work_grid();
+  // A cut value below the top clamps the trimmed work, the cut part down to the bottom: its
+  // top is the cut value, its bottom and low point the minimum.
+  make_work(3, 3, {0, 1, 2, 3, 4, 5, 6, 7, 8}, true);
+  save_undo_copy();
+  XyzCutSettings.z_cut = 6.5f;
+  XyzCutSettings.z_min = 1.0f;
+  XyzCutSettings.cut_to_bottom = 1;
+  ASSERT_TRUE(trim_work_model(10.0, 20.0, 12.0, 22.0));
+  EXPECT_EQ(heights(), (std::vector<float>{1, 1, 2, 3, 4, 5, 6, 0, 0}));
+  EXPECT_DOUBLE_EQ(WorkModel.top_z, 6.5);
+  EXPECT_DOUBLE_EQ(WorkModel.bottom_z, 1.0);
+  EXPECT_DOUBLE_EQ(WorkModel.low_z, 1.0);
 }
 
 TEST_F(WorkEditsTest, RotationsAndMirrors) {

@@ -640,7 +640,7 @@ int process(QEventLoop::ProcessEventsFlags flags) {
 int qt_wait_events(int timeout_ms) {
   flush_menus();
   if (timeout_ms == 0 || g_event_depth > 0) return process(QEventLoop::AllEvents);
-  // Qt wakes for its own events or for the timer standing for the layer's next due one.
+  // Qt wakes for its own events or for a timer set to the layer's next due one.
   QTimer wake;
   if (timeout_ms > 0) {
     wake.setSingleShot(true);
