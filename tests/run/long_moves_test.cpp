@@ -183,9 +183,10 @@ TEST_F(LongMoveTest, PassingOverSubStepsLeavesWhatCuttingEachOneLeaves) {
        "%\nG01 Z-49990. F100\nM30\n%\n", true},
       {"scribing tool plunge", 9, kStops, 0.5, {20.3, 15.2, 5.0}, 0.0f,
        "%\nG01 Z-49990. F100\nM30\n%\n", true},
-      // Measured gaps and recorded limits are the sub-steps' own: every one is cut.
-      {"plunge with the edge length measured", 1, {1, 3, 1, 0, 0}, 0.5, {20.3, 15.2, 5.0},
-       0.0f, "%\nG01 Z-999. F100\nM30\n%\n", false},
+      // Measured gaps and recorded limits are the sub-steps' own: every one is cut. Where
+      // single precision steps by 64, the gap under the tip is a matter of rounding.
+      {"deep plunge with the edge length measured", 1, {1, 3, 1, 0, 0}, 16.0,
+       {20.3, 15.4, -999999950.0}, -1.0e9f, "%\nG01 Z-1001599950. F100\nM30\n%\n", false},
       {"plunge with its limit recorded", 4, kStops, 0.5, {20.3, 15.2, 5.0}, 0.0f,
        "%\nG01 Z-999. F100\nM30\n%\n", false},
       // Out past the grid's edge: a limit record at every cut inside, air steps beyond.
