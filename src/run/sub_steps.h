@@ -44,6 +44,7 @@ void stop_run_by_escape();
 // whose tool cannot reach the grid (air steps), and those of a plunge straight down once
 // it has settled, cut as one (RunControl.passed_sub_steps counts them; the skip run only
 // over stretches it could not show anyway).
+// Writes: DirtyRect.
 int cut_move_in_substeps();
 // The same for a NURBS move (motion 132): PathMove.end back at the tool position before
 // the block, then every sample of the curve's sampling rule is a path move (its chord gives
