@@ -53,13 +53,14 @@ bool length_check_computes() {
 
 }  // namespace
 
-// What every fresh run (classic and fast) does first: leftovers closed, the sub-step count,
+// What every fresh run (classic and fast) does first: leftovers closed, the sub-step counts,
 // the rapid-path key, the cursor, the logging of a command-line run, and the run flags and
 // the last cut's hit flags cleared.
 // Writes: CommandLineRequest, CutStepResult, NcSourceState.
 void begin_fresh_run(void* window) {
   close_leftovers_of_last_run();
   RunControl.sub_steps = 0;
+  RunControl.passed_sub_steps = 0;
   RunState.hide_rapid_path = key_is_down(VK_SHIFT);
   restore_cursor(window, MainTimers.timer2);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -164,28 +165,32 @@ void keep_within(double a, double b, double low, double high, double& lo, double
   hi = std::min(hi, std::ceil(i1) + 1.0);
 }
 
+// The sub-step of a straight move along X, Y and Z.
+std::array<double, 3> line_step() {
+  const SubStepStateRecord& s = SubStepState;
+  std::array<double, 3> step{};
+  step[axis(NcModalState.plane_axis_1)] = s.step_vector[0];
+  step[axis(NcModalState.plane_axis_2)] = s.step_vector[1];
+  step[axis(NcModalState.normal_axis)] = s.step_vector[2];
+  return step;
+}
+
 // The sub-steps of a straight move whose cut can reach the grid: [first, last] within 1 to
 // n (first > last when none can). Outside it the tool tip is above the work or the tool
 // stands farther from the grid than it reaches, so the cut finds no node there, as
 // cut_at_tool_position decides it (the scribing tool by its plan position only; the
 // radius-mill kernel by the same tool position test as the others). Not narrowed: arcs,
-// the optimised NC output (it records every sub-step) and the run modes that draw the
-// position at every sub-step.
+// the optimised NC output (it records every sub-step), the real run (it draws the position
+// at every sub-step) and RunControl.pass_over_sub_steps 0.
 void reachable_sub_steps(int n, int& first, int& last) {
   first = 1;
   last = n;
-  const int type = CurrentTool.tool.type, mode = RunState.run_mode;
-  if (is_arc(NcModalState.motion) || RunState.optimise_output || mode == kRunReal ||
-      mode == kRunSkip || n < 3)
+  const int type = CurrentTool.tool.type;
+  if (is_arc(NcModalState.motion) || RunState.optimise_output ||
+      RunState.run_mode == kRunReal || !RunControl.pass_over_sub_steps || n < 3)
     return;
-  const SubStepStateRecord& s = SubStepState;
   const WorkModelRecord& w = WorkModel;
-  const size_t a1 = axis(NcModalState.plane_axis_1), a2 = axis(NcModalState.plane_axis_2),
-               an = axis(NcModalState.normal_axis);
-  std::array<double, 3> step{};
-  step[a1] = s.step_vector[0];
-  step[a2] = s.step_vector[1];
-  step[an] = s.step_vector[2];
+  const std::array<double, 3> step = line_step();
   const std::array<double, 3> origin{w.origin_x, w.origin_y, 0.0};
   const size_t z = size_t(std::clamp(AxisMapping.z_axis_index, 0, 2));
   const double reach = widest_reach() + std::hypot(step[0], step[1]) + w.pitch;
@@ -201,6 +206,138 @@ void reachable_sub_steps(int n, int& first, int& last) {
   first = int(std::clamp(lo, 1.0, double(n)));
   last = lo > hi ? first - 1 : int(std::clamp(hi, 1.0, double(n)));
 }
+
+// A plunge: a line or rapid move straight down the tool axis, its plan position fixed. Each
+// sub-step leaves every node under the tool at the lower of its own height and the tool's
+// there; the tool's shape over the nodes stays and it only goes lower. So once its reach no
+// longer changes, sub-steps i to n - 1 leave the heights, cells and line numbers that one cut
+// at n - 1 leaves, and sub-step n finds what it would find after all of them: heights keep
+// falling below the work's bottom, so every sub-step of a deep plunge cuts (or, where single
+// precision steps by more than a sub-step, every few), but their sum is that one cut. This
+// holds while no sub-step of the stretch can alarm, measure or record: plunge_settles
+// decides that for the move, plunge_settled_after for the sub-step just cut.
+
+// With the edge length checked: a node that sub-step i > 1 lowers lies no higher than the
+// tool left it at i - 1, so it cannot stand above the edge's end while the drop of a
+// sub-step plus the highest the cutting part stands over a node stays below the edge length
+// (the heights and the edge's end are both rounded to single precision, and rounding keeps
+// their order). The margin takes in the rounding of the sub-step positions.
+bool edge_ends_stay_above(double drop) {
+  const WorkModelRecord& w = WorkModel;
+  const ToolProfileRecord& p = ToolProfile;
+  // The tip's plan position as tool_tip_position has it at every sub-step of the move.
+  const double tip[3] = {PathMove.start[0] - w.origin_x + WorkOffsets.total[0],
+                         PathMove.start[1] - w.origin_y + WorkOffsets.total[1], 0.0};
+  const CuttingPart part = current_cutting_part();
+  double highest = 0.0;
+  int c0, c1, r0, r1;
+  if (tool_footprint_nodes(tip, p.edge_radius, w.pitch, w.nx, w.ny, 0, 0.0, 0.0, c0, c1, r0, r1)) {
+    for (int r = std::max(r0, 0); r <= std::min(r1, w.last_row); ++r) {
+      const double dy = tip[1] - double(r) * w.pitch, dy2 = dy * dy;
+      for (int c = std::max(c0, 0); c <= std::min(c1, w.last_col); ++c) {
+        const double dx = tip[0] - double(c) * w.pitch, d2 = dx * dx + dy2;
+        if (d2 <= p.edge_radius_sq) highest = std::max(highest, cutting_part_height(part, d2));
+      }
+    }
+  }
+  const double edge = CurrentTool.tool.edge_length;
+  const double size = std::abs(PathMove.start[2]) + std::abs(PathMove.end[2]) +
+                      std::abs(WorkOffsets.total[2]) + std::abs(CurrentTool.shift) + edge + highest;
+  return std::isfinite(size) && highest + drop + 64.0 * DBL_EPSILON * size < edge;
+}
+
+bool plunge_settles(int n) {
+  const int mode = RunState.run_mode, motion = NcModalState.motion;
+  if (!RunControl.pass_over_sub_steps || n < 4 || RunState.optimise_output ||
+      (motion != kMotionRapid && motion != kMotionLine) || AxisMapping.z_axis_index != 2)
+    return false;
+  // The skip run plays a sound at every change between cutting and air, which the sub-steps
+  // of a deep plunge make as single precision rounds them.
+  if (!(mode == kRunResult || (mode == kRunSkip && !DefineSettings.sound))) return false;
+  const std::array<double, 3> step = line_step();
+  if (step[0] != 0.0 || step[1] != 0.0 || !(step[2] < 0.0)) return false;
+  // No sub-step may alarm, record a limit or mark (the radius offset's "PENKI"), nor a
+  // watch node park the run.
+  const bool rapid = motion == kMotionRapid;
+  if (CheckModes.rapid > 0 && (rapid || NcModalState.feed >= DefineSettings.rapid_feedrate))
+    return false;
+  if (CheckModes.spindle > 0 && (NcModalState.spindle == 0 || spindle_out_of_range()))
+    return false;
+  if (RunState.limit_alarm == 1 || limit_kind_of_pocket(CurrentTool.number) != 0) return false;
+  if (ControllerDef.check_radius_offset[3] && CutterCompState.radius_interference == 1)
+    return false;
+  const int64_t watch = WatchNode.node_index;
+  if (!AppState.batch_mode && watch >= 0 && watch < int64_t(WorkModel.nx) * WorkModel.ny)
+    return false;
+  // The scribing kernel marks by the plan position alone: every sub-step marks alike.
+  const int type = CurrentTool.tool.type;
+  if (type == kScribingTool) return true;
+  // The clearance test of a rapid move records contacts; the edge length measured
+  // ("HEIGHT CHECK" OUTPUT) keeps the largest gap under the tip, which rounding decides
+  // sub-step by sub-step; the chip width checked alarms at every cut near the axis.
+  const ToolProfileRecord& p = ToolProfile;
+  if ((rapid && !RunState.fast_run && DefineSettings.tool_clearance_mode != 0) ||
+      CheckModes.edge_length == 1 || (p.chip_radius_sq > 0.0 && CheckModes.tip >= 2))
+    return false;
+  // The radius mill's centre is measured and left standing with the chip check on.
+  if (type == kRadiusMillTool &&
+      (CheckModes.edge_length != 0 || (CheckModes.tip >= 1 && p.mill_radius_sq > 0.0)))
+    return false;
+  // A neck, holder or attachment beyond the edge alarms or is measured when it meets the
+  // work; only cut with it ("ARBOR CHECK" CUT) or ignored (NO) it changes nothing but the
+  // heights.
+  const bool beyond_edge =
+      p.shank_radius_sq > p.edge_radius_sq || CurrentTool.arbor.present || p.attachment_check == 1;
+  if (beyond_edge && CheckModes.arbor != 0 && CheckModes.arbor != 2) return false;
+  return CheckModes.edge_length == 0 || edge_ends_stay_above(-step[2]);
+}
+
+// The tool's reach (reach_radius of the cut) stays from tip height z down: every holder
+// section and attachment step below the top, or the arbor check off.
+bool reach_settled(double z) {
+  if (CheckModes.arbor == 0) return true;
+  const ToolProfileRecord& p = ToolProfile;
+  const double top = WorkModel.top_z;
+  if (p.attachment_check == 1) {
+    const int m =
+        std::clamp(CurrentTool.attachment.count, 0, int(p.attachment_radius.size()) - 1);
+    for (int k = 0; k < m; ++k)
+      if (!(z + p.attachment_bottom[size_t(k)] < top)) return false;
+  }
+  if (CurrentTool.arbor.present) {
+    const int count = std::clamp(CurrentTool.arbor.count, 0, 10);
+    for (int k = 0; k < count; ++k)
+      if (!(z + p.holder_bottom[size_t(k)] < top)) return false;
+  }
+  return true;
+}
+
+// After the sub-step just cut (not an alarm step), the rest of a settling plunge may be
+// cut as one: the tip below the top and the reach settled.
+bool plunge_settled_after() {
+  if (RunState.step_state == 4) return false;
+  if (CurrentTool.tool.type == kScribingTool) return true;
+  double tip[3];
+  tool_tip_position(tip);
+  return tip[2] <= WorkModel.top_z && reach_settled(tip[2]);
+}
+
+// The skip run passes over a stretch of sub-steps only from this length on: each sub-step
+// of a shorter one shows its tool position.
+constexpr int64_t kSkipRunLeastPassed = 1 << 14;
+
+// An area to repaint that takes in every screen point.
+constexpr DirtyRectRecord kWholeScreen{100000, 100000, -100000, -100000};
+
+// The one cut that stands for a settled stretch makes no edge-length test: the gap it spans
+// is not a sub-step's, and plunge_settles has shown that none of those finds one.
+struct EdgeTestPaused {
+  int kept = CheckModes.edge_length;
+  EdgeTestPaused() { CheckModes.edge_length = 0; }
+  ~EdgeTestPaused() { CheckModes.edge_length = kept; }
+  EdgeTestPaused(const EdgeTestPaused&) = delete;
+  EdgeTestPaused& operator=(const EdgeTestPaused&) = delete;
+};
 
 // The reach test of a curve's sub-steps: false when the tool, anywhere in the hull the
 // samples' path points lie in (as make_path_move places them), stands farther from the grid
@@ -319,14 +456,16 @@ void stop_run_by_escape() {
 namespace {
 
 // Sub-steps whose tool cannot reach the grid, the tool already at the last of them: counted
-// as air steps with nothing cut. False when the escape key stopped the run.
-bool pass_air_sub_steps(int64_t count) {
+// as air steps with nothing cut, the escape key polled once where each of them would poll
+// it. False when the escape key stopped the run.
+bool pass_air_sub_steps(int64_t count, bool poll) {
   CutStepResult = {};
   InterferencePoint.nearest_distance = 1.0e5;
   InterferencePoint.farthest_distance = 0.0;
   RunControl.sub_steps += count;
+  RunControl.passed_sub_steps += count;
   set_step_state();
-  if (escape_key_pressed()) {
+  if (poll && escape_key_pressed()) {
     stop_run_by_escape();
     return false;
   }
@@ -340,21 +479,47 @@ int cut_move_in_substeps() {
   if (n == 0) return kMoveSkipped;
   int first = 1, last = n;
   reachable_sub_steps(n, first, last);
+  // Sub-steps that draw nothing poll the keys only in the classic result run; the skip run
+  // shows the tool position at every sub-step and passes over only long stretches.
+  const bool air_steps_poll = RunState.run_mode == kRunResult && !RunState.fast_run;
+  const int64_t least_passed = RunState.run_mode == kRunSkip ? kSkipRunLeastPassed : 1;
+  const bool settles = plunge_settles(n);
+  int last_cut = 0;  // the last sub-step cut on its own
   // 64-bit, so the count may be INT_MAX without the increment overflowing.
   for (int64_t k = 1; k <= n; ++k) {
-    const int i = int(k);
-    if (i < n && (i < first || i > last)) {
-      // Sub-steps that cannot reach the grid are air steps: they are counted and the tool
-      // goes to the last of them, exactly where the full division puts it.
-      const int skipped_to = i < first ? std::min(first, n) - 1 : n - 1;
+    int i = int(k);
+    // Sub-steps that cannot reach the grid are air steps: they are counted and the tool
+    // goes to the last of them, exactly where the full division puts it. The skip run's
+    // first sub-step clears the area to repaint: it is always cut.
+    const int skipped_to = i < first ? std::min(first, n) - 1 : n - 1;
+    if (i < n && (i < first || i > last) && skipped_to - i + 1 >= least_passed &&
+        !(i == 1 && RunState.run_mode == kRunSkip)) {
       place_tool_at_sub_step(skipped_to, n);
       k = skipped_to;
-      if (!pass_air_sub_steps(skipped_to - i + 1)) break;
+      if (!pass_air_sub_steps(skipped_to - i + 1, air_steps_poll)) break;
       continue;
+    }
+    const bool stands_for_stretch = settles && i > 1 && last_cut == i - 1 &&
+                                    int64_t(n) - i >= std::max<int64_t>(2, least_passed) &&
+                                    plunge_settled_after();
+    if (stands_for_stretch) {
+      // The plunge has settled: sub-steps i to n - 1 are counted and cut as one at n - 1.
+      const int64_t passed = int64_t(n - 1) - i;
+      RunControl.sub_steps += passed;
+      RunControl.passed_sub_steps += passed;
+      k = i = n - 1;
     }
     SubStepState.previous_point = i == 1 ? PathMove.start : ToolPosition;
     place_tool_at_sub_step(i, n);
-    cut_sub_step(i, i);
+    if (stands_for_stretch) {
+      EdgeTestPaused paused;
+      cut_sub_step(i, i);
+      // On the screen the nodes passed through every height of the stretch.
+      if (RunState.run_mode == kRunSkip && !AppState.batch_mode) DirtyRect = kWholeScreen;
+    } else {
+      cut_sub_step(i, i);
+    }
+    last_cut = i;
     ++RunControl.sub_steps;
     set_step_state();
 
@@ -406,7 +571,7 @@ int cut_nurbs_in_substeps() {
       // Sub-steps whose tool cannot reach the grid are air steps: counted, the tool at the
       // last of them.
       ToolPosition = PathMove.end;
-      return pass_air_sub_steps(sample.passed);
+      return pass_air_sub_steps(sample.passed, true);
     }
     SubStepStateRecord& s = SubStepState;
     s.previous_point = PathMove.start;

@@ -39,7 +39,12 @@ void stop_run_by_escape();
 
 // Cuts the current line, rapid or arc move (PathMove, NcMove.work_vector set, ToolPosition
 // at PathMove.end) in sub-steps; ends the run itself when an escape key, an alarm step in
-// a stop setting or a stop request asks for it.
+// a stop setting or a stop request asks for it. Outside the real run a line passes over
+// the sub-steps that can change nothing, leaving what cutting each of them leaves: those
+// whose tool cannot reach the grid (air steps), and those of a plunge straight down once
+// it has settled, cut as one (RunControl.passed_sub_steps counts them; the skip run only
+// over stretches it could not show anyway).
+// Writes: DirtyRect.
 int cut_move_in_substeps();
 // The same for a NURBS move (motion 132): PathMove.end back at the tool position before
 // the block, then every sample of the curve's sampling rule is a path move (its chord gives

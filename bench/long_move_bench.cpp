@@ -1,0 +1,135 @@
+// Whole runs of absurdly long moves from inside the work: a plunge to Z-2000000000. and a
+// feed move to X900000000., each some 2^31 sub-steps of the division, on the 100 x 80 x 30
+// block at pitch 0.5 with a flat D10 (no holder; the rapid, holder and shank checks on). Arg
+// 0: machining with result display (32776), 1: skip machining (32775), 2: the fast run
+// (32882); batch mode, one thread. Reported: the time of one run, the sub-steps of its
+// division and how many of them were passed over without a cut of their own.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/definition_loads.h"
+#include "config/definition_files.h"
+#include "engine/cut_workers.h"
+#include "engine/tool_profile.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_settings.h"
+#include "records/config_tools.h"
+#include "records/engine.h"
+#include "records/nc.h"
+#include "records/run.h"
+#include "run/run_commands.h"
+#include "run/run_machining.h"
+#include "probe_work.h"
+
+namespace {
+
+const char kIni[] =
+    "[Table]\nTarget_TTLdir=.\nTarget_CTLdir=.\nTarget_MTLdir=.\nTOOL_TABLE=t.ttl\n"
+    "CONTROLLER_TABLE=t.ctl\nMACHINE_TABLE=t.mtl\n[OUTPUTdata]\nTarget_LOGdir=\n"
+    "[Define]\nPITCH(WORK)=0.5\nPITCH(MOVE)=AUTO 1.0\nINTERFERENCE=YES\nARBOR CHECK=YES\n"
+    "SOUND=OFF\nthreadnc=NO\n";
+const char kHead[] = "%\nT1 M06\nS3000 M03\nG00 X50. Y40. Z10.\nG01 Z-2. F300\n";
+
+// A private folder with the definitions and both programs; removed at the end.
+struct LongMoveJob {
+  std::string folder;
+  LongMoveJob() {
+    std::string pattern =
+        std::filesystem::temp_directory_path().string() + "/quarve-long-move-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (!::mkdtemp(name.data())) return;
+    folder = name.data();
+    std::ofstream(folder + "/t.ini") << kIni;
+    std::ofstream(folder + "/t.ttl") << "I 1\nMAGAZINE 1 FLAT 10,30 \"FLAT D10\"\n  LENGTH 60\n";
+    std::ofstream(folder + "/t.ctl") << "NAME(MAX20)= T\nUNIT= 1/1000\nDECIMAL POINT= NORMAL\nEOR= %\n";
+    std::ofstream(folder + "/t.mtl") << "NAME= M\nATC TYPE= DIRECT\n";
+    std::ofstream(folder + "/plunge.nc") << kHead << "G01 Z-2000000000.\nG00 Z50.\nM30\n%\n";
+    std::ofstream(folder + "/far.nc") << kHead << "G01 X900000000.\nG00 Z50.\nM30\n%\n";
+  }
+  ~LongMoveJob() {
+    std::error_code ec;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+  }
+};
+
+LongMoveJob& job() {
+  static LongMoveJob j;
+  return j;
+}
+
+struct InFolder {
+  std::filesystem::path previous = std::filesystem::current_path();
+  explicit InFolder(const std::string& folder) { std::filesystem::current_path(folder); }
+  ~InFolder() { std::filesystem::current_path(previous); }
+};
+
+void run_long_move(benchmark::State& state, const char* program) {
+  if (job().folder.empty()) {
+    state.SkipWithError("no private folder");
+    return;
+  }
+  InFolder in_job(job().folder);
+  AppState.batch_mode = 1;
+  AppPaths.ini_name = "t.ini";
+  WorkModel.pitch = 0.0;
+  DefineSettings.move_pitch = 0.0;
+  if (!load_ini_settings()) {
+    state.SkipWithError("the settings cannot be read");
+    return;
+  }
+  load_tool_table();
+  load_ctl_file();
+  read_mtl_file();
+  const std::array<double, 3> start = ToolPosition;
+  DefineSettings.progress_bar = 0;
+  free_worker_arrays();
+  DefineSettings.cut_thread_slices = 0;
+  CutWorkerPool.cut_threads = 0;
+  alloc_worker_arrays();
+  const double box[6] = {0.0, 0.0, -30.0, 100.0, 80.0, 0.0};
+  const int kind = int(state.range(0));
+  int reason = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool ok = define_box_work(box, 0.5) == 1;
+    if (ok) {
+      DefineSettings.work_pitch = WorkModel.pitch;
+      if (DefineSettings.move_pitch_auto)
+        DefineSettings.move_pitch = WorkModel.pitch * DefineSettings.move_pitch_factor;
+      set_current_tool(CurrentTool.number, 0, WorkModel.pitch);
+      NcSelection.path = job().folder + "/" + program;
+      NcSelection.reader_slot = -1;
+      ToolPosition = start;
+    }
+    state.ResumeTiming();
+    if (!ok) {
+      state.SkipWithError("the work cannot be defined");
+      break;
+    }
+    if (kind == 2)
+      run_fast_machining(AppWindows.main_window, kCmdFastResultMachining);
+    else
+      run_machining(AppWindows.main_window, kind == 1 ? kCmdSkipMachining : kCmdResultMachining);
+    reason = RunState.end_reason;
+  }
+  if (reason != 0) state.SkipWithError("the run did not end with reason 0");
+  state.counters["sub_steps_per_run"] = double(RunControl.sub_steps);
+  state.counters["passed_per_run"] = double(RunControl.passed_sub_steps);
+  free_worker_arrays();
+}
+
+void BM_LongMovePlunge(benchmark::State& state) { run_long_move(state, "plunge.nc"); }
+BENCHMARK(BM_LongMovePlunge)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LongMoveOutPastTheEdge(benchmark::State& state) { run_long_move(state, "far.nc"); }
+BENCHMARK(BM_LongMoveOutPastTheEdge)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
