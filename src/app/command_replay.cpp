@@ -124,7 +124,13 @@ void run_edit(void* window) {
     command(window, kCmdRemovePen, r.pen_to_remove);
     r.pen_to_remove = 0;
   } else if (r.modifier_slot) {
-    command(window, kCmdModifierBase + unsigned(r.modifier_slot));
+    if (r.modifier_slot > 0) {
+      command(window, kCmdModifierBase + unsigned(r.modifier_slot));
+    } else {
+      std::fprintf(stderr, "quarve: no work-modifier plug-in was loaded under the name given "
+                           "with -X; the work is not edited.\n");
+      WorkEditOutcome.failed = 1;
+    }
     r.modifier_slot = 0;
   } else {
     command(window, kCmdDifference);

@@ -158,15 +158,18 @@ TEST(SimulatorBatch, SavedHeightsAreThoseOfTheLoggedSegments) {
   }
 }
 
-// Requests for a plug-in slot that no library took, with "qvsim" beside the program: "s2"
-// is a simulator slot left empty. Nothing is run or saved, and the program ends with 1; the
-// slot that was taken still works.
+// Requests for a plug-in slot that no library took, with "qvmod1" and "qvsim" beside the
+// program: "-Xqvmod" names a library that is not there, "s2" a simulator slot left empty.
+// Nothing is edited, run or saved, and the program ends with 1; the slots that were taken
+// still work.
 TEST(PluginBatch, RequestsForSlotsNoLibraryTook) {
   struct SlotCase {
     std::vector<std::string> args;
     int exit_code;
   };
   const SlotCase cases[] = {
+      {{"-D", "w.dmf", "-Xqvmod", "-O", "r.dmf"}, 1},
+      {{"-D", "w.dmf", "-Xqvmod1", "-O", "r.dmf"}, 0},
       {{"example.nc", "-X6s2", "-O", "r.dmf"}, 1},
       {{"example.nc", "-X4s2", "-O", "r.dmf"}, 1},
       {{"example.nc", "-VA", "-X6s3", "-O", "r.dmf"}, 1},
@@ -180,6 +183,10 @@ TEST(PluginBatch, RequestsForSlotsNoLibraryTook) {
   fs::create_directory(dir.file("plugins"));
   fs::copy_file(std::string(QUARVE_TEST_PLUGINS) + "/sim_plain/sim_plain.so",
                 dir.file("plugins/qvsim.so"));
+  fs::copy_file(std::string(QUARVE_TEST_PLUGINS) + "/mod_plain/mod_plain.so",
+                dir.file("plugins/qvmod1.so"));
+  ASSERT_EQ(run_program(dir.file("quarve"), {"-I", "quarve.ini", "example.nc", "-O", "w.dmf"},
+                        dir.path, 120).exit_code, 0);
   for (const SlotCase& c : cases) {
     std::string text;
     for (const std::string& a : c.args) text += a + " ";
