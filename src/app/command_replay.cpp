@@ -63,7 +63,8 @@ bool load(void* window) {
 
 // A run still parked when its command returns: a wait on an external program is served
 // first (messages and timers until the run ends or parks without one); then, where no user
-// is to resume it, it is abandoned.
+// is to resume it, it is abandoned. Without a display the program ends after the replay,
+// so a run that ended on an alarm fails the exit code as one that was to end it does.
 void settle_parked_run() {
   WindowMessage msg;
   while (RunState.run_mode > 0 && RunState.external_wait && !ended()) {
@@ -74,7 +75,11 @@ void settle_parked_run() {
     translate_message(msg);
     dispatch_message(msg);
   }
-  if (RunState.run_mode <= 0) return;
+  if (RunState.run_mode <= 0) {
+    if (!window_backend_has_display() && RunState.end_reason != END_NORMAL)
+      AppState.exit_code = -1;
+    return;
+  }
   if (CommandLineRequest.exit_after_run || !window_backend_has_display()) abandon_parked_run();
 }
 

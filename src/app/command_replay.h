@@ -8,7 +8,7 @@
 // without a grid, a report or an optimised output that could not be written
 // (NcRequestOutcome), and a run that did not start, after which neither its report nor its
 // save is sent. A run left parked is abandoned when the program is to end or no user can
-// resume it.
+// resume it; without a display a run that ended on an alarm sets -1.
 void run_command_line_actions(void* window);
 // Without a display, once the replay has returned: WM_DESTROY to the window (the message
 // loop calls it after each message).

@@ -219,6 +219,14 @@ TEST(BatchEndToEnd, SlotJob) {
          DmfContents d;
          EXPECT_TRUE(read_dmf_file(j.dir.file("result.dmf"), d));
        }},
+      // Without a display a run that would leave the window open ends the program too: its
+      // alarm fails the exit code; nothing is logged, the result is saved.
+      {{"-I", "t.ini", "rapid.nc", "-X4", "-O", "result.dmf"}, 255,
+       [](const SlotJob& j) {
+         EXPECT_FALSE(j.exists("log/quarve.log"));
+         EXPECT_TRUE(j.exists("result.dmf"));
+       }},
+      {{"-I", "t.ini", "rapid.nc", "-X3f"}, 255, [](const SlotJob&) {}},
       {{"-I", "t.ini", "slot.nc", "-VA", "-X6", "-O", "result.dmf"}, 0,
        [](const SlotJob& j) {
          EXPECT_LT(j.volume(), -1000.0);  // removed, after the run
