@@ -533,14 +533,16 @@ void read_x_option(const std::string& t, size_t& i) {
     read_difference(t, i);
   } else {
     // A work-modifier base name ("qvmod", "qvmod1" to "qvmod3") selects the slot that
-    // library obtained; a name whose library was not taken selects nothing.
+    // library obtained; a name whose library was not taken is an edit that cannot be
+    // carried out (-1: the replay saves nothing and ends with 1).
     std::string word;
     while (i < t.size() && !is_blank(t[i]))
       word += char(std::tolower(static_cast<unsigned char>(t[i++])));
     static const char* const kModNames[4] = {"qvmod", "qvmod1", "qvmod2", "qvmod3"};
     for (size_t n = 0; n < 4; ++n)
-      if (word == kModNames[n] && ModPluginTable.by_dll_name[n] > 0)
-        CommandLineRequest.modifier_slot = ModPluginTable.by_dll_name[n];
+      if (word == kModNames[n])
+        CommandLineRequest.modifier_slot =
+            ModPluginTable.by_dll_name[n] > 0 ? ModPluginTable.by_dll_name[n] : -1;
   }
 }
 

@@ -10,7 +10,9 @@
 #include "platform/window_backend.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
+#include "records/engine.h"
 #include "records/nc.h"
+#include "records/plugin.h"
 #include "records/run.h"
 #include "records/workfile.h"
 #include "run/run_commands.h"
@@ -61,7 +63,8 @@ bool load(void* window) {
 
 // A run still parked when its command returns: a wait on an external program is served
 // first (messages and timers until the run ends or parks without one); then, where no user
-// is to resume it, it is abandoned.
+// is to resume it, it is abandoned. Without a display the program ends after the replay,
+// so a run that ended on an alarm fails the exit code as one that was to end it does.
 void settle_parked_run() {
   WindowMessage msg;
   while (RunState.run_mode > 0 && RunState.external_wait && !ended()) {
@@ -72,8 +75,30 @@ void settle_parked_run() {
     translate_message(msg);
     dispatch_message(msg);
   }
-  if (RunState.run_mode <= 0) return;
+  if (RunState.run_mode <= 0) {
+    if (!window_backend_has_display() && RunState.end_reason != END_NORMAL)
+      AppState.exit_code = -1;
+    return;
+  }
   if (CommandLineRequest.exit_after_run || !window_backend_has_display()) abandon_parked_run();
+}
+
+// A run that did not start (no work, an empty simulator slot): not carried out, and
+// neither is the report after it or the save of its result.
+void run_not_started(int simulator) {
+  const char* why = WorkModel.state == 0 ? "there is no work"
+                    : simulator > 0 && simulator <= kPluginSlots &&
+                            !SimPluginTable.modules[size_t(simulator - 1)]
+                        ? "no simulator plug-in is loaded in the slot asked for"
+                        : "it was refused";
+  std::fprintf(stderr, "quarve: the run did not start (%s); its report and its result are "
+                       "not written.\n", why);
+  not_carried_out();
+  CommandLineRequestRecord& r = CommandLineRequest;
+  r.run_mode = -1;
+  r.report_after_run = 0;
+  r.report_mode = 0;
+  r.output_type = 0;
 }
 
 void run_edit(void* window) {
@@ -104,7 +129,13 @@ void run_edit(void* window) {
     command(window, kCmdRemovePen, r.pen_to_remove);
     r.pen_to_remove = 0;
   } else if (r.modifier_slot) {
-    command(window, kCmdModifierBase + unsigned(r.modifier_slot));
+    if (r.modifier_slot > 0) {
+      command(window, kCmdModifierBase + unsigned(r.modifier_slot));
+    } else {
+      std::fprintf(stderr, "quarve: no work-modifier plug-in was loaded under the name given "
+                           "with -X; the work is not edited.\n");
+      WorkEditOutcome.failed = 1;
+    }
     r.modifier_slot = 0;
   } else {
     command(window, kCmdDifference);
@@ -130,10 +161,19 @@ void replay(void* window) {
     }
   }
   if (r.nc_given) {
+    NcRequestOutcome.fitting_work_failed = 0;
     command(window, kCmdSelectNc);
     if (NcStatus.error_code > 0) {
       not_carried_out();
       if (r.run_mode > 4 || r.report_mode > 4) return;
+    } else if (NcRequestOutcome.fitting_work_failed) {
+      // No work to run or save (the selection logged why); a run that was to end the
+      // program ends it here.
+      not_carried_out();
+      if (r.run_mode > 4) {
+        destroy(window);
+        return;
+      }
     }
   }
   r.work_given = 0;
@@ -141,8 +181,9 @@ void replay(void* window) {
   if (r.report_mode > 0 && r.report_after_run == 0) {
     if (NcStatus.error_code == 0) {
       const bool no_open = r.run_mode >= 5 || r.report_mode >= 5 || r.no_open_results;
+      NcRequestOutcome.report_failed = 0;
       command(window, kCmdVerifyReportId, no_open ? 1 : 0);
-      if (NcStatus.error_code > 0) not_carried_out();
+      if (NcStatus.error_code > 0 || NcRequestOutcome.report_failed) not_carried_out();
     }
     if (r.run_mode <= 0 && r.report_mode >= 5) {
       destroy(window);
@@ -155,6 +196,8 @@ void replay(void* window) {
     r.report_mode = 0;
   }
   const int mode = r.run_mode;
+  const int simulator = r.fast ? 0 : r.simulator;
+  NcRequestOutcome.output_failed = 0;
   switch (mode) {
     case 2: command(window, kCmdRealMachining); break;
     case 3:
@@ -178,14 +221,28 @@ void replay(void* window) {
     default: break;
   }
   if (mode >= 2) {
-    settle_parked_run();
-    if (r.report_mode > 0 && r.report_after_run) send_report_command(window, mode >= 5 ? 5 : mode);
-    if (r.output_type > 0) save(window);
+    // A started run has taken its request; one still pending never started.
+    const bool started = r.run_mode != mode;
+    if (started) {
+      settle_parked_run();
+      if (NcRequestOutcome.output_failed) not_carried_out();
+    } else {
+      run_not_started(simulator);
+    }
+    // The logged run's line is ended first: a report that cannot be written logs a line
+    // of its own.
+    if (mode > 4) {
+      write_log_text("\n");
+      close_log_file();
+    }
+    if (started) {
+      if (r.report_mode > 0 && r.report_after_run)
+        send_report_command(window, mode >= 5 ? 5 : mode);
+      if (r.output_type > 0) save(window);
+    }
     if (mode <= 4) {
       r.no_open_results = 0;
     } else {
-      write_log_text("\n");
-      close_log_file();
       destroy(window);
     }
     return;
@@ -202,9 +259,10 @@ void replay(void* window) {
 
 void send_report_command(void* window, int run_kind) {
   if (NcStatus.error_code == 0 && RunState.run_mode <= 0) {
+    NcRequestOutcome.report_failed = 0;
     command(window, kCmdVerifyReportId,
             run_kind < 5 && CommandLineRequest.no_open_results == 0 ? 0 : 1);
-    if (NcStatus.error_code > 0) not_carried_out();
+    if (NcStatus.error_code > 0 || NcRequestOutcome.report_failed) not_carried_out();
   } else {
     not_carried_out();
   }

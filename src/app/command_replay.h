@@ -4,8 +4,11 @@
 
 // Sends the requests left in CommandLineRequest. Each command has ended when its send
 // returns; nothing is sent once WM_DESTROY has reached the window. A request not carried
-// out sets AppState.exit_code 1 (unless a run already set -1); a run left parked is
-// abandoned when the program is to end or no user can resume it.
+// out sets AppState.exit_code 1 (unless a run already set -1): among them a fitting work
+// without a grid, a report or an optimised output that could not be written
+// (NcRequestOutcome), and a run that did not start, after which neither its report nor its
+// save is sent. A run left parked is abandoned when the program is to end or no user can
+// resume it; without a display a run that ended on an alarm sets -1.
 void run_command_line_actions(void* window);
 // Without a display, once the replay has returned: WM_DESTROY to the window (the message
 // loop calls it after each message).

@@ -25,7 +25,7 @@ struct CommandLineRequestRecord {
   int rotate_mode = 0;
   int paint_mode = 0;
   int pen_to_remove = 0;
-  int modifier_slot = 0;
+  int modifier_slot = 0;  // slot plus 1; -1 a modifier named whose library was not taken
   int difference = 0;
   int nc_given = 0, work_given = 0;
   int work_box_given = 0, control_point_given = 0, placement_given = 0;

@@ -123,6 +123,7 @@ void reset_all_records() {
   ToolPosition = {};
   SubStepState = {};
   RunControl = {};
+  NcRequestOutcome = {};
   InterferenceLog = {};
   RequiredLengthFile = {};
   LimitReport = {};

@@ -6,3 +6,4 @@ CheckModesRecord CheckModes;
 ToolPositionRecord ToolPosition{};
 SubStepStateRecord SubStepState;
 RunControlRecord RunControl;
+NcRequestOutcomeRecord NcRequestOutcome;

@@ -1,5 +1,6 @@
 // Records of the machining runs: the run state and its checks, the tool position, the
-// interpolation of the move being cut and the command handling.
+// interpolation of the move being cut, the command handling, and what the NC selection and
+// the report left for the batch replay.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -93,3 +94,15 @@ struct RunControlRecord {
   int pass_over_sub_steps = 1;
 };
 extern RunControlRecord RunControl;
+
+// What the NC selection, the report command and a run left for the batch replay, which
+// clears a flag before it sends the command: fitting_work_failed 1 when the selection was
+// to fit a work to the program and no grid could be had ("Memory over! Try again!");
+// report_failed 1 when the verification report could not be written, output_failed 1 when
+// an optimised NC output or cut data file of the run could not be ("Write protect").
+struct NcRequestOutcomeRecord {
+  int fitting_work_failed = 0;
+  int report_failed = 0;
+  int output_failed = 0;
+};
+extern NcRequestOutcomeRecord NcRequestOutcome;

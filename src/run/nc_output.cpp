@@ -299,14 +299,24 @@ int max_machine_feed() {
   return int(std::max({f[0], f[1], f[2]}));
 }
 
+// An output that cannot be written: "Write protect" in a box, or in a logged run added to
+// the run's log line with the path; the replay learns the run's output is missing.
+void report_write_protect(const std::string& path) {
+  const char* text = AppState.english_ui ? "Write protect" : "書き込み保護されています";
+  NcRequestOutcome.output_failed = 1;
+  if (!RunState.logging_run) {
+    message_box(text, path, MB_OK | MB_TOPMOST);
+  } else if (LogFile.stream) {
+    std::fprintf(LogFile.stream, " - %s (%s)", text, path.c_str());
+  }
+}
+
 // Opens an output under a temporary name beside its target; "Write protect" when it
 // cannot (the output is then off for the run).
 std::FILE* open_output(const std::string& path, std::string& temp_path) {
   TempOutput out;
   if (!temp_output_open(out, path)) {
-    if (!RunState.logging_run)
-      message_box(AppState.english_ui ? "Write protect" : "書き込み保護されています", path,
-                  MB_OK | MB_TOPMOST);
+    report_write_protect(path);
     temp_path.clear();
     return nullptr;
   }
@@ -337,9 +347,7 @@ void close_output(std::FILE*& f, std::string& path, std::string& temp_path, int&
   if (failed) temp_output_abandon(out);
   failed = 0;
   if (!ok) {
-    if (!RunState.logging_run)
-      message_box(AppState.english_ui ? "Write protect" : "書き込み保護されています", path,
-                  MB_OK | MB_TOPMOST);
+    report_write_protect(path);
     path.clear();
   }
 }

@@ -23,11 +23,14 @@
 #include "records/engine_workers.h"
 #include "records/nc.h"
 #include "records/nc_motion.h"
+#include "records/run.h"
 #include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/spawn.h"
 #include "platform/window.h"
+#include "engine/outbound.h"
+#include "run/outbound.h"
 
 namespace {
 
@@ -317,9 +320,17 @@ std::FILE* open_template() {
   return f;
 }
 
+// The report could not be written: the box; a report the command line asked for also
+// gets a log line with the NC path, and the replay learns it was not carried out.
 void show_write_protect(const std::string& path) {
-  message_box(AppState.english_ui ? "Write protect" : "書き込み保護されています", path,
-              MB_OK | MB_TOPMOST);
+  const char* text = AppState.english_ui ? "Write protect" : "書き込み保護されています";
+  NcRequestOutcome.report_failed = 1;
+  if (CommandLineRequest.report_mode > 0) {
+    open_log_file();
+    write_log_line((NcSelection.path + " - " + text + " (" + path + ")\n").c_str());
+    close_log_file();
+  }
+  message_box(text, path, MB_OK | MB_TOPMOST);
 }
 
 // Opens the temporary file of the report; a missing report folder is made (one level). An

@@ -11,7 +11,8 @@
 std::string verify_report_name();
 // Writes the report from CheckResults and opens it with the shell unless no_open is
 // non-zero. Returns 1 when a report was written, 0 when it could not be (the write-protect
-// box was shown).
+// box was shown, NcRequestOutcome.report_failed set, and for a report the command line
+// asked for a log line written: the NC path, " - ", the box's text, the report's path).
 int write_verify_report(void* main_window, int no_open);
 
 // Appends every n from first to last whose flag is 1 as "%02d", separated by ","; "None"

@@ -55,6 +55,18 @@ int side_nodes(double low, double high, double pitch) {
   return n < 2.0 ? 2 : int(n);
 }
 
+// A fitting work without a grid: a request of the command line (its NC data are being
+// selected) gets a log line with the NC path, and the replay learns it was not carried out.
+void report_work_size_failure() {
+  NcRequestOutcome.fitting_work_failed = 1;
+  if (CommandLineRequest.nc_given) {
+    open_log_file();
+    write_log_line((NcSelection.path + " - Memory over! Try again! (Work Size)\n").c_str());
+    close_log_file();
+  }
+  message_box("Memory over! Try again!", "Work Size", MB_OK | MB_TOPMOST);
+}
+
 }  // namespace
 
 int decide_fitting_work(void* window, int command_id) {
@@ -164,7 +176,7 @@ int allocate_fitting_work(void* window) {
     ok = alloc_work_grid(1) == 1;
   }
   if (!ok) {
-    message_box("Memory over! Try again!", "Work Size", MB_OK | MB_TOPMOST);
+    report_work_size_failure();
     begin_screen_dc(window);
     fill_view_background();
     end_screen_dc(window);

@@ -27,8 +27,10 @@ int size_fitting_work_box(void* window);
 // After the pitch was chosen (WorkModel.pitch): the node counts over WorkBox, the bottom 10
 // below it and the top WORK MARGIN(Z) above it, then a new uncut work with its undo copy
 // and the view. A check that ended with an alarm shows (or, with a command-line run
-// pending, logs) its message and sets up nothing; so does a failed allocation ("Memory
-// over! Try again!"). Returns 1 when the new work exists.
+// pending, logs) its message and sets up nothing; so does a failed allocation or a pitch
+// that counts no grid ("Memory over! Try again!", logged with the NC path when the command
+// line selected the NC data; NcRequestOutcome.fitting_work_failed). Returns 1 when the new
+// work exists.
 int allocate_fitting_work(void* window);
 
 // The message of a check alarm: 100 plus the code, 201 for an NC file that cannot be

@@ -1,7 +1,10 @@
 // The program run unattended without a display: the bundled example job fitted, run,
-// reported and saved; a flat-mill slot job through every end of a command-line request,
-// its saved work read back by a reader of the file layout of its own.
+// reported and saved; a flat-mill slot job through every end of a command-line request
+// (a fitting work without a grid, a report that cannot be written among them), its saved
+// work read back by a reader of the file layout of its own.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -87,6 +90,19 @@ bool stamped(const std::string& line) {
   return line.compare(19, 3, kColon) == 0;
 }
 
+// The log's lines without their stamps; a line without one is kept whole, so that a
+// comparison shows it.
+std::vector<std::string> unstamped_lines(const std::string& log) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < log.size();) {
+    const size_t end = log.find('\n', at);
+    const std::string line = log.substr(at, end == std::string::npos ? end : end - at);
+    lines.push_back(stamped(line) ? line.substr(kStampBytes) : line);
+    at = end == std::string::npos ? log.size() : end + 1;
+  }
+  return lines;
+}
+
 struct SlotJob {
   TempDir dir;
   std::string ini;
@@ -108,6 +124,23 @@ struct SlotJob {
               "X20. F600\nM00\nX40.\nG00 Z5.\nM30\n%\n");
     // No "%" although the controller's EOR is "%".
     dir.write("noeor.nc", "O0004\nG00 X0 Y0 Z5\nG01 Z-1 F100\nM30\n");
+    // A cut out to (900000, 900000): no grid can take the work fitted to it.
+    dir.write("far.nc",
+              "%\nO0005\nG90 G54 G17\nT1 M06\nS3000 M03\nG00 X0. Y10. Z5.\nG01 Z-3. F300\n"
+              "X900000. Y900000. F600\nG00 Z5.\nM30\n%\n");
+    dir.write("broken.dmf", "not a work");
+    // The report two folder levels down (only one is made), and below a plain file.
+    std::string deep = kIni, below_file = kIni;
+    const std::string folder_key = "Target_VERIFYdir=.";
+    deep.replace(deep.find(folder_key), folder_key.size(), "Target_VERIFYdir=a/b");
+    below_file.replace(below_file.find(folder_key), folder_key.size(), "Target_VERIFYdir=plain");
+    dir.write("deep.ini", deep);
+    dir.write("file.ini", below_file);
+    dir.write("plain", "x");
+    // The optimised NC output beside the program, or two folder levels down.
+    dir.write("opt.ini", std::string(kIni) + "[Optimize]\nOPT-NC=YES\n");
+    dir.write("optdeep.ini",
+              std::string(kIni) + "[Optimize]\nOPT-NC=YES\nTarget_OPT-NCdir=a/b\n");
     ini = dir.read("t.ini");
   }
   std::string where() const { return std::filesystem::canonical(dir.path).string() + "/"; }
@@ -186,6 +219,14 @@ TEST(BatchEndToEnd, SlotJob) {
          DmfContents d;
          EXPECT_TRUE(read_dmf_file(j.dir.file("result.dmf"), d));
        }},
+      // Without a display a run that would leave the window open ends the program too: its
+      // alarm fails the exit code; nothing is logged, the result is saved.
+      {{"-I", "t.ini", "rapid.nc", "-X4", "-O", "result.dmf"}, 255,
+       [](const SlotJob& j) {
+         EXPECT_FALSE(j.exists("log/quarve.log"));
+         EXPECT_TRUE(j.exists("result.dmf"));
+       }},
+      {{"-I", "t.ini", "rapid.nc", "-X3f"}, 255, [](const SlotJob&) {}},
       {{"-I", "t.ini", "slot.nc", "-VA", "-X6", "-O", "result.dmf"}, 0,
        [](const SlotJob& j) {
          EXPECT_LT(j.volume(), -1000.0);  // removed, after the run
@@ -231,6 +272,94 @@ TEST(BatchEndToEnd, SlotJob) {
        [](const SlotJob& j) {
          EXPECT_FALSE(j.exists("log/quarve.log"));
          EXPECT_FALSE(j.exists("result.dmf"));
+       }},
+      // No grid for the fitting work: logged with the NC path, nothing run or saved.
+      {{"-I", "t.ini", "far.nc", "-X6", "-O", "result.dmf"}, 1,
+       [](const SlotJob& j) {
+         EXPECT_EQ(unstamped_lines(j.log()),
+                   std::vector<std::string>{j.where() + "far.nc - Memory over! Try again! (Work Size)"});
+         EXPECT_FALSE(j.exists("result.dmf"));
+       }},
+      {{"-I", "t.ini", "far.nc", "-O", "fit.dmf"}, 1,
+       [](const SlotJob& j) {
+         EXPECT_EQ(unstamped_lines(j.log()),
+                   std::vector<std::string>{j.where() + "far.nc - Memory over! Try again! (Work Size)"});
+         EXPECT_FALSE(j.exists("fit.dmf"));
+       }},
+      {{"-I", "t.ini", "far.nc", "-X4"}, 1,
+       [](const SlotJob& j) { EXPECT_EQ(unstamped_lines(j.log()).size(), 1u); }},
+      {{"-I", "t.ini", "far.nc", "-X1"}, 1,
+       [](const SlotJob& j) { EXPECT_EQ(unstamped_lines(j.log()).size(), 1u); }},
+      // A pitch below 0 counts no grid (or the command line refuses it): a logged failure.
+      {{"-I", "t.ini", "slot.nc", "-P(-1,0)", "-X6", "-O", "result.dmf"}, 1,
+       [](const SlotJob& j) {
+         const std::vector<std::string> lines = unstamped_lines(j.log());
+         ASSERT_FALSE(lines.empty());
+         EXPECT_TRUE(stamped(j.log())) << j.log();
+         EXPECT_FALSE(j.exists("result.dmf"));
+       }},
+      // A work file refused as broken: the run has no work and does not start.
+      {{"-I", "t.ini", "-D", "broken.dmf", "slot.nc", "-X6"}, 1,
+       [](const SlotJob& j) { EXPECT_FALSE(j.exists("log/quarve.log")); }},
+      // A report that cannot be written: logged with the NC path and the report's path;
+      // the run still runs and its result is saved.
+      {{"-I", "deep.ini", "slot.nc", "-V6"}, 1,
+       [](const SlotJob& j) {
+         EXPECT_EQ(unstamped_lines(j.log()),
+                   std::vector<std::string>{j.where() +
+                                            "slot.nc - 書き込み保護されています (a/b/verify.txt)"});
+         EXPECT_FALSE(j.exists("a"));
+       }},
+      {{"-I", "deep.ini", "slot.nc", "-V5"}, 1,
+       [](const SlotJob& j) { EXPECT_EQ(unstamped_lines(j.log()).size(), 1u); }},
+      {{"-I", "deep.ini", "slot.nc", "-V"}, 1,
+       [](const SlotJob& j) { EXPECT_EQ(unstamped_lines(j.log()).size(), 1u); }},
+      {{"-I", "file.ini", "slot.nc", "-V6"}, 1,
+       [](const SlotJob& j) {
+         EXPECT_EQ(unstamped_lines(j.log()),
+                   std::vector<std::string>{j.where() +
+                                            "slot.nc - 書き込み保護されています (plain/verify.txt)"});
+         EXPECT_EQ(j.dir.read("plain"), "x");
+       }},
+      {{"-I", "deep.ini", "slot.nc", "-VA", "-X6", "-O", "result.dmf"}, 1,
+       [](const SlotJob& j) {
+         EXPECT_EQ(unstamped_lines(j.log()),
+                   (std::vector<std::string>{
+                       j.where() + "slot.nc",
+                       j.where() + "slot.nc - 書き込み保護されています (a/b/verify.txt)"}));
+         DmfContents d;
+         ASSERT_TRUE(read_dmf_file(j.dir.file("result.dmf"), d));
+         expect_slot(d);
+       }},
+      {{"-I", "deep.ini", "slot.nc", "-V", "-X6", "-O", "result.dmf"}, 1,
+       [](const SlotJob& j) {
+         EXPECT_EQ(unstamped_lines(j.log()),
+                   (std::vector<std::string>{
+                       j.where() + "slot.nc - 書き込み保護されています (a/b/verify.txt)",
+                       j.where() + "slot.nc"}));
+         DmfContents d;
+         ASSERT_TRUE(read_dmf_file(j.dir.file("result.dmf"), d));
+         expect_slot(d);
+       }},
+      {{"-I", "deep.ini", "slot.nc", "-VA", "-X4", "-O", "result.dmf"}, 1,
+       [](const SlotJob& j) {
+         EXPECT_EQ(unstamped_lines(j.log()).size(), 1u);
+         EXPECT_TRUE(j.exists("result.dmf"));
+       }},
+      // The optimised output: written, or logged on the run's line when it cannot be.
+      {{"-I", "opt.ini", "slot.nc", "-X7", "-O", "result.dmf"}, 0,
+       [](const SlotJob& j) {
+         EXPECT_EQ(unstamped_lines(j.log()), std::vector<std::string>{j.where() + "slot.nc"});
+         EXPECT_NE(j.dir.read("OPTNC.NC").find("G01"), std::string::npos);
+         EXPECT_TRUE(j.exists("result.dmf"));
+       }},
+      {{"-I", "optdeep.ini", "slot.nc", "-X7", "-O", "result.dmf"}, 1,
+       [](const SlotJob& j) {
+         EXPECT_EQ(unstamped_lines(j.log()),
+                   std::vector<std::string>{j.where() +
+                                            "slot.nc - 書き込み保護されています (a/b/OPTNC.NC)"});
+         EXPECT_FALSE(j.exists("a"));
+         EXPECT_TRUE(j.exists("result.dmf"));
        }},
   };
   for (const SlotCase& c : cases) {
@@ -317,6 +446,32 @@ TEST(BatchEndToEnd, ValueOutsideItsRangeIsRefused) {
       EXPECT_FALSE(job.exists("log/quarve.log"));
     }
   }
+}
+
+// A report folder the user may not write (no such folder for root): exit 1, the log line,
+// the run's result saved.
+TEST(BatchEndToEnd, ReportInAReadOnlyFolder) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+  SlotJob job;
+  std::string ini = job.ini;
+  const std::string folder_key = "Target_VERIFYdir=.";
+  ini.replace(ini.find(folder_key), folder_key.size(), "Target_VERIFYdir=locked");
+  job.dir.write("locked.ini", ini);
+  std::filesystem::create_directory(job.dir.file("locked"));
+  std::filesystem::permissions(job.dir.file("locked"), std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::owner_exec);
+  ProgramResult r = run_program(
+      QUARVE_PROGRAM, {"-I", "locked.ini", "slot.nc", "-VA", "-X6", "-O", "result.dmf"},
+      job.dir.path, 60);
+  std::filesystem::permissions(job.dir.file("locked"), std::filesystem::perms::owner_all);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(unstamped_lines(job.log()),
+            (std::vector<std::string>{
+                job.where() + "slot.nc",
+                job.where() + "slot.nc - 書き込み保護されています (locked/verify.txt)"}));
+  EXPECT_TRUE(job.exists("result.dmf"));
+  EXPECT_FALSE(job.exists("locked/verify.txt"));
 }
 
 // A work file saved under another name: the same grid read back.

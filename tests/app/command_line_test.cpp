@@ -252,7 +252,10 @@ TEST(CommandLine, Table) {
          EXPECT_EQ(R.merge_keep, 1);
          EXPECT_EQ(R.merge_file, "other.DMF");
        }},
-      {"-Xqvmod W.dmf -O o", [] { EXPECT_EQ(R.modifier_slot, 0); }},  // nothing loaded
+      // Nothing loaded under that name: an edit that cannot be carried out.
+      {"-Xqvmod W.dmf -O o", [] { EXPECT_EQ(R.modifier_slot, -1); }},
+      {"-Xqvmod W.dmf", [] { EXPECT_EQ(R.modifier_slot, 0); }},  // no output: dropped
+      {"-Xqvmod4 W.dmf -O o", [] { EXPECT_EQ(R.modifier_slot, 0); }},  // not a base name
       {"", [] {}},
       {"my part.nc -X6", [] {
          EXPECT_EQ(NcSelection.path, "my part.nc");  // joined with the next word

@@ -14,6 +14,7 @@
 #include "records/app_command_line.h"
 #include "records/nc.h"
 #include "records/reset.h"
+#include "records/run.h"
 #include "records/workfile.h"
 
 namespace {
@@ -23,12 +24,24 @@ int nc_error = 0;       // what the select command leaves in NcStatus.error_code
 int work_opened = 1;    // what the load leaves in WorkFileNames.test_opened
 bool save_ok = true;
 unsigned destroy_on = 0;  // a command that itself sends WM_DESTROY
+bool run_starts = true;     // a run command takes the run request, as a started run does
+bool fitting_fails = false;  // the select command finds no grid for the fitting work
+bool report_fails = false;   // the report command cannot write the report
+
+bool run_command(unsigned id) {
+  for (unsigned run : {32774u, 32775u, 32776u, 32831u, 32881u, 32882u, 32941u, 32942u, 32943u})
+    if (id == run) return true;
+  return false;
+}
 
 intptr_t recording_proc(void* window, unsigned message, uintptr_t wparam, intptr_t lparam) {
   if (message == WM_COMMAND) {
     const unsigned id = unsigned(wparam & 0xFFFF);
     sent.push_back(std::to_string(id) + (lparam ? ":" + std::to_string(lparam) : ""));
     if (id == 32771) NcStatus.error_code = nc_error;
+    if (id == 32771 && fitting_fails) NcRequestOutcome.fitting_work_failed = 1;
+    if (id == 32773 && report_fails) NcRequestOutcome.report_failed = 1;
+    if (run_command(id) && run_starts) CommandLineRequest.run_mode = -1;
     if (id == 32784) WorkFileNames.test_opened = work_opened;
     if (id == 32786) WorkSave.result = save_ok ? 1 : 0;
     if (id == destroy_on) send_message(window, WM_DESTROY, 0, 0);
@@ -53,6 +66,7 @@ struct Case {
   unsigned destroy_on;
   std::vector<std::string> expect;
   int exit_code;
+  bool run_starts = true, fitting_fails = false, report_fails = false;
 };
 
 TEST(CommandReplay, Table) {
@@ -84,6 +98,20 @@ TEST(CommandReplay, Table) {
       {"part.nc -X2", 0, 1, true, 0, {"32771", "32774"}, 0},
       {"part.nc -X3f", 0, 1, true, 0, {"32771", "32881"}, 0},
       {"part.nc -X7", 0, 1, true, 0, {"32771", "32831", "destroy"}, 0},
+      // A run that does not start: neither the report after it nor the save follows.
+      {"part.nc -VA -X6 -O r", 0, 1, true, 0, {"32771", "32776", "destroy"}, 1, false},
+      {"part.nc -VA -X4s2 -O r", 0, 1, true, 0, {"32771", "32942"}, 1, false},
+      // No grid for the fitting work: a run that was to end the program ends it at once.
+      {"part.nc -V -X6 -O r", 0, 1, true, 0, {"32771", "destroy"}, 1, true, true},
+      {"part.nc -X4", 0, 1, true, 0, {"32771", "32776"}, 1, false, true},
+      {"part.nc -X1", 0, 1, true, 0, {"32771"}, 1, true, true},
+      {"part.nc -O fit.dmf", 0, 1, true, 0, {"32771", "32786:1", "destroy"}, 1, true, true},
+      // A report that cannot be written: the run and the save still follow.
+      {"part.nc -V -X6 -O r", 0, 1, true, 0, {"32771", "32773:1", "32776", "32786:1", "destroy"},
+       1, true, false, true},
+      {"part.nc -VA -X6 -O r", 0, 1, true, 0, {"32771", "32776", "32773:1", "32786:1", "destroy"},
+       1, true, false, true},
+      {"part.nc -V6", 0, 1, true, 0, {"32771", "32773:1", "destroy"}, 1, true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -94,6 +122,9 @@ TEST(CommandReplay, Table) {
     work_opened = c.work_opened;
     save_ok = c.save_ok;
     destroy_on = c.destroy_on;
+    run_starts = c.run_starts;
+    fitting_fails = c.fitting_fails;
+    report_fails = c.report_fails;
     sent.clear();
     WindowSpec window_desc;
     window_desc.class_name = "ReplayTest";

@@ -69,6 +69,11 @@ TEST(WorkEditReplay, CommandLineEditsSaveTheEditedWork) {
       {{"-D", "gone.dmf", "-XR1", "-O", "out.dmf"}, 1, {}, 0},
       {{"-D", "plain.DMFZ", "-XR1", "-O", "out.dmf"}, 1, {}, 0},
       {{"-D", "in.dmf", "-XAH", "m.dmf", "-O", "out.dmf"}, 0, h, 3},
+      // Edits that edit nothing: a modifier no library was loaded under, a merge file that
+      // is not there, a difference paint without a basic model.
+      {{"-D", "in.dmf", "-Xqvmod", "-O", "out.dmf"}, 1, {}, 0},
+      {{"-D", "in.dmf", "-XAL", "gone.dmf", "-O", "out.dmf"}, 1, {}, 0},
+      {{"-D", "in.dmf", "-XD", "-O", "out.dmf"}, 1, {}, 0},
   };
   for (const ReplayCase& c : cases) {
     std::string text;

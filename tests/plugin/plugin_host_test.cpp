@@ -138,12 +138,13 @@ TEST_F(PluginHostTest, RefusedModifierLeavesItsSlotToTheNextName) {
   EXPECT_EQ(ModPluginTable.by_dll_name, (std::array<int, 4>{0, 1, 0, 0}));
   EXPECT_NE(err.find("qvmod.so: lacks QVMODMODWORK"), std::string::npos) << err;
   EXPECT_FALSE(loaded("qvmod"));
-  // "-X" with a base name selects the slot that library took; a refused name nothing.
+  // "-X" with a base name selects the slot that library took; a refused name is an edit
+  // that cannot be carried out.
   parse_command_line("W.dmf -XQVMOD1 -O out.dmf");
   EXPECT_EQ(CommandLineRequest.modifier_slot, 1);
   CommandLineRequest = {};
   parse_command_line("W.dmf -Xqvmod -O out.dmf");
-  EXPECT_EQ(CommandLineRequest.modifier_slot, 0);
+  EXPECT_EQ(CommandLineRequest.modifier_slot, -1);
 }
 
 TEST_F(PluginHostTest, TheProbeDecidesTheNameForm) {

@@ -158,6 +158,51 @@ TEST(SimulatorBatch, SavedHeightsAreThoseOfTheLoggedSegments) {
   }
 }
 
+// Requests for a plug-in slot that no library took, with "qvmod1" and "qvsim" beside the
+// program: "-Xqvmod" names a library that is not there, "s2" a simulator slot left empty.
+// Nothing is edited, run or saved, and the program ends with 1; the slots that were taken
+// still work.
+TEST(PluginBatch, RequestsForSlotsNoLibraryTook) {
+  struct SlotCase {
+    std::vector<std::string> args;
+    int exit_code;
+  };
+  const SlotCase cases[] = {
+      {{"-D", "w.dmf", "-Xqvmod", "-O", "r.dmf"}, 1},
+      {{"-D", "w.dmf", "-Xqvmod1", "-O", "r.dmf"}, 0},
+      {{"example.nc", "-X6s2", "-O", "r.dmf"}, 1},
+      {{"example.nc", "-X4s2", "-O", "r.dmf"}, 1},
+      {{"example.nc", "-VA", "-X6s3", "-O", "r.dmf"}, 1},
+      {{"example.nc", "-X6s1", "-O", "r.dmf"}, 0},
+  };
+  TempDir dir;
+  for (const auto& e : fs::directory_iterator(fs::path(QUARVE_SOURCE_DIR) / "examples"))
+    fs::copy_file(e.path(), fs::path(dir.path) / e.path().filename());
+  fs::copy_file(QUARVE_PROGRAM, dir.file("quarve"));
+  fs::permissions(dir.file("quarve"), fs::perms::owner_all);
+  fs::create_directory(dir.file("plugins"));
+  fs::copy_file(std::string(QUARVE_TEST_PLUGINS) + "/sim_plain/sim_plain.so",
+                dir.file("plugins/qvsim.so"));
+  fs::copy_file(std::string(QUARVE_TEST_PLUGINS) + "/mod_plain/mod_plain.so",
+                dir.file("plugins/qvmod1.so"));
+  ASSERT_EQ(run_program(dir.file("quarve"), {"-I", "quarve.ini", "example.nc", "-O", "w.dmf"},
+                        dir.path, 120).exit_code, 0);
+  for (const SlotCase& c : cases) {
+    std::string text;
+    for (const std::string& a : c.args) text += a + " ";
+    SCOPED_TRACE(text);
+    fs::remove(dir.file("r.dmf"));
+    fs::remove(dir.file("verify.txt"));
+    std::vector<std::string> args = {"-I", "quarve.ini"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramResult r = run_program(dir.file("quarve"), args, dir.path, 120);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_EQ(fs::exists(dir.file("r.dmf")), c.exit_code == 0);
+    EXPECT_FALSE(c.exit_code != 0 && fs::exists(dir.file("verify.txt")));
+  }
+}
+
 // "-D w.tld" loads the work through the loader beside the program: its grid is the one
 // saved.
 TEST(LoaderBatch, WorkFileThroughTheLoaderPlugin) {
