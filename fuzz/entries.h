@@ -36,6 +36,28 @@ int fuzz_command_line(const uint8_t* data, size_t size);
 // the bytes after the first are the file.
 int fuzz_stl(const uint8_t* data, size_t size);
 
+// A colour file ("-IC" at start-up with the INI settings, then dropped on the window with
+// the drawing objects made), and a small work painted in its colours.
+int fuzz_colors(const uint8_t* data, size_t size);
+// A message file "quarve.mes" applied over menu 109 and the panel labels; aborts when it
+// changed more of the menu than its texts.
+int fuzz_messages(const uint8_t* data, size_t size);
+// A verification-report template (the bytes before the first NUL) written with odd check
+// results picked by the bytes after it (NaN, +-inf, values at and beyond the int range, the
+// unset markers), FIXED or AUTO, new or appended; aborts when the report was not written,
+// an appended report lost its old bytes, or a temporary file stayed.
+int fuzz_verify_report(const uint8_t* data, size_t size);
+// An arbor file "fuzz.atl" (the bytes after the first), named by a tool table's "ATL" line
+// and by two pockets, machined with the arbor check over the box work of fuzz_nc_run; the
+// first byte picks one of four programs (byte % 4), the variant ((byte / 4) % 2) and the
+// "ARBOR CHECK" mode ((byte / 8) % 4: OUTPUT, CUT, YES, STOP).
+int fuzz_arbor(const uint8_t* data, size_t size);
+// An odd work grid (first bytes: columns, rows, placement, bottom; then one byte per node,
+// repeated: levels and edge heights, infinite and not-a-number among them) through every
+// STL and VRML writer; aborts when a writer fails, the two binary byte orders differ, or
+// the binary STL of finite heights on distinct node coordinates is not closed.
+int fuzz_export(const uint8_t* data, size_t size);
+
 // The entry of a target by its name ("fuzz_nc_moves", ...), or nullptr.
 using FuzzEntry = int (*)(const uint8_t*, size_t);
 FuzzEntry fuzz_entry_named(const std::string& name);

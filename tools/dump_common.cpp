@@ -42,6 +42,21 @@ std::string format_g6(double value) {
   return std::string(buf, res.ptr);
 }
 
+std::string format_fixed(double value, int precision) {
+  // The largest value takes 309 digits before the point: grow the buffer until it fits.
+  std::string text(64, '\0');
+  for (;;) {
+    char* const first = text.data();
+    auto res = std::to_chars(first, first + text.size(), value, std::chars_format::fixed,
+                             precision);
+    if (res.ec == std::errc()) {
+      text.resize(size_t(res.ptr - first));
+      return text;
+    }
+    text.resize(text.size() * 2);
+  }
+}
+
 void print_number(const std::string& name, double value) { print_text(name, format_g6(value)); }
 
 void print_color(const std::string& name, uint32_t c) {

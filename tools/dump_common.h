@@ -39,6 +39,9 @@ void print_int(const std::string& name, long long value);
 void print_number(const std::string& name, double value);
 // A number as "%.6g" prints it, without regard to the locale.
 std::string format_g6(double value);
+// A number as "%.<precision>f" prints it, without regard to the locale: every digit of any
+// value, however large ("inf" and "nan" as such).
+std::string format_fixed(double value, int precision);
 void print_color(const std::string& name, uint32_t colorref);
 // "name[i]" for array elements.
 std::string indexed(const std::string& name, size_t i);

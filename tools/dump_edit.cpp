@@ -51,10 +51,15 @@ int fail(const std::string& message) {
   return 1;
 }
 
+// The whole text as a decimal integer; value stays as it was unless it is one (a word
+// such as "1045=5" begins with digits but is a step, not the PARAM).
 bool parse_int(const char* text, long long& value) {
   const char* end = text + std::strlen(text);
-  auto r = std::from_chars(text, end, value);
-  return r.ec == std::errc() && r.ptr == end && r.ptr != text;
+  long long read = 0;
+  auto r = std::from_chars(text, end, read);
+  if (r.ec != std::errc() || r.ptr != end || r.ptr == text) return false;
+  value = read;
+  return true;
 }
 
 // The dialog template each command opens first.

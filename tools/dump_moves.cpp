@@ -38,9 +38,7 @@ namespace {
 void put(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 std::string coordinate(double v) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
-  std::string s(buf, r.ptr);
+  const std::string s = format_fixed(v, 4);
   return s == "-0.0000" ? "0.0000" : s;
 }
 
@@ -59,12 +57,6 @@ void print_move() {
   if (is_arc(motion))
     for (double v : PathMove.centre) line += " " + coordinate(v);
   put(line + " F" + format_g6(NcModalState.feed) + "\n");
-}
-
-std::string fixed6(double v) {
-  char buf[400];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
-  return std::string(buf, r.ptr);
 }
 
 // A NURBS move: the curve as read (control points, knots), then every sample as the runs
@@ -87,7 +79,7 @@ void print_nurbs_move() {
   begin_nurbs_path_moves();
   for_each_nurbs_sample(DefineSettings.move_pitch, false, [](const NurbsSample& sample) {
     make_nurbs_sample_path_move(sample.point);
-    std::string line = "  S " + std::to_string(sample.span) + " " + fixed6(sample.u);
+    std::string line = "  S " + std::to_string(sample.span) + " " + format_fixed(sample.u, 6);
     for (double v : PathMove.end) line += " " + coordinate(v);
     put(line + "\n");
     return true;

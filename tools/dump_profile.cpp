@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "engine/tool_profile.h"
 #include "records/config_tools.h"
@@ -85,9 +86,7 @@ void print_heights() {
   const long steps = std::clamp(long(outermost * 10.0 + 1e-9), 0L, 1000000L);
   for (long i = 0; i <= steps; ++i) {
     const double rho = double(i) / 10.0;
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, rho, std::chars_format::fixed, 1);
-    print_number("h(" + std::string(buf, res.ptr) + ")", tool_underside_height(rho, 0.0));
+    print_number("h(" + format_fixed(rho, 1) + ")", tool_underside_height(rho, 0.0));
   }
 }
 
@@ -96,7 +95,8 @@ void print_heights() {
 int dump_profile(int argc, char** argv) {
   int pocket = -1;
   const char* end = argc == 2 ? argv[1] + std::strlen(argv[1]) : nullptr;
-  if (argc != 2 || std::from_chars(argv[1], end, pocket).ptr != end) {
+  const auto read = argc == 2 ? std::from_chars(argv[1], end, pocket) : std::from_chars_result{};
+  if (argc != 2 || read.ec != std::errc() || read.ptr != end) {
     std::fprintf(stderr, "usage: quarve-dump profile INI POCKET\n");
     return 2;
   }

@@ -293,10 +293,13 @@ void write_solid(Sink& sink, FacetWriter& out, const Grid& g, uint8_t* map) {
       out.polygon(poly);
     });
 
-  // The bottom, facing down.
+  // The bottom, facing down. Where a wall run lies at the bottom's height it has no facets,
+  // and the top's vertices along it lie on the bottom's side: the bottom takes them too.
   poly.clear();
   auto low_point = [&](int row, int col, bool corner) {
-    if (corner || (mark(row, col) & kWallEnd)) poly.push_back({g.low(row, col), corner});
+    const uint8_t m = mark(row, col);
+    if (corner || (m & kWallEnd) || ((m & kTopVertex) && g.h(row, col) == g.bottom))
+      poly.push_back({g.low(row, col), corner});
   };
   const int lr = g.ny - 1, lc = g.nx - 1;
   low_point(0, lc, true);

@@ -126,6 +126,10 @@ TEST_F(DumpEditTest, EditsGiveTheHandComputedGrids) {
        2, {2, 3, 4, 12, 13, 14},
        {"WorkModel.origin_x=15", "WorkModel.origin_y=18", "WorkModel.top_z=14",
         "WorkModel.bottom_z=1", "WorkModel.low_z=1"}},
+      // A step that begins with digits is no PARAM: the dialog answers it.
+      {"shift, a typed field first", two_rows, {"32827", "1045=5", "1046=-2", "1047=1", "OK"},
+       offset2, 3, 2, {2, 3, 4, 12, 13, 14},
+       {"WorkModel.origin_x=15", "WorkModel.origin_y=18", "WorkModel.top_z=14"}},
       {"place at the origin", low_two_rows,
        {"32827", "+1044", "1048=0", "1049=0", "1050=0", "OK"}, offset2, 3, 2,
        {6, 7, 8, 16, 17, 18},

@@ -185,7 +185,13 @@ TEST(DumpProfile, BallPocketOfTheFixture) {
   // The check radii follow the INI's work pitch 0.5: sqrt(5.5^2 + 0.0625).
   EXPECT_EQ(fields["ToolProfile.check_radius_edge"], "5.50568");
 
-  EXPECT_EQ(run_program(QUARVE_DUMP, {"profile", "probe.ini", "x"}, dir.path).exit_code, 2);
+  // Not a pocket number (empty, beyond int, not whole): a usage error; a number that names
+  // no pocket: exit 1.
+  for (const char* bad : {"x", "", "99999999999", "1x"}) {
+    const ProgramResult u = run_program(QUARVE_DUMP, {"profile", "probe.ini", bad}, dir.path);
+    EXPECT_EQ(u.exit_code, 2) << '"' << bad << '"';
+    EXPECT_NE(u.err.find("usage: quarve-dump profile"), std::string::npos) << u.err;
+  }
   EXPECT_EQ(run_program(QUARVE_DUMP, {"profile", "probe.ini", "99999"}, dir.path).exit_code, 1);
 }
 

@@ -149,6 +149,12 @@ TEST_F(WorkFileTest, StlExportsAreClosedSolidsOfTheWorkVolume) {
       {"2x2 0 10 10 10", 2, 2, 0.0, [](int i, int j) { return i + j == 0 ? 0.f : 10.f; }, 10},
       // 9 strips on top, 9 quads on each sloped wall, 2 on each level one, 20 on the bottom.
       {"ramp", 10, 8, -1.0, [](int, int j) { return 0.5f * float(j) + 2.f; }, 78},
+      // The left border cut down to the bottom, the rows beside it at 2, 4, 2: 8 on top (a
+      // single cell and a sloped strip per row pair), 3 on the front and back walls, 4 on
+      // the right one, none on the left, 8 on the bottom (split at the top's vertex in the
+      // middle of the left border, too).
+      {"left border at the bottom", 3, 3, 0.0,
+       [](int i, int j) { return j == 0 ? 0.f : i == 1 ? 4.f : 2.f; }, 26},
       {"random 37x23", 37, 23, -2.0, [&](int i, int j) { return random[size_t(i * 37 + j)]; },
        0},
   };
