@@ -21,6 +21,8 @@ constexpr ValueRange kWindowCornerRange{-32768.0, 32767.0};
 constexpr ValueRange kWindowSizeRange{-32768.0, 16384.0};
 // The interface font's height in pixels, 0 the default.
 constexpr ValueRange kFontHeightRange{0.0, 200.0};
+// The pens of the colour table.
+constexpr ValueRange kPenRange{1.0, 7.0};
 constexpr ValueRange kIntRange{-2147483648.0, 2147483647.0};
 
 // v lies within the range, both ends included; NaN never does.

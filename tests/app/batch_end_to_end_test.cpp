@@ -270,6 +270,8 @@ TEST(BatchEndToEnd, ValueOutsideItsRangeIsRefused) {
        "-DX(1e300,0,30): the swing centre must lie from -99999.999 to 99999.999", true},
       {{"w.dmf", "-XD0.1n,1e300", "-K", "w.dmf", "-O", "out.dmf"},
        "-XD0.1n,1e300: the emphasis range must lie from -99999.999 to 99999.999", true},
+      {{"w.dmf", "-XD0.1h9", "-K", "w.dmf", "-O", "out.dmf"},
+       "-XD0.1h9: the pen must lie from 1 to 7", true},
       {{"slot.nc", "-S(0,0,-1e300)", "-X6", "-O", "out.dmf"},
        "-S(0,0,-1e300): the control point must lie from -99999.999 to 99999.999", true},
       {{"slot.nc", "-P(0.5,1e-300)", "-X6", "-O", "out.dmf"},
