@@ -2,6 +2,7 @@
 
 #include "app/dialog_fields.h"
 #include "app/shell_services.h"
+#include "app/value_ranges.h"
 #include "platform/window.h"
 #include "records/app.h"
 #include "records/app_hand_tool.h"
@@ -121,12 +122,26 @@ intptr_t discoloration_dialog_proc(void* d, unsigned message, uintptr_t wparam, 
       return 1;
     case 1169: set_item_double(d, 1019, "%9.3f", StrokeBuffer.last_point[2]); return 1;
     case 1170: set_item_double(d, 1018, "%9.3f", StrokeBuffer.last_point[2]); return 1;
-    case IDOK:
+    case IDOK: {
+      // Both levels within range before anything is taken. With the mode off the fields
+      // cannot be edited: a level outside the range (a work's height) stays as it was.
+      double lower = DefineSettings.discoloration_lower;
+      double upper = DefineSettings.discoloration_upper;
+      if (g_discoloration_mode != 0) {
+        if (!get_item_in_range(d, 1019, kLengthRange, "Upper Level", "上限", upper) ||
+            !get_item_in_range(d, 1018, kLengthRange, "Lower Level", "下限", lower))
+          return 1;
+      } else {
+        const double typed_upper = get_item_double(d, 1019), typed_lower = get_item_double(d, 1018);
+        if (value_in_range(typed_upper, kLengthRange)) upper = typed_upper;
+        if (value_in_range(typed_lower, kLengthRange)) lower = typed_lower;
+      }
       DefineSettings.discoloration_mode = g_discoloration_mode;
-      DefineSettings.discoloration_lower = float(get_item_double(d, 1018));
-      DefineSettings.discoloration_upper = float(get_item_double(d, 1019));
+      DefineSettings.discoloration_lower = float(lower);
+      DefineSettings.discoloration_upper = float(upper);
       end_dialog(d, 1);
       return 1;
+    }
     case IDCANCEL: end_dialog(d, 0); return 1;
     default: return 0;
   }

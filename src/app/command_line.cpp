@@ -31,9 +31,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// A scratch run (command_line_asks_batch) reports nothing.
-bool g_quiet = false;
-
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // A blank followed by "-" and a letter or "(": where the next option begins.
@@ -441,9 +438,8 @@ void read_difference(const std::string& t, size_t& i) {
     int pen = t[i++] - '0';
     if (pen == 1 && i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
       pen = 10 + (t[i++] - '0');
-    if (pen < 1 || pen > 7) {
-      if (!g_quiet)
-        std::fprintf(stderr, "-XD: Pen No = 1-7 (%d): the difference request is dropped.\n", pen);
+    if (!accepted(t, i, double(pen), kPenRange, "the pen")) {
+      // A request not carried out: the command line is refused as a whole.
       CommandLineRequest.difference = 0;
       skip_word(t, i);
       return;
@@ -727,9 +723,7 @@ int refuse_out_of_range_command_line() {
 }
 
 int command_line_asks_batch(const std::string& command_line) {
-  g_quiet = true;
   parse_command_line(command_line);
-  g_quiet = false;
   const int batch = AppState.batch_mode;
   reset_all_records();
   return batch;

@@ -73,15 +73,38 @@ void fill_offset_page(void* d) {
   }
 }
 
-void read_offset_page(void* d) {
+// Takes the page's values when every one lies within the length range; otherwise the box
+// names the first one outside it (its code and column) and nothing of the page is taken.
+bool read_offset_page(void* d) {
   const int page = OffsetDialogState.page;
-  for (int row = 0; row < kOffsetRows; ++row) {
-    const int n = page * kOffsetRows + row + 1;
+  float geometry[kOffsetRows], wear[kOffsetRows];
+  int rows = 0;
+  for (; rows < kOffsetRows; ++rows) {
+    const int n = page * kOffsetRows + rows + 1;
     if (n >= kOffsetEntries) break;
-    g_geometry[size_t(n)] = float(get_item_double(d, 1091 + row));
-    if (wear_kept()) g_wear[size_t(n)] = float(get_item_double(d, 1111 + row));
+    const std::string code = printed(OffsetDialogState.h_mode ? "H%02d" : "D%02d", n);
+    double v = 0.0;
+    if (!get_item_in_range(d, 1091 + rows, kLengthRange, (code + " Offset").c_str(),
+                           (code + " 補正値").c_str(), v))
+      return false;
+    geometry[rows] = float(v);
+    if (!wear_kept()) continue;
+    if (!get_item_in_range(d, 1111 + rows, kLengthRange, (code + " Wear").c_str(),
+                           (code + " 磨耗値").c_str(), v))
+      return false;
+    wear[rows] = float(v);
   }
+  for (int row = 0; row < rows; ++row) {
+    const size_t n = size_t(page * kOffsetRows + row + 1);
+    g_geometry[n] = geometry[row];
+    if (wear_kept()) g_wear[n] = wear[row];
+  }
+  return true;
 }
+
+// Set when the page about to be left holds a value outside its range: the tab goes back
+// to it.
+bool g_offset_page_refused = false;
 
 void free_offset_blocks() {
   g_geometry = {};
@@ -95,28 +118,49 @@ std::vector<std::array<double, 3>> g_work;
 
 int work_field(int row, int axis) { return 1290 + row * 3 + axis; }
 
+// The row label of work offset n: "7", or "1(G54)" and "7(P1)" for controller type 0.
+std::string work_label(int n) {
+  if (ControllerDef.controller_type != 0) return printed("%d", n);
+  if (n <= 6) return printed("%d(G5%d)", n, n + 3);
+  return printed("%d(P%d)", n, n - 6);
+}
+
 void fill_work_page(void* d) {
   const int page = OffsetDialogState.page;
   for (int row = 0; row < kWorkRows; ++row) {
     const int n = page * kWorkRows + row + 1;
-    std::string label;
-    if (ControllerDef.controller_type != 0) label = printed("%d", n);
-    else if (n <= 6) label = printed("%d(G5%d)", n, n + 3);
-    else label = printed("%d(P%d)", n, n - 6);
-    set_dlg_item_text(d, 1280 + row, label);
+    set_dlg_item_text(d, 1280 + row, work_label(n));
     for (int axis = 0; axis < 3; ++axis)
       set_item_double(d, work_field(row, axis), "%10.3f", g_work[size_t(n)][size_t(axis)]);
   }
 }
 
-void read_work_page(void* d) {
-  const int page = OffsetDialogState.page;
-  for (int row = 0; row < kWorkRows; ++row) {
-    const int n = page * kWorkRows + row + 1;
-    for (int axis = 0; axis < 3; ++axis)
-      g_work[size_t(n)][size_t(axis)] = get_item_expression(d, work_field(row, axis));
+// The field's value (its expression evaluated) when it lies within the length range;
+// otherwise the box names the row and the axis, and false.
+bool work_field_value(void* d, int row, int axis, double& value) {
+  const double v = get_item_expression(d, work_field(row, axis));
+  if (value_in_range(v, kLengthRange)) {
+    value = v;
+    return true;
   }
+  const std::string name =
+      work_label(OffsetDialogState.page * kWorkRows + row + 1) + " " + axis_label(axis, "");
+  show_range_refusal(d, kLengthRange, name.c_str(), name.c_str());
+  return false;
 }
+
+// Takes the page's values when every one lies within its range; otherwise nothing of it.
+bool read_work_page(void* d) {
+  const int page = OffsetDialogState.page;
+  std::array<double, 3> values[kWorkRows];
+  for (int row = 0; row < kWorkRows; ++row)
+    for (int axis = 0; axis < 3; ++axis)
+      if (!work_field_value(d, row, axis, values[row][size_t(axis)])) return false;
+  for (int row = 0; row < kWorkRows; ++row) g_work[size_t(page * kWorkRows + row + 1)] = values[row];
+  return true;
+}
+
+bool g_work_page_refused = false;
 
 const NMHDR* tab_notice(uintptr_t, intptr_t lparam) {
   const auto* h = reinterpret_cast<const NMHDR*>(lparam);
@@ -210,6 +254,7 @@ intptr_t offset_codes_dialog_proc(void* d, unsigned message, uintptr_t wparam,
       }
       set_window_topmost(d, 1);
       OffsetDialogState.page = 0;
+      g_offset_page_refused = false;
       if (AppState.english_ui) set_window_title(d, h ? "Setting of H-CODE" : "Setting of D-CODE");
       else set_window_title(d, h ? "工具長補正値(H-CODE)設定" : "工具径補正値(D-CODE)設定");
       g_geometry.assign(live_geometry().begin(), live_geometry().end());
@@ -223,9 +268,16 @@ intptr_t offset_codes_dialog_proc(void* d, unsigned message, uintptr_t wparam,
     case WM_NOTIFY: {
       const NMHDR* n = tab_notice(wparam, lparam);
       if (!n) return 0;
-      // What was typed on the page is kept before the page changes.
-      read_offset_page(d);
-      if (n->code == TCN_SELCHANGE) {
+      // What was typed on the page is kept before the page changes; a value outside its
+      // range keeps the page, as typed.
+      if (n->code == TCN_SELCHANGING) {
+        g_offset_page_refused = !read_offset_page(d);
+      } else if (n->code == TCN_SELCHANGE) {
+        if (g_offset_page_refused) {
+          g_offset_page_refused = false;
+          tab_set_selection(d, kTab, OffsetDialogState.page);
+          return 1;
+        }
         OffsetDialogState.page = tab_get_selection(d, kTab);
         fill_offset_page(d);
         invalidate_window(d);
@@ -239,7 +291,7 @@ intptr_t offset_codes_dialog_proc(void* d, unsigned message, uintptr_t wparam,
           check_dlg_button(d, kModifyCtl, OffsetDialogState.modify_ctl_file);
           return 1;
         case IDOK: {
-          read_offset_page(d);
+          if (!read_offset_page(d)) return 1;
           bool changed = false;
           if (OffsetDialogState.modify_ctl_file)
             for (int n = 1; n < kOffsetEntries && !changed; ++n)
@@ -277,6 +329,7 @@ intptr_t work_coordinates_dialog_proc(void* d, unsigned message, uintptr_t wpara
         set_dlg_item_text(d, IDCANCEL, "Cancel");
       }
       OffsetDialogState.page = 0;
+      g_work_page_refused = false;
       g_work.assign(WorkOffsets.table.begin(), WorkOffsets.table.end());
       tab_delete_all(d, kTab);
       for (int p = 0; p < kWorkPages; ++p) tab_insert_item(d, kTab, p, printed("%d", p * kWorkRows + 1));
@@ -286,8 +339,14 @@ intptr_t work_coordinates_dialog_proc(void* d, unsigned message, uintptr_t wpara
     case WM_NOTIFY: {
       const NMHDR* n = tab_notice(wparam, lparam);
       if (!n) return 0;
-      read_work_page(d);
-      if (n->code == TCN_SELCHANGE) {
+      if (n->code == TCN_SELCHANGING) {
+        g_work_page_refused = !read_work_page(d);
+      } else if (n->code == TCN_SELCHANGE) {
+        if (g_work_page_refused) {
+          g_work_page_refused = false;
+          tab_set_selection(d, kTab, OffsetDialogState.page);
+          return 1;
+        }
         OffsetDialogState.page = tab_get_selection(d, kTab);
         fill_work_page(d);
         invalidate_window(d);
@@ -298,7 +357,8 @@ intptr_t work_coordinates_dialog_proc(void* d, unsigned message, uintptr_t wpara
       const int id = LOWORD(wparam);
       if (id >= 1290 && id <= 1319 && HIWORD(wparam) == EN_KILLFOCUS) {
         const int row = (id - 1290) / 3, axis = (id - 1290) % 3;
-        const double v = get_item_expression(d, id);
+        double v = 0.0;
+        if (!work_field_value(d, row, axis, v)) return 1;  // left as typed
         g_work[size_t(OffsetDialogState.page * kWorkRows + row + 1)][size_t(axis)] = v;
         set_item_double(d, id, "%10.3f", v);
         return 1;
@@ -310,7 +370,7 @@ intptr_t work_coordinates_dialog_proc(void* d, unsigned message, uintptr_t wpara
       }
       if (id == IDOK) {
         // Read as the fields evaluate on leaving them: "10+5" is 15 here too.
-        read_work_page(d);
+        if (!read_work_page(d)) return 1;
         bool changed = false;
         if (OffsetDialogState.modify_ctl_file)
           for (int n = 1; n < kWorkEntries && !changed; ++n)

@@ -185,7 +185,17 @@ intptr_t hand_tool_params_dialog_proc(void* d, unsigned message, uintptr_t wpara
   }
   if (message != WM_COMMAND) return 0;
   if (LOWORD(wparam) == IDOK) {
-    for (int i = 0; i < 8; ++i) *fields[i] = float(get_item_double(d, 129 + i));
+    // The eight within range before any is taken.
+    static const char* const kNames[][2] = {
+        {"Welding Height", "溶接盛り高さ"}, {"Welding Depth", "溶接盛り幅"},
+        {"Grinder Depth", "グラインダー深さ"}, {"Grinder Width", "グラインダー幅"},
+        {"Sander Depth", "ペーパー深さ"},    {"Sander Width", "ペーパー幅"},
+        {"Brush Width", "ブラシ幅"},         {"Hera Width", "ヘラ幅"}};
+    double v[8];
+    for (int i = 0; i < 8; ++i)
+      if (!get_item_in_range(d, 129 + i, kLengthRange, kNames[i][0], kNames[i][1], v[i]))
+        return 1;
+    for (int i = 0; i < 8; ++i) *fields[i] = float(v[i]);
     end_dialog(d, 1);
     return 1;
   }
@@ -353,7 +363,9 @@ intptr_t optimize_nc_dialog_proc(void* d, unsigned message, uintptr_t wparam, in
   if (message != WM_COMMAND) return 0;
   const int id = LOWORD(wparam);
   if (id == IDOK) {
-    OptimizeSettings.escape_height = float(get_item_double(d, 1261));
+    double escape = 0.0;
+    if (!get_item_in_range(d, 1261, kLengthRange, "Escape-H", "回避高さ", escape)) return 1;
+    OptimizeSettings.escape_height = float(escape);
     OptimizeSettings.opt_cut = g_opt.opt_cut;
     OptimizeSettings.opt_aircut = g_opt.opt_aircut;
     OptimizeSettings.cut_data = g_opt.cut_data;

@@ -10,6 +10,7 @@
 #include "config/ini_values.h"
 #include "config/settings.h"
 #include "config/tokens.h"
+#include "config/value_ranges.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
 #include "records/config_settings.h"
@@ -30,6 +31,17 @@ int define_word(const char* key, const char* def, std::initializer_list<WordValu
 
 void read_three(const char* key, const char* def, std::array<double, 3>& out) {
   read_three_numbers(define_text(key, def), out);
+}
+
+// A number outside its range (one that would not stay a float, an int node index or a
+// grid of any size further on) gives its key's default, as a value that is no number does.
+float length_or(double v, float def) { return float(in_range_or(v, kLengthRange, def)); }
+
+// Three positions, each within the length range; else the three of the default text.
+void read_three_lengths(const char* key, const char* def, std::array<double, 3>& out) {
+  read_three(key, def, out);
+  for (double v : out)
+    if (!value_in_range(v, kLengthRange)) return read_three_numbers(def, out);
 }
 
 // The colour keys in reading order, with their table slots and default texts.
@@ -104,7 +116,8 @@ void read_target_area() {
 
 // PITCH(WORK) and PITCH(MOVE), each only while the command line left its pitch at 0
 // (apply_ini_engine_settings hands a work pitch read here to WorkModel.pitch).
-// A pitch (or AUTO factor) that is not above 0 would divide by zero later: it gives 1.0.
+// A pitch (or AUTO factor) that is not above 0 would divide by zero later, one outside the
+// pitch range would ask for a grid or a walk of any size: it gives 1.0.
 void read_pitches() {
   DefineSettingsRecord& d = DefineSettings;
   double work_pitch = WorkModel.pitch;
@@ -118,7 +131,7 @@ void read_pitches() {
       d.work_node_limit = limit > 0 ? limit : 20000;
     } else {
       double pitch = ini_number(v);
-      work_pitch = d.work_pitch = pitch > 0.0 ? pitch : 1.0;
+      work_pitch = d.work_pitch = in_range_or(pitch, kPitchRange, 1.0);
       d.work_pitch_auto = 0;
     }
   }
@@ -127,11 +140,11 @@ void read_pitches() {
     if (begins_with_word(v, "AUTO")) {
       d.move_pitch_auto = 1;
       double factor = parse_number(v.c_str() + 4);
-      d.move_pitch_factor = factor > 0.0 ? factor : 1.0;
+      d.move_pitch_factor = in_range_or(factor, kPitchRange, 1.0);
       d.move_pitch = d.move_pitch_factor * work_pitch;
     } else {
       double pitch = ini_number(v);
-      d.move_pitch = pitch > 0.0 ? pitch : 1.0;
+      d.move_pitch = in_range_or(pitch, kPitchRange, 1.0);
       d.move_pitch_auto = 0;
     }
   }
@@ -139,17 +152,20 @@ void read_pitches() {
 
 void read_hand_tools() {
   HandToolParamsRecord& h = HandToolParams;
-  h.welding_height = ini_number_float(define_text("WELDING(HEIGHT)", "0.5"));
-  h.welding_width = ini_number_float(define_text("WELDING(WIDTH)", "5.0"));
+  auto length = [](const char* key, const char* def) {
+    return length_or(ini_number(define_text(key, def)), float(parse_number(def)));
+  };
+  h.welding_height = length("WELDING(HEIGHT)", "0.5");
+  h.welding_width = length("WELDING(WIDTH)", "5.0");
   h.welding_pen = parse_int(define_text("WELDING(PEN)", "0").c_str());
-  h.grinder_depth = ini_number_float(define_text("GRINDER(DEPTH)", "1.0"));
-  h.grinder_width = ini_number_float(define_text("GRINDER(WIDTH)", "3.0"));
+  h.grinder_depth = length("GRINDER(DEPTH)", "1.0");
+  h.grinder_width = length("GRINDER(WIDTH)", "3.0");
   h.grinder_pen = parse_int(define_text("GRINDER(PEN)", "0").c_str());
-  h.paper_depth = ini_number_float(define_text("PAPER(DEPTH)", "0.1"));
-  h.paper_width = ini_number_float(define_text("PAPER(WIDTH)", "1.0"));
+  h.paper_depth = length("PAPER(DEPTH)", "0.1");
+  h.paper_width = length("PAPER(WIDTH)", "1.0");
   h.paper_pen = parse_int(define_text("PAPER(PEN)", "0").c_str());
-  h.brush_width = ini_number_float(define_text("BRUSH(WIDTH)", "1.0"));
-  h.spatula_width = ini_number_float(define_text("HERA(WIDTH)", "1.0"));
+  h.brush_width = length("BRUSH(WIDTH)", "1.0");
+  h.spatula_width = length("HERA(WIDTH)", "1.0");
 }
 
 // SPINDLE CHECK limits: the first number character from the fourth character of the value
@@ -202,15 +218,20 @@ void read_checks() {
     c.any_pause = 1;
 }
 
-// "NO"/"YES" followed by a value: mode 0, 1, or 2 with the number.
+// "NO"/"YES" followed by a value: mode 0, 1, or 2 with the number; a number outside the
+// length range gives the default, "NO".
 void read_clearance(const char* key, int& mode, double& value) {
   std::string v = define_text(key, "NO");
   mode = match_word(v, {{"NO", 0}, {"YES", 1}}, 2);
-  if (mode == 2) value = ini_number(v);
+  if (mode != 2) return;
+  const double number = ini_number(v);
+  if (value_in_range(number, kLengthRange)) value = number;
+  else mode = 0;
 }
 
 // threadnc / threadno: "NO"/"OFF" none, "ON"/"YES" one slice per processor, else the
-// integer (below 1 counts as none). The extra threads are one fewer than the slices.
+// integer (below 1 counts as none, above kMaxThreadSlices counts as that many: the slices'
+// arrays and threads are made at start-up). The extra threads are one fewer than the slices.
 void read_thread_count(const char* key, int& slices, int& threads) {
   std::string v = define_text(key, "NO");
   int n;
@@ -219,7 +240,7 @@ void read_thread_count(const char* key, int& slices, int& threads) {
   else if (begins_with_word(v, "ON") || begins_with_word(v, "YES"))
     n = std::max(1, AppState.cpu_count);
   else
-    n = std::max(0, parse_int(v.c_str()));
+    n = std::clamp(parse_int(v.c_str()), 0, kMaxThreadSlices);
   slices = n;
   threads = n > 0 ? n - 1 : 0;
 }
@@ -227,7 +248,8 @@ void read_thread_count(const char* key, int& slices, int& threads) {
 void read_difference_keys() {
   DefineSettingsRecord& d = DefineSettings;
   d.difference_area = define_word("DIFFERENCE AREA", "PLUS", {{"MINUS", -1}}, 1);
-  d.difference_margin = ini_number(define_text("DIFFERENCE MARGIN", "0.01"));
+  d.difference_margin =
+      in_range_or(ini_number(define_text("DIFFERENCE MARGIN", "0.01")), kLengthRange, 0.01);
   d.difference_direction = define_word("DIFFERENCE DIRECTION", "HEIGHT", {{"NORMAL", 1}}, 0);
   std::string v = define_text("DIFFERENCE COLOR", "PENKI");
   if (begins_with_word(v, "PENKI")) {
@@ -241,7 +263,8 @@ void read_difference_keys() {
   }
   d.difference_keep_same_color =
       define_word("DIFFERENCE KEEP SAME COLOR", "NO", {{"YES", 0}}, 1);
-  d.difference_offset = ini_number(define_text("DIFFERENCE OFFSET", "0.0"));
+  d.difference_offset =
+      in_range_or(ini_number(define_text("DIFFERENCE OFFSET", "0.0")), kLengthRange, 0.0);
 }
 
 }  // namespace
@@ -281,21 +304,24 @@ void read_define_first_part() {
   d.tool_top_color_mode = define_word("TOOL-TOP COLOR MODE", "SPECIFIED", {{"PEN", 0}}, 1);
   for (const ColorKey& c : kColorKeys) read_ini_color(c.key, c.def, ColorTable[c.index]);
 
-  d.work_margin_x = first_number(define_text("WORK MARGIN(X)", "0.0"));
-  d.work_margin_y = first_number(define_text("WORK MARGIN(Y)", "0.0"));
-  d.work_margin_z = first_number(define_text("WORK MARGIN(Z)", "0.0"));
+  d.work_margin_x = length_or(first_number_double(define_text("WORK MARGIN(X)", "0.0")), 0.0f);
+  d.work_margin_y = length_or(first_number_double(define_text("WORK MARGIN(Y)", "0.0")), 0.0f);
+  d.work_margin_z = length_or(first_number_double(define_text("WORK MARGIN(Z)", "0.0")), 0.0f);
   d.control_point_read = CommandLineRequest.control_point_given ? 0 : 1;
-  if (d.control_point_read) read_three("CONTROL POINT", "(0.0,0.0,0.0)", d.control_point);
+  if (d.control_point_read)
+    read_three_lengths("CONTROL POINT", "(0.0,0.0,0.0)", d.control_point);
   const std::initializer_list<WordValue> control_words = {
       {"BOX-TOP", 0}, {"CURRENT", 1}, {"SPECIFY", 2}};
   d.new_control_point_d = define_word("NEW CONTROL POINTD", "BOX-TOP", control_words, 0);
   d.new_control_point = define_word("NEW CONTROL POINT", "BOX-TOP", control_words, 0);
-  read_three("SPECIFIED POINTD", "(0.0,0.0,100.0)", d.specified_point_d);
-  read_three("SPECIFIED POINT", "(0.0,0.0,100.0)", d.specified_point);
+  read_three_lengths("SPECIFIED POINTD", "(0.0,0.0,100.0)", d.specified_point_d);
+  read_three_lengths("SPECIFIED POINT", "(0.0,0.0,100.0)", d.specified_point);
   d.tool_base_point = define_word(
       "TOOL BASE POINT", "BOTTOM",
       {{"BALL-CENTER", 1}, {"F-CENTER", 2}, {"LENGTH-TOP", 3}, {"ARBOR-TOP", 4}}, 0);
-  d.minimum_work_pitch = ini_number(define_text("MINIMUM PITCH(WORK)", "0.001"));
+  // A minimum not above 0 is none.
+  const double minimum = ini_number(define_text("MINIMUM PITCH(WORK)", "0.001"));
+  d.minimum_work_pitch = minimum <= 0.0 ? minimum : in_range_or(minimum, kPitchRange, 0.001);
   read_pitches();
   // The most memory in MB one grid, model or decompressed file may take; 0 or below none.
   d.memory_limit_mb = std::max(0, parse_int(define_text("MEMORY LIMIT", "0").c_str()));
@@ -322,13 +348,15 @@ void read_define_first_part() {
   read_thread_count("threadno", d.dilation_bands, d.dilation_threads);
   d.volume_unit_m3 = define_word("VOLUME UNIT", "mm3", {{"m3", 1}}, 0);
   if (CommandLineRequest.offset_kind == 0)
-    d.offset_value = ini_number_float(define_text("OFFSET VALUE", "5.0"));
+    d.offset_value = length_or(ini_number(define_text("OFFSET VALUE", "5.0")), 5.0f);
   d.stop_key = define_word("STOP KEY", "CTRL", {{"SPACE", 0x20}, {"PAUSE", 0x13}}, 0x11);
   d.escape_key = define_word("ESCAPE KEY", "ESC", {{"BREAK", 0x03}, {"PAUSE", 0x13}}, 0x1B);
   d.perspective = define_word("PERSPECTIVE", "ON", {{"OFF", 0}}, 1);
   d.discoloration_mode = define_word("DISCOLORATION MODE", "OFF", {{"ON", 1}}, 0);
-  d.discoloration_upper = ini_number_float(define_text("DISCOLORATION UPPER LEVEL", "0.0"));
-  d.discoloration_lower = ini_number_float(define_text("DISCOLORATION LOWER LEVEL", "0.0"));
+  d.discoloration_upper =
+      length_or(ini_number(define_text("DISCOLORATION UPPER LEVEL", "0.0")), 0.0f);
+  d.discoloration_lower =
+      length_or(ini_number(define_text("DISCOLORATION LOWER LEVEL", "0.0")), 0.0f);
   // A difference request on the command line brings its own values.
   if (!CommandLineRequest.difference) read_difference_keys();
   d.ime_version_new = define_word("IME VERSION", "NEW", {{"OLD", 0}}, 1);
@@ -344,7 +372,9 @@ void read_define_second_part() {
 
 void read_define_last_part() {
   DefineSettingsRecord& d = DefineSettings;
-  d.thin_count = parse_int(define_text("THIN COUNT", "5").c_str());
+  // A count below 2 thins nothing (the thinning dialog takes 2 or more): the default.
+  const int thin = parse_int(define_text("THIN COUNT", "5").c_str());
+  d.thin_count = thin >= 2 ? thin : 5;
   d.thin_x_edge = define_word("THIN X-EDGE", "ADD", {{"ADD", 1}}, 0);
   d.thin_y_edge = define_word("THIN Y-EDGE", "ADD", {{"ADD", 1}}, 0);
 }

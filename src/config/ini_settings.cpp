@@ -11,6 +11,7 @@
 #include "config/settings.h"
 #include "config/tokens.h"
 #include "config/tool_table.h"
+#include "config/value_ranges.h"
 #include "records/workfile.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -104,6 +105,28 @@ void read_table_names() {
   }
 }
 
+// INITIAL SIZE and INITIAL SIZE2; a corner, length or margin outside the length range (a
+// work no grid can hold) gives the key's default.
+void read_initial_sizes(const char* s) {
+  DmfDataSettingsRecord& d = DmfDataSettings;
+  const char* const size_default = "(0,0,0,100,100,30)";
+  parse_initial_size(ini_text(s, "INITIAL SIZE", size_default).c_str());
+  for (int i = 0; i < d.initial_size_count; ++i)
+    if (!value_in_range(d.initial_size[size_t(i)], kLengthRange)) {
+      parse_initial_size(size_default);
+      break;
+    }
+  const char* const size2_default = "(LEFT,100,0,0,FRONT,200,0,0,BOTTOM,50,0,0)";
+  parse_initial_size2(ini_text(s, "INITIAL SIZE2", size2_default).c_str());
+  for (int a = 0; a < 3; ++a)
+    if (!value_in_range(d.initial_size2_length[a], kLengthRange) ||
+        !value_in_range(d.initial_size2_offsets[a][0], kLengthRange) ||
+        !value_in_range(d.initial_size2_offsets[a][1], kLengthRange)) {
+      parse_initial_size2(size2_default);
+      break;
+    }
+}
+
 // A basic model named on the command line stands; else BASIC MODEL, then BASIC DMF. The
 // resolved name waits in basic_model_path for apply_ini_workfile_settings.
 void read_dmfdata() {
@@ -126,11 +149,7 @@ void read_dmfdata() {
   d.integer_values = on_word(ini_text(s, "VALUE TYPE", "REAL"), "INT");
 
   d.initial_size_count = 0;
-  if (!CommandLineRequest.work_box_given) {
-    parse_initial_size(ini_text(s, "INITIAL SIZE", "(0,0,0,100,100,30)").c_str());
-    parse_initial_size2(
-        ini_text(s, "INITIAL SIZE2", "(LEFT,100,0,0,FRONT,200,0,0,BOTTOM,50,0,0)").c_str());
-  }
+  if (!CommandLineRequest.work_box_given) read_initial_sizes(s);
 
   std::string model = BasicModel.file_name;
   if (model.empty()) {
@@ -181,8 +200,11 @@ void read_optimize() {
   o.opt_nc_name_mode = match_word(ini_text(s, "OPT-NC NAME MODE", "FIXED"), {{"AUTO", 1}}, 0);
   o.opt_nc_suffix = ini_text(s, "OPT-NC SUFFIX", "ONC", 16);
   o.v_approach = 0.0f;  // "V-APPROACH" is accepted but the approach value in use is always 0
-  o.escape_width = first_number(ini_text(s, "ESCAPE-WIDTH", "0.0"));
-  o.escape_height = first_number(ini_text(s, "ESCAPE-HEIGHT", "3.0"));
+  // An escape outside the length range would leave the output's integer units: the default.
+  o.escape_width =
+      float(in_range_or(first_number_double(ini_text(s, "ESCAPE-WIDTH", "0.0")), kLengthRange, 0.0));
+  o.escape_height =
+      float(in_range_or(first_number_double(ini_text(s, "ESCAPE-HEIGHT", "3.0")), kLengthRange, 3.0));
   o.opt_nc_folder = ini_text(s, "Target_OPT-NCdir", "", kIniPathSize);
   o.cut_data_folder = ini_text(s, "Target_CUT-DATAdir", "", kIniPathSize);
   o.peak_filter = match_word(ini_text(s, "PEAK FILTER", "ON"), {{"OFF", 0}}, 1);
@@ -246,10 +268,15 @@ void read_save() {
   v.line_colors_saved = ini_int(s, "LINE COLOR", "0");
   v.background_saved = ini_int(s, "BACKGROUND", "0");
   if (!CommandLineRequest.placement_given) {
-    v.x = ini_int(s, "X", "-1");
-    v.y = ini_int(s, "Y", "-1");
-    v.height = ini_int(s, "HEIGHT", "-1");
-    v.wide = ini_int(s, "WIDE", "-1");
+    // A corner or size outside its range (a size above 16384 asks for a back surface of
+    // gigabytes) gives the default -1: the system places the window.
+    auto placement = [s](const char* key, const ValueRange& range) {
+      return int(in_range_or(ini_int(s, key, "-1"), range, -1.0));
+    };
+    v.x = placement("X", kWindowCornerRange);
+    v.y = placement("Y", kWindowCornerRange);
+    v.height = placement("HEIGHT", kWindowSizeRange);
+    v.wide = placement("WIDE", kWindowSizeRange);
   }
   v.show = ini_int(s, "SHOW", "1");
   v.view_p = ini_int(s, "VIEW_P", "0");

@@ -45,6 +45,13 @@ float first_number(const std::string& text) {
   return v;
 }
 
+double first_number_double(const std::string& text) {
+  int cursor = 0;
+  double v = 0.0;
+  read_double_at(cursor, text.c_str(), v);
+  return v;
+}
+
 void read_three_numbers(const std::string& text, std::array<double, 3>& out) {
   int cursor = 0;
   read_double_at(cursor, text.c_str(), out[0]);

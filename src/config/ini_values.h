@@ -43,5 +43,7 @@ double ini_number(const std::string& text);
 float ini_number_float(const std::string& text);
 // "first number": the first number anywhere in the value (read_float_at).
 float first_number(const std::string& text);
+// The same first number, unrounded (read_double_at).
+double first_number_double(const std::string& text);
 // Three numbers: the first number, then the first number behind each of the next commas.
 void read_three_numbers(const std::string& text, std::array<double, 3>& out);

@@ -399,6 +399,8 @@ TEST(BatchEndToEnd, ValueOutsideItsRangeIsRefused) {
        "-DX(1e300,0,30): the swing centre must lie from -99999.999 to 99999.999", true},
       {{"w.dmf", "-XD0.1n,1e300", "-K", "w.dmf", "-O", "out.dmf"},
        "-XD0.1n,1e300: the emphasis range must lie from -99999.999 to 99999.999", true},
+      {{"w.dmf", "-XD0.1h9", "-K", "w.dmf", "-O", "out.dmf"},
+       "-XD0.1h9: the pen must lie from 1 to 7", true},
       {{"slot.nc", "-S(0,0,-1e300)", "-X6", "-O", "out.dmf"},
        "-S(0,0,-1e300): the control point must lie from -99999.999 to 99999.999", true},
       {{"slot.nc", "-P(0.5,1e-300)", "-X6", "-O", "out.dmf"},
@@ -472,6 +474,43 @@ TEST(BatchEndToEnd, ReportInAReadOnlyFolder) {
                 job.where() + "slot.nc - 書き込み保護されています (locked/verify.txt)"}));
   EXPECT_TRUE(job.exists("result.dmf"));
   EXPECT_FALSE(job.exists("locked/verify.txt"));
+}
+
+// An INI number outside its range runs the job with the key's default: the same exit and
+// the same saved work as the default written out (a tiny move pitch no longer walks for
+// hours, a huge margin or a tiny pitch no longer asks for a work no grid holds).
+TEST(BatchEndToEnd, IniNumberOutsideItsRangeRunsWithTheDefault) {
+  struct Case {
+    const char* line;  // replaces its key's line of the job's INI file
+    const char* same_as;
+  };
+  const Case cases[] = {
+      {"PITCH(MOVE)=1e-300", "PITCH(MOVE)=1.0"},
+      {"PITCH(WORK)=1e-300", "PITCH(WORK)=1.0"},
+      {"WORK MARGIN(Z)=1e39", "WORK MARGIN(Z)=0.0"},
+  };
+  auto run_with = [](const std::string& line, std::string& saved) {
+    SlotJob job;
+    const std::string key = line.substr(0, line.find('=') + 1);
+    std::string ini = job.ini;
+    const size_t at = ini.find(key);
+    ASSERT_NE(at, std::string::npos) << key;
+    ini.replace(at, ini.find('\n', at) - at, line);
+    job.dir.write("t.ini", ini);
+    ProgramResult r = run_program(QUARVE_PROGRAM, {"-I", "t.ini", "slot.nc", "-X6", "-O", "w.dmf"},
+                                  job.dir.path, 60);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    saved = job.dir.read("w.dmf");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string outside, default_work;
+    run_with(c.line, outside);
+    run_with(c.same_as, default_work);
+    EXPECT_FALSE(default_work.empty());
+    EXPECT_TRUE(outside == default_work) << "the saved works differ";
+  }
 }
 
 // A work file saved under another name: the same grid read back.

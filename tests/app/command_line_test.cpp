@@ -336,6 +336,10 @@ TEST(CommandLine, ValuesOutsideTheirRangesAreRefused) {
       {"W.dmf -XD1e300h -O out", "-XD1e300h: the difference margin must lie from -99999.999 to "
        "99999.999",
        [] {}},
+      {"W.dmf -XD-1h9 -O out", "-XD-1h9: the pen must lie from 1 to 7",
+       [] { EXPECT_EQ(R.difference, 0); }},
+      {"W.dmf -XD0.1n12k,0.5 -O out", "-XD0.1n12k,0.5: the pen must lie from 1 to 7",
+       [] { EXPECT_EQ(DefineSettings.difference_pen, DefineSettingsRecord{}.difference_pen); }},
       {"part.nc -(1e300,0,100,100) -X6", "-(1e300,0,100,100): the window's corner must lie from "
        "-32768 to 32767",
        [] {

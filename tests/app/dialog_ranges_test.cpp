@@ -8,17 +8,21 @@
 #include <vector>
 
 #include "app/basic_model_commands.h"
+#include "app/color_dialogs.h"
 #include "app/settings_dialogs.h"
 #include "app/work_dialogs.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"
 #include "records/app.h"
 #include "records/app_hand_tool.h"
+#include "records/config_defs.h"
+#include "records/nc.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
 #include "records/reset.h"
 #include "records/workfile.h"
 #include "resources/resources.h"
+#include "run/outbound.h"
 
 namespace {
 
@@ -30,7 +34,9 @@ struct DialogRangesTest : ::testing::Test {
     side_effects_reset();
     SideEffects.boxes_to_stderr = false;
     register_settings_dialog_templates();
+    register_color_dialog_templates();
     AppState.english_ui = 1;
+    OffsetDialogState.modify_ctl_file = 0;  // the offset dialogs leave the controller file
   }
   void TearDown() override {
     EXPECT_TRUE(SideEffects.dialog_step_failures.empty())
@@ -45,6 +51,21 @@ int pitch_dialog(void* owner) {
 }
 int control_point_dialog(void* owner) {
   return dialog_box(kDialogControlPoint, owner, control_point_dialog_proc) == 1 ? 1 : 0;
+}
+int modal(int dialog, void* owner, DialogProc proc) {
+  return dialog_box(dialog, owner, proc) == 1 ? 1 : 0;
+}
+int discoloration_dialog(void* owner) {
+  return modal(kDialogDiscoloration, owner, discoloration_dialog_proc);
+}
+int hand_tool_dialog(void* owner) {
+  return modal(kDialogHandToolParams, owner, hand_tool_params_dialog_proc);
+}
+int optimize_nc_dialog(void* owner) {
+  return modal(kDialogOptimizeNcSettings, owner, optimize_nc_dialog_proc);
+}
+int offset_codes_dialog(void* owner) {
+  return modal(kDialogOffsetCodes, owner, offset_codes_dialog_proc);
 }
 
 // A small work for the dialogs that read its grid: 101 x 51 nodes at pitch 1.
@@ -151,6 +172,31 @@ TEST_F(DialogRangesTest, OutOfRangeIsRefusedAndTheEndsAreTaken) {
       {272, emphasis_dialog, none, 1341, "-1e300", "Width: enter a value from -99999.999 to "
        "99999.999.", "0.5",
        [] { return WorkEditSettings.emphasis_width; }, 0.5},
+      {217, discoloration_dialog, [] { DefineSettings.discoloration_mode = 1; }, 1019, "1e39",
+       "Upper Level: enter a value from -99999.999 to 99999.999.", "-99999.999",
+       [] { return double(DefineSettings.discoloration_upper); }, double(-99999.999f)},
+      {217, discoloration_dialog, [] { DefineSettings.discoloration_mode = 1; }, 1018, "-1e39",
+       "Lower Level: enter a value from -99999.999 to 99999.999.", "2.5",
+       [] { return double(DefineSettings.discoloration_lower); }, 2.5},
+      {137, hand_tool_dialog, none, 129, "1e39", "Welding Height: enter a value from "
+       "-99999.999 to 99999.999.", "-0.5",
+       [] { return double(HandToolParams.welding_height); }, -0.5},
+      {137, hand_tool_dialog, none, 136, "-1e300", "Hera Width: enter a value from -99999.999 "
+       "to 99999.999.", "99999.999",
+       [] { return double(HandToolParams.spatula_width); }, double(99999.999f)},
+      {227, optimize_nc_dialog, none, 1261, "1e39", "Escape-H: enter a value from -99999.999 "
+       "to 99999.999.", "-99999.999",
+       [] { return double(OptimizeSettings.escape_height); }, double(-99999.999f)},
+      {234, offset_codes_dialog, none, 1091, "1e39", "D01 Offset: enter a value from "
+       "-99999.999 to 99999.999.", "-99999.999",
+       [] { return double(ToolOffsetMemory.d_geometry[1]); }, double(-99999.999f)},
+      {234, offset_codes_dialog,
+       [] {
+         OffsetDialogState.h_mode = 1;
+         ControllerDef.offset_memory_type = 2;
+       },
+       1130, "-2e5", "H20 Wear: enter a value from -99999.999 to 99999.999.", "0.25",
+       [] { return double(ToolOffsetMemory.h_wear[20]); }, 0.25},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "dialog " << c.dialog << " field " << c.field);
@@ -173,6 +219,53 @@ TEST_F(DialogRangesTest, OutOfRangeIsRefusedAndTheEndsAreTaken) {
   }
 }
 
+// A value outside its range keeps the offset page: the tab goes back to it as typed, and
+// nothing of the page is taken, also what lies within range.
+TEST_F(DialogRangesTest, TheOffsetPagesKeepARefusedValue) {
+  script_dialog(234, {type(1092, "7"), type(1091, "1e39"), tab(1070, 3), read(1070),
+                      read(1091), cancel()});
+  EXPECT_EQ(offset_codes_dialog(nullptr), 0);
+  ASSERT_EQ(SideEffects.boxes.size(), 1u);
+  EXPECT_EQ(SideEffects.boxes[0].text, "D01 Offset: enter a value from -99999.999 to 99999.999.");
+  EXPECT_EQ(last_dialog(234).read(1070).selection, 0);
+  EXPECT_EQ(last_dialog(234).read(1091).text, "1e39");
+  // Put right, the page is left and both values are taken.
+  script_dialog(234, {type(1092, "7"), type(1091, "1e39"), tab(1070, 3), type(1091, "1"),
+                      tab(1070, 3), read(1070), read(1071), ok()});
+  EXPECT_EQ(offset_codes_dialog(nullptr), 1);
+  EXPECT_EQ(SideEffects.boxes.size(), 2u);
+  EXPECT_EQ(last_dialog(234).read(1070).selection, 3);
+  EXPECT_EQ(last_dialog(234).read(1071).text, "D61");
+  EXPECT_EQ(ToolOffsetMemory.d_geometry[1], 1.0f);
+  EXPECT_EQ(ToolOffsetMemory.d_geometry[2], 7.0f);
+}
+
+// The work coordinates: leaving a field outside its range shows the box and keeps the text;
+// the page and OK keep nothing of a page that holds one.
+TEST_F(DialogRangesTest, TheWorkCoordinatesRefuseAValueOutsideTheRange) {
+  const auto open = [] {
+    return modal(kDialogWorkCoordinates, nullptr, work_coordinates_dialog_proc);
+  };
+  script_dialog(263, {type(1291, "1e300*10"), read(1291), set(1290, "-1e6"), tab(1070, 2),
+                      read(1070), ok(), cancel()});
+  EXPECT_EQ(open(), 0);
+  ASSERT_EQ(SideEffects.boxes.size(), 3u);
+  EXPECT_EQ(SideEffects.boxes[0].text,
+            "1(G54) Y: enter a value from -99999.999 to 99999.999.");
+  EXPECT_EQ(SideEffects.boxes[1].text,
+            "1(G54) X: enter a value from -99999.999 to 99999.999.");
+  EXPECT_EQ(SideEffects.boxes[2].text, SideEffects.boxes[1].text);
+  EXPECT_EQ(last_dialog(263).read(1291).text, "1e300*10");
+  EXPECT_EQ(last_dialog(263).read(1070).selection, 0);
+  EXPECT_EQ(WorkOffsets.table[1][0], 0.0);
+  EXPECT_EQ(WorkOffsets.table[1][1], 0.0);
+  script_dialog(263, {type(1291, "99999.999*1"), set(1290, "-99999.999"), ok()});
+  EXPECT_EQ(open(), 1);
+  EXPECT_EQ(SideEffects.boxes.size(), 3u);
+  EXPECT_EQ(WorkOffsets.table[1][0], -99999.999);
+  EXPECT_EQ(WorkOffsets.table[1][1], 99999.999);
+}
+
 TEST_F(DialogRangesTest, TheRefusalSpeaksTheInterfaceLanguage) {
   AppState.english_ui = 0;
   script_dialog(201, {type(206, "-1e30"), ok(), cancel()});
@@ -181,6 +274,11 @@ TEST_F(DialogRangesTest, TheRefusalSpeaksTheInterfaceLanguage) {
   EXPECT_EQ(SideEffects.boxes[0].text,
             "オフセット量: -99999.999 から 99999.999 までの値を入力して下さい。");
   EXPECT_EQ(SideEffects.boxes[0].caption, "警告");
+  script_dialog(137, {type(130, "1e39"), ok(), cancel()});
+  EXPECT_EQ(hand_tool_dialog(nullptr), 0);
+  ASSERT_EQ(SideEffects.boxes.size(), 2u);
+  EXPECT_EQ(SideEffects.boxes[1].text,
+            "溶接盛り幅: -99999.999 から 99999.999 までの値を入力して下さい。");
 }
 
 }  // namespace

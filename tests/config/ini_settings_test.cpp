@@ -92,6 +92,79 @@ TEST_F(SettingsTest, WordRulesOfTheSections) {
   }
 }
 
+// A number outside its range (one no conversion, grid or window after it can hold) gives
+// the key's default, as a value that is no number does; the ends of the range are taken.
+TEST_F(SettingsTest, NumbersOutsideTheirRangesTakeTheKeysDefault) {
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+    std::function<double()> field;
+    double expected;
+  };
+  const DmfDataSettingsRecord& d = DmfDataSettings;
+  const DefineSettingsRecord& f = DefineSettings;
+  const Case cases[] = {
+      {"Save", "WIDE", "100000", [] { return SaveSettings.wide; }, -1},
+      {"Save", "WIDE", "2147483648", [] { return SaveSettings.wide; }, -1},
+      {"Save", "HEIGHT", "16385", [] { return SaveSettings.height; }, -1},
+      {"Save", "HEIGHT", "16384", [] { return SaveSettings.height; }, 16384},
+      {"Save", "X", "-32769", [] { return SaveSettings.x; }, -1},
+      {"Save", "Y", "32767", [] { return SaveSettings.y; }, 32767},
+      {"DMFdata", "INITIAL SIZE", "(0,0,0,1e300,100,20)", [&] { return d.initial_size[3]; }, 100},
+      {"DMFdata", "INITIAL SIZE", "(0,0,0,1e300,100,20)", [&] { return d.initial_size[5]; }, 30},
+      {"DMFdata", "INITIAL SIZE", "(0,0,-99999.999,5,5,5)", [&] { return d.initial_size[2]; },
+       -99999.999},
+      {"DMFdata", "INITIAL SIZE2", "(RIGHT,1e300,0,0,FRONT,200,0,0,BOTTOM,50,0,0)",
+       [&] { return d.initial_size2_length[0]; }, 100},
+      {"DMFdata", "INITIAL SIZE2", "(RIGHT,1e300,0,0,FRONT,200,0,0,BOTTOM,50,0,0)",
+       [&] { return d.initial_size2_side[0]; }, -1},
+      {"DMFdata", "INITIAL SIZE2", "(LEFT,100,0,0,FRONT,300,0,-2e5,BOTTOM,50,0,0)",
+       [&] { return d.initial_size2_offsets[1][0]; }, 0},
+      {"DMFdata", "INITIAL SIZE2", "(LEFT,100,0,0,FRONT,300,0,-2e5,BOTTOM,50,0,0)",
+       [&] { return d.initial_size2_length[1]; }, 200},
+      {"Optimize", "ESCAPE-HEIGHT", "1e39", [] { return OptimizeSettings.escape_height; }, 3},
+      {"Optimize", "ESCAPE-WIDTH", "x -1e6", [] { return OptimizeSettings.escape_width; }, 0},
+      {"Optimize", "ESCAPE-WIDTH", "x 99999.999", [] { return OptimizeSettings.escape_width; },
+       double(99999.999f)},
+      {"Define", "WORK MARGIN(X)", "1e30", [&] { return f.work_margin_x; }, 0},
+      {"Define", "WORK MARGIN(Z)", "-99999.999", [&] { return f.work_margin_z; },
+       double(-99999.999f)},
+      {"Define", "CONTROL POINT", "(5,5,1e300)", [&] { return f.control_point[0]; }, 0},
+      {"Define", "SPECIFIED POINT", "(1e6,0,0)", [&] { return f.specified_point[2]; }, 100},
+      {"Define", "SPECIFIED POINTD", "(0,-1e6,0)", [&] { return f.specified_point_d[2]; }, 100},
+      {"Define", "MINIMUM PITCH(WORK)", "1e-9", [&] { return f.minimum_work_pitch; }, 0.001},
+      {"Define", "MINIMUM PITCH(WORK)", "0", [&] { return f.minimum_work_pitch; }, 0},
+      {"Define", "PITCH(WORK)", "1e-300", [] { return WorkModel.pitch; }, 1},
+      {"Define", "PITCH(WORK)", "5000", [&] { return f.work_pitch; }, 1},
+      {"Define", "PITCH(WORK)", "1000", [&] { return f.work_pitch; }, 1000},
+      {"Define", "PITCH(MOVE)", "1e300", [&] { return f.move_pitch; }, 1},
+      {"Define", "PITCH(MOVE)", "0.0001", [&] { return f.move_pitch; }, 0.0001},
+      {"Define", "PITCH(MOVE)", "AUTO 1e300", [&] { return f.move_pitch_factor; }, 1},
+      {"Define", "WELDING(WIDTH)", "1e39", [] { return HandToolParams.welding_width; }, 5},
+      {"Define", "HERA(WIDTH)", "-1e300", [] { return HandToolParams.spatula_width; }, 1},
+      {"Define", "TOOL CLEARANCE", "1e300", [&] { return f.tool_clearance_mode; }, 0},
+      {"Define", "ARBOR CLEARANCE", "2e5", [&] { return f.arbor_clearance_mode; }, 0},
+      {"Define", "ARBOR CLEARANCE", "99999.999", [&] { return f.arbor_clearance; }, 99999.999},
+      {"Define", "OFFSET VALUE", "1e30", [&] { return f.offset_value; }, 5},
+      {"Define", "DISCOLORATION UPPER LEVEL", "1e39", [&] { return f.discoloration_upper; }, 0},
+      {"Define", "DISCOLORATION LOWER LEVEL", "-1e39", [&] { return f.discoloration_lower; }, 0},
+      {"Define", "DIFFERENCE MARGIN", "1e300", [&] { return f.difference_margin; }, 0.01},
+      {"Define", "DIFFERENCE OFFSET", "-1e300", [&] { return f.difference_offset; }, 0},
+      {"Define", "threadnc", "2147483648", [&] { return f.cut_thread_slices; }, 256},
+      {"Define", "threadnc", "256", [] { return CutWorkerPool.cut_threads; }, 255},
+      {"Define", "threadno", "1000", [] { return CutWorkerPool.dilation_bands; }, 256},
+      {"Define", "THIN COUNT", "1", [&] { return f.thin_count; }, 5},
+      {"Define", "THIN COUNT", "-2147483649", [&] { return f.thin_count; }, 5},
+      {"Define", "THIN COUNT", "2147483648", [&] { return f.thin_count; }, 2147483647},
+  };
+  for (const Case& c : cases) {
+    reset_settings_records();
+    ASSERT_EQ(read(std::string("[") + c.section + "]\n" + c.key + "=" + c.value + "\n"), 1);
+    EXPECT_DOUBLE_EQ(c.field(), c.expected) << c.section << " " << c.key << "=" << c.value;
+  }
+}
+
 TEST_F(SettingsTest, DefaultsWithoutAnIniFile) {
   ASSERT_EQ(load_ini_settings(), 1);  // no quarve.ini anywhere
   EXPECT_EQ(AppPaths.start_folder, current_folder());
