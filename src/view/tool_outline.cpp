@@ -54,6 +54,13 @@ CanvasPoint screen_point(int index) {
   return {o.screen_points[size_t(index)], o.screen_points[size_t(ToolOutlineRecord::kMaxPoints + index)]};
 }
 
+// A ring's radius in pixels, held to the 16-bit range of the screen points: a view zoomed
+// far in must not overflow the conversion.
+int ring_pixels(double radius) {
+  const double h = radius * ViewState.scale;
+  return std::isnan(h) ? 0 : int(std::clamp(h, -32767.0, 32767.0));
+}
+
 void grow(ToolBlitRectRecord& r, int x, int y) {
   r.max_x = std::max(r.max_x, x), r.max_y = std::max(r.max_y, y);
   r.min_x = std::min(r.min_x, x), r.min_y = std::min(r.min_y, y);
@@ -266,7 +273,7 @@ void tool_screen_bounds() {
   if (ViewState.tilt == 0.0 && o.point_count > 0) {
     const CanvasPoint c = screen_point(0);
     for (int k = 0; k < o.ring_count; ++k) {
-      const int h = int(o.ring_radius[size_t(k)] * ViewState.scale) + 1;
+      const int h = ring_pixels(o.ring_radius[size_t(k)]) + 1;
       grow(r, c.x - h, c.y - h);
       grow(r, c.x + h, c.y + h);
     }
@@ -309,7 +316,7 @@ void draw_tool(void* dc) {
     if (k < 0 || k >= o.ring_count) return;
     if (ViewState.tilt == 0.0) {
       const CanvasPoint c = screen_point(0);
-      const int h = int(o.ring_radius[size_t(k)] * ViewState.scale);
+      const int h = ring_pixels(o.ring_radius[size_t(k)]);
       arc(s, c.x - h, c.y - h, c.x + h, c.y + h, c.x + h, c.y, c.x + h, c.y);
       return;
     }

@@ -146,4 +146,22 @@ TEST_F(ToolOutlineTest, RedrawLeavesNoTrace) {
   EXPECT_EQ(ToolBlitRect.min_y, kept.min_y);
 }
 
+// Zoomed far in, a plan view's rings are wider than any screen: the area to restore stays
+// in the screen's range and nothing overflows on the way (UBSan checks the conversions).
+TEST_F(ToolOutlineTest, RingsOfAViewZoomedFarIn) {
+  make_work(40, 30, 1.0, 10.0, 0.0);
+  WorkModel.state = 1;
+  show(30.0f, 0.0f);
+  use(ball(8), length(1, {30, 0, 0, 0, 0, 8}), arbor(0, {30, 20, 10}, {8, 8, 8}));
+  for (double scale : {1e6, 1e12, 1e300}) {
+    SCOPED_TRACE(scale);
+    ViewState.scale = scale;
+    Surface window = paint();
+    const double at[3] = {20, 15, 12};
+    redraw_tool(&window, &ViewSurface.back_buffer, at);
+    EXPECT_GE(ToolBlitRect.min_x, -2 * 32768);
+    EXPECT_LE(ToolBlitRect.max_x, 2 * 32768);
+  }
+}
+
 }  // namespace
