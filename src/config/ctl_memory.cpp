@@ -1,7 +1,7 @@
 // Write-back of the controller file's "MEMORY" lines: the D, H or work-offset lines are
 // replaced from the tables, missing ones appended, every other byte copied as it stands.
 // The new text goes to "<file>.new", the old file is kept as "<file>.bak", and only a
-// completely written ".new" replaces the file.
+// completely written ".new" replaces the file (the file a link names, keeping the link).
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -144,8 +144,11 @@ int write_whole_file(const std::string& path, const std::string& bytes) {
 template <class RewriteLine, class AppendLines>
 int rewrite_controller_file(RewriteLine rewrite_line, AppendLines append_lines) {
   const std::string& path = DefinitionFiles.ctl_path;
+  // A controller file that is a link stays one: the file it names is rewritten, with the
+  // ".new" and ".bak" beside it. A file the user may not write is left as it is.
+  const std::string file = path.empty() ? path : output_file_path(path);
   std::string old_bytes;
-  if (path.empty() || !read_whole_file(path, old_bytes)) {
+  if (file.empty() || !may_replace_file(file) || !read_whole_file(file, old_bytes)) {
     show_write_protect(path);
     return 0;
   }
@@ -162,9 +165,16 @@ int rewrite_controller_file(RewriteLine rewrite_line, AppendLines append_lines) 
   }
   append_lines(out);
 
-  std::string new_path = path + ".new", bak_path = path + ".bak";
-  bool ok = write_whole_file(new_path, out.text) && write_whole_file(bak_path, old_bytes) &&
-            rename_file(new_path, path);
+  // Both are this writer's own: whatever has their names is replaced, never written
+  // through, and both take the controller file's mode and owner.
+  const std::string new_path = file + ".new", bak_path = file + ".bak";
+  remove_file(new_path);
+  bool ok = write_whole_file(new_path, out.text) && copy_file_attributes(file, new_path);
+  if (ok) {
+    remove_file(bak_path);
+    ok = write_whole_file(bak_path, old_bytes) && copy_file_attributes(file, bak_path) &&
+         rename_file(new_path, file);
+  }
   if (!ok) {
     remove_file(new_path);
     show_write_protect(path);

@@ -25,8 +25,10 @@ void derive_axis_mapping();
 
 // Rewrite the controller file's D (which 0) or H (which 1) offset lines, or its WK and G5
 // work-offset lines, from the tables; every other byte stays. The file is replaced only by
-// a completely written copy, the old one kept as "<file>.bak". Returns 1, or 0 when
-// anything failed: the file is then as it was and the "Write protect" box has been shown.
+// a completely written copy with its mode and owner, the old one kept as "<file>.bak"; a
+// link is written through to the file it names, and a file the user may not write is not
+// replaced. Returns 1, or 0 when anything failed: the file is then as it was and the
+// "Write protect" box has been shown.
 int write_tool_offset_memory(int which);
 int write_work_offset_memory();
 

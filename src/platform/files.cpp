@@ -113,20 +113,36 @@ std::string output_file_path(const std::string& path) {
   return "";
 }
 
+int may_replace_file(const std::string& path) {
+  // Root passes access(), so a file without its owner's write bit counts as not writable.
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return 1;
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 ||
+      (st.st_mode & S_IWUSR) == 0) {
+    errno = EACCES;
+    return 0;
+  }
+  return 1;
+}
+
+int copy_file_attributes(const std::string& from, const std::string& to) {
+  struct stat st;
+  if (::stat(from.c_str(), &st) != 0) return 0;
+  if (::chown(to.c_str(), st.st_uid, st.st_gid) != 0) {
+    // Not the user's to give: the file stays the user's own.
+  }
+  return ::chmod(to.c_str(), st.st_mode & 07777) == 0 ? 1 : 0;
+}
+
 int temp_output_open(TempOutput& out, const std::string& target) {
   out = TempOutput{};
   // A link is written through: the temporary file goes beside the file it names.
   const std::string file = output_file_path(target);
   if (file.empty()) return 0;
-  // A file there that the user may not write is kept; root passes access(), so a file
-  // without its owner's write bit counts as not writable too.
+  // A file there that the user may not write is kept.
+  if (!may_replace_file(file)) return 0;
   struct stat st;
   const bool exists = ::stat(file.c_str(), &st) == 0;
-  if (exists && (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 ||
-                 (st.st_mode & S_IWUSR) == 0)) {
-    errno = EACCES;
-    return 0;
-  }
   std::string pattern = file + ".tmpXXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');

@@ -31,6 +31,14 @@ int make_dir(const std::string& path);        // one level; 1 made or exists, 0 
 // link cannot be read or the chain is longer than 40 links.
 std::string output_file_path(const std::string& path);
 
+// 1 when a save may replace the file at path: there is none, or the user may write it and
+// it has its owner's write bit (so a file without it is kept from root too). 0 with errno
+// EACCES otherwise.
+int may_replace_file(const std::string& path);
+// Gives the file `to` the mode of the file `from`, and its owner and group as far as the
+// user may. 1, or 0 when `from` is not there or the mode cannot be set.
+int copy_file_attributes(const std::string& from, const std::string& to);
+
 // An output written to a temporary name beside the target and renamed over it on commit.
 // The target is the file output_file_path gives: a save onto a link replaces the file the
 // link names and leaves the link.

@@ -276,9 +276,18 @@ void expand_line(std::string& out, const char* line) {
   }
 }
 
-void expand_template(std::string& out, std::FILE* form) {
+// The template expanded into the report line by line: a keyword may write thousands of
+// bytes ("$EP_SUMMERY" a line per tool slot, "$TCODE" every pocket), so only one line's
+// expansion is held at a time. False when a write failed.
+bool expand_template(std::FILE* report, std::FILE* form) {
   char line[kTemplateLineMax + 1];
-  while (read_line_piece(line, sizeof line, form)) expand_line(out, line);
+  std::string out;  // one buffer for every line
+  while (read_line_piece(line, sizeof line, form)) {
+    out.clear();
+    expand_line(out, line);
+    if (std::fwrite(out.data(), 1, out.size(), report) != out.size()) return false;
+  }
+  return true;
 }
 
 void fixed_report(std::string& out) {
@@ -406,14 +415,16 @@ int write_verify_report(void* main_window, int no_open) {
     show_write_protect(path);
     return 0;
   }
-  std::string text;
+  bool written = true;
   if (std::FILE* form = open_template()) {
-    expand_template(text, form);
+    written = expand_template(report.file, form);
     std::fclose(form);
   } else {
+    std::string text;
     fixed_report(text);
+    written = std::fwrite(text.data(), 1, text.size(), report.file) == text.size();
   }
-  if (std::fwrite(text.data(), 1, text.size(), report.file) != text.size()) {
+  if (!written) {
     temp_output_abandon(report);
     show_write_protect(path);
     return 0;

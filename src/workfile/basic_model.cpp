@@ -126,6 +126,8 @@ int load_work_model_file(void* window, const std::string& name, float* destinati
   if (BasicModel.was_compressed) {
     const int result = decompress_to_temp_dmf(name, read);
     if (result == -1) return refuse(window, "Please run on Windows 8 or later.", "Compressed DMF?");
+    // Content that would not fit beside the work is a memory refusal, not a broken file.
+    if (result == -3) return no_memory(window);
     if (result != 1) return broken(window);
     WorkFileNames.read_path = read;
   }

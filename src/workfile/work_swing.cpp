@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <limits>
 #include <vector>
@@ -93,6 +94,12 @@ int load_swung_dmf(const std::string& path) {
     return 0;
   }
   const size_t fn = size_t(fnx) * size_t(fny);
+  // The file's heights are held beside the work until the turned grid is drawn; a uniform
+  // file claims them in a few bytes, so the claim is held to the memory ceiling first.
+  if (uint64_t(fn) * sizeof(float) > memory_ceiling_beside_work_grid()) {
+    close_dmf();
+    return -1;
+  }
   std::vector<float> src;
   try {
     src.resize(fn);

@@ -13,6 +13,7 @@
 #include "records/app.h"
 #include "records/config_defs.h"
 #include "records/nc.h"
+#include "support/save_targets.h"
 
 namespace {
 
@@ -201,6 +202,41 @@ TEST_F(CtlMemory, FailedWriteLeavesTheFile) {
   ASSERT_EQ(SideEffects.boxes.size(), 2u);
   EXPECT_EQ(SideEffects.boxes[1].text, "書き込み保護されています");
   EXPECT_FALSE(file_exists(DefinitionFiles.ctl_path));
+}
+
+// A controller file that is a link stays one and the file it names is rewritten, its
+// ".new" and ".bak" beside it with its mode; one the user may not write is left as it was
+// and the write refused with "Write protect".
+TEST_F(CtlMemory, WritesThroughALinkAndKeepsAFileTheUserMayNotWrite) {
+  for (SaveTarget t : {SaveTarget::read_only, SaveTarget::link}) {
+    SCOPED_TRACE(save_target_name(t));
+    TempDir folder;
+    reset_definition_records();
+    prepare_save_target(folder, "m.ctl", t);
+    DefinitionFiles.ctl_path = folder.file("m.ctl");
+    ASSERT_EQ(load_ctl_file(), 1);
+    ToolOffsetMemory.d_geometry[1] = 2.0f;
+    AppState.english_ui = 1;
+    const int result = write_tool_offset_memory(0);
+    std::string written;
+    EXPECT_TRUE(check_save_target(folder, "m.ctl", t, &written));
+    for (const char* left : {"m.ctl.new", "m.ctl.real.new"})
+      EXPECT_FALSE(std::filesystem::exists(folder.file(left))) << left;
+    if (t == SaveTarget::read_only) {
+      EXPECT_EQ(result, 0);
+      EXPECT_FALSE(std::filesystem::exists(folder.file("m.ctl.bak")));
+      EXPECT_EQ(SideEffects.boxes.size(), 1u);
+      EXPECT_TRUE(!SideEffects.boxes.empty() && SideEffects.boxes[0].text == "Write protect");
+    } else {
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(written, "old\nMEMORY D01= 2.000000,0.000000\n");
+      EXPECT_EQ(folder.read("m.ctl.real.bak"), "old");
+      EXPECT_EQ(std::filesystem::status(folder.file("m.ctl.real.bak")).permissions(),
+                std::filesystem::perms(0640));
+      EXPECT_FALSE(std::filesystem::exists(folder.file("m.ctl.bak")));
+      EXPECT_TRUE(SideEffects.boxes.empty());
+    }
+  }
 }
 
 }  // namespace

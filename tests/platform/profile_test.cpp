@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
+#include "support/save_targets.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -99,6 +100,22 @@ TEST(ProfileWrite, Table) {
 TEST(ProfileWrite, FailsWithoutTouchingOtherFilesWhenFolderMissing) {
   TempDir dir;
   EXPECT_EQ(profile_write_string("S", "K", "v", dir.file("no/such/t.ini")), 0);
+}
+
+// The INI written back through a link to the file it names; one the user may not write kept.
+TEST(ProfileWrite, ThroughALinkAndNeverOverAFileTheUserMayNotWrite) {
+  for (SaveTarget t : {SaveTarget::read_only, SaveTarget::link}) {
+    SCOPED_TRACE(save_target_name(t));
+    TempDir dir;
+    prepare_save_target(dir, "t.ini", t);
+    EXPECT_EQ(profile_write_string("S", "K", "v", dir.file("t.ini")),
+              t == SaveTarget::link ? 1 : 0);
+    std::string written;
+    EXPECT_TRUE(check_save_target(dir, "t.ini", t, &written));
+    if (t == SaveTarget::link) {
+      EXPECT_EQ(written, "old\n[S]\nK=v\n");
+    }
+  }
 }
 
 }  // namespace

@@ -119,7 +119,10 @@ TEST(ProcessMemory, FollowsTheMachineAndTheAddressSpaceLimit) {
   EXPECT_LE(m.available, system_info().mem_total);
   EXPECT_GT(m.address_used, 0u);
   EXPECT_GT(m.data_used, 0u);
-  EXPECT_LE(process_memory_available(), m.available);
+  // The available memory moves between two reads: each figure is held to its own read.
+  EXPECT_LE(memory_room(m), m.available);
+  EXPECT_GT(process_memory_available(), 0u);
+  EXPECT_LE(process_memory_available(), system_info().mem_total);
   {
     FakeRoot root;  // a test's fake tree stands for the report, not for this process
     root.put("proc/meminfo", "MemTotal: 1000 kB\nMemAvailable: 10 kB\n");

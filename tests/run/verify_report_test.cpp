@@ -10,6 +10,7 @@
 #include "records/config_tools.h"
 #include "run/verify_report.h"
 #include "run_fixture.h"
+#include "support/address_room.h"
 #include "support/save_targets.h"
 
 namespace {
@@ -137,6 +138,28 @@ TEST_F(VerifyReportTest, KeywordEdgeForms) {
   EXPECT_EQ(report_of("$MAXX $MINX $MAXF $MINF\n"),
             "-9999999.000 9999999.000 -9999999 9999999\n");
   EXPECT_EQ(report_of(""), "");
+}
+
+// A keyword may write a thousand times its own length ("$EP_SUMMERY" a line per tool
+// slot): 50 template lines of them make some 40 MB of report, which is written whole in a
+// process with 32 MB of address space left.
+TEST_F(VerifyReportTest, ALargeExpansionIsWrittenWithLittleMemory) {
+  CheckResults.tool_count = kCheckSlotMax;
+  std::string line;
+  while (line.size() + 11 < 1023) line += "$EP_SUMMERY";
+  line += "\n";
+  const std::string one = report_of(line);
+  ASSERT_GT(one.size(), 800000u);
+  std::string form;
+  for (int i = 0; i < 50; ++i) form += line;
+  dir->write("verify_form.def", form);
+  EXPECT_EQ(run_with_address_room(uint64_t(32) << 20,
+                                  [] { return write_verify_report(nullptr, 1) == 1 ? 0 : 1; }),
+            0);
+  const std::string report = dir->read("verify.txt");
+  ASSERT_EQ(report.size(), 50 * one.size());
+  EXPECT_EQ(report.compare(0, one.size(), one), 0);
+  EXPECT_EQ(report.compare(report.size() - one.size(), one.size(), one), 0);
 }
 
 TEST_F(VerifyReportTest, SizeAbove4GiBIsWrittenWhole) {

@@ -20,7 +20,12 @@ int run_with_address_room(uint64_t room, const std::function<int()>& body) {
     r.rlim_cur = rlim_t(m.address_used + room);
     if (r.rlim_max != RLIM_INFINITY && r.rlim_cur > r.rlim_max) ::_exit(126);
     if (::setrlimit(RLIMIT_AS, &r) != 0) ::_exit(126);
-    const int result = body();
+    // An exception (a bad_alloc, most likely) must not carry the child back into the test.
+    int result = 125;
+    try {
+      result = body();
+    } catch (...) {
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     ::_exit(result >= 0 && result <= 125 ? result : 125);

@@ -214,6 +214,27 @@ TEST_F(BasicModelTest, EachFailureShowsItsBoxAndReleasesOnlyItsOwnModel) {
   EXPECT_EQ(load_basic_model(nullptr, dir.file("big.dmf")), 0);
   EXPECT_EQ(SideEffects.boxes.back().caption, "Calculation for Basic Model");
   EXPECT_TRUE(BasicModel.heights.empty());
+
+  // 44 compressed bytes claiming 4 GiB: beyond the ceiling a memory refusal, under one it
+  // fits broken at the first chunk; nothing decompressed is left behind.
+  const uint64_t G = uint64_t(1) << 30;
+  dir.write("claim.dmf", claiming_container(4 * G, G));
+  const struct {
+    uint64_t ceiling;
+    const char *text, *caption;
+  } claims[] = {{uint64_t(1) << 20, "Memory over!", "Calculation for Basic Model"},
+                {8 * G, "Broken Data?", "Warning"}};
+  for (const auto& c : claims) {
+    SCOPED_TRACE(c.text);
+    set_work_grid_memory_ceiling(c.ceiling);
+    SideEffects.boxes.clear();
+    EXPECT_EQ(load_basic_model(nullptr, dir.file("claim.dmf")), 0);
+    ASSERT_EQ(SideEffects.boxes.size(), 1u);
+    EXPECT_EQ(SideEffects.boxes[0].text, c.text);
+    EXPECT_EQ(SideEffects.boxes[0].caption, c.caption);
+    EXPECT_TRUE(BasicModel.heights.empty());
+    EXPECT_FALSE(file_exists(temp_dmf_path()));
+  }
 }
 
 // The merge table: 5 x 5, bottom 0, work 10 with (0, 0) 11 and (2, 2), (2, 3) 5, every

@@ -94,6 +94,43 @@ TEST_F(SwingTest, NinetyDegreesAboutYTurnsTheBlock) {
   EXPECT_EQ(u.ny, f.ny);
 }
 
+// A uniform file claims every node's height in a few bytes: 30000 x 30000 nodes (3.6 GB of
+// heights) 1 mm thick, turned about X into a grid of 30000 x 2 nodes. Under "MEMORY LIMIT"
+// the heights are refused before they are taken, with the old work kept; a file that fits
+// still turns under the same limit.
+TEST_F(SwingTest, HeightsBeyondTheMemoryCeilingAreRefusedBeforeTheWorkChanges) {
+  make_work(4, 3, 1.0, 0, 0, -1.0, [](int) { return 0.0f; }, nullptr, nullptr, 1);
+  ASSERT_EQ(write_dmf(dir.file("thin.dmf")), 1);
+  std::string uniform = read_file_bytes(dir.file("thin.dmf"));
+  ASSERT_EQ(field<int32_t>(uniform, 152), 1);  // one value for every node
+  put_field<int32_t>(uniform, 112, 30000);
+  put_field<int32_t>(uniform, 116, 30000);
+  dir.write("huge.dmf", uniform);
+  save_block("block.dmf", 11, 21, 0.0, [](int) { return 5.0f; });
+
+  DefineSettings.memory_limit_mb = 1024;
+  make_work(5, 4, 1.0, 3, 4, -2.0, [](int i) { return float(i) * 0.5f; });
+  const Image before = image_of();
+  OpenDialogMode.rotary = 1;
+  RotarySettings.axis = 0;
+  set_swing_angle(90.0);
+  side_effects_reset();
+  SideEffects.boxes_to_stderr = false;
+  EXPECT_EQ(command_line_load(dir.file("huge.dmf")), 0);
+  ASSERT_EQ(SideEffects.boxes.size(), 1u);
+  EXPECT_EQ(SideEffects.boxes[0].text, "Memory over! Try again!");
+  EXPECT_EQ(SideEffects.boxes[0].caption, "Work Size");
+  const Image after = image_of();
+  EXPECT_EQ(after.nx, before.nx);
+  EXPECT_EQ(after.ny, before.ny);
+  EXPECT_EQ(after.ox, before.ox);
+  EXPECT_EQ(after.h, before.h);
+
+  EXPECT_EQ(swing_load("block.dmf", 1, 90.0), 0);
+  expect_block_turned();
+  DefineSettings.memory_limit_mb = 0;
+}
+
 TEST_F(SwingTest, SmallTurnOfAStepMakesNoSpike) {
   // 10 mm down at x = 5: the left half at 10, the right at 0, bottom -5.
   save_block("step.dmf", 11, 3, -5.0, [](int k) { return k % 11 <= 5 ? 10.0f : 0.0f; });
