@@ -68,12 +68,12 @@ int no_memory(void* window) {
   return refuse(window, "Memory over!", "Calculation for Basic Model");
 }
 
-// A temporary array of count items within the grid-memory ceiling; false when it cannot
-// be had.
+// A temporary array of count items within the memory left beside the work grid, which
+// stays while it is used; false when it cannot be had.
 template <class T>
 bool alloc_temp(std::vector<T>& v, uint64_t count) {
   if (count == 0 || count > uint64_t(std::numeric_limits<int32_t>::max()) ||
-      count * sizeof(T) > work_grid_memory_ceiling())
+      count * sizeof(T) > memory_ceiling_beside_work_grid())
     return false;
   try {
     std::vector<T>(size_t(count)).swap(v);
