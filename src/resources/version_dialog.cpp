@@ -31,7 +31,7 @@ const DialogTemplate& version_dialog_template() {
     d.cx = 230;
     d.cy = 170;
     auto add = [&](DialogControl c) { d.controls.push_back(c); };
-    add(control(CONTROL_PICTURE, 1182, "", 7, 7, 21, 20));
+    add(control(CONTROL_PICTURE, 1182, "#209", 7, 7, 21, 20));  // icon 209
     add(control(CONTROL_STATIC, 1088, "", 35, 7, 150, 10));
     add(control(CONTROL_STATIC, 1177, "Revision28C", 35, 19, 80, 10));
     add(control(CONTROL_STATIC, 1087, "（No Wheel）", 120, 19, 100, 10));
