@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QCursor>
@@ -542,10 +543,13 @@ TEST_F(QtBackend, ProgramCursorsShowTheirPicturesAtTheirHotSpots) {
   set_window_cursor(nullptr);
 }
 
-TEST_F(QtBackend, VersionDialogShowsIcon209) {
+TEST_F(QtBackend, VersionDialogShowsIcon209AndItsWholeSystemLine) {
   register_program_pictures();
   register_version_dialog_template();
   const std::string saved = AppState.os_name;
+  // As long as the system text gets: 64 bytes.
+  AppState.os_name = "Linux 6.12.48-1-cloud-amd64-preempt, Debian GNU/Linux 13 (trixie)";
+  AppState.os_name.resize(64);
   void* d = create_dialog(kDialogVersion, window, version_dialog_proc);
   ASSERT_NE(d, nullptr);
   drain();
@@ -559,6 +563,16 @@ TEST_F(QtBackend, VersionDialogShowsIcon209) {
   EXPECT_TRUE(shows_picture(icon->pixmap().toImage(), main_icon()));
   EXPECT_GE(icon->width(), 32);
   EXPECT_GE(icon->height(), 32);
+  QLabel* os = control(1089);
+  ASSERT_NE(os, nullptr);
+  EXPECT_EQ(os->text(), QString::fromStdString("OS: " + AppState.os_name));
+  // The whole text inside the label as it lays it out.
+  const QFontMetrics metrics(os->font());
+  const int flags = os->wordWrap() ? int(Qt::TextWordWrap) : 0;
+  const QRect needed =
+      metrics.boundingRect(QRect(0, 0, os->contentsRect().width(), 10000), flags, os->text());
+  EXPECT_LE(needed.width(), os->contentsRect().width());
+  EXPECT_LE(needed.height(), os->contentsRect().height());
   destroy_window(d);
   AppState.os_name = saved;
 }
@@ -744,7 +758,7 @@ TEST_F(QtBackend, PrintDialogRunsInOurLoop) {
 // the Accept label.
 TEST_F(QtBackend, FileDialogCarriesTitleFiltersAndAcceptLabel) {
   QString title, accept, selected;
-  QStringList filters;
+  QStringList filters, shown_filters;
   QTimer::singleShot(200, [&] {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
@@ -752,6 +766,8 @@ TEST_F(QtBackend, FileDialogCarriesTitleFiltersAndAcceptLabel) {
         accept = d->labelText(QFileDialog::Accept);
         filters = d->nameFilters();
         selected = d->selectedNameFilter();
+        if (auto* types = d->findChild<QComboBox*>("fileTypeCombo"))
+          for (int i = 0; i < types->count(); ++i) shown_filters << types->itemText(i);
         static_cast<QDialog*>(d)->reject();
       }
   });
@@ -768,7 +784,9 @@ TEST_F(QtBackend, FileDialogCarriesTitleFiltersAndAcceptLabel) {
   ASSERT_EQ(filters.size(), 3);
   EXPECT_TRUE(filters[0].startsWith("DMF(*.DMF)"));
   EXPECT_TRUE(selected.startsWith("MODEL(*.DMF;*.STL)"));
-
+  // A person reads the program's descriptions, not the patterns that match either case.
+  EXPECT_EQ(shown_filters.join(" | ").toStdString(),
+            "DMF(*.DMF) | STL Format(*.STL) | MODEL(*.DMF;*.STL)");
   EXPECT_EQ(request.filter_index, 3);  // Cancel leaves the index as it was
 }
 

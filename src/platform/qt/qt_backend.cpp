@@ -407,6 +407,9 @@ void sync_control(void* control) {
     else lb->clear();
   } else if (auto* lb = qobject_cast<QLabel*>(c)) {
     lb->setText(plain_text(s.text));
+    // A static of two lines or more wraps its words, as the original system's do.
+    if (s.kind == CONTROL_STATIC)
+      lb->setWordWrap(s.rect.height() >= 2 * lb->fontMetrics().height());
     if (s.kind == CONTROL_STATIC && (s.style & 1)) lb->setAlignment(Qt::AlignCenter);
     if (s.fill != NO_FILL) {
       // A filled static: the COLORREF's red is its low byte.
@@ -862,6 +865,9 @@ int qt_file_dialog(void* owner, FileDialogRequest& request) {
                       QString::fromStdString(request.initial_folder));
   QFileDialog& dialog = *guard;
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  // The filter list shows the program's descriptions; the patterns, spelt to match either
+  // case, are not for reading.
+  dialog.setOption(QFileDialog::HideNameFilterDetails, true);
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (request.save && !request.overwrite_prompt)
