@@ -84,6 +84,11 @@ intptr_t on_create(void* window) {
   if (!AppState.batch_mode) {
     AppState.pump_enabled = AppState.os_code >= 24 ? 1 : 0;
     AppWindows.popup_menu = load_popup_menu_template(tool_popup_template());
+    if (AppState.english_ui)
+      for (const MenuTemplateItem& t : tool_popup_template())
+        if (t.flags & MF_BITMAP)
+          set_menu_item_text(AppWindows.popup_menu, t.id, MF_BYCOMMAND,
+                             tool_popup_english_name(t.id));
     SideEffects.events.push_back("popup-built");
     Rect w, c;
     get_window_rect(window, w);

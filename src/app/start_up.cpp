@@ -129,6 +129,7 @@ int win_main(const std::string& command_line, int show_command) {
   load_sounds();
   trace("gdi");
   ScreenSurfaceOf = get_window_surface;
+  register_program_pictures();
   create_gdi_resources(AppWindows.instance);
   trace("composition");
   query_dwm_composition();

@@ -9,10 +9,20 @@
 #include "config/settings.h"
 #include "config/tokens.h"
 #include "platform/canvas.h"
+#include "platform/pictures.h"
 #include "platform/sound.h"
 #include "records/view.h"
+#include "resources/resources.h"
 
 void free_uxtheme() {}
+
+void register_program_pictures() {
+  for (const PictureResource& r : bitmap_resources()) register_bitmap_picture(r.id, r.picture);
+  for (const PictureResource& r : cursor_resources())
+    register_cursor_picture(r.id, r.picture, r.hot_x, r.hot_y);
+  register_icon_picture(kIconMain, main_icon());
+  register_icon_picture(kIconVersion, main_icon());
+}
 
 std::vector<std::string> split_command_line(const std::string& text) {
   std::vector<std::string> out;

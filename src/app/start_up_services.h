@@ -30,3 +30,7 @@ void* create_tool_display_window(void* main_window);
 // The text of the command line: the arguments joined by blanks, an argument that holds a
 // blank and does not start with "-" in double quotes; empty arguments are left out.
 std::string join_command_line(int argc, char** argv);
+// Registers the program's pictures with the window layer: the tool menu's bitmaps, the
+// cursors with their hot spots, icons 107 and 209. Start-up calls it before the cursors
+// are loaded.
+void register_program_pictures();

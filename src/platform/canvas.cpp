@@ -202,6 +202,9 @@ struct Glyph {
   std::vector<uint8_t> bits;  // rows * width, 1 where the glyph is drawn
 };
 
+// Where the CJK radicals, kana and ideographs begin.
+constexpr uint32_t kFirstCjkCodePoint = 0x2E80;
+
 struct FontGlyphCache {
   FT_Face face = nullptr;
   std::unordered_map<uint32_t, Glyph> glyphs;
@@ -212,7 +215,13 @@ struct FontGlyphCache {
     auto it = glyphs.find(cp);
     if (it != glyphs.end()) return it->second;
     Glyph g;
-    if (FT_Load_Char(face, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) == 0) {
+    // The font brings no hints for its Latin letters: left to the rasteriser, the diagonals
+    // of "M" and "W" fill the few pixels between their stems at the panel's size. The
+    // auto-hinter puts their stems on the pixel grid first. The kana and kanji render
+    // cleanly as they are.
+    FT_Int32 flags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
+    if (cp < kFirstCjkCodePoint) flags |= FT_LOAD_FORCE_AUTOHINT;
+    if (FT_Load_Char(face, cp, flags) == 0) {
       const FT_GlyphSlot slot = face->glyph;
       const FT_Bitmap& bm = slot->bitmap;
       g.left = slot->bitmap_left;

@@ -367,7 +367,8 @@ void* load_popup_menu_template(const std::vector<MenuTemplateItem>& items);
 int destroy_menu(void* menu);
 int is_menu(void* menu);
 // Appends an item: flags MF_STRING, MF_SEPARATOR, MF_POPUP (id_or_submenu is then the
-// submenu), MF_BITMAP (text unused, bitmap given), MF_GRAYED, MF_CHECKED, breaks.
+// submenu), MF_BITMAP (the bitmap given; a text names the picture, shown beside it and as
+// its tip by a display backend), MF_GRAYED, MF_CHECKED, breaks.
 int append_menu(void* menu, unsigned flags, uintptr_t id_or_submenu, const std::string& text,
                 int bitmap = 0);
 // Inserts before the item at position (MF_BYPOSITION) or before the item with that id;

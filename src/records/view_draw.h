@@ -32,7 +32,8 @@ struct ViewPensRecord {
 extern ViewPensRecord ViewPens;
 
 // Cursor resource ids behind the GdiResources cursor handles (the window layer shows its
-// standard shapes for them): arrow 32512, wait 32514, then the program's own.
+// standard shapes for the system's and the registered pictures for the program's own):
+// arrow 32512, wait 32514, then the program's own.
 struct ViewCursorsRecord {
   int arrow = 32512, wait = 32514;
   std::array<int, 24> program{238, 239, 240, 241, 242, 243, 244, 245, 246, 247, 248, 249,

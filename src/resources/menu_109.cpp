@@ -157,21 +157,39 @@ const std::vector<MenuTemplateItem>& main_menu_template() {
 }
 
 const std::vector<MenuTemplateItem>& tool_popup_template() {
+  // Each picture's text is the tool's name, shown beside it.
   constexpr unsigned B = MF_BITMAP;
   static const std::vector<MenuTemplateItem> items{
-      {0, B, 257, "", 228}, {0, SEP, 0, ""},
-      {0, B, 250, "", 154}, {0, SEP, 0, ""},
-      {0, B, 248, "", 264}, {0, SEP, 0, ""},
-      {0, B, 251, "", 155}, {0, SEP, 0, ""},
-      {0, B, 252, "", 150}, {0, SEP, 0, ""},
-      {0, B | MF_MENUBARBREAK, 261, "", 260}, {0, SEP, 0, ""},
-      {0, B, 254, "", 149}, {0, SEP, 0, ""},
-      {0, B, 249, "", 270}, {0, SEP, 0, ""},
-      {0, B, 255, "", 151}, {0, SEP, 0, ""},
-      {0, B, 256, "", 152}, {0, SEP, 0, ""},
-      {0, B, 253, "", 153},
+      {0, B, 257, "視点回転", 228}, {0, SEP, 0, ""},
+      {0, B, 250, "計測プローブ", 154}, {0, SEP, 0, ""},
+      {0, B, 248, "監視点（初回切削）", 264}, {0, SEP, 0, ""},
+      {0, B, 251, "溶接", 155}, {0, SEP, 0, ""},
+      {0, B, 252, "グラインダー", 150}, {0, SEP, 0, ""},
+      {0, B | MF_MENUBARBREAK, 261, "光源の向き", 260}, {0, SEP, 0, ""},
+      {0, B, 254, "NC検索", 149}, {0, SEP, 0, ""},
+      {0, B, 249, "監視点（毎回切削）", 270}, {0, SEP, 0, ""},
+      {0, B, 255, "ブラシ（ペンキ塗り）", 151}, {0, SEP, 0, ""},
+      {0, B, 256, "ヘラ（ペンキはがし）", 152}, {0, SEP, 0, ""},
+      {0, B, 253, "ペーパー", 153},
   };
   return items;
+}
+
+std::string tool_popup_english_name(unsigned command) {
+  switch (command) {
+    case 257: return "View Rotation";
+    case 250: return "Probe";
+    case 248: return "Watch Point (First Cut)";
+    case 251: return "Welding";
+    case 252: return "Grinder";
+    case 261: return "Light Direction";
+    case 254: return "NC Search";
+    case 249: return "Watch Point (Every Cut)";
+    case 255: return "Brush (Paint)";
+    case 256: return "Spatula (Paint Off)";
+    case 253: return "Sandpaper";
+    default: return "";
+  }
 }
 
 const std::vector<Accelerator>& main_accelerators() {
@@ -181,18 +199,3 @@ const std::vector<Accelerator>& main_accelerators() {
 }
 
 std::string load_string_resource(int id) { return id == kStringClassName ? "QUARVE" : ""; }
-
-const Surface& main_icon() {
-  // A work block with a cut groove: grey body, darker groove, a red tool tip.
-  static const Surface icon = [] {
-    Surface s;
-    create_surface(s, 32, 32, 0x00000000u);
-    fill_rect(s, 3, 12, 29, 28, 0xFFB0B0B0u);
-    fill_rect(s, 3, 12, 29, 14, 0xFFD8D8D8u);
-    fill_rect(s, 8, 12, 24, 18, 0xFF606060u);
-    fill_rect(s, 14, 2, 18, 12, 0xFF3050C0u);
-    fill_rect(s, 14, 10, 18, 13, 0xFFE03030u);
-    return s;
-  }();
-  return icon;
-}

@@ -1,6 +1,6 @@
 // The program's resources as data: menu 109 (the main menu), the right-button tool menu,
-// accelerator table 109, string 109 (the window class name), icon 107 and the dialog
-// templates.
+// accelerator table 109, string 109 (the window class name), the pictures (the tool
+// menu's bitmaps, the cursors, icons 107 and 209) and the dialog templates.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -29,8 +29,10 @@ constexpr int kToolFirstButton = 1016, kToolEditorButton = 1015, kToolChangeButt
 // greyed.
 const std::vector<MenuTemplateItem>& main_menu_template();
 // The right-button tool menu: eleven bitmap items, each followed by a separator except the
-// last; the sixth starts a new column with a bar.
+// last; the sixth starts a new column with a bar. Each item's text is the tool's Japanese
+// name; tool_popup_english_name gives the English one ("" for another command).
 const std::vector<MenuTemplateItem>& tool_popup_template();
+std::string tool_popup_english_name(unsigned command);
 // Accelerator table 109: Alt+"?" and Alt+"/" send 104.
 const std::vector<Accelerator>& main_accelerators();
 // String resources by id ("" when unknown): 109 is "QUARVE".
@@ -78,5 +80,22 @@ const std::vector<DialogTemplate>& work_dialog_templates();
 // The difference paint 271, the merge 273 and the thinning 274 dialogs (Japanese texts).
 constexpr int kDialogDifferencePaint = 271, kDialogMerge = 273, kDialogThinning = 274;
 const std::vector<DialogTemplate>& basic_model_dialog_templates();
-// Icon 107 as 32 x 32 pixels.
+// The program's pictures, kept as XPM text in src/resources/pictures/ (one character a
+// pixel, the colours "#RRGGBB" or "None"; a cursor's header also gives its hot spot).
+// decode_xpm: 0xAARRGGBB pixels, alpha 0 where the picture is transparent; 1, or 0 with
+// an empty surface when the text is malformed or a side exceeds kMaxPictureSide.
+constexpr int kMaxPictureSide = 256;
+int decode_xpm(const char* const* lines, size_t count, Surface& out, int& hot_x, int& hot_y);
+struct PictureResource {
+  int id = 0;
+  Surface picture;
+  int hot_x = 0, hot_y = 0;  // cursors: the point that acts
+};
+// The bitmaps of the tool menu (228, 154, 264, 155, 150, 260, 149, 270, 151, 152, 153), each
+// 32 x 32 pixels.
+const std::vector<PictureResource>& bitmap_resources();
+// The program's cursors (238 to 255, 257, 258, 265, 266), each 32 x 32 with its hot spot.
+const std::vector<PictureResource>& cursor_resources();
+// Icon 107, the program's (the version dialog's icon 209 is the same picture), 32 x 32.
+constexpr int kIconVersion = 209;
 const Surface& main_icon();

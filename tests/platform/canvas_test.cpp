@@ -308,6 +308,42 @@ TEST(CanvasText, GlyphsStayInTheirMeasuredBoxesAndAlign) {
   EXPECT_EQ(text_width(missing, "A"), 0);
 }
 
+// The ink of one letter as rows of '#' and '.', its box only.
+std::vector<std::string> ink_rows(const Font& font, const std::string& letter) {
+  Surface s = blank(40, 40);
+  s.font = &font;
+  s.text_pixel = kBlack;
+  draw_text(s, 4, 4, letter);
+  int left = 99, right = -1, top = 99, bottom = -1;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x)
+      if (get_pixel(s, x, y) == kBlack)
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+        bottom = std::max(bottom, y);
+  std::vector<std::string> rows;
+  for (int y = top; y <= bottom; ++y) {
+    std::string row;
+    for (int x = left; x <= right; ++x) row += get_pixel(s, x, y) == kBlack ? '#' : '.';
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST(CanvasText, AnMKeepsTheGapBetweenItsStemsAtThePanelSizes) {
+  // Unhinted, the diagonals of an "M" fill the pixels between its stems: "Measured" read
+  // as "Weasured". Every row of a legible M has a gap between its outer strokes.
+  for (int height : {12, 13, 14, 15, 16, 18}) {
+    Font font;
+    ASSERT_EQ(create_font(font, height), 1);
+    const std::vector<std::string> rows = ink_rows(font, "M");
+    ASSERT_GE(rows.size(), 5u) << height;
+    std::string picture;
+    for (const std::string& r : rows) picture += r + "\n";
+    for (const std::string& r : rows)
+      EXPECT_NE(r.find('.'), std::string::npos) << "cell height " << height << "\n" << picture;
+  }
+}
+
 TEST(CanvasStatusCell, BordersAndTabSplitText) {
   Font font;
   ASSERT_EQ(create_font(font, 13), 1);

@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QCursor>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -14,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -22,7 +25,10 @@
 #include <vector>
 
 #include "app/definition_loads.h"
+#include "app/environment_report.h"
+#include "app/start_up_services.h"
 #include "platform/canvas.h"
+#include "platform/pictures.h"
 #include "platform/print.h"
 #include "resources/resources.h"
 #include "platform/qt/qt_keys.h"
@@ -463,6 +469,114 @@ TEST_F(QtBackend, PopupMenuChoiceComesAsWmCommand) {
   destroy_menu(popup);
 }
 
+// The same pixels as the picture (transparent ones as transparent).
+bool shows_picture(const QImage& shown, const Surface& picture) {
+  const QImage image = shown.convertToFormat(QImage::Format_ARGB32);
+  if (image.width() != picture.width || image.height() != picture.height) return false;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      const uint32_t want = get_pixel(picture, x, y), got = image.pixel(x, y);
+      if ((want >> 24) == 0 ? qAlpha(got) != 0 : got != want) return false;
+    }
+  return true;
+}
+
+TEST_F(QtBackend, ToolMenuShowsEachToolsPictureWithItsName) {
+  register_program_pictures();
+  void* popup = load_popup_menu_template(tool_popup_template());
+  ASSERT_EQ(track_popup_menu(popup, 15, 25, window), 1);
+  QMenu* shown = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) shown = m;
+  ASSERT_NE(shown, nullptr);
+  // At the pictures' own size, not the style's small icons.
+  EXPECT_EQ(shown->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, shown), 32);
+  EXPECT_TRUE(shown->toolTipsVisible());
+  int items = 0;
+  for (QAction* a : shown->actions()) {
+    if (a->isSeparator()) continue;
+    const unsigned id = a->data().toUInt();
+    const MenuTemplateItem* t = nullptr;
+    for (const MenuTemplateItem& i : tool_popup_template())
+      if (i.id == id && (i.flags & MF_BITMAP)) t = &i;
+    ASSERT_NE(t, nullptr) << id;
+    ++items;
+    EXPECT_EQ(a->text(), QString::fromUtf8(t->text)) << id;
+    EXPECT_EQ(a->toolTip(), QString::fromUtf8(t->text)) << id;
+    ASSERT_FALSE(a->icon().isNull()) << id;
+    EXPECT_TRUE(shows_picture(a->icon().pixmap(32, 32).toImage(), *find_bitmap_picture(t->bitmap)))
+        << id;
+    EXPECT_GE(shown->actionGeometry(a).height(), 32) << id;
+  }
+  EXPECT_EQ(items, 11);
+  // What the menu draws holds the pictures: the probe's red ball is there.
+  const QImage drawn = shown->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  const Surface& probe = *find_bitmap_picture(154);
+  const uint32_t red = get_pixel(probe, 16, 27);
+  bool seen_red = false;
+  for (int y = 0; y < drawn.height() && !seen_red; ++y)
+    for (int x = 0; x < drawn.width() && !seen_red; ++x) seen_red = drawn.pixel(x, y) == red;
+  EXPECT_TRUE(seen_red);
+  shown->hide();
+  destroy_menu(popup);
+}
+
+TEST_F(QtBackend, ProgramCursorsShowTheirPicturesAtTheirHotSpots) {
+  register_program_pictures();
+  struct Case {
+    int id;
+    bool picture;
+    Qt::CursorShape shape;
+  } cases[] = {{249, true, Qt::BitmapCursor},  {242, true, Qt::BitmapCursor},
+               {251, true, Qt::BitmapCursor},  {IDC_WAIT, false, Qt::WaitCursor},
+               {IDC_ARROW, false, Qt::ArrowCursor}, {999, false, Qt::CrossCursor}};
+  for (const Case& c : cases) {
+    set_window_cursor(load_cursor(c.id));
+    const QCursor shown = view->cursor();
+    EXPECT_EQ(shown.shape(), c.shape) << c.id;
+    if (!c.picture) continue;
+    const CursorPicture* p = find_cursor_picture(c.id);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(shows_picture(shown.pixmap().toImage(), p->picture)) << c.id;
+    EXPECT_EQ(shown.hotSpot(), QPoint(p->hot_x, p->hot_y)) << c.id;
+  }
+  set_window_cursor(nullptr);
+}
+
+TEST_F(QtBackend, VersionDialogShowsIcon209AndItsWholeSystemLine) {
+  register_program_pictures();
+  register_version_dialog_template();
+  const std::string saved = AppState.os_name;
+  // As long as the system text gets: 64 bytes.
+  AppState.os_name = "Linux 6.12.48-1-cloud-amd64-preempt, Debian GNU/Linux 13 (trixie)";
+  AppState.os_name.resize(64);
+  void* d = create_dialog(kDialogVersion, window, version_dialog_proc);
+  ASSERT_NE(d, nullptr);
+  drain();
+  auto control = [&](int id) {
+    NativeWindow* n = native_of(get_dlg_item(d, id));
+    return n ? qobject_cast<QLabel*>(n->control.data()) : nullptr;
+  };
+  QLabel* icon = control(1182);
+  ASSERT_NE(icon, nullptr);
+  ASSERT_FALSE(icon->pixmap().isNull());
+  EXPECT_TRUE(shows_picture(icon->pixmap().toImage(), main_icon()));
+  EXPECT_GE(icon->width(), 32);
+  EXPECT_GE(icon->height(), 32);
+  QLabel* os = control(1089);
+  ASSERT_NE(os, nullptr);
+  EXPECT_EQ(os->text(), QString::fromStdString("OS: " + AppState.os_name));
+  // The whole text inside the label as it lays it out.
+  const QFontMetrics metrics(os->font());
+  const int flags = os->wordWrap() ? int(Qt::TextWordWrap) : 0;
+  const QRect needed =
+      metrics.boundingRect(QRect(0, 0, os->contentsRect().width(), 10000), flags, os->text());
+  EXPECT_LE(needed.width(), os->contentsRect().width());
+  EXPECT_LE(needed.height(), os->contentsRect().height());
+  destroy_window(d);
+  AppState.os_name = saved;
+}
+
 TEST_F(QtBackend, GetMessageWaitsForTheNextTimer) {
   ASSERT_EQ(set_timer(window, 7, 30), 7u);
   WindowMessage m;
@@ -644,7 +758,7 @@ TEST_F(QtBackend, PrintDialogRunsInOurLoop) {
 // the Accept label.
 TEST_F(QtBackend, FileDialogCarriesTitleFiltersAndAcceptLabel) {
   QString title, accept, selected;
-  QStringList filters;
+  QStringList filters, shown_filters;
   QTimer::singleShot(200, [&] {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
@@ -652,6 +766,8 @@ TEST_F(QtBackend, FileDialogCarriesTitleFiltersAndAcceptLabel) {
         accept = d->labelText(QFileDialog::Accept);
         filters = d->nameFilters();
         selected = d->selectedNameFilter();
+        if (auto* types = d->findChild<QComboBox*>("fileTypeCombo"))
+          for (int i = 0; i < types->count(); ++i) shown_filters << types->itemText(i);
         static_cast<QDialog*>(d)->reject();
       }
   });
@@ -668,6 +784,9 @@ TEST_F(QtBackend, FileDialogCarriesTitleFiltersAndAcceptLabel) {
   ASSERT_EQ(filters.size(), 3);
   EXPECT_TRUE(filters[0].startsWith("DMF(*.DMF)"));
   EXPECT_TRUE(selected.startsWith("MODEL(*.DMF;*.STL)"));
+  // A person reads the program's descriptions, not the patterns that match either case.
+  EXPECT_EQ(shown_filters.join(" | ").toStdString(),
+            "DMF(*.DMF) | STL Format(*.STL) | MODEL(*.DMF;*.STL)");
   EXPECT_EQ(request.filter_index, 3);  // Cancel leaves the index as it was
 }
 
@@ -675,8 +794,8 @@ TEST(QtIcon, WindowsShowIcon107) {
   set_qt_window_icon(main_icon());
   const QImage icon = QApplication::windowIcon().pixmap(32, 32).toImage();
   ASSERT_EQ(icon.width(), 32);
-  EXPECT_EQ(icon.pixel(16, 4), 0xFF3050C0u);  // the tool
-  EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);     // transparent around the block
+  EXPECT_TRUE(shows_picture(icon, main_icon()));
+  EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);  // transparent around the block
 }
 
 TEST(QtKeys, CharacterKeysByTheirCharacter) {

@@ -3,6 +3,7 @@
 // templates as widgets; message boxes, file and colour dialogs run in the layer's own modal
 // loop (never QDialog::exec); waits in Qt's event processing.
 #include "platform/qt_backend.h"
+#include "platform/pictures.h"
 #include "platform/print.h"
 
 #include <QAbstractEventDispatcher>
@@ -23,6 +24,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -95,6 +97,38 @@ class InputGate : public QObject {
 InputGate* g_gate = nullptr;
 
 // ---------------------------------------------------------------------------------------
+// Pictures
+
+// A deep copy of a picture of 0xAARRGGBB pixels; a null pixmap for a broken surface.
+QPixmap pixmap_of(const Surface& picture) {
+  if (picture.width <= 0 || picture.height <= 0 ||
+      picture.pixels.size() < size_t(picture.width) * size_t(picture.height))
+    return QPixmap();
+  const QImage image(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width,
+                     picture.height, qsizetype(picture.width) * 4, QImage::Format_ARGB32);
+  return QPixmap::fromImage(image.copy());
+}
+
+// A menu of pictures shows them at their own size, not shrunk to the style's small icons
+// (the style asks for the size also without naming the menu: one style for each size).
+class PictureMenuStyle : public QProxyStyle {
+ public:
+  explicit PictureMenuStyle(int side) : side_(side) {}
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    if (metric == PM_SmallIconSize) return side_;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+
+ private:
+  int side_;
+};
+std::map<int, PictureMenuStyle*> g_picture_styles;  // by the pictures' side
+
+// The program's cursors by resource id, made once each.
+std::map<int, QCursor> g_cursors;
+
+// ---------------------------------------------------------------------------------------
 // Menus
 
 struct MenuView {
@@ -160,8 +194,15 @@ void add_item(QWidget* holder, void* window, const MenuItem& it, int position) {
     return;
   }
   QString text = label_text(it.text);
-  if ((it.flags & MF_BITMAP) && text.isEmpty()) text = QString("[%1]").arg(it.bitmap);
+  const Surface* picture = (it.flags & MF_BITMAP) ? find_bitmap_picture(it.bitmap) : nullptr;
+  if ((it.flags & MF_BITMAP) && !picture && text.isEmpty())
+    text = QString("[%1]").arg(it.bitmap);
   auto* a = new QAction(text, holder);
+  if (picture) {
+    // The picture, its name beside it and as its tip.
+    a->setIcon(QIcon(pixmap_of(*picture)));
+    a->setToolTip(plain_text(it.text));
+  }
   a->setData(it.id);
   a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
   if (it.flags & MF_CHECKED) {
@@ -180,10 +221,20 @@ void add_item(QWidget* holder, void* window, const MenuItem& it, int position) {
 
 void fill_menu(QMenu* qm, void* menu, void* window) {
   qm->clear();
+  int side = 0;  // the largest picture's side
   const int n = get_menu_item_count(menu);
   for (int i = 0; i < n; ++i) {
     MenuItem it;
-    if (get_menu_item(menu, unsigned(i), MF_BYPOSITION, it)) add_item(qm, window, it, i);
+    if (!get_menu_item(menu, unsigned(i), MF_BYPOSITION, it)) continue;
+    add_item(qm, window, it, i);
+    if (const Surface* p = (it.flags & MF_BITMAP) ? find_bitmap_picture(it.bitmap) : nullptr)
+      side = std::max({side, p->width, p->height});
+  }
+  if (side > 0) {
+    PictureMenuStyle*& style = g_picture_styles[side];
+    if (!style) style = new PictureMenuStyle(side);
+    if (qm->style() != style) qm->setStyle(style);
+    qm->setToolTipsVisible(true);
   }
 }
 
@@ -346,8 +397,19 @@ void sync_control(void* control) {
       for (const QString& i : items) tb->addTab(i);
     }
     if (s.selection >= 0 && s.selection < tb->count()) tb->setCurrentIndex(s.selection);
+  } else if (auto* lb = qobject_cast<QLabel*>(c); lb && s.kind == CONTROL_PICTURE &&
+                                                   icon_id_of_text(s.text) > 0) {
+    // An icon: the picture, centred, without the frame of a plain picture control.
+    const Surface* icon = find_icon_picture(icon_id_of_text(s.text));
+    lb->setFrameShape(QFrame::NoFrame);
+    lb->setAlignment(Qt::AlignCenter);
+    if (icon) lb->setPixmap(pixmap_of(*icon));
+    else lb->clear();
   } else if (auto* lb = qobject_cast<QLabel*>(c)) {
     lb->setText(plain_text(s.text));
+    // A static of two lines or more wraps its words, as the original system's do.
+    if (s.kind == CONTROL_STATIC)
+      lb->setWordWrap(s.rect.height() >= 2 * lb->fontMetrics().height());
     if (s.kind == CONTROL_STATIC && (s.style & 1)) lb->setAlignment(Qt::AlignCenter);
     if (s.fill != NO_FILL) {
       // A filled static: the COLORREF's red is its low byte.
@@ -473,7 +535,9 @@ void apply_show(void* window) {
   }
 }
 
-Qt::CursorShape cursor_shape(void* cursor) {
+// The standard cursors by their shapes; the program's own by their pictures (a cross for
+// one without a picture).
+QCursor cursor_of(void* cursor) {
   const int id = cursor ? *static_cast<int*>(cursor) : IDC_ARROW;
   switch (id) {
     case IDC_ARROW: return Qt::ArrowCursor;
@@ -483,8 +547,15 @@ Qt::CursorShape cursor_shape(void* cursor) {
     case IDC_SIZEALL: return Qt::SizeAllCursor;
     case IDC_NO: return Qt::ForbiddenCursor;
     case IDC_HAND: return Qt::PointingHandCursor;
-    default: return Qt::CrossCursor;  // the tools' own cursors
+    default: break;
   }
+  auto it = g_cursors.find(id);
+  if (it != g_cursors.end()) return it->second;
+  const CursorPicture* picture = find_cursor_picture(id);
+  const QPixmap pixmap = picture ? pixmap_of(picture->picture) : QPixmap();
+  const QCursor made = pixmap.isNull() ? QCursor(Qt::CrossCursor)
+                                       : QCursor(pixmap, picture->hot_x, picture->hot_y);
+  return g_cursors.emplace(id, made).first->second;
 }
 
 void on_window_created(void* window) {
@@ -584,7 +655,7 @@ void on_window_changed(void* window, int what) {
     case WINDOW_CHANGED_MENU: g_dirty_bars.insert(window); break;
     case WINDOW_CHANGED_CONTROL: sync_control(window); break;
     case WINDOW_CHANGED_CURSOR:
-      if (n->view) n->view->setCursor(cursor_shape(get_current_cursor()));
+      if (n->view) n->view->setCursor(cursor_of(get_current_cursor()));
       break;
     case WINDOW_CHANGED_FOCUS:
       if (n->control) n->control->setFocus();
@@ -794,6 +865,9 @@ int qt_file_dialog(void* owner, FileDialogRequest& request) {
                       QString::fromStdString(request.initial_folder));
   QFileDialog& dialog = *guard;
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  // The filter list shows the program's descriptions; the patterns, spelt to match either
+  // case, are not for reading.
+  dialog.setOption(QFileDialog::HideNameFilterDetails, true);
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (request.save && !request.overwrite_prompt)
@@ -978,12 +1052,9 @@ int install_qt_backend(int& argc, char** argv) {
 }
 
 void set_qt_window_icon(const Surface& icon) {
-  if (!qApp || icon.width <= 0 || icon.height <= 0 ||
-      icon.pixels.size() < size_t(icon.width) * size_t(icon.height))
-    return;
-  const QImage image(reinterpret_cast<const uchar*>(icon.pixels.data()), icon.width,
-                     icon.height, qsizetype(icon.width) * 4, QImage::Format_ARGB32);
-  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image.copy())));
+  if (!qApp) return;
+  const QPixmap pixmap = pixmap_of(icon);
+  if (!pixmap.isNull()) QApplication::setWindowIcon(QIcon(pixmap));
 }
 
 void uninstall_qt_backend() {
@@ -1004,6 +1075,9 @@ void uninstall_qt_backend() {
   g_dirty_menus.clear();
   g_dirty_bars.clear();
   g_boxes.clear();
+  g_cursors.clear();
+  for (auto& [side, style] : g_picture_styles) delete style;
+  g_picture_styles.clear();
   set_window_backend(nullptr);
   if (qApp && g_gate) qApp->removeEventFilter(g_gate);
   delete g_gate;
