@@ -1470,6 +1470,7 @@ Win* build_dialog(const DialogTemplate& t, void* owner, DialogProc proc, int mod
   resize_surface(d);
   d->proc = proc;
   if (g_backend->window_created) g_backend->window_created(d);
+  if (WindowLayer.dialog_init) WindowLayer.dialog_init(d);
   return d;
 }
 
@@ -1566,6 +1567,8 @@ intptr_t dialog_box(int template_id, void* owner, DialogProc proc, intptr_t init
   SideEffects.dialogs.push_back(std::move(record));
   return result;
 }
+
+void set_dialog_init_hook(DialogInitHook hook) { WindowLayer.dialog_init = hook; }
 
 void* create_dialog(int template_id, void* owner, DialogProc proc, intptr_t init_param) {
   const DialogTemplate* t = find_dialog_template(template_id);

@@ -524,6 +524,11 @@ intptr_t dialog_box(int template_id, void* owner, DialogProc proc, intptr_t init
 // template. It lives until destroy_window (end_dialog destroys it too).
 void* create_dialog(int template_id, void* owner, DialogProc proc, intptr_t init_param = 0);
 int end_dialog(void* dialog, intptr_t result);
+// Called with every dialog made from a template, its controls made, before WM_INITDIALOG:
+// what the program sets alike in all its dialogs (the language of the shared buttons).
+// Null for none.
+using DialogInitHook = void (*)(void* dialog);
+void set_dialog_init_hook(DialogInitHook hook);
 // Keyboard handling of a modeless dialog; 1 when msg was taken for it.
 int is_dialog_message(void* dialog, const WindowMessage& msg);
 void* get_dlg_item(void* dialog, int id);
