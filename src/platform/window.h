@@ -500,17 +500,23 @@ struct DialogControl {
 struct DialogTemplate {
   int id = 0;
   std::string caption;
-  int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
+  // Dialog units. A dialog opens centred on its owner (on the desktop without one) and
+  // inside the desktop, whatever x and y say; a procedure that gives a position moves it.
+  int x = 0, y = 0, cx = 0, cy = 0;
   std::vector<DialogControl> controls;
   // 1: a tool window beside its owner: shown without activation, its controls take no
   // keyboard focus.
   int tool_window = 0;
+  // 1: a small popup with no frame of the display's own (no window-manager decorations).
+  int popup = 0;
 };
 // Makes the template known by its id (a later one of the same id replaces it).
 void register_dialog_template(const DialogTemplate& t);
 const DialogTemplate* find_dialog_template(int id);
 // 1 when the window is a dialog of a template marked tool_window.
 int is_tool_window(void* window);
+// 1 when the window is a dialog of a template marked popup.
+int is_popup_window(void* window);
 // Converts a rectangle from dialog units to pixels.
 void map_dialog_rect(Rect& r);
 
