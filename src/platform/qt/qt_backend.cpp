@@ -530,6 +530,11 @@ void on_window_created(void* window) {
         d->setFocusPolicy(Qt::NoFocus);
         d->view()->setFocusPolicy(Qt::NoFocus);
       }
+      if (is_popup_window(window)) {
+        // No decorations of the window manager; it shows without taking the keys.
+        d->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+        d->setAttribute(Qt::WA_ShowWithoutActivating, true);
+      }
       d->setWindowTitle(QString::fromStdString(get_window_title(window)));
       d->setFont(dialog_font());
       // Group boxes first, so that they lie under the controls they frame.
