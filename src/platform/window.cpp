@@ -569,6 +569,11 @@ int get_window_rect(void* window, Rect& out) {
 int move_window(void* window, int x, int y, int width, int height, int repaint) {
   Win* w = as_win(window);
   if (!w) return 0;
+  if (w->kind == WINDOW_CONTROL) {
+    w->control_rect = Rect{x, y, x + std::max(0, width), y + std::max(0, height)};
+    notify(w, WINDOW_CHANGED_CONTROL);
+    return 1;
+  }
   // The window keeps its own frame around the client: a dialog's differs from the main
   // window's (no menu bar) and may be none at all.
   const int dx = w->frame_extra_w, dy = w->frame_extra_h;

@@ -184,7 +184,8 @@ int get_window_rect(void* window, Rect& out);
 // A point of the window's client area in desktop pixels (the client sits inside the frame
 // as get_cursor_pos takes it). 1 when it was a window.
 int client_to_screen(void* window, int& x, int& y);
-// Moves and sizes the frame; sends WM_WINDOWPOSCHANGED at once.
+// Moves and sizes the frame; sends WM_WINDOWPOSCHANGED at once. A dialog's control is
+// placed in its dialog's client pixels instead (nothing is sent).
 int move_window(void* window, int x, int y, int width, int height, int repaint);
 // The desktop's rectangle (its work area).
 void get_desktop_rect(Rect& out);
