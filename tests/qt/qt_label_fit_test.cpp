@@ -1,7 +1,8 @@
 // Every dialog of the program, in Japanese and in English (the shipped quarve.mes), opened
 // through its own procedure under Qt: each label, button, check box, radio button and group
 // title shows its whole text in the dialog's font, and a label's text runs under no other
-// control.
+// control. With QUARVE_DIALOG_PICTURES naming a folder, each dialog is also saved there as
+// a picture for people (scripts/screenshots).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -32,6 +33,7 @@
 // Qt last: its "slots" keyword would clash with a record field.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPixmap>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -216,6 +218,7 @@ struct QtLabelFit : ::testing::Test {
   }
   // Opens each dialog through its procedure and collects what does not fit.
   void expect_every_dialog_fits(bool english) {
+    const QString pictures = qEnvironmentVariable("QUARVE_DIALOG_PICTURES");
     for (const DialogCase& c : every_dialog()) {
       SCOPED_TRACE(c.name);
       void* d = create_dialog(c.id, owner, c.proc);
@@ -230,6 +233,13 @@ struct QtLabelFit : ::testing::Test {
         ADD_FAILURE() << c.name << " " << c.id << ": the title \"" << w->windowTitle().toStdString()
                       << "\" is not English";
       for (const std::string& m : misfits(w, english)) ADD_FAILURE() << c.name << " " << c.id << ": " << m;
+      if (!pictures.isEmpty()) {
+        const QString name = QString("%1/%2-%3-%4.png")
+                                 .arg(pictures, english ? "en" : "ja")
+                                 .arg(c.id)
+                                 .arg(QString(c.name).replace(' ', '-'));
+        EXPECT_TRUE(w->grab().save(name)) << name.toStdString();
+      }
       if (is_window(d)) destroy_window(d);
     }
   }
