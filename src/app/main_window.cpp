@@ -39,6 +39,7 @@
 #include "records/view.h"
 #include "run/outbound.h"
 #include "app/definition_loads.h"
+#include "app/dialog_language.h"
 #include "app/file_dialogs.h"
 #include "app/menu_commands.h"
 #include "app/window_geometry.h"
@@ -61,6 +62,7 @@ intptr_t on_create(void* window) {
   AppWindows.main_window = window;
   AppWindows.main_menu = get_menu(window);
   install_file_dialog_hooks();
+  install_dialog_language_hook();
   load_message_file(AppWindows.main_menu);
   init_plugins(window, AppWindows.main_menu, AppState.english_ui);
   update_menu_checks(AppWindows.main_menu);

@@ -22,6 +22,7 @@
 #include "app/basic_model_commands.h"
 #include "app/paint_commands.h"
 #include "app/work_edit_commands.h"
+#include "app/window_geometry.h"
 #include "config/definition_files.h"
 #include "config/settings.h"
 #include "engine/outbound.h"
@@ -339,9 +340,10 @@ void command_menu_window_command(void* window) {
       const int inset = AppWindows.frame_dx - AppWindows.frame_border;
       Rect r;
       get_window_rect(panel, r);
-      move_window(panel, main.right - AppWindows.command_menu_width + inset,
-                  main.bottom - AppWindows.command_menu_height + inset, r.width(), r.height(),
-                  1);
+      int x = main.right - AppWindows.command_menu_width + inset;
+      int y = main.bottom - AppWindows.command_menu_height + inset;
+      keep_companion_on_desktop(r.width(), r.height(), x, y);
+      move_window(panel, x, y, r.width(), r.height(), 1);
       show_window(panel, SW_SHOWNA);
     }
   }
@@ -370,9 +372,10 @@ void tool_dialog_command(void* window) {
       }
       show_window(d, SW_HIDE);
       const int inset = AppWindows.frame_dx - AppWindows.frame_border;
-      move_window(d, main.right - AppWindows.command_menu_width - AppWindows.tool_dialog_width +
-                         inset,
-                  main.bottom - AppWindows.tool_dialog_height + inset, r.width(), r.height(), 1);
+      int x = main.right - AppWindows.command_menu_width - AppWindows.tool_dialog_width + inset;
+      int y = main.bottom - AppWindows.tool_dialog_height + inset;
+      keep_companion_on_desktop(r.width(), r.height(), x, y);
+      move_window(d, x, y, r.width(), r.height(), 1);
       show_window(d, SW_SHOWNA);
     }
     SaveSettings.view_t = 1;

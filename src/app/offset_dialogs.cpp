@@ -205,6 +205,7 @@ intptr_t basis_point_dialog_proc(void* d, unsigned message, uintptr_t wparam, in
   switch (message) {
     case WM_INITDIALOG: {
       if (english) {
+        set_window_title(d, "Control Basis Point");
         set_dlg_item_text(d, 1192, "Control Basis Point is");
         set_dlg_item_text(d, 1049, "same as Machine Basis Point.");
         set_dlg_item_text(d, 1193, "in Machine Coordinate.");

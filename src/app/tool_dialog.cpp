@@ -236,6 +236,19 @@ void size_client(void* d) {
   move_window(d, frame.left, frame.top, kClientWidth + dw, kClientHeight + dh, 0);
 }
 
+// The three buttons keep their columns and sit 5 pixels above the bottom edge: the client
+// is fixed in pixels, the buttons' template in dialog units, which follow the font.
+void place_buttons(void* d) {
+  const DialogTemplate* t = find_dialog_template(kDialogToolDisplay);
+  if (!t) return;
+  for (const DialogControl& c : t->controls) {
+    Rect r{c.x, c.y, c.x + c.cx, c.y + c.cy};
+    map_dialog_rect(r);
+    move_window(get_dlg_item(d, c.id), r.left, kClientHeight - 5 - r.height(), r.width(),
+                r.height(), 1);
+  }
+}
+
 }  // namespace
 
 void compute_tool_window_layout(int L, int T, int R, int B) {
@@ -274,6 +287,7 @@ intptr_t tool_display_dialog_proc(void* d, unsigned message, uintptr_t wparam, i
         set_dlg_item_text(d, kToolChangeButton, "Change");
       }
       size_client(d);
+      place_buttons(d);
       Rect c;
       get_client_rect(d, c);
       compute_tool_window_layout(c.left, c.top, c.right, c.bottom);

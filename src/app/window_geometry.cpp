@@ -40,6 +40,7 @@ void place_companion(void* companion, int x, int y) {
   if (!companion) return;
   Rect r;
   get_window_rect(companion, r);
+  keep_companion_on_desktop(r.width(), r.height(), x, y);
   show_window(companion, SW_HIDE);
   move_window(companion, x, y, r.width(), r.height(), 0);
   show_window(companion, SW_SHOWNA);
@@ -106,6 +107,13 @@ void apply_dropped_colors(void* window, const std::string& name) {
 }
 
 }  // namespace
+
+void keep_companion_on_desktop(int width, int height, int& x, int& y) {
+  Rect desk;
+  get_desktop_rect(desk);
+  x = std::max(desk.left, std::min(x, desk.right - width));
+  y = std::max(desk.top, std::min(y, desk.bottom - height));
+}
 
 intptr_t on_main_move(void* window) {
   if (is_iconic(window)) return 0;

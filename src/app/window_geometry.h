@@ -8,6 +8,11 @@
 constexpr uintptr_t kTimerResizeRepaint = 6;
 constexpr uintptr_t kTimerCommandLine = 7;
 
+// A docked companion window's corner (x, y) for its frame of width by height, moved inside
+// the desktop where the main window reaches beyond it: the whole companion, its buttons
+// too, stays in sight.
+void keep_companion_on_desktop(int width, int height, int& x, int& y);
+
 intptr_t on_main_move(void* window);
 intptr_t on_main_size(void* window);
 intptr_t on_main_paint(void* window);

@@ -569,6 +569,11 @@ int get_window_rect(void* window, Rect& out) {
 int move_window(void* window, int x, int y, int width, int height, int repaint) {
   Win* w = as_win(window);
   if (!w) return 0;
+  if (w->kind == WINDOW_CONTROL) {
+    w->control_rect = Rect{x, y, x + std::max(0, width), y + std::max(0, height)};
+    notify(w, WINDOW_CHANGED_CONTROL);
+    return 1;
+  }
   // The window keeps its own frame around the client: a dialog's differs from the main
   // window's (no menu bar) and may be none at all.
   const int dx = w->frame_extra_w, dy = w->frame_extra_h;
@@ -627,6 +632,13 @@ int is_tool_window(void* window) {
   if (!w || w->dialog_template == 0) return 0;
   const DialogTemplate* t = find_dialog_template(w->dialog_template);
   return t && t->tool_window ? 1 : 0;
+}
+
+int is_popup_window(void* window) {
+  Win* w = as_win(window);
+  if (!w || w->dialog_template == 0) return 0;
+  const DialogTemplate* t = find_dialog_template(w->dialog_template);
+  return t && t->popup ? 1 : 0;
 }
 
 std::vector<void*> top_level_windows() {
@@ -1436,8 +1448,21 @@ void map_dialog_rect(Rect& r) {
 
 namespace {
 
+// Where a dialog of this frame size opens: centred on its owner (on the desktop without
+// one), moved inside the desktop. A procedure that gives its own position moves it after.
+void dialog_origin(void* owner, int width, int height, int& x, int& y) {
+  Rect desk;
+  get_desktop_rect(desk);
+  Rect around = desk;
+  if (as_win(owner)) get_window_rect(owner, around);
+  x = around.left + (around.width() - width) / 2;
+  y = around.top + (around.height() - height) / 2;
+  x = std::max(desk.left, std::min(x, desk.right - width));
+  y = std::max(desk.top, std::min(y, desk.bottom - height));
+}
+
 Win* build_dialog(const DialogTemplate& t, void* owner, DialogProc proc, int modal) {
-  Rect r{t.x, t.y, t.x + t.cx, t.y + t.cy};
+  Rect r{0, 0, t.cx, t.cy};
   map_dialog_rect(r);
   WindowSpec window_desc;
   window_desc.class_name = "#32770";
@@ -1446,10 +1471,9 @@ Win* build_dialog(const DialogTemplate& t, void* owner, DialogProc proc, int mod
   window_desc.kind = WINDOW_DIALOG;
   int dx = 0, dy = 0;
   get_frame_size(dx, dy);
-  window_desc.x = r.left;
-  window_desc.y = r.top;
   window_desc.width = r.width() + dx;
   window_desc.height = r.height() + dy;
+  dialog_origin(owner, window_desc.width, window_desc.height, window_desc.x, window_desc.y);
   window_desc.redraw_on_size = 0;
   Win* d = new_window(window_desc);
   d->dialog_template = t.id;
@@ -1470,6 +1494,7 @@ Win* build_dialog(const DialogTemplate& t, void* owner, DialogProc proc, int mod
   resize_surface(d);
   d->proc = proc;
   if (g_backend->window_created) g_backend->window_created(d);
+  if (WindowLayer.dialog_init) WindowLayer.dialog_init(d);
   return d;
 }
 
@@ -1566,6 +1591,8 @@ intptr_t dialog_box(int template_id, void* owner, DialogProc proc, intptr_t init
   SideEffects.dialogs.push_back(std::move(record));
   return result;
 }
+
+void set_dialog_init_hook(DialogInitHook hook) { WindowLayer.dialog_init = hook; }
 
 void* create_dialog(int template_id, void* owner, DialogProc proc, intptr_t init_param) {
   const DialogTemplate* t = find_dialog_template(template_id);

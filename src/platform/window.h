@@ -184,7 +184,8 @@ int get_window_rect(void* window, Rect& out);
 // A point of the window's client area in desktop pixels (the client sits inside the frame
 // as get_cursor_pos takes it). 1 when it was a window.
 int client_to_screen(void* window, int& x, int& y);
-// Moves and sizes the frame; sends WM_WINDOWPOSCHANGED at once.
+// Moves and sizes the frame; sends WM_WINDOWPOSCHANGED at once. A dialog's control is
+// placed in its dialog's client pixels instead (nothing is sent).
 int move_window(void* window, int x, int y, int width, int height, int repaint);
 // The desktop's rectangle (its work area).
 void get_desktop_rect(Rect& out);
@@ -501,17 +502,23 @@ struct DialogControl {
 struct DialogTemplate {
   int id = 0;
   std::string caption;
-  int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
+  // Dialog units. A dialog opens centred on its owner (on the desktop without one) and
+  // inside the desktop, whatever x and y say; a procedure that gives a position moves it.
+  int x = 0, y = 0, cx = 0, cy = 0;
   std::vector<DialogControl> controls;
   // 1: a tool window beside its owner: shown without activation, its controls take no
   // keyboard focus.
   int tool_window = 0;
+  // 1: a small popup with no frame of the display's own (no window-manager decorations).
+  int popup = 0;
 };
 // Makes the template known by its id (a later one of the same id replaces it).
 void register_dialog_template(const DialogTemplate& t);
 const DialogTemplate* find_dialog_template(int id);
 // 1 when the window is a dialog of a template marked tool_window.
 int is_tool_window(void* window);
+// 1 when the window is a dialog of a template marked popup.
+int is_popup_window(void* window);
 // Converts a rectangle from dialog units to pixels.
 void map_dialog_rect(Rect& r);
 
@@ -525,6 +532,11 @@ intptr_t dialog_box(int template_id, void* owner, DialogProc proc, intptr_t init
 // template. It lives until destroy_window (end_dialog destroys it too).
 void* create_dialog(int template_id, void* owner, DialogProc proc, intptr_t init_param = 0);
 int end_dialog(void* dialog, intptr_t result);
+// Called with every dialog made from a template, its controls made, before WM_INITDIALOG:
+// what the program sets alike in all its dialogs (the language of the shared buttons).
+// Null for none.
+using DialogInitHook = void (*)(void* dialog);
+void set_dialog_init_hook(DialogInitHook hook);
 // Keyboard handling of a modeless dialog; 1 when msg was taken for it.
 int is_dialog_message(void* dialog, const WindowMessage& msg);
 void* get_dlg_item(void* dialog, int id);

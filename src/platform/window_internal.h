@@ -112,6 +112,7 @@ struct WindowLayerState {
   std::string clipboard_text;
   Surface clipboard_image;
   WindowMessage dispatching;  // the message dispatch_message is handing to a procedure
+  DialogInitHook dialog_init = nullptr;
 };
 
 extern WindowLayerState WindowLayer;

@@ -1,7 +1,8 @@
 #include "resources/resources.h"
 
 // 78 x 17 dialog units, a caption without text; the bar (1037) at (1, 0) 53 x 17 and the
-// percentage (1053, centred) at (56, 0) 21 x 17.
+// percentage (1053, centred) at (56, 0) 21 x 17. A popup: a window manager gives it no
+// frame of its own (a title bar that narrow would show only "...").
 const DialogTemplate& progress_dialog_template() {
   static const DialogTemplate t = [] {
     DialogTemplate d;
@@ -9,6 +10,7 @@ const DialogTemplate& progress_dialog_template() {
     d.caption = "";
     d.cx = 78;
     d.cy = 17;
+    d.popup = 1;
     DialogControl bar;
     bar.kind = CONTROL_PROGRESS;
     bar.id = 1037;

@@ -54,7 +54,7 @@ DialogTemplate initial_condition() {
 }
 
 DialogTemplate pitch() {
-  Builder b(kDialogPitch, "ピッチ（精度）の設定", 290, 110);
+  Builder b(kDialogPitch, "ピッチ（精度）の設定", 302, 110);
   b.label(1236, "被切削材の精度(&D) :", 7, 9, 80)
       .edit(140, 90, 7, 50)
       .label(1175, "", 143, 9, 25)
@@ -62,8 +62,8 @@ DialogTemplate pitch() {
       .label(1238, "( 最大節点数(&N) :", 20, 25, 80)
       .edit(1172, 100, 23, 60)
       .label(1240, "以下 ,", 163, 25, 30)
-      .label(1241, "最小ピッチ(&E) :", 195, 25, 55)
-      .edit(142, 250, 23, 35)
+      .label(1241, "最小ピッチ(&E) :", 195, 25, 64)
+      .edit(142, 260, 23, 35)
       .label(1237, "移動ピッチ(&T) :", 7, 47, 80)
       .edit(141, 90, 45, 50)
       .label(1176, "", 143, 47, 25)
@@ -144,7 +144,7 @@ DialogTemplate offset_codes() {
 DialogTemplate work_coordinates() {
   Builder b(kDialogWorkCoordinates, "ワーク座標系の設定", 300, 210);
   b.add(CONTROL_TAB, 1070, "", 7, 7, 286, 14)
-      .label(1320, "ワーク座標系", 7, 24, 60)
+      .label(1320, "ワーク座標系", 7, 24, 80)
       .label(1321, "番号", 15, 34, 50);
   for (int i = 0; i < 3; ++i) b.label(1189 + i, "", 80 + 70 * i, 34, 60);
   for (int row = 0; row < 10; ++row) b.label(1280 + row, "", 15, 48 + 13 * row, 60);

@@ -104,8 +104,8 @@ void pitch_and_control_point(Builder& b, int y) {
       .add(CONTROL_BUTTON, 1350, "詳細", 110, y, 40, 14)
       .add(CONTROL_GROUPBOX, 1241, "初期制御点(保存)", 7, y + 18, 226, 40)
       .add(CONTROL_RADIO, 1242, "XY最小,Z最大", 15, y + 30, 70, 10, DC_GROUP)
-      .add(CONTROL_RADIO, 1243, "現在位置", 90, y + 30, 60, 10)
-      .add(CONTROL_RADIO, 1244, "指定", 155, y + 30, 40, 10)
+      .add(CONTROL_RADIO, 1243, "現在位置", 88, y + 30, 68, 10)
+      .add(CONTROL_RADIO, 1244, "指定", 160, y + 30, 44, 10)
       .add(CONTROL_BUTTON, 1245, "制御点", 15, y + 42, 50, 12)
       .label(1246, "", 70, y + 44, 150);
 }

@@ -847,6 +847,28 @@ TEST_F(MenuFlowTest, GeometryAndTimers) {
   EXPECT_EQ(t.top, m.bottom - 150 + 5 - border);
   EXPECT_TRUE(is_window_visible(AppWindows.command_menu));
 
+  // A main window that reaches beyond the desktop leaves the companions inside it: at the
+  // desktop's edge where the corner would be out of sight, docked as before elsewhere.
+  Rect desk;
+  get_desktop_rect(desk);
+  move_window(main, desk.right - 300, desk.bottom - 200, 800, 600, 1);
+  send_message(main, WM_MOVE, 0, 0);
+  get_window_rect(AppWindows.command_menu, p);
+  get_window_rect(AppWindows.tool_dialog, t);
+  EXPECT_EQ(p.right, desk.right);
+  EXPECT_EQ(p.bottom, desk.bottom);
+  EXPECT_EQ(t.right, desk.right);
+  EXPECT_EQ(t.bottom, desk.bottom);
+  move_window(main, desk.left - 500, desk.top + 100, 800, 600, 1);
+  send_message(main, WM_MOVE, 0, 0);
+  get_window_rect(main, m);
+  get_window_rect(AppWindows.command_menu, p);
+  get_window_rect(AppWindows.tool_dialog, t);
+  EXPECT_EQ(p.left, m.right - 120 + 5 - border);
+  EXPECT_EQ(t.left, desk.left);
+  EXPECT_EQ(t.top, m.bottom - 150 + 5 - border);
+  move_window(main, 10, 20, 800, 600, 1);
+
   // Without a work a resize arms no repaint.
   SideEffects.timers.clear();
   move_window(main, 10, 20, 820, 600, 1);

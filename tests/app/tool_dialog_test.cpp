@@ -104,6 +104,36 @@ TEST_F(ToolDialogTest, LayoutOfTheClient) {
   EXPECT_EQ(get_window_title(dialog).empty(), false);
 }
 
+// The three buttons lie inside the 660 x 200 client, in their order, 5 pixels above its
+// bottom, whatever size the display's dialog font gives a dialog unit.
+TEST_F(ToolDialogTest, ButtonsInsideTheClientForAnyDialogFont) {
+  static WindowBackend small_font, large_font;
+  small_font.dialog_base_units = [](int& x, int& y) { x = 5, y = 11; };
+  large_font.dialog_base_units = [](int& x, int& y) { x = 8, y = 18; };
+  destroy_window(dialog);
+  for (const WindowBackend* b : {&small_font, &large_font}) {
+    set_window_backend(b);
+    void* d = create_tool_display_window(AppWindows.main_window);
+    ASSERT_NE(d, nullptr);
+    Rect client;
+    get_client_rect(d, client);
+    int left = 0;
+    for (int id : {kToolFirstButton, kToolEditorButton, kToolChangeButton}) {
+      ControlState s;
+      ASSERT_TRUE(get_control_state(get_dlg_item(d, id), s));
+      EXPECT_GE(s.rect.left, left) << id;
+      EXPECT_LE(s.rect.right, client.right) << id;
+      EXPECT_EQ(s.rect.bottom, client.bottom - 5) << id;
+      EXPECT_GT(s.rect.height(), 0) << id;
+      left = s.rect.right;
+    }
+    destroy_window(d);
+  }
+  set_window_backend(nullptr);
+  dialog = create_tool_display_window(AppWindows.main_window);
+  AppWindows.tool_dialog = dialog;
+}
+
 // Docked beside the main window the companions keep the clients they were made with, whether
 // the display reports a frame around them or none, and whatever the main window's frame
 // (its menu bar included) is.

@@ -2,6 +2,7 @@
 // idle close, accelerators, menus, modal loops, dialogs and drops.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -342,6 +343,62 @@ TEST_F(WindowLayerTest, ADialogOfATemplateInitialisesAndEnds) {
   SideEffects.dialog_idle = nullptr;
   SideEffects.scripted_dialog_results = {2};
   EXPECT_EQ(dialog_box(9001, main, test_dialog_proc), 2);
+}
+
+// A dialog opens over its owner, centred on it, and never beyond the desktop's edges; a
+// dialog without an owner opens in the middle of the desktop.
+TEST_F(WindowLayerTest, ADialogOpensCentredOnItsOwnerInsideTheDesktop) {
+  DialogTemplate t;
+  t.id = 9002;
+  t.caption = "Centred";
+  t.x = t.y = 20;  // not a position: the owner decides
+  t.cx = 200;
+  t.cy = 100;
+  register_dialog_template(t);
+  Rect desk;
+  get_desktop_rect(desk);
+  // Where it lands: centred on the owner (or the desktop), or against the desktop's
+  // top-left or bottom-right corner.
+  enum Expect { kCentred, kTopLeft, kBottomRight };
+  struct Case {
+    const char* name;
+    int x, y, w, h;  // the owner's frame; w 0 for no owner
+    Expect expect;
+  };
+  const Case cases[] = {
+      {"middle", 300, 200, 800, 600, kCentred},
+      {"off the left and top", -700, -500, 800, 600, kTopLeft},
+      {"off the right and bottom", desk.right - 100, desk.bottom - 50, 800, 600, kBottomRight},
+      {"no owner", 0, 0, 0, 0, kCentred},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    void* owner = nullptr;
+    if (c.w > 0) {
+      owner = main;
+      move_window(main, c.x, c.y, c.w, c.h, 0);
+    }
+    void* d = create_dialog(9002, owner, test_dialog_proc);
+    ASSERT_NE(d, nullptr);
+    Rect r, o = desk;
+    get_window_rect(d, r);
+    if (owner) get_window_rect(owner, o);
+    switch (c.expect) {
+      case kCentred:
+        EXPECT_LE(std::abs((r.left + r.right) - (o.left + o.right)), 1);
+        EXPECT_LE(std::abs((r.top + r.bottom) - (o.top + o.bottom)), 1);
+        break;
+      case kTopLeft:
+        EXPECT_EQ(r.left, desk.left);
+        EXPECT_EQ(r.top, desk.top);
+        break;
+      case kBottomRight:
+        EXPECT_EQ(r.right, desk.right);
+        EXPECT_EQ(r.bottom, desk.bottom);
+        break;
+    }
+    destroy_window(d);
+  }
 }
 
 // A dialog that logs what its procedure receives.

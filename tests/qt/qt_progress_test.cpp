@@ -1,4 +1,5 @@
-// The progress dialog under Qt (offscreen): it opens at the view's corner with a bar of
+// The progress dialog under Qt (offscreen): a popup without a window manager's frame, it
+// opens at the view's corner (not centred as other dialogs) with a bar of
 // range 0 to 1001 and no text of its own, follows the updates and goes with its close;
 // the work definition dialogs, not built yet, answer Cancel.
 #include <gtest/gtest.h>
@@ -50,6 +51,9 @@ TEST(QtProgress, DialogAtTheViewCornerFollowsTheCounter) {
   ASSERT_TRUE(d);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
   EXPECT_EQ(d->windowTitle(), "Check Data");
+  // A popup: no frame from a window manager, shown without taking the keys.
+  EXPECT_TRUE(d->windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_TRUE(d->testAttribute(Qt::WA_ShowWithoutActivating));
   int x = 140, y = 20;
   client_to_screen(main, x, y);
   EXPECT_EQ(d->pos(), QPoint(x, y));

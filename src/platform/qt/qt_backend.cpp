@@ -33,6 +33,7 @@
 #include <QToolButton>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <algorithm>
 #include <clocale>
@@ -55,6 +56,20 @@ int g_event_depth = 0;               // processEvents of ours under way
 QWidget* top_of(void* window) {
   NativeWindow* n = native_of(window);
   return n && n->top ? n->top.data() : nullptr;
+}
+
+// The font of every dialog: the proportional gothic that draws Latin and Japanese alike
+// (a Japanese text in another font would be drawn from a fallback of other proportions),
+// at 12 pixels; the application's font where that gothic is not installed.
+QFont dialog_font() {
+  static const QFont font = [] {
+    QFont f = QApplication::font();
+    if (QFontDatabase::hasFamily(QStringLiteral("IPAPGothic")))
+      f.setFamily(QStringLiteral("IPAPGothic"));
+    f.setPixelSize(12);
+    return f;
+  }();
+  return font;
 }
 
 // The window whose Qt widgets hold this widget: walks up to a widget of ours.
@@ -586,10 +601,13 @@ void on_window_created(void* window) {
         d->setFocusPolicy(Qt::NoFocus);
         d->view()->setFocusPolicy(Qt::NoFocus);
       }
+      if (is_popup_window(window)) {
+        // No decorations of the window manager; it shows without taking the keys.
+        d->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+        d->setAttribute(Qt::WA_ShowWithoutActivating, true);
+      }
       d->setWindowTitle(QString::fromStdString(get_window_title(window)));
-      QFont f = d->font();
-      f.setPixelSize(12);
-      d->setFont(f);
+      d->setFont(dialog_font());
       // Group boxes first, so that they lie under the controls they frame.
       std::vector<void*> controls = dialog_controls(window);
       std::stable_partition(controls.begin(), controls.end(), [](void* c) {
@@ -942,16 +960,19 @@ void qt_desktop_rect(Rect& out) {
   out = Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
-// The frame of the first shown top-level window (its menu bar included); before one is
-// shown, a window without decorations and with a one-row menu bar.
-// The dialog font's average width and height (the font every dialog is given).
+// The dialog units of the dialog font: the width is half the mean width of the letters
+// A to Z and a to z, rounded up, the height the font's line height; so a template's room
+// grows with the texts the font draws, not with a width the font file claims.
 void qt_dialog_base_units(int& base_x, int& base_y) {
-  QFont f = QApplication::font();
-  f.setPixelSize(12);
-  const QFontMetrics m(f);
-  base_x = std::max(1, m.averageCharWidth());
+  const QFontMetrics m(dialog_font());
+  const int letters = m.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                         "abcdefghijklmnopqrstuvwxyz"));
+  base_x = std::max(1, (letters / 26 + 1) / 2);
   base_y = std::max(1, m.height());
 }
+
+// The frame of the first shown top-level window (its menu bar included); before one is
+// shown, a window without decorations and with a one-row menu bar.
 
 void qt_frame_size(int& dx, int& dy) {
   for (NativeWindow* n : g_natives) {
