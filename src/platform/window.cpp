@@ -927,6 +927,10 @@ int16_t get_async_key_state(int vk) {
   return int16_t((down ? 0x8000 : 0) | (pressed ? 1 : 0));
 }
 
+void forget_key_press(int vk) {
+  if (vk >= 0 && vk <= 255) WindowLayer.key_pressed[size_t(vk)] = 0;
+}
+
 int16_t get_key_state(int vk) {
   if (vk < 0 || vk > 255) return 0;
   const size_t k = size_t(vk);

@@ -287,6 +287,11 @@ int16_t get_async_key_state(int vk);
 int16_t get_key_state(int vk);
 // 1 while the key is down now.
 inline int key_is_down(int vk) { return (get_async_key_state(vk) & 0x8000) != 0 ? 1 : 0; }
+// 1 while the key is down now or when it went down since the last query of that key: a tap
+// pressed and released between two polls still counts once.
+inline int key_down_or_tapped(int vk) { return get_async_key_state(vk) != 0 ? 1 : 0; }
+// Forgets a press of the key that no query has reported yet (no query is made).
+void forget_key_press(int vk);
 // 1 when window is the foreground window.
 int is_foreground_window(void* window);
 // Asks for window to become the foreground window; 1 when asked.

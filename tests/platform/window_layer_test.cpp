@@ -208,6 +208,24 @@ TEST_F(WindowLayerTest, KeyTableDownAndPressedSinceTheLastQuery) {
   post_input_message(m);
   EXPECT_EQ(get_async_key_state(VK_LBUTTON), 1);
   EXPECT_EQ(get_async_key_state(VK_LBUTTON), 0);
+  // The run's pause read counts such a tap once; "down now" does not; a forgotten press is
+  // gone without a read.
+  m.wparam = VK_CONTROL;
+  for (int forget : {0, 1}) {
+    SCOPED_TRACE(forget);
+    m.message = WM_KEYDOWN;
+    post_input_message(m);
+    m.message = WM_KEYUP;
+    post_input_message(m);
+    if (forget) forget_key_press(VK_CONTROL);
+    EXPECT_EQ(key_down_or_tapped(VK_CONTROL), forget ? 0 : 1);
+    EXPECT_EQ(key_down_or_tapped(VK_CONTROL), 0);
+  }
+  m.message = WM_KEYDOWN;
+  post_input_message(m);
+  m.message = WM_KEYUP;
+  post_input_message(m);
+  EXPECT_EQ(key_is_down(VK_CONTROL), 0);
 }
 
 TEST_F(WindowLayerTest, AcceleratorsTakeAltSlashAndAltQuestionMark) {
