@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/side_effects.h"
 #include "platform/window_backend.h"
@@ -1859,11 +1860,31 @@ int press_updown(void* dialog, int id, int delta) {
 // --------------------------------------------------------------------------------------
 // Common dialogs, clipboard
 
-int file_dialog(void* owner, FileDialogRequest& request) {
-  SideEffects.events.push_back(request.save ? "file-dialog:save" : "file-dialog:open");
-  SideEffects.file_dialogs.push_back({request.save, request.title, request.initial_folder,
-                                      request.initial_name, request.accept_label,
-                                      request.filters, request.filter_index});
+std::string filter_default_extension(const std::vector<std::string>& filters, int filter_index) {
+  const size_t at = size_t(filter_index - 1) * 2 + 1;
+  if (filter_index < 1 || at >= filters.size()) return "";
+  const std::string& patterns = filters[at];
+  const std::string first = patterns.substr(0, patterns.find(';'));
+  if (first.size() < 3 || first.compare(0, 2, "*.") != 0) return "";
+  std::string extension;
+  for (char c : first.substr(2)) {
+    if (c == '*' || c == '?' || c == '[' || c == ']' || c == '.' || c == ' ' || c == '/')
+      return "";
+    extension += ascii_lower(c);
+  }
+  return extension;
+}
+
+std::string with_default_extension(const std::string& path, const std::string& extension) {
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (extension.empty() || name.empty() || name.find('.', 1) != std::string::npos) return path;
+  return path + "." + extension;
+}
+
+namespace {
+
+int chosen_file(void* owner, FileDialogRequest& request) {
   if (g_backend->file_dialog) return g_backend->file_dialog(owner, request);
   if (SideEffects.scripted_file_names.empty()) return 0;
   request.chosen = SideEffects.scripted_file_names.front();
@@ -1873,6 +1894,20 @@ int file_dialog(void* owner, FileDialogRequest& request) {
     SideEffects.scripted_filter_indexes.pop_front();
   }
   return request.chosen.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int file_dialog(void* owner, FileDialogRequest& request) {
+  SideEffects.events.push_back(request.save ? "file-dialog:save" : "file-dialog:open");
+  SideEffects.file_dialogs.push_back({request.save, request.title, request.initial_folder,
+                                      request.initial_name, request.accept_label,
+                                      request.filters, request.filter_index});
+  const int chosen = chosen_file(owner, request);
+  if (chosen == 1 && request.save)
+    request.chosen = with_default_extension(
+        request.chosen, filter_default_extension(request.filters, request.filter_index));
+  return chosen;
 }
 
 int choose_color(void* owner, uint32_t& colorref, uint32_t custom_colors[16]) {

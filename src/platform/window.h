@@ -598,9 +598,17 @@ struct FileDialogRequest {
   std::string chosen;                // the full path chosen
 };
 // 1 when a file was chosen (its path in chosen). An open dialog takes only existing files.
-// Headless: recorded (SideEffects.file_dialogs), then the scripted name and filter index,
-// else 0.
+// A save adds the chosen filter's extension to a name typed without one ("work1" under
+// "*.DMF" becomes "work1.dmf"). Headless: recorded (SideEffects.file_dialogs), then the
+// scripted name and filter index, else 0.
 int file_dialog(void* owner, FileDialogRequest& request);
+// The extension a save adds under filter filter_index (1-based) of a filter list: the first
+// pattern's, in lower case without its dot ("*.DMF;*.STL" gives "dmf"); "" when that pattern
+// names no plain extension ("*.*", "*") or there is no such filter.
+std::string filter_default_extension(const std::vector<std::string>& filters, int filter_index);
+// path with "." and the extension appended when its file name has no extension of its own
+// (no "." after its first character); path as it is otherwise or for an empty extension.
+std::string with_default_extension(const std::string& path, const std::string& extension);
 // 1 when a colour was chosen (0x00BBGGRR in colorref). Headless: scripted, else 0.
 int choose_color(void* owner, uint32_t& colorref, uint32_t custom_colors[16]);
 // 1 when a printer was chosen. Headless: 0.

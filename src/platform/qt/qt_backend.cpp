@@ -749,6 +749,19 @@ QStringList name_filters(const std::vector<std::string>& filters) {
   return out;
 }
 
+// A save dialog adds the chosen filter's extension to a name typed without one, and asks
+// before replacing the file of that full name.
+void follow_filter_extension(QFileDialog& dialog, const std::vector<std::string>& request_filters,
+                             const QStringList& filters) {
+  auto follow = [&dialog, request_filters, filters](const QString& chosen) {
+    const int index = int(filters.indexOf(chosen)) + 1;
+    dialog.setDefaultSuffix(
+        QString::fromStdString(filter_default_extension(request_filters, index)));
+  };
+  follow(dialog.selectedNameFilter());
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
+}
+
 // The common dialogs are children of their owner's widget (run_common_dialog); a guard
 // tells when the owner took one with it.
 int qt_file_dialog(void* owner, FileDialogRequest& request) {
@@ -769,6 +782,7 @@ int qt_file_dialog(void* owner, FileDialogRequest& request) {
     const int index = request.filter_index - 1;
     if (index >= 0 && index < filters.size()) dialog.selectNameFilter(filters[index]);
   }
+  if (request.save) follow_filter_extension(dialog, request.filters, filters);
   if (!request.initial_name.empty())
     dialog.selectFile(QString::fromStdString(request.initial_name));
   const int result = run_common_dialog(owner, &dialog);
