@@ -32,9 +32,23 @@ CanvasRect writable(const Surface& s) {
   return r;
 }
 
+// Widens the damage by a written rectangle (inside the surface, not empty).
+inline void add_damage(Surface& s, int x0, int y0, int x1, int y1) {
+  CanvasRect& d = s.damage;
+  if (d.right <= d.left || d.bottom <= d.top) {
+    d = {x0, y0, x1, y1};
+    return;
+  }
+  d.left = std::min(d.left, x0);
+  d.top = std::min(d.top, y0);
+  d.right = std::max(d.right, x1);
+  d.bottom = std::max(d.bottom, y1);
+}
+
 inline void put(Surface& s, const CanvasRect& w, int64_t x, int64_t y, uint32_t pixel) {
   if (x < w.left || y < w.top || x >= w.right || y >= w.bottom) return;
   s.pixels[size_t(y) * size_t(s.width) + size_t(x)] = pixel;
+  add_damage(s, int(x), int(y), int(x) + 1, int(y) + 1);
 }
 
 void fill_span(Surface& s, const CanvasRect& w, int y, int64_t x0, int64_t x1, uint32_t pixel) {
@@ -43,6 +57,7 @@ void fill_span(Surface& s, const CanvasRect& w, int y, int64_t x0, int64_t x1, u
   if (x0 >= x1) return;
   uint32_t* row = s.pixels.data() + size_t(y) * size_t(s.width);
   std::fill(row + x0, row + x1, pixel);
+  add_damage(s, int(x0), y, int(x1), y + 1);
 }
 
 // Even-odd fill at pixel centres of one polygon.
@@ -246,6 +261,7 @@ int create_surface(Surface& surface, int w, int h, uint32_t fill) {
   }
   surface.width = w;
   surface.height = h;
+  surface.damage = {};  // a new surface is shown by the paint that follows
   return 1;
 }
 
@@ -271,6 +287,13 @@ void blit(Surface& dst, int dx, int dy, const Surface& src, int sx, int sy, int 
     uint32_t* to = dst.pixels.data() + static_cast<size_t>(dy + y) * dst.width + dx;
     std::copy(from, from + w, to);
   }
+  add_damage(dst, dx, dy, dx + w, dy + h);
+}
+
+CanvasRect take_surface_damage(Surface& surface) {
+  const CanvasRect d = surface.damage;
+  surface.damage = {};
+  return d;
 }
 
 uint32_t get_pixel(const Surface& surface, int x, int y) {

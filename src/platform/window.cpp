@@ -668,6 +668,26 @@ void post_quit_message(int exit_code) {
   WindowLayer.quit_code = exit_code;
 }
 
+namespace {
+
+// What was drawn on the windows' surfaces outside their paints (a run drawing the path,
+// the tool, a drag's box) is shown once the toolkit next looks at its events.
+void schedule_surface_damage() {
+  if (!g_backend->schedule_present) return;
+  for (Win* w : WindowLayer.creation_order) {
+    const CanvasRect d = take_surface_damage(w->surface);
+    if (d.right > d.left && d.bottom > d.top && w->visible)
+      schedule_window_present(w, Rect{d.left, d.top, d.right, d.bottom});
+  }
+}
+
+int wait_backend_events(int timeout_ms) {
+  schedule_surface_damage();
+  return g_backend->wait_events(timeout_ms);
+}
+
+}  // namespace
+
 int get_message(WindowMessage& out, void* window) {
   Win* filter = window ? as_win(window) : nullptr;
   for (;;) {
@@ -676,7 +696,7 @@ int get_message(WindowMessage& out, void* window) {
       const int64_t due = next_timer_due();
       int timeout = -1;
       if (due >= 0) timeout = int(std::clamp<int64_t>(due - clock_ms(), 0, 1 << 30));
-      g_backend->wait_events(timeout);
+      wait_backend_events(timeout);
     } else {
       headless_wait_for_message(0);
     }
@@ -687,7 +707,7 @@ int peek_message(WindowMessage& out, void* window, unsigned remove) {
   Win* filter = window ? as_win(window) : nullptr;
   if (take_message(out, filter, (remove & PM_REMOVE) != 0)) return 1;
   if (g_backend->wait_events) {
-    g_backend->wait_events(0);
+    wait_backend_events(0);
     return take_message(out, filter, (remove & PM_REMOVE) != 0);
   }
   return 0;
@@ -765,7 +785,7 @@ void run_modal_loop(void* owner, const std::function<bool()>& done) {
       const int64_t due = next_timer_due();
       int timeout = 50;
       if (due >= 0) timeout = int(std::clamp<int64_t>(due - clock_ms(), 0, 50));
-      g_backend->wait_events(timeout);
+      wait_backend_events(timeout);
     } else if (!headless_wait_for_message(1)) {
       break;
     }
@@ -891,8 +911,21 @@ void end_paint(void* window, const PaintInfo& paint) {
   Win* w = as_win(window);
   if (!w) return;
   w->invalid = 0;
-  if (g_backend->present && paint.paint_rect.width() > 0 && paint.paint_rect.height() > 0)
-    g_backend->present(w, paint.paint_rect);
+  // The painted rectangle and whatever else was drawn on the surface meanwhile.
+  Rect shown = paint.paint_rect;
+  const CanvasRect d = take_surface_damage(w->surface);
+  if (d.right > d.left && d.bottom > d.top) {
+    if (shown.width() <= 0 || shown.height() <= 0) {
+      shown = Rect{d.left, d.top, d.right, d.bottom};
+    } else {
+      shown.left = std::min(shown.left, d.left);
+      shown.top = std::min(shown.top, d.top);
+      shown.right = std::max(shown.right, d.right);
+      shown.bottom = std::max(shown.bottom, d.bottom);
+    }
+  }
+  if (g_backend->present && shown.width() > 0 && shown.height() > 0)
+    g_backend->present(w, shown);
 }
 
 void present_window_rect(void* window, const Rect& rect) {
@@ -916,6 +949,7 @@ int16_t get_async_key_state(int vk) {
     const int64_t now = clock_ms();
     if (now - WindowLayer.last_poll >= 10 || now < WindowLayer.last_poll) {
       WindowLayer.last_poll = now;
+      schedule_surface_damage();
       g_backend->poll_events();
     }
   }
