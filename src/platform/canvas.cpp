@@ -51,13 +51,13 @@ inline void put(Surface& s, const CanvasRect& w, int64_t x, int64_t y, uint32_t 
   add_damage(s, int(x), int(y), int(x) + 1, int(y) + 1);
 }
 
+// One row from x0 to x1 (exclusive), clipped; the caller adds the damage of its rows.
 void fill_span(Surface& s, const CanvasRect& w, int y, int64_t x0, int64_t x1, uint32_t pixel) {
   x0 = std::max<int64_t>(x0, w.left);
   x1 = std::min<int64_t>(x1, w.right);
   if (x0 >= x1) return;
   uint32_t* row = s.pixels.data() + size_t(y) * size_t(s.width);
   std::fill(row + x0, row + x1, pixel);
-  add_damage(s, int(x0), y, int(x1), y + 1);
 }
 
 // Even-odd fill at pixel centres of one polygon.
@@ -80,6 +80,8 @@ void fill_polygon(Surface& s, const CanvasPoint* p, int n, uint32_t pixel) {
     xs_big.resize(size_t(n));
     xs = xs_big.data();
   }
+  // The box of the spans written, added to the damage once.
+  int64_t box_left = w.right, box_right = w.left, box_top = y1, box_bottom = y0;
   for (int64_t y = y0; y < y1; ++y) {
     const double yc = double(y) + 0.5;
     int count = 0;
@@ -95,9 +97,16 @@ void fill_polygon(Surface& s, const CanvasPoint* p, int n, uint32_t pixel) {
       // Pixels whose centre x + 0.5 lies in [xa, xb).
       const double xa = std::ceil(xs[k] - 0.5), xb = std::ceil(xs[k + 1] - 0.5);
       const double lo = std::max(xa, double(w.left)), hi = std::min(xb, double(w.right));
-      if (lo < hi) fill_span(s, w, int(y), int64_t(lo), int64_t(hi), pixel);
+      if (lo < hi) {
+        fill_span(s, w, int(y), int64_t(lo), int64_t(hi), pixel);
+        box_left = std::min(box_left, int64_t(lo));
+        box_right = std::max(box_right, int64_t(hi));
+        box_top = std::min(box_top, y);
+        box_bottom = y + 1;
+      }
     }
   }
+  if (box_left < box_right) add_damage(s, int(box_left), int(box_top), int(box_right), int(box_bottom));
 }
 
 // On and off runs of the styled pens, in pixels.
@@ -270,6 +279,9 @@ void fill_rect(Surface& surface, int left, int top, int right, int bottom, uint3
   top = std::max(top, w.top);
   bottom = std::min(bottom, w.bottom);
   for (int y = top; y < bottom; ++y) fill_span(surface, w, y, left, right, pixel);
+  left = std::max(left, w.left);
+  right = std::min(right, w.right);
+  if (top < bottom && left < right) add_damage(surface, left, top, right, bottom);
 }
 
 void blit(Surface& dst, int dx, int dy, const Surface& src, int sx, int sy, int w, int h) {
