@@ -320,7 +320,7 @@ bool plain_key(void* window, uintptr_t vk, int ch) {
                             "初期設定ファイルの編集", MB_OK | MB_TOPMOST);
         shell_open_with_args(window, ExecEditorSettings.ini_editor, AppPaths.ini_path);
       } else {
-        open_document(AppPaths.help_path);
+        show_help_page(window);
       }
       return true;
     case VK_F2:

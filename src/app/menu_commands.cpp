@@ -453,10 +453,6 @@ void sound_switch_command() {
   refresh_menu();
 }
 
-void help_command() {
-  // The document goes to the desktop's opener as one argument; no shell.
-  if (!AppPaths.help_path.empty()) open_document(AppPaths.help_path);
-}
 
 void paint_path_output_command(void* window) {
   std::string path = NcOutputState.stroke_nc_path;
@@ -557,7 +553,7 @@ intptr_t general_command(void* window, unsigned id) {
       redraw_panel_cell(window, kPanelCellWorkCoordinates);
       return 0;
     case 32793: paint_path_output_command(window); return 0;
-    case 801: help_command(); return 0;
+    case 801: show_help_page(window); return 0;
     case 104:
       register_version_dialog_template();
       dialog_box(103, window, version_dialog_proc);
@@ -660,6 +656,23 @@ int work_menu_command(void* window, unsigned id, intptr_t argument) {
       return 1;
     default: return 0;
   }
+}
+
+void show_help_page(void* window) {
+  const bool en = AppState.english_ui != 0;
+  const std::string& path = AppPaths.help_path;
+  if (path.empty() || !file_exists(path)) {
+    message_box_owned(window, path,
+                      en ? "The help file does not exist." : "ヘルプファイルが存在しません",
+                      MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST);
+    return;
+  }
+  // The document goes to the desktop's opener as one argument; no shell.
+  if (!open_document(path))
+    message_box_owned(window, path + (en ? "\nNo program to show it (xdg-open) could be started."
+                                          : "\n表示するプログラム(xdg-open)を起動できません。"),
+                      en ? "The help file cannot be shown." : "ヘルプファイルを表示できません",
+                      MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST);
 }
 
 intptr_t dispatch_menu_command(void* window, unsigned id, intptr_t argument) {

@@ -31,5 +31,9 @@ int select_nc_data(void* window, unsigned id);
 // The report command (32773) with its argument (non-zero: the report is not opened).
 int verify_report_command(void* window, intptr_t argument);
 
+// The help page (menu 801, F1): AppPaths.help_path opened by the desktop's opener; a box
+// with the path says so when the file is not there or nothing could be started to show it.
+void show_help_page(void* window);
+
 // The Work dispatcher: 1 when id is a Work-menu command (carried out), else 0.
 int work_menu_command(void* window, unsigned id, intptr_t argument);

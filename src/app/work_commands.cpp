@@ -45,6 +45,7 @@
 #include "workfile/work_pitch.h"
 #include "app/work_dialogs.h"
 #include "workfile/work_edits.h"
+#include "workfile/work_file_kind.h"
 #include "workfile/stl_export.h"
 #include "workfile/stl_import.h"
 #include "workfile/work_swing.h"
@@ -93,6 +94,17 @@ intptr_t refuse(void* window, const std::string& text, const std::string& captio
   clear_view_area(window);
   clear_load_flags();
   return 0;
+}
+
+// A refusal of a chosen file: the box's text names the file and why under its own line.
+intptr_t refuse_file(void* window, const std::string& text, const std::string& caption,
+                     const std::string& path, const std::string& why) {
+  return refuse(window, text + "\n" + path + "\n" + why, caption);
+}
+
+// Why a file was refused, in the interface language.
+std::string why(const char* english, const char* japanese) {
+  return AppState.english_ui ? english : japanese;
 }
 
 intptr_t memory_over(void* window, bool model_kept = false) {
@@ -408,21 +420,32 @@ intptr_t load_work_command(void* window, unsigned command) {
     name = resolved;
   }
 
-  // Classifying the file.
+  // Classifying the file: by its name, and a work-model file also by its content (a name
+  // typed without its extension, a copy renamed).
   WorkFileNames.read_path = name;
   int kind = 2;
   if (!name.empty()) {
-    if (ends_with_nocase(name, ".DMF") || ends_with_nocase(name, ".DMFZ")) {
-      kind = 1;
+    int slot = -1;
+    if (ends_with_nocase(name, ".DMF") || ends_with_nocase(name, ".DMFZ")) kind = 1;
+    else if ((slot = match_loader_plugin_slot(name)) >= 0) kind = 6 + slot;
+    else if (ends_with_nocase(name, ".DME")) kind = 101;
+    else if (is_work_model_by_content(name)) kind = 1;
+    if (kind == 1) {
       BasicModel.was_compressed = is_compressed_file(name);
       if (BasicModel.was_compressed) {
         const int result = decompress_to_temp_dmf(name, WorkFileNames.read_path);
         if (result == -1)
           return refuse(window, "Please run on Windows 8 or later.", "Compressed DMF?");
         if (result == -3) return memory_over(window, true);
-        if (result != 1) return refuse(window, "Broken Data?", "Warning");
+        if (result != 1)
+          return refuse_file(window, "Broken Data?", "Warning", name,
+                             why("Its compressed data cannot be decompressed.",
+                                 "圧縮データを展開できません。"));
       } else if (ends_with_nocase(name, ".DMFZ")) {
-        return refuse(window, "Broken Data?", "Warning");
+        return refuse_file(window, "Broken Data?", "Warning", name,
+                           why("A .DMFZ file is compressed, but this one does not begin "
+                               "with the compressed form's first byte.",
+                               "DMFZファイルですが、圧縮された形式ではありません。"));
       }
       // A broken file is refused here, before anything changes.
       double origin[3];
@@ -431,8 +454,10 @@ intptr_t load_work_command(void* window, unsigned command) {
                        read_dmf_header(origin, &nx, &ny);
       close_dmf();
       if (!good) {
+        const std::string reason =
+            work_model_refusal(WorkFileNames.read_path, AppState.english_ui != 0);
         remove_temp_dmf();
-        return refuse(window, "Broken Data?", "Warning");
+        return refuse_file(window, "Broken Data?", "Warning", name, reason);
       }
       // A grid beyond the memory ceiling is refused while the old work still stands (a
       // swing sizes its own grid and checks it there).
@@ -441,10 +466,6 @@ intptr_t load_work_command(void* window, unsigned command) {
         remove_temp_dmf();
         return memory_over(window, true);
       }
-    } else if (const int slot = match_loader_plugin_slot(name); slot >= 0) {
-      kind = 6 + slot;
-    } else if (ends_with_nocase(name, ".DME")) {
-      kind = 101;
     }
   }
 
@@ -469,7 +490,10 @@ intptr_t load_work_command(void* window, unsigned command) {
     remove_temp_dmf();
     if (result == -1 && swing) return memory_over(window, true);
     if (result == -1 || result == -3) return memory_over(window);
-    if (result != 1) return refuse(window, "Broken Data?", "Warning");
+    if (result != 1)
+      return refuse_file(window, "Broken Data?", "Warning", name,
+                         why("Its data cannot be read to the end.",
+                             "データを最後まで読めません。"));
     DefineSettings.work_pitch = WorkModel.pitch;
     if (DefineSettings.move_pitch_auto)
       DefineSettings.move_pitch = WorkModel.pitch * DefineSettings.move_pitch_factor;
@@ -490,7 +514,15 @@ intptr_t load_work_command(void* window, unsigned command) {
     const int result = stl == 0 ? 0 : read_stl_work(name, stl, window);
     if (result == -1) return memory_over(window, true);
     if (result == -3) return memory_over(window);
-    if (result != 1) return refuse(window, "Data Destroyed!", "Data error");
+    if (stl == 0)
+      return refuse_file(window, "Data Destroyed!", "Data error", name,
+                         why("It is neither a work-model file nor an STL file (text or "
+                             "binary).",
+                             "被切削材ファイルでもSTLファイル(テキスト、バイナリ)でもありません。"));
+    if (result != 1)
+      return refuse_file(window, "Data Destroyed!", "Data error", name,
+                         why("It holds no usable facet, or it cannot be read.",
+                             "使えるファセットがないか、ファイルを読めません。"));
   }
   if (OpenDialogMode.reverse) {
     flip_press_work_model(ReverseSettings.direction);

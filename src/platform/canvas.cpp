@@ -32,11 +32,26 @@ CanvasRect writable(const Surface& s) {
   return r;
 }
 
+// Widens the damage by a written rectangle (inside the surface, not empty).
+inline void add_damage(Surface& s, int x0, int y0, int x1, int y1) {
+  CanvasRect& d = s.damage;
+  if (d.right <= d.left || d.bottom <= d.top) {
+    d = {x0, y0, x1, y1};
+    return;
+  }
+  d.left = std::min(d.left, x0);
+  d.top = std::min(d.top, y0);
+  d.right = std::max(d.right, x1);
+  d.bottom = std::max(d.bottom, y1);
+}
+
 inline void put(Surface& s, const CanvasRect& w, int64_t x, int64_t y, uint32_t pixel) {
   if (x < w.left || y < w.top || x >= w.right || y >= w.bottom) return;
   s.pixels[size_t(y) * size_t(s.width) + size_t(x)] = pixel;
+  add_damage(s, int(x), int(y), int(x) + 1, int(y) + 1);
 }
 
+// One row from x0 to x1 (exclusive), clipped; the caller adds the damage of its rows.
 void fill_span(Surface& s, const CanvasRect& w, int y, int64_t x0, int64_t x1, uint32_t pixel) {
   x0 = std::max<int64_t>(x0, w.left);
   x1 = std::min<int64_t>(x1, w.right);
@@ -65,6 +80,8 @@ void fill_polygon(Surface& s, const CanvasPoint* p, int n, uint32_t pixel) {
     xs_big.resize(size_t(n));
     xs = xs_big.data();
   }
+  // The box of the spans written, added to the damage once.
+  int64_t box_left = w.right, box_right = w.left, box_top = y1, box_bottom = y0;
   for (int64_t y = y0; y < y1; ++y) {
     const double yc = double(y) + 0.5;
     int count = 0;
@@ -80,9 +97,16 @@ void fill_polygon(Surface& s, const CanvasPoint* p, int n, uint32_t pixel) {
       // Pixels whose centre x + 0.5 lies in [xa, xb).
       const double xa = std::ceil(xs[k] - 0.5), xb = std::ceil(xs[k + 1] - 0.5);
       const double lo = std::max(xa, double(w.left)), hi = std::min(xb, double(w.right));
-      if (lo < hi) fill_span(s, w, int(y), int64_t(lo), int64_t(hi), pixel);
+      if (lo < hi) {
+        fill_span(s, w, int(y), int64_t(lo), int64_t(hi), pixel);
+        box_left = std::min(box_left, int64_t(lo));
+        box_right = std::max(box_right, int64_t(hi));
+        box_top = std::min(box_top, y);
+        box_bottom = y + 1;
+      }
     }
   }
+  if (box_left < box_right) add_damage(s, int(box_left), int(box_top), int(box_right), int(box_bottom));
 }
 
 // On and off runs of the styled pens, in pixels.
@@ -255,6 +279,7 @@ int create_surface(Surface& surface, int w, int h, uint32_t fill) {
   }
   surface.width = w;
   surface.height = h;
+  surface.damage = {};  // a new surface is shown by the paint that follows
   return 1;
 }
 
@@ -263,6 +288,9 @@ void fill_rect(Surface& surface, int left, int top, int right, int bottom, uint3
   top = std::max(top, w.top);
   bottom = std::min(bottom, w.bottom);
   for (int y = top; y < bottom; ++y) fill_span(surface, w, y, left, right, pixel);
+  left = std::max(left, w.left);
+  right = std::min(right, w.right);
+  if (top < bottom && left < right) add_damage(surface, left, top, right, bottom);
 }
 
 void blit(Surface& dst, int dx, int dy, const Surface& src, int sx, int sy, int w, int h) {
@@ -280,6 +308,13 @@ void blit(Surface& dst, int dx, int dy, const Surface& src, int sx, int sy, int 
     uint32_t* to = dst.pixels.data() + static_cast<size_t>(dy + y) * dst.width + dx;
     std::copy(from, from + w, to);
   }
+  add_damage(dst, dx, dy, dx + w, dy + h);
+}
+
+CanvasRect take_surface_damage(Surface& surface) {
+  const CanvasRect d = surface.damage;
+  surface.damage = {};
+  return d;
 }
 
 uint32_t get_pixel(const Surface& surface, int x, int y) {

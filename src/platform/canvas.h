@@ -71,7 +71,13 @@ struct Surface {
   CanvasRect clip_rect;
   CanvasPoint current;
   int style_position = 0;  // position inside the pen's dash pattern along the current line
+  // The pixels written since the last take_surface_damage (empty: right <= left), so that
+  // what is drawn on a window's surface is shown without each drawer asking for it.
+  CanvasRect damage;
 };
+
+// The rectangle written since the last call (empty when nothing was), and forgets it.
+CanvasRect take_surface_damage(Surface& surface);
 
 // Sizes the surface to w x h (negative counts as 0), every pixel fill; 1, or 0 when the
 // size cannot be had (the surface is then empty). The drawing state is kept.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/side_effects.h"
 #include "platform/window_backend.h"
@@ -679,6 +680,26 @@ void post_quit_message(int exit_code) {
   WindowLayer.quit_code = exit_code;
 }
 
+namespace {
+
+// What was drawn on the windows' surfaces outside their paints (a run drawing the path,
+// the tool, a drag's box) is shown once the toolkit next looks at its events.
+void schedule_surface_damage() {
+  if (!g_backend->schedule_present) return;
+  for (Win* w : WindowLayer.creation_order) {
+    const CanvasRect d = take_surface_damage(w->surface);
+    if (d.right > d.left && d.bottom > d.top && w->visible)
+      schedule_window_present(w, Rect{d.left, d.top, d.right, d.bottom});
+  }
+}
+
+int wait_backend_events(int timeout_ms) {
+  schedule_surface_damage();
+  return g_backend->wait_events(timeout_ms);
+}
+
+}  // namespace
+
 int get_message(WindowMessage& out, void* window) {
   Win* filter = window ? as_win(window) : nullptr;
   for (;;) {
@@ -687,7 +708,7 @@ int get_message(WindowMessage& out, void* window) {
       const int64_t due = next_timer_due();
       int timeout = -1;
       if (due >= 0) timeout = int(std::clamp<int64_t>(due - clock_ms(), 0, 1 << 30));
-      g_backend->wait_events(timeout);
+      wait_backend_events(timeout);
     } else {
       headless_wait_for_message(0);
     }
@@ -698,7 +719,7 @@ int peek_message(WindowMessage& out, void* window, unsigned remove) {
   Win* filter = window ? as_win(window) : nullptr;
   if (take_message(out, filter, (remove & PM_REMOVE) != 0)) return 1;
   if (g_backend->wait_events) {
-    g_backend->wait_events(0);
+    wait_backend_events(0);
     return take_message(out, filter, (remove & PM_REMOVE) != 0);
   }
   return 0;
@@ -776,7 +797,7 @@ void run_modal_loop(void* owner, const std::function<bool()>& done) {
       const int64_t due = next_timer_due();
       int timeout = 50;
       if (due >= 0) timeout = int(std::clamp<int64_t>(due - clock_ms(), 0, 50));
-      g_backend->wait_events(timeout);
+      wait_backend_events(timeout);
     } else if (!headless_wait_for_message(1)) {
       break;
     }
@@ -902,8 +923,21 @@ void end_paint(void* window, const PaintInfo& paint) {
   Win* w = as_win(window);
   if (!w) return;
   w->invalid = 0;
-  if (g_backend->present && paint.paint_rect.width() > 0 && paint.paint_rect.height() > 0)
-    g_backend->present(w, paint.paint_rect);
+  // The painted rectangle and whatever else was drawn on the surface meanwhile.
+  Rect shown = paint.paint_rect;
+  const CanvasRect d = take_surface_damage(w->surface);
+  if (d.right > d.left && d.bottom > d.top) {
+    if (shown.width() <= 0 || shown.height() <= 0) {
+      shown = Rect{d.left, d.top, d.right, d.bottom};
+    } else {
+      shown.left = std::min(shown.left, d.left);
+      shown.top = std::min(shown.top, d.top);
+      shown.right = std::max(shown.right, d.right);
+      shown.bottom = std::max(shown.bottom, d.bottom);
+    }
+  }
+  if (g_backend->present && shown.width() > 0 && shown.height() > 0)
+    g_backend->present(w, shown);
 }
 
 void present_window_rect(void* window, const Rect& rect) {
@@ -927,6 +961,7 @@ int16_t get_async_key_state(int vk) {
     const int64_t now = clock_ms();
     if (now - WindowLayer.last_poll >= 10 || now < WindowLayer.last_poll) {
       WindowLayer.last_poll = now;
+      schedule_surface_damage();
       g_backend->poll_events();
     }
   }
@@ -937,6 +972,10 @@ int16_t get_async_key_state(int vk) {
   const bool pressed = WindowLayer.key_pressed[k] || tapped;
   WindowLayer.key_pressed[k] = 0;
   return int16_t((down ? 0x8000 : 0) | (pressed ? 1 : 0));
+}
+
+void forget_key_press(int vk) {
+  if (vk >= 0 && vk <= 255) WindowLayer.key_pressed[size_t(vk)] = 0;
 }
 
 int16_t get_key_state(int vk) {
@@ -1882,11 +1921,31 @@ int press_updown(void* dialog, int id, int delta) {
 // --------------------------------------------------------------------------------------
 // Common dialogs, clipboard
 
-int file_dialog(void* owner, FileDialogRequest& request) {
-  SideEffects.events.push_back(request.save ? "file-dialog:save" : "file-dialog:open");
-  SideEffects.file_dialogs.push_back({request.save, request.title, request.initial_folder,
-                                      request.initial_name, request.accept_label,
-                                      request.filters, request.filter_index});
+std::string filter_default_extension(const std::vector<std::string>& filters, int filter_index) {
+  const size_t at = size_t(filter_index - 1) * 2 + 1;
+  if (filter_index < 1 || at >= filters.size()) return "";
+  const std::string& patterns = filters[at];
+  const std::string first = patterns.substr(0, patterns.find(';'));
+  if (first.size() < 3 || first.compare(0, 2, "*.") != 0) return "";
+  std::string extension;
+  for (char c : first.substr(2)) {
+    if (c == '*' || c == '?' || c == '[' || c == ']' || c == '.' || c == ' ' || c == '/')
+      return "";
+    extension += ascii_lower(c);
+  }
+  return extension;
+}
+
+std::string with_default_extension(const std::string& path, const std::string& extension) {
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (extension.empty() || name.empty() || name.find('.', 1) != std::string::npos) return path;
+  return path + "." + extension;
+}
+
+namespace {
+
+int chosen_file(void* owner, FileDialogRequest& request) {
   if (g_backend->file_dialog) return g_backend->file_dialog(owner, request);
   if (SideEffects.scripted_file_names.empty()) return 0;
   request.chosen = SideEffects.scripted_file_names.front();
@@ -1896,6 +1955,20 @@ int file_dialog(void* owner, FileDialogRequest& request) {
     SideEffects.scripted_filter_indexes.pop_front();
   }
   return request.chosen.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int file_dialog(void* owner, FileDialogRequest& request) {
+  SideEffects.events.push_back(request.save ? "file-dialog:save" : "file-dialog:open");
+  SideEffects.file_dialogs.push_back({request.save, request.title, request.initial_folder,
+                                      request.initial_name, request.accept_label,
+                                      request.filters, request.filter_index});
+  const int chosen = chosen_file(owner, request);
+  if (chosen == 1 && request.save)
+    request.chosen = with_default_extension(
+        request.chosen, filter_default_extension(request.filters, request.filter_index));
+  return chosen;
 }
 
 int choose_color(void* owner, uint32_t& colorref, uint32_t custom_colors[16]) {

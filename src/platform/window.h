@@ -288,6 +288,11 @@ int16_t get_async_key_state(int vk);
 int16_t get_key_state(int vk);
 // 1 while the key is down now.
 inline int key_is_down(int vk) { return (get_async_key_state(vk) & 0x8000) != 0 ? 1 : 0; }
+// 1 while the key is down now or when it went down since the last query of that key: a tap
+// pressed and released between two polls still counts once.
+inline int key_down_or_tapped(int vk) { return get_async_key_state(vk) != 0 ? 1 : 0; }
+// Forgets a press of the key that no query has reported yet (no query is made).
+void forget_key_press(int vk);
 // 1 when window is the foreground window.
 int is_foreground_window(void* window);
 // Asks for window to become the foreground window; 1 when asked.
@@ -606,9 +611,17 @@ struct FileDialogRequest {
   std::string chosen;                // the full path chosen
 };
 // 1 when a file was chosen (its path in chosen). An open dialog takes only existing files.
-// Headless: recorded (SideEffects.file_dialogs), then the scripted name and filter index,
-// else 0.
+// A save adds the chosen filter's extension to a name typed without one ("work1" under
+// "*.DMF" becomes "work1.dmf"). Headless: recorded (SideEffects.file_dialogs), then the
+// scripted name and filter index, else 0.
 int file_dialog(void* owner, FileDialogRequest& request);
+// The extension a save adds under filter filter_index (1-based) of a filter list: the first
+// pattern's, in lower case without its dot ("*.DMF;*.STL" gives "dmf"); "" when that pattern
+// names no plain extension ("*.*", "*") or there is no such filter.
+std::string filter_default_extension(const std::vector<std::string>& filters, int filter_index);
+// path with "." and the extension appended when its file name has no extension of its own
+// (no "." after its first character); path as it is otherwise or for an empty extension.
+std::string with_default_extension(const std::string& path, const std::string& extension);
 // 1 when a colour was chosen (0x00BBGGRR in colorref). Headless: scripted, else 0.
 int choose_color(void* owner, uint32_t& colorref, uint32_t custom_colors[16]);
 // 1 when a printer was chosen. Headless: 0.

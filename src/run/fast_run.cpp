@@ -81,6 +81,8 @@ intptr_t run_fast_machining(void* window, uintptr_t command_id) {
                WorkModel.ny, WorkModel.last_col, WorkModel.last_row, WorkModel.pitch_squared);
   set_tool_clearance_margins();
   set_cursor(GdiResources.wait_cursor);
+  // A press of the pause key from before this run (or resume) is no request to pause it.
+  forget_key_press(DefineSettings.stop_key);
   if (RunState.resumable == 1) {
     if (EditorLink.linked)
       editor_jump_to_line(ExecEditorSettings.editor_kind, NcSourceState.program_line,

@@ -210,6 +210,8 @@ intptr_t run_machining(void* window, uintptr_t command_id) {
   RunControl.command_id = command_id;
 
   set_cursor(GdiResources.wait_cursor);
+  // A press of the pause key from before this run (or resume) is no request to pause it.
+  forget_key_press(DefineSettings.stop_key);
   set_cut_grid(WorkModel.heights, WorkModel.cells, WorkModel.line_numbers, WorkModel.nx,
                WorkModel.ny, WorkModel.last_col, WorkModel.last_row, WorkModel.pitch_squared);
   if (RunState.resumable == 1) {

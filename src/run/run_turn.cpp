@@ -156,7 +156,8 @@ bool wait_m_code_met() {
 // Writes: WatchNode.
 void test_stop_conditions() {
   if (!cutting_mode()) return;
-  const int pause_key = key_is_down(DefineSettings.stop_key);
+  // A tap between two polls pauses too: the press is latched until this read.
+  const int pause_key = key_down_or_tapped(DefineSettings.stop_key);
   if (foreground() && pause_key && !AppState.batch_mode && !RunState.logging_run && sync_none()) {
     RunState.pause_request = 1;
     return;

@@ -123,6 +123,61 @@ TEST_F(FileDialogsTest, RememberedFilterPerKindAndThePathAndFolderBack) {
   EXPECT_EQ(FileDialogState.open_index[2], 2);
 }
 
+// A name typed without an extension gets the chosen filter's, for every save kind and
+// filter; a name with one of its own, and every open, stays as chosen.
+TEST_F(FileDialogsTest, SaveAddsTheChosenFiltersExtension) {
+  SaverPluginTable.modules[0] = reinterpret_cast<void*>(1);
+  SaverPluginTable.names[0] = "Points";
+  SaverPluginTable.extensions[0] = ".XYZ;.PTS";
+  struct Case {
+    int kind, filter;
+    const char* typed;
+    const char* chosen;
+  } cases[] = {
+      {kSaveWorkModel, 1, "/o/work1", "/o/work1.dmf"},
+      {kSaveWorkModel, 2, "/o/work1", "/o/work1.stl"},
+      {kSaveWorkModel, 3, "/o/work1", "/o/work1.stl"},
+      {kSaveWorkModel, 4, "/o/work1", "/o/work1.stl"},
+      {kSaveWorkModel, 5, "/o/work1", "/o/work1.wrl"},
+      {kSaveWorkModel, 6, "/o/work1", "/o/work1.wrl"},
+      {kSaveWorkModel, 7, "/o/work1", "/o/work1.xyz"},
+      {kSaveWorkModel, 1, "/o/work1.dmfz", "/o/work1.dmfz"},
+      {kSaveWorkModel, 1, "/o/work1.stl", "/o/work1.stl"},
+      {kSaveWorkModel, 1, "/o/v1.2/work1", "/o/v1.2/work1.dmf"},
+      {kSaveWorkModel, 1, "/o/.work", "/o/.work.dmf"},
+      {kSaveNcData, 1, "/o/path", "/o/path.nc"},
+      {kSaveImage, 1, "/o/view1", "/o/view1.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(c.filter));
+    std::string folder, path;
+    SideEffects.scripted_file_names = {c.typed};
+    SideEffects.scripted_filter_indexes = {c.filter};
+    ASSERT_EQ(save_file_dialog(nullptr, c.kind, folder, path), 1);
+    EXPECT_EQ(path, c.chosen);
+  }
+  std::string folder, path;
+  SideEffects.scripted_file_names = {"/o/work1"};
+  ASSERT_EQ(open_setting_file_dialog(nullptr, kOpenWorkModel, folder, path), 1);
+  EXPECT_EQ(path, "/o/work1");
+}
+
+TEST(FilterExtension, FirstPatternsPlainExtension) {
+  const std::vector<std::string> filters = {"DMF", "*.DMF;*.DMFZ", "All", "*.*", "Any", "*",
+                                            "Odd", "*.d?f", "Bare", "DMF", "Case", "*.Tap"};
+  struct Case {
+    int index;
+    const char* extension;
+  } cases[] = {{1, "dmf"}, {2, ""}, {3, ""}, {4, ""}, {5, ""}, {6, "tap"}, {0, ""}, {7, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    EXPECT_EQ(filter_default_extension(filters, c.index), c.extension);
+  }
+  EXPECT_EQ(with_default_extension("work1", ""), "work1");
+  EXPECT_EQ(with_default_extension("work1", "dmf"), "work1.dmf");
+  EXPECT_EQ(with_default_extension("/a/", "dmf"), "/a/");
+}
+
 TEST_F(FileDialogsTest, SaveNameUnderBothCompositionValues) {
   for (int composition : {1, 0}) {
     AppState.composition_capable = composition;

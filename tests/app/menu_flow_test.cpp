@@ -681,13 +681,42 @@ TEST_F(MenuFlowTest, SmallHandlers) {
   EXPECT_EQ(DefineSettings.basic_axis, 0);
   EXPECT_EQ(get_pixel(*screen, x, y), make_pixel(1, 2, 3));
 
-  // Help opens the document as one argument, without a shell.
+  // Help (the menu and F1) opens the document as one argument, without a shell; a missing
+  // help file is said so, with its path, in the interface's language.
   AppPaths.help_path = dir.file("HELP/index.htm");
-  SideEffects.spawns.clear();
-  command(801);
-  ASSERT_EQ(SideEffects.spawns.size(), 1u);
-  EXPECT_EQ(SideEffects.spawns[0].program, "");
-  EXPECT_EQ(SideEffects.spawns[0].args, std::vector<std::string>{AppPaths.help_path});
+  struct HelpCase {
+    bool present, by_key;
+    int english;
+    const char* caption;  // "" the page is opened
+  } help_cases[] = {
+      {false, false, 1, "The help file does not exist."},
+      {false, true, 0, "ヘルプファイルが存在しません"},
+      {true, false, 1, ""},
+      {true, true, 0, ""},
+  };
+  for (const HelpCase& c : help_cases) {
+    SCOPED_TRACE(std::to_string(c.present) + std::to_string(c.by_key));
+    if (c.present) {
+      make_dir(dir.file("HELP"));
+      dir.write("HELP/index.htm", "<html></html>");
+    }
+    AppState.english_ui = c.english;
+    SideEffects.spawns.clear();
+    SideEffects.boxes.clear();
+    if (c.by_key) send_message(main, WM_KEYDOWN, VK_F1, 0);
+    else command(801);
+    if (*c.caption) {
+      EXPECT_TRUE(SideEffects.spawns.empty());
+      ASSERT_EQ(SideEffects.boxes.size(), 1u);
+      EXPECT_EQ(SideEffects.boxes[0].caption, c.caption);
+      EXPECT_EQ(SideEffects.boxes[0].text, AppPaths.help_path);
+    } else {
+      EXPECT_TRUE(SideEffects.boxes.empty());
+      ASSERT_EQ(SideEffects.spawns.size(), 1u);
+      EXPECT_EQ(SideEffects.spawns[0].program, "");
+      EXPECT_EQ(SideEffects.spawns[0].args, std::vector<std::string>{AppPaths.help_path});
+    }
+  }
 
   // An id nobody handles goes to the default procedure.
   SideEffects.events.clear();

@@ -226,18 +226,40 @@ TEST(CanvasClip, EveryPrimitiveStaysInsideTheClipRectangle) {
                      line_to(s, INT32_MAX, INT32_MAX - 5);
                    }});
   for (const auto& [name, draw] : draws) {
-    Surface s = blank(20, 20);
-    set_clip_rect(s, 5, 6, 12, 14);
-    draw(s, font);
-    bool any = false;
-    for (int y = 0; y < 20; ++y)
-      for (int x = 0; x < 20; ++x)
-        if (get_pixel(s, x, y) == kRed) {
-          any = true;
-          EXPECT_TRUE(x >= 5 && x < 12 && y >= 6 && y < 14) << name << " at " << x << "," << y;
-        }
-    EXPECT_TRUE(any) << name;
+    for (bool clipped : {true, false}) {
+      SCOPED_TRACE(std::string(name) + (clipped ? " clipped" : ""));
+      Surface s = blank(20, 20);
+      if (clipped) set_clip_rect(s, 5, 6, 12, 14);
+      draw(s, font);
+      bool any = false;
+      CanvasRect box{20, 20, 0, 0};
+      for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+          if (get_pixel(s, x, y) == kRed) {
+            any = true;
+            if (clipped) {
+              EXPECT_TRUE(x >= 5 && x < 12 && y >= 6 && y < 14) << x << "," << y;
+            }
+            box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                   std::max(box.bottom, y + 1)};
+          }
+      EXPECT_TRUE(any);
+      // What was written is what the surface reports to be shown, once.
+      const CanvasRect damage = take_surface_damage(s);
+      EXPECT_EQ(damage.left, box.left);
+      EXPECT_EQ(damage.top, box.top);
+      EXPECT_EQ(damage.right, box.right);
+      EXPECT_EQ(damage.bottom, box.bottom);
+      EXPECT_EQ(take_surface_damage(s).right, 0);
+    }
   }
+  // Wholly outside the surface or the clip: nothing to show.
+  Surface s = blank(20, 20);
+  fill_rect(s, 30, 30, 40, 40, kRed);
+  set_clip_rect(s, 5, 6, 12, 14);
+  fill_rect(s, 0, 0, 4, 4, kRed);
+  const CanvasRect none = take_surface_damage(s);
+  EXPECT_LE(none.right, none.left);
 }
 
 TEST(CanvasBlit, ClipsToBothSurfacesAtEitherEdge) {

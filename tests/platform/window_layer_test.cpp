@@ -209,6 +209,24 @@ TEST_F(WindowLayerTest, KeyTableDownAndPressedSinceTheLastQuery) {
   post_input_message(m);
   EXPECT_EQ(get_async_key_state(VK_LBUTTON), 1);
   EXPECT_EQ(get_async_key_state(VK_LBUTTON), 0);
+  // The run's pause read counts such a tap once; "down now" does not; a forgotten press is
+  // gone without a read.
+  m.wparam = VK_CONTROL;
+  for (int forget : {0, 1}) {
+    SCOPED_TRACE(forget);
+    m.message = WM_KEYDOWN;
+    post_input_message(m);
+    m.message = WM_KEYUP;
+    post_input_message(m);
+    if (forget) forget_key_press(VK_CONTROL);
+    EXPECT_EQ(key_down_or_tapped(VK_CONTROL), forget ? 0 : 1);
+    EXPECT_EQ(key_down_or_tapped(VK_CONTROL), 0);
+  }
+  m.message = WM_KEYDOWN;
+  post_input_message(m);
+  m.message = WM_KEYUP;
+  post_input_message(m);
+  EXPECT_EQ(key_is_down(VK_CONTROL), 0);
 }
 
 TEST_F(WindowLayerTest, AcceleratorsTakeAltSlashAndAltQuestionMark) {
@@ -585,6 +603,67 @@ TEST_F(WindowLayerTest, AMoveWithItsOwnRectangleKeepsTheClient) {
     destroy_window(w);
     set_window_backend(nullptr);
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<Rect> g_scheduled, g_presented;
+
+// What is drawn on a window's surface outside a paint is shown at the next look at the
+// toolkit's events (a key poll, a wait), once; a paint shows its rectangle and whatever
+// was drawn besides it; a hidden window shows nothing.
+TEST_F(WindowLayerTest, DrawingOnASurfaceIsShownAtTheNextLookAtEvents) {
+  static WindowBackend shows;
+  shows.schedule_present = [](void*, const Rect& r) { g_scheduled.push_back(r); };
+  shows.present = [](void*, const Rect& r) { g_presented.push_back(r); };
+  shows.poll_events = [] {};
+  shows.wait_events = [](int) { return 0; };
+  g_scheduled.clear();
+  g_presented.clear();
+  set_window_backend(&shows);
+  auto same = [](const Rect& a, const Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+
+  Surface* s = get_window_surface(main);
+  ASSERT_NE(s, nullptr);
+  ASSERT_GT(s->width, 60);
+  fill_rect(*s, 10, 20, 30, 25, 0xFFFF0000u);
+  set_pixel(*s, 40, 8, 0xFFFF0000u);
+  EXPECT_TRUE(g_scheduled.empty());
+  get_async_key_state(VK_ESCAPE);
+  ASSERT_EQ(g_scheduled.size(), 1u);
+  EXPECT_TRUE(same(g_scheduled[0], Rect{10, 8, 41, 25}));
+  clock_advance_virtual(20);
+  get_async_key_state(VK_ESCAPE);
+  EXPECT_EQ(g_scheduled.size(), 1u);  // nothing new drawn
+
+  fill_rect(*s, 0, 0, 5, 5, 0xFF00FF00u);
+  WindowMessage m;
+  peek_message(m, nullptr, PM_NOREMOVE);
+  ASSERT_EQ(g_scheduled.size(), 2u);
+  EXPECT_TRUE(same(g_scheduled[1], Rect{0, 0, 5, 5}));
+
+  const Rect corner{0, 0, 10, 10};
+  invalidate_rect(main, &corner);
+  PaintInfo paint;
+  Surface* ps = begin_paint(main, paint);
+  fill_rect(*ps, 50, 50, 60, 60, 0xFF0000FFu);
+  end_paint(main, paint);
+  ASSERT_EQ(g_presented.size(), 1u);
+  EXPECT_TRUE(same(g_presented[0], Rect{0, 0, 60, 60}));
+  clock_advance_virtual(20);
+  get_async_key_state(VK_ESCAPE);
+  EXPECT_EQ(g_scheduled.size(), 2u);  // the paint showed it already
+
+  show_window(main, SW_HIDE);
+  fill_rect(*s, 0, 0, 5, 5, 0xFF00FF00u);
+  clock_advance_virtual(20);
+  get_async_key_state(VK_ESCAPE);
+  EXPECT_EQ(g_scheduled.size(), 2u);
+  set_window_backend(nullptr);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMessageBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QScreen>
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -32,6 +34,7 @@
 #include "platform/print.h"
 #include "resources/resources.h"
 #include "platform/qt/qt_keys.h"
+#include "platform/qt/qt_message_box.h"
 #include "platform/qt_backend.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/side_effects.h"
@@ -330,8 +333,8 @@ TEST_F(QtBackend, BoxRunsOurLoopUntilClosedByATimer) {
     QTest::keyClick(view, Qt::Key_G);
     key_sent = 1;
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-        box->button(QMessageBox::Ok)->click();
+      if (auto* box = dynamic_cast<MessageBoxWindow*>(w); box && box->isVisible())
+        box->buttons()->button(QDialogButtonBox::Ok)->click();
   });
   const int answer = message_box_owned(window, "text", "caption", MB_OKCANCEL | MB_DEFBUTTON2);
   kill_timer(window, 1);
@@ -341,6 +344,97 @@ TEST_F(QtBackend, BoxRunsOurLoopUntilClosedByATimer) {
   drain();
   EXPECT_TRUE(seen(WM_KEYDOWN).empty());
   EXPECT_TRUE(is_window_enabled(window));
+}
+
+// The caption of a box is often the alarm or question itself: it shows whole as a heading
+// inside the box, and the box is as wide as it (also for the title of a window manager),
+// with the text below it; a caption wider than the screen wraps inside it.
+TEST_F(QtBackend, BoxShowsItsWholeCaptionAsAHeading) {
+  const std::string path = "/home/user/jobs/nc/part-0001.nc";
+  struct Case {
+    const char* name;
+    std::string caption, text;
+    unsigned type;
+  } cases[] = {
+      {"alarm longer than its text", "The tool was dameged. (G00 interference)", path,
+       MB_OK | MB_TOPMOST},
+      {"Japanese alarm", "工具が破損しました(G00干渉)", path, MB_OK | MB_ICONHAND},
+      {"question", "現在表示が間引かれています", "精度を上げても良いですか？",
+       MB_YESNO | MB_ICONQUESTION},
+      {"text longer than its caption", "Warning", std::string(150, 'x'), MB_OKCANCEL},
+      {"caption wider than the screen",
+       std::string(40, 'W') + " " + std::string(40, 'W') + " " + std::string(40, 'W'), "x",
+       MB_OK},
+      {"no text", "Write Error", "", MB_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString caption = QString::fromStdString(c.caption);
+    bool seen_box = false;
+    QTimer::singleShot(100, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = dynamic_cast<MessageBoxWindow*>(w);
+        if (!box || !box->isVisible()) continue;
+        seen_box = true;
+        const QRect screen = box->screen()->availableGeometry();
+        QLabel* heading = box->heading();
+        EXPECT_EQ(box->windowTitle(), caption);
+        EXPECT_EQ(heading->text(), caption);
+        EXPECT_LE(box->width(), screen.width());
+        // The heading lies inside the box and has the room its text needs.
+        EXPECT_TRUE(box->rect().contains(QRect(heading->mapTo(box, QPoint(0, 0)), heading->size())));
+        const int caption_width = heading->fontMetrics().horizontalAdvance(caption);
+        if (caption_width + 100 < screen.width()) {
+          EXPECT_FALSE(heading->wordWrap());
+          EXPECT_GE(heading->width(), caption_width);
+          EXPECT_GE(box->width(), std::min(box_title_width(caption), screen.width() - 80));
+        } else {
+          EXPECT_TRUE(heading->wordWrap());
+          EXPECT_GE(heading->height(), heading->heightForWidth(heading->width()));
+        }
+        QLabel* body = box->body();
+        EXPECT_EQ(body->text(), QString::fromStdString(c.text));
+        if (!c.text.empty()) {
+          EXPECT_TRUE(box->rect().contains(QRect(body->mapTo(box, QPoint(0, 0)), body->size())));
+          if (!body->wordWrap()) {
+            EXPECT_GE(body->width(), body->fontMetrics().horizontalAdvance(body->text()));
+          }
+        }
+        for (QAbstractButton* b : box->buttons()->buttons())
+          EXPECT_TRUE(box->rect().contains(QRect(b->mapTo(box, QPoint(0, 0)), b->size())));
+        box->buttons()->buttons().front()->click();
+      }
+    });
+    message_box_owned(window, c.text, c.caption, c.type);
+    EXPECT_TRUE(seen_box);
+  }
+}
+
+// Esc answers Cancel where the box has it, OK in a box of OK alone, and nothing in a box
+// without either, which stays open until a button is chosen.
+TEST_F(QtBackend, EscapeAnswersCancelOrOkOnly) {
+  struct Case {
+    unsigned type;
+    int answer;  // 0: Esc leaves the box open, then its first button is clicked
+  } cases[] = {{MB_OK, IDOK}, {MB_OKCANCEL, IDCANCEL}, {MB_YESNOCANCEL, IDCANCEL},
+               {MB_YESNO, 0}, {MB_ABORTRETRYIGNORE, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    bool open_after_escape = false;
+    QTimer::singleShot(100, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = dynamic_cast<MessageBoxWindow*>(w); box && box->isVisible()) {
+          QTest::keyClick(box, Qt::Key_Escape);
+          open_after_escape = box->isVisible();
+          if (open_after_escape) box->buttons()->buttons().front()->click();
+        }
+    });
+    const int answer = message_box_owned(window, "text", "caption", c.type);
+    EXPECT_EQ(open_after_escape, c.answer == 0);
+    if (c.answer != 0) {
+      EXPECT_EQ(answer, c.answer);
+    }
+  }
 }
 
 TEST_F(QtBackend, CloseIsRefusedAndBecomesWmClose) {

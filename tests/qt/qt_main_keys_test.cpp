@@ -174,22 +174,26 @@ class PaintCounter : public QObject {
 };
 
 TEST_F(QtMainKeys, DrawingOutsideAPaintIsShownByTheNextKeyPoll) {
-  // A run draws on the window surface outside a paint and asks for it to be shown; the
-  // widget paints when the run next polls a key, not at once.
-  drain();
-  QTest::qWait(20);
-  PaintCounter counter;
-  view->installEventFilter(&counter);
-  Surface* s = get_window_surface(window);
-  ASSERT_NE(s, nullptr);
-  fill_rect(*s, 10, 10, 40, 30, 0xFF0000FFu);
-  schedule_window_present(window, Rect{10, 10, 40, 30});
-  EXPECT_EQ(counter.paints, 0);
-  QTest::qSleep(20);  // the key poll looks at events at most every 10 ms
-  get_async_key_state(VK_ESCAPE);
-  EXPECT_GE(counter.paints, 1);
-  EXPECT_EQ(view->grab().toImage().pixel(20, 20) & 0xFFFFFFu, 0x0000FFu);
-  view->removeEventFilter(&counter);
+  // A run draws on the window surface outside a paint, asking for it to be shown or not
+  // (the path of F6); the widget paints when the run next polls a key, not at once.
+  for (bool asked : {true, false}) {
+    SCOPED_TRACE(asked);
+    drain();
+    QTest::qWait(20);
+    PaintCounter counter;
+    view->installEventFilter(&counter);
+    Surface* s = get_window_surface(window);
+    ASSERT_NE(s, nullptr);
+    const uint32_t pixel = asked ? 0xFF0000FFu : 0xFF00FF00u;
+    fill_rect(*s, 10, 10, 40, 30, pixel);
+    if (asked) schedule_window_present(window, Rect{10, 10, 40, 30});
+    EXPECT_EQ(counter.paints, 0);
+    QTest::qSleep(20);  // the key poll looks at events at most every 10 ms
+    get_async_key_state(VK_ESCAPE);
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_EQ(view->grab().toImage().pixel(20, 20) | 0xFF000000u, pixel);
+    view->removeEventFilter(&counter);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/log_file.h"
 #include "engine/tool_profile.h"
 #include "platform/side_effects.h"
+#include "platform/window_backend.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
 #include "records/config_settings.h"
@@ -14,6 +15,7 @@
 #include "records/nc.h"
 #include "records/run.h"
 #include "run/run_commands.h"
+#include "run/run_machining.h"
 
 namespace {
 
@@ -78,6 +80,28 @@ TEST_F(RunKeysTest, PauseKeyParksAndAnyRunCommandResumesInItsOwnMode) {
     EXPECT_EQ(count_events_from("view:repaint", resumed) > 0, c.repaints_after_resume == 1);
     EXPECT_EQ(count_events("dialog:227"), 0);  // no optimised-output start on a resume
     EXPECT_EQ(RunState.optimise_output, 0);
+  }
+}
+
+// The pause read counts a press latched since its last read, but a press from before the
+// run (the Ctrl of a shortcut, say) is dropped when the run starts or resumes.
+TEST_F(RunKeysTest, PauseKeyPressedBeforeTheRunDoesNotParkIt) {
+  for (uintptr_t id : {uintptr_t(kCmdRealMachining), uintptr_t(kCmdFastResultMachining)}) {
+    SCOPED_TRACE(id);
+    make_turn_work();
+    ToolPosition = {0.0, 0.0, 50.0};
+    WindowMessage key;
+    key.message = WM_KEYDOWN;
+    key.wparam = uintptr_t(DefineSettings.stop_key);
+    post_input_message(key);
+    key.message = WM_KEYUP;
+    post_input_message(key);
+    program(kSquare);
+    if (id == kCmdFastResultMachining) run_fast_machining(AppWindows.main_window, id);
+    else run(id);
+    EXPECT_EQ(RunState.resumable, 0);
+    EXPECT_EQ(RunState.end_reason, 0);
+    EXPECT_EQ(RunState.run_mode, 0);
   }
 }
 

@@ -68,6 +68,9 @@ void expect_refused(const std::string& caption) {
   EXPECT_EQ(OpenDialogMode.rotary + OpenDialogMode.reverse + AppState.dropped_file, 0);
 }
 
+// The text of a box up to its first line end: the refusal itself; the file and why follow.
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
 std::string header_with(const std::string& good, size_t offset, const std::string& bytes) {
   std::string b = good;
   b.replace(offset, bytes.size(), bytes);
@@ -123,7 +126,7 @@ TEST_F(WorkFileTest, BrokenFilesAreRefusedBeforeAnythingChanges) {
       dir.write(compressed ? "broken.DMFZ" : "broken.dmf", bytes);
       EXPECT_EQ(command_line_load(path), 0);
       expect_refused("Warning");
-      EXPECT_EQ(SideEffects.boxes[0].text, "Broken Data?");
+      EXPECT_EQ(first_line(SideEffects.boxes[0].text), "Broken Data?");
       expect_same(before);
       // The fuzz entry refuses the same bytes.
       EXPECT_EQ(fuzz_load_work_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0);
@@ -188,7 +191,7 @@ TEST_F(WorkFileTest, FilesClaimingMoreMemoryThanThereIsAreRefusedBeforeTheWorkCh
   const ModelImage before = image();
   EXPECT_EQ(command_line_load(dir.file("claim.dmfz")), 0);
   expect_refused("Warning");
-  EXPECT_EQ(SideEffects.boxes[0].text, "Broken Data?");
+  EXPECT_EQ(first_line(SideEffects.boxes[0].text), "Broken Data?");
   expect_same(before);
 }
 
@@ -309,7 +312,11 @@ TEST_F(WorkFileTest, LoadKindsAndNames) {
   dir.write("plain.DMFZ", good);
   dir.write("model.dme", good);
   dir.write("model.stl", "solid x\n");
-  dir.write("notes.txt", good);
+  dir.write("notes.txt", "not a model\n");
+  // Work-model files under other names are known by their content.
+  dir.write("work1", good);
+  dir.write("work1.stl", good);
+  dir.write("packed", packed);
   struct Case {
     const char* file;
     int available;
@@ -324,6 +331,10 @@ TEST_F(WorkFileTest, LoadKindsAndNames) {
       {"model.dme", 1, "Data error", 4},
       {"model.stl", 1, "Data error", 4},
       {"notes.txt", 1, "Data error", 4},
+      {"work1", 1, "", 3},
+      {"work1.stl", 1, "", 3},
+      {"packed", 1, "", 3},
+      {"packed", 0, "Compressed DMF?", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " available " + std::to_string(c.available));
@@ -347,11 +358,65 @@ TEST_F(WorkFileTest, LoadKindsAndNames) {
   // The texts of the refusals.
   reset_work_file_records();
   command_line_load(dir.file("model.stl"));
-  EXPECT_EQ(SideEffects.boxes.at(0).text, "Data Destroyed!");
+  EXPECT_EQ(first_line(SideEffects.boxes.at(0).text), "Data Destroyed!");
   reset_work_file_records();
   CompressionApiState.available = 0;
   command_line_load(dir.file("packed.dmf"));
   EXPECT_EQ(SideEffects.boxes.at(0).text, "Please run on Windows 8 or later.");
+}
+
+// A refusal keeps its text and caption, and names the file and why on the lines below, in
+// the interface language.
+TEST_F(WorkFileTest, RefusalsNameTheFileAndWhy) {
+  const std::string good = cut_file_bytes(dir);
+  const std::string packed = read_file_bytes(dir.file("cut.dmfz"));
+  std::string garbage = packed;
+  for (size_t i = 28; i < garbage.size(); ++i) garbage[i] = char(i * 37 + 11);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* file;
+    std::string bytes;
+    int english;
+    const char* text;
+    const char* why;
+  } cases[] = {
+      {"empty.dmf", "", 1, "Broken Data?", "The file is empty."},
+      {"empty.dmf", "", 0, "Broken Data?", "ファイルが空です。"},
+      {"short.dmf", good.substr(0, 100), 1, "Broken Data?",
+       "It holds 100 bytes, less than the 156-byte header"},
+      // The magic is not read, but of a refused file it tells the most.
+      {"magic.dmf", header_with(header_with(good, 0, "NOTQUA"), 112, raw<int32_t>(1)), 1,
+       "Broken Data?", "does not begin with \"QUARVE\""},
+      {"grid.dmf", header_with(good, 112, raw<int32_t>(1)), 1, "Broken Data?",
+       "grid of 1 x 2 nodes is smaller than 2 x 2"},
+      {"code.dmf", header_with(good, 148, raw<int32_t>(9)), 1, "Broken Data?",
+       "content code 9 is none of 0, 1 and 5"},
+      {"pitch.dmf", header_with(good, 132, raw<double>(0.0)), 1, "Broken Data?",
+       "pitch 0 is not above 0"},
+      {"origin.dmf", header_with(good, 88, raw<double>(nan)), 1, "Broken Data?",
+       "not a finite number"},
+      {"cut.dmf", good.substr(0, good.size() - 5), 1, "Broken Data?", "the file is cut short"},
+      {"cut", good.substr(0, good.size() - 5), 0, "Broken Data?", "ファイルが途中で切れています"},
+      {"plain.dmfz", good, 1, "Broken Data?", "does not begin with the compressed form"},
+      {"garbage.dmfz", garbage, 1, "Broken Data?", "cannot be decompressed"},
+      {"notes.txt", std::string(200, 'n'), 1, "Data Destroyed!",
+       "neither a work-model file nor an STL file"},
+      {"notes.txt", std::string(200, 'n'), 0, "Data Destroyed!", "STLファイル"},
+      // Under 84 bytes it passes for a binary STL of no facets.
+      {"tiny.txt", "not a model\n", 1, "Data Destroyed!", "no usable facet"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " english " + std::to_string(c.english));
+    reset_work_file_records();
+    AppState.english_ui = c.english;
+    dir.write(c.file, c.bytes);
+    EXPECT_EQ(command_line_load(dir.file(c.file)), 0);
+    ASSERT_EQ(SideEffects.boxes.size(), 1u);
+    const std::string& text = SideEffects.boxes[0].text;
+    EXPECT_EQ(first_line(text), c.text);
+    EXPECT_EQ(text.find("\n" + dir.file(c.file) + "\n"), first_line(text).size());
+    EXPECT_NE(text.find(c.why), std::string::npos) << text;
+  }
 }
 
 TEST_F(WorkFileTest, MissingCommandLineName) {

@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -42,6 +41,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/qt/qt_message_box.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/window.h"
 #include "platform/window_backend.h"
@@ -753,64 +753,27 @@ void qt_poll_events() {
 
 // A box is a child of its owner's widget: it goes with it should the owner go first.
 struct Box {
-  QPointer<QMessageBox> box;
+  QPointer<MessageBoxWindow> box;
   unsigned type = 0;
   int answer = 0;
 };
 std::map<int, Box> g_boxes;
 int g_next_box = 1;
 
-int answer_of(QMessageBox::StandardButton b) {
-  switch (b) {
-    case QMessageBox::Ok: return IDOK;
-    case QMessageBox::Cancel: return IDCANCEL;
-    case QMessageBox::Abort: return IDABORT;
-    case QMessageBox::Retry: return IDRETRY;
-    case QMessageBox::Ignore: return IDIGNORE;
-    case QMessageBox::Yes: return IDYES;
-    case QMessageBox::No: return IDNO;
-    default: return 0;
-  }
-}
-
 int qt_box_open(void* owner, const std::string& text, const std::string& caption,
                 unsigned type) {
-  using SB = QMessageBox::StandardButton;
-  std::vector<SB> buttons;
-  switch (type & 0xF) {
-    case MB_OKCANCEL: buttons = {SB::Ok, SB::Cancel}; break;
-    case MB_ABORTRETRYIGNORE: buttons = {SB::Abort, SB::Retry, SB::Ignore}; break;
-    case MB_YESNOCANCEL: buttons = {SB::Yes, SB::No, SB::Cancel}; break;
-    case MB_YESNO: buttons = {SB::Yes, SB::No}; break;
-    case MB_RETRYCANCEL: buttons = {SB::Retry, SB::Cancel}; break;
-    default: buttons = {SB::Ok}; break;
-  }
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  switch (type & 0xF0) {
-    case MB_ICONHAND: icon = QMessageBox::Critical; break;
-    case MB_ICONQUESTION: icon = QMessageBox::Question; break;
-    case MB_ICONEXCLAMATION: icon = QMessageBox::Warning; break;
-    case MB_ICONASTERISK: icon = QMessageBox::Information; break;
-    default: break;
-  }
-  QMessageBox::StandardButtons set;
-  for (SB b : buttons) set |= b;
-  auto* box = new QMessageBox(icon, QString::fromStdString(caption),
-                              QString::fromStdString(text), set, top_of(owner));
-  box->setTextFormat(Qt::PlainText);
+  auto* box = new MessageBoxWindow(top_of(owner), QString::fromStdString(caption),
+                                   QString::fromStdString(text), type);
   box->setProperty("quarve.box", true);
-  const size_t def = std::min<size_t>((type & 0xF00) >> 8, buttons.size() - 1);
-  box->setDefaultButton(buttons[def]);
   // The owner's input is kept away by our loop; Qt keeps the box in front of it.
   box->setWindowModality(Qt::ApplicationModal);
   if (type & (MB_TOPMOST | MB_SYSTEMMODAL))
     box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
   const int id = g_next_box++;
-  QObject::connect(box, &QMessageBox::finished, box, [id] {
+  QObject::connect(box, &QDialog::finished, box, [id] {
     auto it = g_boxes.find(id);
     if (it == g_boxes.end() || !it->second.box) return;
-    QMessageBox* b = it->second.box;
-    int a = answer_of(b->standardButton(b->clickedButton()));
+    int a = it->second.box->answer();
     if (a == 0) a = message_box_default_answer(it->second.type);
     it->second.answer = a;
   });
@@ -875,6 +838,19 @@ QStringList name_filters(const std::vector<std::string>& filters) {
   return out;
 }
 
+// A save dialog adds the chosen filter's extension to a name typed without one, and asks
+// before replacing the file of that full name.
+void follow_filter_extension(QFileDialog& dialog, const std::vector<std::string>& request_filters,
+                             const QStringList& filters) {
+  auto follow = [&dialog, request_filters, filters](const QString& chosen) {
+    const int index = int(filters.indexOf(chosen)) + 1;
+    dialog.setDefaultSuffix(
+        QString::fromStdString(filter_default_extension(request_filters, index)));
+  };
+  follow(dialog.selectedNameFilter());
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
+}
+
 // The common dialogs are children of their owner's widget (run_common_dialog); a guard
 // tells when the owner took one with it.
 int qt_file_dialog(void* owner, FileDialogRequest& request) {
@@ -898,6 +874,7 @@ int qt_file_dialog(void* owner, FileDialogRequest& request) {
     const int index = request.filter_index - 1;
     if (index >= 0 && index < filters.size()) dialog.selectNameFilter(filters[index]);
   }
+  if (request.save) follow_filter_extension(dialog, request.filters, filters);
   if (!request.initial_name.empty())
     dialog.selectFile(QString::fromStdString(request.initial_name));
   const int result = run_common_dialog(owner, &dialog);

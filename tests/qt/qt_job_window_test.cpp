@@ -1,0 +1,332 @@
+// The main window under Qt with a job: a tap of the pause key parks a run, the tool-tip path
+// of F6 reaches the screen while it is drawn, a run's alarm box shows its whole caption, and
+// a work saved as "work1" is "work1.dmf" and loads back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/definition_loads.h"
+#include "app/menu_commands.h"
+#include "app/shell_services.h"
+#include "app/work_commands.h"
+#include "config/definition_files.h"
+#include "config/tool_table.h"
+#include "engine/cut_workers.h"
+#include "engine/work_grid.h"
+#include "platform/files.h"
+#include "platform/side_effects.h"
+#include "platform/window.h"
+#include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/config_settings.h"
+#include "records/engine.h"
+#include "records/reset.h"
+#include "records/run.h"
+#include "records/view.h"
+#include "records/workfile.h"
+#include "resources/resources.h"
+#include "run/run_commands.h"
+#include "support/temp_dir.h"
+#include "view/gdi_resources.h"
+
+// Qt last: its "slots" keyword would clash with a record field.
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include "platform/qt/qt_message_box.h"
+#include "platform/qt/qt_widgets.h"
+
+namespace {
+
+std::string fixture(const std::string& name) {
+  std::string bytes;
+  read_whole_file(std::string(QUARVE_FIXTURES) + "/run/cut/" + name, 1 << 20, bytes);
+  return bytes;
+}
+
+void drain() {
+  WindowMessage m;
+  for (int i = 0; i < 100000 && peek_message(m, nullptr, PM_REMOVE); ++i) {
+    if (m.message == WM_QUIT) break;
+    translate_message(m);
+    dispatch_message(m);
+  }
+}
+
+// Calls act with the visible file dialog once the dialog is up.
+void when_file_dialog(std::function<void(QFileDialog*)> act) {
+  QTimer::singleShot(200, [act] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+        act(d);
+        return;
+      }
+  });
+}
+
+// The name typed into the dialog's field, then its Accept.
+void type_and_accept(QFileDialog* d, const QString& name) {
+  if (auto* edit = d->findChild<QLineEdit*>("fileNameEdit")) edit->setText(name);
+  static_cast<QDialog*>(d)->accept();
+}
+
+// Collects the region a widget was painted in.
+class PaintRegion : public QObject {
+ public:
+  QRegion painted;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+    return false;
+  }
+};
+
+class QtJobWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    reset_all_records();
+    side_effects_reset();
+    SideEffects.boxes_to_stderr = false;
+    std::string ini = fixture("base.ini");
+    ini += "[NCdata]\nTarget_NCdir=" + dir.path + "\n[DMFdata]\nTarget_DMFdir=" + dir.path + "\n";
+    dir.write("quarve.ini", ini);
+    for (const char* f : {"atc.ttl", "run.ctl", "run.mtl", "slot.nc", "rapid.nc"})
+      dir.write(f, fixture(f));
+    cwd = std::make_unique<ScopedCwd>(dir.path);
+    AppPaths.ini_name = "quarve.ini";
+    AppState.english_ui = 1;
+    AppState.os_code = 75;
+    ASSERT_EQ(load_ini_settings(), 1);
+    load_tool_table();
+    load_ctl_file();
+    read_mtl_file();
+    ASSERT_EQ(alloc_worker_arrays(), 1);
+    ScreenSurfaceOf = get_window_surface;
+    create_gdi_resources(nullptr);
+    WindowSpec window_desc;
+    window_desc.class_name = "QUARVE";
+    window_desc.proc = main_window_proc;
+    window_desc.menu = load_menu_template(main_menu_template());
+    window_desc.x = 10;
+    window_desc.y = 10;
+    window_desc.width = 800;
+    window_desc.height = 600;
+    main = create_window(window_desc);
+    ASSERT_NE(main, nullptr);
+    show_window(main, SW_SHOW);
+    top = static_cast<TopWindow*>(native_of(main)->top.data());
+    view = native_of(main)->view;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    drain();
+  }
+  void TearDown() override {
+    if (main) destroy_window(main);
+    drain();
+    free_worker_arrays();
+    free_work_grid();
+    free_tool_table();
+    delete_gdi_resources();
+    side_effects_reset();
+    reset_all_records();
+    cwd.reset();
+  }
+
+  // The program chosen in the NC dialog, with the work fitted to it.
+  void select(const char* program) {
+    when_file_dialog([program](QFileDialog* d) { type_and_accept(d, program); });
+    send_message(main, WM_COMMAND, kCmdSelectNcAndWork, 0);
+    ASSERT_EQ(NcSelection.path, dir.path + program);
+    ASSERT_GT(WorkModel.state, 0);
+    drain();
+  }
+  // The work of the run fixtures instead of the fitted one: 30 x 20 x 10 at pitch 0.5.
+  void define_fixture_work() {
+    WorkBox = {0.0, 0.0, -10.0, 30.0, 20.0, 0.0};
+    DefineSettings.work_pitch = 0.5;
+    CommandLineRequest.work_file.clear();
+    CommandLineRequest.work_given = 1;
+    send_message(main, WM_COMMAND, kCmdLoadWork, 0);
+    CommandLineRequest.work_given = 0;
+    ASSERT_EQ(WorkModel.nx, 61);
+    ToolPosition = {0.0, 0.0, 50.0};
+    drain();
+  }
+  // A key of the main window, and its messages until the run it starts has ended or parked.
+  void key_and_wait(Qt::Key key, unsigned command) {
+    const int from = int(SideEffects.events.size());
+    QTest::keyClick(view, key);
+    const std::string started = "command:" + std::to_string(command);
+    for (int i = 0; i < 100; ++i) {
+      QTest::qWait(10);
+      drain();
+      if (side_effect_event_index(started, from) >= 0 && RunControl.executing == 0) break;
+    }
+  }
+
+  TempDir dir;
+  std::unique_ptr<ScopedCwd> cwd;
+  void* main = nullptr;
+  TopWindow* top = nullptr;
+  SurfaceView* view = nullptr;
+};
+
+// The pause key pressed and released between two of the run's polls still parks the run.
+TEST_F(QtJobWindow, ATapOfThePauseKeyParksTheRun) {
+  select("slot.nc");
+  bool tapped = false;
+  QTimer tapper;
+  tapper.setInterval(0);
+  QObject::connect(&tapper, &QTimer::timeout, [&] {
+    if (tapped || RunControl.executing == 0 || RunState.run_mode == 0) return;
+    QTest::keyPress(view, Qt::Key_Control);
+    QTest::keyRelease(view, Qt::Key_Control);
+    tapped = true;
+  });
+  tapper.start();
+  key_and_wait(Qt::Key_F5, kCmdResultMachining);
+  tapper.stop();
+  EXPECT_TRUE(tapped);
+  EXPECT_EQ(RunState.resumable, 1);
+  // "G" goes on to the end.
+  QTest::keyClick(view, Qt::Key_G);
+  for (int i = 0; i < 100 && RunState.run_mode != 0; ++i) {
+    QTest::qWait(10);
+    drain();
+  }
+  EXPECT_EQ(RunState.run_mode, 0);
+  EXPECT_EQ(RunState.resumable, 0);
+}
+
+// The path display of F6 reaches the screen while the run draws it: every pixel of the view
+// it had changed at one of the run's polls is painted on the widget by the next one, with
+// no repaint of the window.
+TEST_F(QtJobWindow, TheToolTipPathIsShownAsItIsDrawn) {
+  std::string zigzag = "%\nT1 M06\nG00 X0. Y0. Z5.\nG01 Z-1. F1000\n";
+  for (int i = 1; i <= 20000; ++i)
+    zigzag += "X" + std::to_string(i % 2 ? 30 : 0) + ". Y" + std::to_string(i % 200 / 10) + ".\n";
+  dir.write("zigzag.nc", zigzag + "G00 Z5.\nM30\n%\n");
+  select("zigzag.nc");
+  DefineSettings.tool_display = 0;  // the path alone
+  set_foreground_window(main);  // as the run makes it: no repaint for the activation
+  QTest::qWait(30);
+  drain();
+  const Surface* s = get_window_surface(main);
+  const std::vector<uint32_t> before = s->pixels;
+  const PanelRect& v = ViewSurface.view_rect;
+  auto changed_now = [&] {
+    std::vector<QPoint> out;
+    for (int y = v.top; y < v.bottom; ++y)
+      for (int x = v.left; x < v.right; ++x) {
+        const size_t i = size_t(y) * size_t(s->width) + size_t(x);
+        if (s->pixels[i] != before[i]) out.push_back(QPoint(x, y));
+      }
+    return out;
+  };
+  PaintRegion region;
+  view->installEventFilter(&region);
+  std::vector<QPoint> drawn;
+  int polls = 0, checked = 0, unshown = 0;
+  QTimer poll_watch;
+  poll_watch.setInterval(0);
+  QObject::connect(&poll_watch, &QTimer::timeout, [&] {
+    if (!RunControl.executing || RunState.run_mode == 0) return;
+    ++polls;
+    for (const QPoint& p : drawn) unshown += region.painted.contains(p) ? 0 : 1;
+    checked += int(drawn.size());
+    drawn = changed_now();
+  });
+  poll_watch.start();
+  send_message(main, WM_COMMAND, kCmdToolTipPath, 0);
+  poll_watch.stop();
+  view->removeEventFilter(&region);
+  EXPECT_EQ(RunState.run_mode, 0);
+  EXPECT_GE(polls, 2);
+  EXPECT_GT(checked, 50);
+  EXPECT_EQ(unshown, 0);
+}
+
+// The alarm of a rapid move into material: the box shows the alarm whole, above the path.
+TEST_F(QtJobWindow, ARunsAlarmBoxShowsItsWholeCaption) {
+  select("rapid.nc");
+  define_fixture_work();
+  QString caption, heading, text;
+  int box_width = 0, caption_width = 0;
+  QTimer watcher;
+  watcher.setInterval(20);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = dynamic_cast<MessageBoxWindow*>(w); box && box->isVisible()) {
+        caption = box->windowTitle();
+        heading = box->heading()->text();
+        text = box->body()->text();
+        box_width = box->width();
+        caption_width = box->heading()->fontMetrics().horizontalAdvance(heading);
+        box->buttons()->buttons().front()->click();
+      }
+  });
+  watcher.start();
+  key_and_wait(Qt::Key_F5, kCmdResultMachining);
+  watcher.stop();
+  EXPECT_EQ(RunState.end_reason, 1);
+  EXPECT_EQ(caption, "The tool was dameged. (G00 interference)");
+  EXPECT_EQ(heading, caption);
+  EXPECT_EQ(text.toStdString(), dir.path + "rapid.nc");
+  EXPECT_GE(box_width, caption_width);
+}
+
+// "work1" typed under the work-file filter is saved as "work1.dmf" (asking before it
+// replaces that file) and loads back; so does a copy named without the extension.
+TEST_F(QtJobWindow, AWorkSavedAsWork1IsWork1DmfAndLoadsBack) {
+  select("slot.nc");
+  key_and_wait(Qt::Key_F5, kCmdResultMachining);
+  ASSERT_EQ(RunState.end_reason, 0);
+  const std::vector<float> cut(WorkModel.heights, WorkModel.heights + WorkModel.node_count);
+  when_file_dialog([](QFileDialog* d) {
+    d->selectNameFilter(d->nameFilters().front());
+    type_and_accept(d, "work1");
+  });
+  send_message(main, WM_COMMAND, kCmdSaveWork, 0);
+  EXPECT_TRUE(file_exists(dir.path + "work1.dmf"));
+  EXPECT_FALSE(file_exists(dir.path + "work1"));
+
+  // Once more: the question is about "work1.dmf".
+  QString question;
+  when_file_dialog([&question](QFileDialog* d) {
+    QTimer::singleShot(200, [&question] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+          question = box->text();
+          box->button(QMessageBox::Yes)->click();
+        }
+    });
+    type_and_accept(d, "work1");
+  });
+  send_message(main, WM_COMMAND, kCmdSaveWork, 0);
+  EXPECT_TRUE(question.contains("work1.dmf")) << question.toStdString();
+
+  std::string bytes;
+  ASSERT_EQ(read_whole_file(dir.path + "work1.dmf", 1 << 24, bytes), 1);
+  dir.write("renamed", bytes);
+  for (const char* name : {"work1.dmf", "renamed"}) {
+    SCOPED_TRACE(name);
+    std::fill(WorkModel.heights, WorkModel.heights + WorkModel.node_count, 0.0f);
+    SideEffects.boxes.clear();
+    when_file_dialog([name](QFileDialog* d) { type_and_accept(d, name); });
+    send_message(main, WM_COMMAND, kCmdLoadWork, 0);
+    EXPECT_TRUE(SideEffects.boxes.empty());
+    ASSERT_EQ(size_t(WorkModel.node_count), cut.size());
+    EXPECT_TRUE(std::equal(cut.begin(), cut.end(), WorkModel.heights));
+  }
+}
+
+}  // namespace
