@@ -838,12 +838,22 @@ QStringList name_filters(const std::vector<std::string>& filters) {
   return out;
 }
 
+// The index of a chosen filter among ours, -1 when none: the dialog hands back the whole
+// filter or, with its details hidden, only the description before " (".
+int filter_index_of(const QStringList& filters, const QString& chosen) {
+  for (int i = 0; i < int(filters.size()); ++i) {
+    const QString& f = filters[i];
+    if (f == chosen || f.left(f.lastIndexOf(" (")) == chosen) return i;
+  }
+  return -1;
+}
+
 // A save dialog adds the chosen filter's extension to a name typed without one, and asks
 // before replacing the file of that full name.
 void follow_filter_extension(QFileDialog& dialog, const std::vector<std::string>& request_filters,
                              const QStringList& filters) {
   auto follow = [&dialog, request_filters, filters](const QString& chosen) {
-    const int index = int(filters.indexOf(chosen)) + 1;
+    const int index = filter_index_of(filters, chosen) + 1;
     dialog.setDefaultSuffix(
         QString::fromStdString(filter_default_extension(request_filters, index)));
   };
@@ -882,7 +892,7 @@ int qt_file_dialog(void* owner, FileDialogRequest& request) {
   int chosen = 0;
   if (result == 1 && !dialog.selectedFiles().isEmpty()) {
     request.chosen = dialog.selectedFiles().front().toStdString();
-    const int index = int(filters.indexOf(dialog.selectedNameFilter()));
+    const int index = filter_index_of(filters, dialog.selectedNameFilter());
     if (index >= 0) request.filter_index = index + 1;
     chosen = 1;
   }
