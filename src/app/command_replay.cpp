@@ -1,10 +1,12 @@
 #include "app/command_replay.h"
 
 #include <cstdio>
+#include <string>
 
 #include "app/log_file.h"
 #include "app/menu_commands.h"
 #include "app/work_commands.h"
+#include "engine/outbound.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"
 #include "platform/window_backend.h"
@@ -15,6 +17,7 @@
 #include "records/plugin.h"
 #include "records/run.h"
 #include "records/workfile.h"
+#include "run/outbound.h"
 #include "run/run_commands.h"
 #include "run/run_machining.h"
 
@@ -44,17 +47,28 @@ void not_carried_out() {
 }
 
 // The save with the requested type; a refused or failed save is a request not carried out.
+// Unattended (batch mode, a run that ends the program) the log gets the output path and
+// why.
 void save(void* window) {
+  CommandLineRequestRecord& r = CommandLineRequest;
   WorkSave.result = 0;
-  command(window, kCmdSaveWork, CommandLineRequest.output_type);
-  CommandLineRequest.output_type = 0;
-  if (WorkSave.result != 1) not_carried_out();
+  WorkSave.failure.clear();
+  command(window, kCmdSaveWork, r.output_type);
+  r.output_type = 0;
+  if (WorkSave.result == 1) return;
+  not_carried_out();
+  if (!WorkSave.failure.empty() && (AppState.batch_mode || r.exit_after_run)) {
+    open_log_file();
+    write_log_line((r.output_file + " - " + WorkSave.failure + "\n").c_str());
+    close_log_file();
+  }
 }
 
-// The load; 0 when a named work file was not found.
+// The load; 0 when a named work file was not found or the load was refused.
 bool load(void* window) {
   command(window, kCmdLoadWork);
-  if (!CommandLineRequest.work_file.empty() && WorkFileNames.test_opened == 0) {
+  if ((!CommandLineRequest.work_file.empty() && WorkFileNames.test_opened == 0) ||
+      WorkFileNames.load_refused) {
     not_carried_out();
     return false;
   }

@@ -129,6 +129,9 @@ struct SlotJob {
               "%\nO0005\nG90 G54 G17\nT1 M06\nS3000 M03\nG00 X0. Y10. Z5.\nG01 Z-3. F300\n"
               "X900000. Y900000. F600\nG00 Z5.\nM30\n%\n");
     dir.write("broken.dmf", "not a work");
+    // A work file the user may not write.
+    dir.write("kept.dmf", "kept");
+    std::filesystem::permissions(dir.file("kept.dmf"), std::filesystem::perms::owner_read);
     // The report two folder levels down (only one is made), and below a plain file.
     std::string deep = kIni, below_file = kIni;
     const std::string folder_key = "Target_VERIFYdir=.";
@@ -242,6 +245,12 @@ TEST(BatchEndToEnd, SlotJob) {
          EXPECT_EQ(j.log().substr(kStampBytes), "gone.nc - NCデータが存在しません\n");
          EXPECT_FALSE(j.exists("result.dmf"));
        }},
+      {{"-I", "t.ini", "-D", "nowork.dmf", "slot.nc", "-V6"}, 1,
+       [](const SlotJob& j) {
+         const std::vector<std::string> lines = unstamped_lines(j.log());
+         ASSERT_EQ(lines.size(), 1u);
+         EXPECT_NE(lines[0].find("/nowork.dmf - 被切削材データが存在しません"), std::string::npos);
+       }},
       {{"-I", "t.ini", "-D", "nowork.dmf", "slot.nc", "-X6", "-O", "result.dmf"}, 1,
        [](const SlotJob& j) {
          const std::string tail = "/nowork.dmf - 被切削材データが存在しません\n";
@@ -298,9 +307,39 @@ TEST(BatchEndToEnd, SlotJob) {
          EXPECT_TRUE(stamped(j.log())) << j.log();
          EXPECT_FALSE(j.exists("result.dmf"));
        }},
-      // A work file refused as broken: the run has no work and does not start.
+      // A work file refused as broken: logged in place of the box, as a missing one is;
+      // no run and no save.
       {{"-I", "t.ini", "-D", "broken.dmf", "slot.nc", "-X6"}, 1,
-       [](const SlotJob& j) { EXPECT_FALSE(j.exists("log/quarve.log")); }},
+       [](const SlotJob& j) {
+         EXPECT_EQ(unstamped_lines(j.log()),
+                   std::vector<std::string>{j.where() + "broken.dmf - Broken Data? (Warning)"});
+       }},
+      {{"-I", "t.ini", "-D", "broken.dmf", "slot.nc", "-V6"}, 1,
+       [](const SlotJob& j) {
+         EXPECT_EQ(unstamped_lines(j.log()),
+                   std::vector<std::string>{j.where() + "broken.dmf - Broken Data? (Warning)"});
+       }},
+      {{"-I", "t.ini", "-D", "broken.dmf", "-O", "result.dmf"}, 1,
+       [](const SlotJob& j) {
+         EXPECT_EQ(unstamped_lines(j.log()),
+                   std::vector<std::string>{j.where() + "broken.dmf - Broken Data? (Warning)"});
+         EXPECT_FALSE(j.exists("result.dmf"));
+       }},
+      // A save that fails: the output path and why, after the run's line; the file in the
+      // way as it was.
+      {{"-I", "t.ini", "slot.nc", "-X6", "-O", "plain/result.dmf"}, 1,
+       [](const SlotJob& j) {
+         EXPECT_EQ(unstamped_lines(j.log()),
+                   (std::vector<std::string>{j.where() + "slot.nc",
+                                             "plain/result.dmf - Write Error (Disk Over?)"}));
+         EXPECT_EQ(j.dir.read("plain"), "x");
+       }},
+      {{"-I", "t.ini", "slot.nc", "-O", "kept.dmf"}, 1,
+       [](const SlotJob& j) {
+         EXPECT_EQ(unstamped_lines(j.log()),
+                   std::vector<std::string>{"./kept.dmf - Write Error (Disk Over?)"});
+         EXPECT_EQ(j.dir.read("kept.dmf"), "kept");
+       }},
       // A report that cannot be written: logged with the NC path and the report's path;
       // the run still runs and its result is saved.
       {{"-I", "deep.ini", "slot.nc", "-V6"}, 1,
