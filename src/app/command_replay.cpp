@@ -97,16 +97,23 @@ void settle_parked_run() {
   if (CommandLineRequest.exit_after_run || !window_backend_has_display()) abandon_parked_run();
 }
 
-// A run that did not start (no work, an empty simulator slot): not carried out, and
-// neither is the report after it or the save of its result.
-void run_not_started(int simulator) {
-  const char* why = WorkModel.state == 0 ? "there is no work"
+// A run that did not start (no work, an empty simulator slot, a simulator plug-in that
+// declined it): not carried out, and neither is the report after it or the save of its
+// result. A run that was to be logged says so on its log line, which the replay ends.
+void run_not_started(int mode, int simulator) {
+  const char* why = NcRequestOutcome.run_refused ? "the simulator plug-in declined it"
+                    : WorkModel.state == 0      ? "there is no work"
                     : simulator > 0 && simulator <= kPluginSlots &&
                             !SimPluginTable.modules[size_t(simulator - 1)]
                         ? "no simulator plug-in is loaded in the slot asked for"
                         : "it was refused";
   std::fprintf(stderr, "quarve: the run did not start (%s); its report and its result are "
                        "not written.\n", why);
+  if (mode > kLastUnloggedRunRequest) {
+    // A plug-in that declined has had its run's line written already.
+    if (!LogFile.stream && open_log_file()) write_log_line(NcSelection.path.c_str());
+    write_log_text((std::string(" - the run did not start (") + why + ")").c_str());
+  }
   not_carried_out();
   CommandLineRequestRecord& r = CommandLineRequest;
   r.run_mode = -1;
@@ -212,6 +219,7 @@ void replay(void* window) {
   const int mode = r.run_mode;
   const int simulator = r.fast ? 0 : r.simulator;
   NcRequestOutcome.output_failed = 0;
+  NcRequestOutcome.run_refused = 0;
   switch (mode) {
     case 2: command(window, kCmdRealMachining); break;
     case 3:
@@ -235,13 +243,14 @@ void replay(void* window) {
     default: break;
   }
   if (mode >= 2) {
-    // A started run has taken its request; one still pending never started.
-    const bool started = r.run_mode != mode;
+    // A started run has taken its request; one still pending never started, nor did one
+    // whose simulator plug-in declined it.
+    const bool started = r.run_mode != mode && !NcRequestOutcome.run_refused;
     if (started) {
       settle_parked_run();
       if (NcRequestOutcome.output_failed) not_carried_out();
     } else {
-      run_not_started(simulator);
+      run_not_started(mode, simulator);
     }
     // The logged run's line is ended first: a report that cannot be written logs a line
     // of its own.

@@ -101,10 +101,13 @@ extern RunControlRecord RunControl;
 // to fit a work to the program and no grid could be had ("Memory over! Try again!");
 // report_failed 1 when the verification report could not be written, output_failed 1 when
 // a file of the run could not be created or written ("Write protect": an optimised NC
-// output, the cut data, an interference report, a limit file, the required-length file).
+// output, the cut data, an interference report, a limit file, the required-length file);
+// run_refused 1 when a simulator plug-in declined the run in its parameter entry, GETWORK
+// or START, so that the run never started.
 struct NcRequestOutcomeRecord {
   int fitting_work_failed = 0;
   int report_failed = 0;
   int output_failed = 0;
+  int run_refused = 0;
 };
 extern NcRequestOutcomeRecord NcRequestOutcome;
