@@ -492,9 +492,15 @@ void read_x_option(const std::string& t, size_t& i) {
     else if (k == 'H') kind = v == '2' ? 22 : v == '3' ? 23 : 21;
     if (kind) i += (kind % 10 == 1) ? 1 : 2;
     CommandLineRequest.offset_kind = kind;
-    const double value = read_number(t, i);
-    if (accepted(t, i, value, kLengthRange, "the offset value"))
-      DefineSettings.offset_value = float(value);
+    bool found = false;
+    const double value = read_number(t, i, &found);
+    if (kind && !found) {
+      refuse(t, i, "the offset value is missing");
+    } else if (accepted(t, i, value, kLengthRange, "the offset value")) {
+      // An offset of 0 (as the float it is kept in) would edit nothing.
+      if (kind && float(value) == 0.0f) refuse(t, i, "an offset value of 0 edits nothing");
+      else DefineSettings.offset_value = float(value);
+    }
     skip_word(t, i);
   } else if (c == 'A') {
     const char k = upper_at(t, i + 1);

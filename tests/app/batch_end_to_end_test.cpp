@@ -519,6 +519,13 @@ TEST(BatchEndToEnd, ValueOutsideItsRangeIsRefused) {
   const Refusal cases[] = {
       {{"w.dmf", "-XON-1e30", "-O", "out.dmf"},
        "-XON-1e30: the offset value must lie from -99999.999 to 99999.999", true},
+      // An offset without its value, or with one that is 0 as the float it is kept in,
+      // would edit nothing.
+      {{"w.dmf", "-XOZ", "-O", "out.dmf"}, "-XOZ: the offset value is missing", true},
+      {{"-XOZ", "-D", "w.dmf", "-O", "out.dmf"}, "-XOZ: the offset value is missing", true},
+      {{"w.dmf", "-XOZ0", "-O", "out.dmf"}, "-XOZ0: an offset value of 0 edits nothing", true},
+      {{"w.dmf", "-XOH31e-50", "-O", "out.dmf"},
+       "-XOH31e-50: an offset value of 0 edits nothing", true},
       {{"w.dmf", "-XMS(0,0,1e300)", "-O", "out.dmf"},
        "-XMS(0,0,1e300): the shift must lie from -99999.999 to 99999.999", true},
       {{"-DX(1e300,0,30)", "w.dmf", "-O", "out.dmf"},
