@@ -162,9 +162,17 @@ void run_edit(void* window) {
     command(window, kCmdDifference);
     r.difference = 0;
   }
-  // An edit not carried out saves nothing.
-  if (WorkEditOutcome.failed) not_carried_out();
-  else if (r.output_type > 0) save(window);
+  // An edit not carried out saves nothing; stderr and the log say so.
+  if (WorkEditOutcome.failed) {
+    const char* text = "the work edit was not carried out; nothing is saved";
+    std::fprintf(stderr, "quarve: %s: %s.\n", r.work_file.c_str(), text);
+    open_log_file();
+    write_log_line((r.work_file + " - " + text + "\n").c_str());
+    close_log_file();
+    not_carried_out();
+  } else if (r.output_type > 0) {
+    save(window);
+  }
   destroy(window);
 }
 

@@ -226,15 +226,18 @@ TEST(SimulatorBatch, SavedHeightsAreThoseOfTheLoggedSegments) {
 // Requests for a plug-in slot that no library took, with "qvmod1" and "qvsim" beside the
 // program: "-Xqvmod" names a library that is not there, "s2" a simulator slot left empty.
 // Nothing is edited, run or saved, and the program ends with 1; the slots that were taken
-// still work.
+// still work, the modifier's edit in batch mode (the INI as it was), and not when its
+// parameter entry declines.
 TEST(PluginBatch, RequestsForSlotsNoLibraryTook) {
   struct SlotCase {
     std::vector<std::string> args;
     int exit_code;
+    const char* script = "";
   };
   const SlotCase cases[] = {
       {{"-D", "w.dmf", "-Xqvmod", "-O", "r.dmf"}, 1},
       {{"-D", "w.dmf", "-Xqvmod1", "-O", "r.dmf"}, 0},
+      {{"-D", "w.dmf", "-Xqvmod1", "-O", "r.dmf"}, 1, "PARAMETER 0\n"},
       {{"example.nc", "-X6s2", "-O", "r.dmf"}, 1},
       {{"example.nc", "-X4s2", "-O", "r.dmf"}, 1},
       {{"example.nc", "-VA", "-X6s3", "-O", "r.dmf"}, 1},
@@ -252,12 +255,15 @@ TEST(PluginBatch, RequestsForSlotsNoLibraryTook) {
                 dir.file("plugins/qvmod1.so"));
   ASSERT_EQ(run_program(dir.file("quarve"), {"-I", "quarve.ini", "example.nc", "-O", "w.dmf"},
                         dir.path, 120).exit_code, 0);
+  const std::string ini = dir.read("quarve.ini");
+  setenv("QVTEST_SCRIPT", dir.file("script.txt").c_str(), 1);
   for (const SlotCase& c : cases) {
-    std::string text;
+    std::string text = c.script;
     for (const std::string& a : c.args) text += a + " ";
     SCOPED_TRACE(text);
     fs::remove(dir.file("r.dmf"));
     fs::remove(dir.file("verify.txt"));
+    dir.write("script.txt", c.script);
     std::vector<std::string> args = {"-I", "quarve.ini"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const ProgramResult r = run_program(dir.file("quarve"), args, dir.path, 120);
@@ -265,7 +271,9 @@ TEST(PluginBatch, RequestsForSlotsNoLibraryTook) {
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
     EXPECT_EQ(fs::exists(dir.file("r.dmf")), c.exit_code == 0);
     EXPECT_FALSE(c.exit_code != 0 && fs::exists(dir.file("verify.txt")));
+    EXPECT_EQ(dir.read("quarve.ini"), ini);
   }
+  unsetenv("QVTEST_SCRIPT");
 }
 
 // "-D w.tld" loads the work through the loader beside the program: its grid is the one
