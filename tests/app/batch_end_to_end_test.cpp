@@ -1,7 +1,8 @@
 // The program run unattended without a display: the bundled example job fitted, run,
 // reported and saved; a flat-mill slot job through every end of a command-line request
-// (a fitting work without a grid, a report that cannot be written among them), its saved
-// work read back by a reader of the file layout of its own.
+// (a fitting work without a grid, a refused work, a report, a save or a file of the run
+// that cannot be written among them), its saved work read back by a reader of the file
+// layout of its own.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
