@@ -488,9 +488,15 @@ void read_x_option(const std::string& t, size_t& i) {
     else if (k == 'H') kind = v == '2' ? 22 : v == '3' ? 23 : 21;
     if (kind) i += (kind % 10 == 1) ? 1 : 2;
     CommandLineRequest.offset_kind = kind;
-    const double value = read_number(t, i);
-    if (accepted(t, i, value, kLengthRange, "the offset value"))
-      DefineSettings.offset_value = float(value);
+    bool found = false;
+    const double value = read_number(t, i, &found);
+    if (kind && !found) {
+      refuse(t, i, "the offset value is missing");
+    } else if (accepted(t, i, value, kLengthRange, "the offset value")) {
+      // An offset of 0 (as the float it is kept in) would edit nothing.
+      if (kind && float(value) == 0.0f) refuse(t, i, "an offset value of 0 edits nothing");
+      else DefineSettings.offset_value = float(value);
+    }
     skip_word(t, i);
   } else if (c == 'A') {
     const char k = upper_at(t, i + 1);
@@ -529,16 +535,18 @@ void read_x_option(const std::string& t, size_t& i) {
     read_difference(t, i);
   } else {
     // A work-modifier base name ("qvmod", "qvmod1" to "qvmod3") selects the slot that
-    // library obtained; a name whose library was not taken is an edit that cannot be
-    // carried out (-1: the replay saves nothing and ends with 1).
+    // library obtained, in batch mode; a name whose library was not taken is an edit that
+    // cannot be carried out (-1: the replay saves nothing and ends with 1).
     std::string word;
     while (i < t.size() && !is_blank(t[i]))
       word += char(std::tolower(static_cast<unsigned char>(t[i++])));
     static const char* const kModNames[4] = {"qvmod", "qvmod1", "qvmod2", "qvmod3"};
-    for (size_t n = 0; n < 4; ++n)
-      if (word == kModNames[n])
-        CommandLineRequest.modifier_slot =
-            ModPluginTable.by_dll_name[n] > 0 ? ModPluginTable.by_dll_name[n] : -1;
+    for (size_t n = 0; n < 4; ++n) {
+      if (word != kModNames[n]) continue;
+      const int slot = ModPluginTable.by_dll_name[n];
+      CommandLineRequest.modifier_slot = slot > 0 ? slot : -1;
+      if (slot > 0) AppState.batch_mode = 1;
+    }
   }
 }
 
@@ -555,6 +563,9 @@ void apply_end_rules() {
     r.nc_given = 0;
     r.run_mode = -1;
   }
+  // A modifier named that no library was taken under stands where a conversion of the work
+  // would be without it: batch work as well.
+  if (r.modifier_slot == -1) AppState.batch_mode = 1;
   if (r.run_mode < 2 && !edit_left) {
     if (r.run_mode == -1 && r.output_type) {
       if ((r.work_given != 0) != (r.nc_given != 0)) AppState.batch_mode = 1;

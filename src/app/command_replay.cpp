@@ -1,10 +1,12 @@
 #include "app/command_replay.h"
 
 #include <cstdio>
+#include <string>
 
 #include "app/log_file.h"
 #include "app/menu_commands.h"
 #include "app/work_commands.h"
+#include "engine/outbound.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"
 #include "platform/window_backend.h"
@@ -15,6 +17,7 @@
 #include "records/plugin.h"
 #include "records/run.h"
 #include "records/workfile.h"
+#include "run/outbound.h"
 #include "run/run_commands.h"
 #include "run/run_machining.h"
 
@@ -44,17 +47,28 @@ void not_carried_out() {
 }
 
 // The save with the requested type; a refused or failed save is a request not carried out.
+// Unattended (batch mode, a run that ends the program) the log gets the output path and
+// why.
 void save(void* window) {
+  CommandLineRequestRecord& r = CommandLineRequest;
   WorkSave.result = 0;
-  command(window, kCmdSaveWork, CommandLineRequest.output_type);
-  CommandLineRequest.output_type = 0;
-  if (WorkSave.result != 1) not_carried_out();
+  WorkSave.failure.clear();
+  command(window, kCmdSaveWork, r.output_type);
+  r.output_type = 0;
+  if (WorkSave.result == 1) return;
+  not_carried_out();
+  if (!WorkSave.failure.empty() && (AppState.batch_mode || r.exit_after_run)) {
+    open_log_file();
+    write_log_line((r.output_file + " - " + WorkSave.failure + "\n").c_str());
+    close_log_file();
+  }
 }
 
-// The load; 0 when a named work file was not found.
+// The load; 0 when a named work file was not found or the load was refused.
 bool load(void* window) {
   command(window, kCmdLoadWork);
-  if (!CommandLineRequest.work_file.empty() && WorkFileNames.test_opened == 0) {
+  if ((!CommandLineRequest.work_file.empty() && WorkFileNames.test_opened == 0) ||
+      WorkFileNames.load_refused) {
     not_carried_out();
     return false;
   }
@@ -83,16 +97,23 @@ void settle_parked_run() {
   if (CommandLineRequest.exit_after_run || !window_backend_has_display()) abandon_parked_run();
 }
 
-// A run that did not start (no work, an empty simulator slot): not carried out, and
-// neither is the report after it or the save of its result.
-void run_not_started(int simulator) {
-  const char* why = WorkModel.state == 0 ? "there is no work"
+// A run that did not start (no work, an empty simulator slot, a simulator plug-in that
+// declined it): not carried out, and neither is the report after it or the save of its
+// result. A run that was to be logged says so on its log line, which the replay ends.
+void run_not_started(int mode, int simulator) {
+  const char* why = NcRequestOutcome.run_refused ? "the simulator plug-in declined it"
+                    : WorkModel.state == 0      ? "there is no work"
                     : simulator > 0 && simulator <= kPluginSlots &&
                             !SimPluginTable.modules[size_t(simulator - 1)]
                         ? "no simulator plug-in is loaded in the slot asked for"
                         : "it was refused";
   std::fprintf(stderr, "quarve: the run did not start (%s); its report and its result are "
                        "not written.\n", why);
+  if (mode > kLastUnloggedRunRequest) {
+    // A plug-in that declined has had its run's line written already.
+    if (!LogFile.stream && open_log_file()) write_log_line(NcSelection.path.c_str());
+    write_log_text((std::string(" - the run did not start (") + why + ")").c_str());
+  }
   not_carried_out();
   CommandLineRequestRecord& r = CommandLineRequest;
   r.run_mode = -1;
@@ -141,9 +162,17 @@ void run_edit(void* window) {
     command(window, kCmdDifference);
     r.difference = 0;
   }
-  // An edit not carried out saves nothing.
-  if (WorkEditOutcome.failed) not_carried_out();
-  else if (r.output_type > 0) save(window);
+  // An edit not carried out saves nothing; stderr and the log say so.
+  if (WorkEditOutcome.failed) {
+    const char* text = "the work edit was not carried out; nothing is saved";
+    std::fprintf(stderr, "quarve: %s: %s.\n", r.work_file.c_str(), text);
+    open_log_file();
+    write_log_line((r.work_file + " - " + text + "\n").c_str());
+    close_log_file();
+    not_carried_out();
+  } else if (r.output_type > 0) {
+    save(window);
+  }
   destroy(window);
 }
 
@@ -198,6 +227,7 @@ void replay(void* window) {
   const int mode = r.run_mode;
   const int simulator = r.fast ? 0 : r.simulator;
   NcRequestOutcome.output_failed = 0;
+  NcRequestOutcome.run_refused = 0;
   switch (mode) {
     case 2: command(window, kCmdRealMachining); break;
     case 3:
@@ -221,13 +251,14 @@ void replay(void* window) {
     default: break;
   }
   if (mode >= 2) {
-    // A started run has taken its request; one still pending never started.
-    const bool started = r.run_mode != mode;
+    // A started run has taken its request; one still pending never started, nor did one
+    // whose simulator plug-in declined it.
+    const bool started = r.run_mode != mode && !NcRequestOutcome.run_refused;
     if (started) {
       settle_parked_run();
       if (NcRequestOutcome.output_failed) not_carried_out();
     } else {
-      run_not_started(simulator);
+      run_not_started(mode, simulator);
     }
     // The logged run's line is ended first: a report that cannot be written logs a line
     // of its own.

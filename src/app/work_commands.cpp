@@ -88,9 +88,42 @@ void remove_temp_dmf() {
   }
 }
 
+// A command-line request whose messages go to the log in place of boxes: a logged run (run
+// mode 5 to 7), a report that ends the program (-V5, -V6), a work edit, and a conversion or
+// a fitted work saved in batch mode.
+bool logged_request() {
+  const CommandLineRequestRecord& c = CommandLineRequest;
+  return c.run_mode >= 5 || c.report_mode >= 5 || c.offset_kind != 0 || c.merge_keep != 0 ||
+         c.move_mode != 0 || c.rotate_mode != 0 || c.paint_mode != 0 ||
+         c.pen_to_remove != 0 || c.modifier_slot != 0 || c.difference != 0 ||
+         (AppState.batch_mode != 0 && c.output_type > 0);
+}
+
+// A load that failed: the work asked for is not there. For a command-line load in a
+// logged request a log line in place of the box, as for a missing work file: the work's
+// path (for a work box the NC path), " - ", the box's text and its caption in parentheses.
+void fail_load(const std::string& text, const std::string& caption) {
+  WorkFileNames.load_refused = 1;
+  if (!CommandLineRequest.work_given || !logged_request()) {
+    box(text, caption);
+    return;
+  }
+  const std::string& name = CommandLineRequest.work_file;
+  open_log_file();
+  write_log_line(
+      ((name.empty() ? NcSelection.path : name) + " - " + text + " (" + caption + ")\n").c_str());
+  close_log_file();
+}
+
+// A save that failed: its box, kept for the replay's log as text and caption.
+void fail_save(const std::string& text, const std::string& caption) {
+  WorkSave.failure = text + " (" + caption + ")";
+  box(text, caption);
+}
+
 // A refusal: box, cleared view, result 0.
 intptr_t refuse(void* window, const std::string& text, const std::string& caption) {
-  box(text, caption);
+  fail_load(text, caption);
   clear_view_area(window);
   clear_load_flags();
   return 0;
@@ -108,7 +141,7 @@ std::string why(const char* english, const char* japanese) {
 }
 
 intptr_t memory_over(void* window, bool model_kept = false) {
-  box("Memory over! Try again!", "Work Size");
+  fail_load("Memory over! Try again!", "Work Size");
   clear_view_area(window);
   if (!model_kept) free_work_grid();
   clear_load_flags();
@@ -147,11 +180,6 @@ void place_tool() {
       ToolPosition = {w.origin_x, w.origin_y, w.top_z};
       break;
   }
-}
-
-bool logged_request() {
-  const CommandLineRequestRecord& c = CommandLineRequest;
-  return c.run_mode >= 5 || c.offset_kind != 0 || c.paint_mode != 0 || c.pen_to_remove != 0;
 }
 
 // The fresh work from WorkBox. 1, or 0 when the grid cannot be had.
@@ -261,11 +289,11 @@ int load_through_plugin(size_t k, const std::string& path) {
     const int swung = swing_current_work();
     if (swung == -3) return -1;
     if (swung == -9)
-      box("Please close some applications and try again!", "Resource Over!");
+      fail_load("Please close some applications and try again!", "Resource Over!");
     else if (swung == 0)
-      box("Write Error", "Disk Over?");
+      fail_load("Write Error", "Disk Over?");
     else if (swung == -1)
-      box("Memory over! Try again!", "Work Size");
+      fail_load("Memory over! Try again!", "Work Size");
     if (swung != 1) {
       init_work_model_view();
       fill_line_numbers();
@@ -364,6 +392,7 @@ void clear_view_area(void* window) {
 intptr_t load_work_command(void* window, unsigned command) {
   if (command == kCmdLoadSwing) OpenDialogMode.rotary = 1;
   if (command == kCmdLoadReverse) OpenDialogMode.reverse = 1;
+  WorkFileNames.load_refused = 0;
   std::string& name = CommandLineRequest.work_file;
 
   // Choosing the file.
@@ -501,11 +530,19 @@ intptr_t load_work_command(void* window, unsigned command) {
     const int loaded = load_through_plugin(size_t(kind - 6), name);
     if (loaded == -1) return memory_over(window);
     if (loaded == -2) {
-      box("Memory over! Try again!", "Work Size");
+      fail_load("Memory over! Try again!", "Work Size");
       clear_load_flags();
       return 0;
     }
     if (loaded == 0) {
+      // Declined by the loader (its parameter entry, a pitch below 0): no box; the log of a
+      // logged request learns it.
+      WorkFileNames.load_refused = 1;
+      if (CommandLineRequest.work_given && logged_request()) {
+        open_log_file();
+        write_log_line((name + " - the loader plug-in did not load it\n").c_str());
+        close_log_file();
+      }
       clear_load_flags();
       return 0;
     }
@@ -536,6 +573,7 @@ intptr_t load_work_command(void* window, unsigned command) {
 
 int save_work_command(void* window, int output_type) {
   WorkSave.result = 0;
+  WorkSave.failure.clear();
   if (WorkModel.state == 0 || !WorkModel.heights) return 0;  // no work: nothing is written
   std::string& out = CommandLineRequest.output_file;
   int type = output_type;
@@ -575,6 +613,8 @@ int save_work_command(void* window, int output_type) {
     } else if (type > 6) {
       load_basic_model_for_plugin(window, SaverPluginTable.get_basic_model, type - 7);
       WorkSave.result = save_through_plugin(type - 7, out);
+      // Declined by the saver (no plug-in, its parameter entry, no basic model): no box.
+      if (WorkSave.result != 1) WorkSave.failure = "the saver plug-in did not save it";
       return WorkSave.result;
     } else {
       dmf = true;
@@ -582,11 +622,11 @@ int save_work_command(void* window, int output_type) {
   }
   if (dmf) result = ends_with_nocase(out, ".DMFZ") ? write_compressed_dmf(out) : write_dmf(out);
   if (result == -9)
-    box("Please close some applications and try again!", "Resource Over!");
+    fail_save("Please close some applications and try again!", "Resource Over!");
   else if (result == -99)
-    box("Please run on Windows 8 or later.", "Compress DMF?");
+    fail_save("Please run on Windows 8 or later.", "Compress DMF?");
   else if (result == 0)
-    box("Write Error", "Disk Over?");
+    fail_save("Write Error", "Disk Over?");
   WorkSave.result = result;
   return result;
 }

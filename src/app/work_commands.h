@@ -27,14 +27,20 @@ constexpr unsigned kCmdDifferencePaint = 32893;
 // The load command. Work-file kinds by the name: 1 ".DMF"/".DMFZ" (compressed by the first
 // byte), 6 to 8 loader plug-in slots, 101 ".DME", else 2 (STL). An empty name defines a
 // fresh work from WorkBox. A broken work-model file is refused before anything changes.
+// A refusal, an allocation failure, a loader that declines and a swing that fails set
+// WorkFileNames.load_refused; for a command-line load in a logged request (a run or
+// report that ends the program, a work edit, a batch conversion) each writes a log line in
+// place of its box: the work's path (for a work box the NC path), " - ", the box's text
+// and, in parentheses, its caption.
 // Returns 0 after a refusal, an allocation failure or a cancelled dialog, 1 after "The Work
 // data does not exist.", else 0 (the window procedure's common exit).
 intptr_t load_work_command(void* window, unsigned command);
 
 // The save command with the output type of the message (0 interactive). Reports the result
-// of a work-model file write: -9 "Resource Over!", -99 "Compress DMF?", 0 "Disk Over?".
-// Returns that result (1, 0, -9, -99; 0 with no work and nothing written), also kept in
-// WorkSave.result.
+// of a work-model file write: -9 "Resource Over!", -99 "Compress DMF?", 0 "Disk Over?";
+// WorkSave.failure keeps the box's text with its caption in parentheses (a saver plug-in
+// that saved nothing: "the saver plug-in did not save it"; "" otherwise). Returns that
+// result (1, 0, -9, -99; 0 with no work and nothing written), also kept in WorkSave.result.
 int save_work_command(void* window, int output_type);
 
 // The view area filled with the background (recorded as "view:clear").

@@ -324,7 +324,9 @@ void end_simulator_run(void* window, const Cut& cut,
                                                  ToolPosition.data());
     draw_axis_gizmo(ViewSurface.window_dc);
   }
-  RunState.end_reason = 0;
+  // A cut error ends the run on an alarm, whether or not its reason has a message.
+  RunState.end_reason =
+      cut.last_result < 0 ? int(std::min(-int64_t(cut.last_result), int64_t(INT_MAX))) : 0;
   RunState.run_mode = 0;
   if (NcStatus.record_start == 0 && NcStatus.error_code == 0) NcStatus.error_code = kAlarmNoStartCode;
   if (NcStatus.error_code > 0) {
@@ -380,6 +382,7 @@ void run_simulator_plugin(void* window) {
     sim.parameter[k](&result);
     if (result == 0) {
       RunState.run_mode = 0;
+      NcRequestOutcome.run_refused = 1;
       return;
     }
   }
@@ -398,6 +401,7 @@ void run_simulator_plugin(void* window) {
                   WorkModel.line_numbers, &result);
   if (result == 0) {
     RunState.run_mode = 0;
+    NcRequestOutcome.run_refused = 1;
     set_mode_cursor();
     return;
   }
@@ -406,6 +410,7 @@ void run_simulator_plugin(void* window) {
     if (result == 0) {
       if (sim.end[k]) sim.end[k]();
       RunState.run_mode = 0;
+      NcRequestOutcome.run_refused = 1;
       set_mode_cursor();
       return;
     }

@@ -23,6 +23,7 @@ struct RunStateRecord {
   int step_state = 0;  // 0 rapid or idle, 1 cutting, 2 feed in the air, 4 alarm step
   int end_reason = 0;  // EndReason of the run that ended last
   int logging_run = 0;  // messages go to the log file
+  int command_line_run = 0;  // the command line asked for the run (a run request of 2 or more)
   int optimise_start_pending = 0;  // the output headers wait for the first start block
   int limit_alarm = 0;  // a tool of limit kind 1 or 2 exceeded its limit in this run
   int redraw_counter = 0;  // moves since the last periodic full redraw
@@ -99,10 +100,14 @@ extern RunControlRecord RunControl;
 // clears a flag before it sends the command: fitting_work_failed 1 when the selection was
 // to fit a work to the program and no grid could be had ("Memory over! Try again!");
 // report_failed 1 when the verification report could not be written, output_failed 1 when
-// an optimised NC output or cut data file of the run could not be ("Write protect").
+// a file of the run could not be created or written ("Write protect": an optimised NC
+// output, the cut data, an interference report, a limit file, the required-length file);
+// run_refused 1 when a simulator plug-in declined the run in its parameter entry, GETWORK
+// or START, so that the run never started.
 struct NcRequestOutcomeRecord {
   int fitting_work_failed = 0;
   int report_failed = 0;
   int output_failed = 0;
+  int run_refused = 0;
 };
 extern NcRequestOutcomeRecord NcRequestOutcome;

@@ -16,6 +16,7 @@ enum RunMode : int32_t {
 // CommandLineRequest.run_mode, the "-X" run request of the command line: none, or a
 // request; one above kLastUnloggedRunRequest makes the starting run a logging run.
 constexpr int32_t kNoRunRequest = -1;
+constexpr int32_t kFirstRunRequest = 2;  // 0 and 1 only select the NC data
 constexpr int32_t kLastUnloggedRunRequest = 4;
 
 // Why a run ended (RunState.end_reason); 100 + n is interpreter alarm n.

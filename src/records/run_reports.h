@@ -32,6 +32,7 @@ struct InterferenceLogRecord {
   std::FILE* alarm_file = nullptr;  // the open "alarm.txt"
   std::string alarm_temp_path;      // its temporary name until the close renames it
   int last_line = 0;                // line of the last line header written
+  int unwritten = 0;  // this run's report could not be opened or kept (told once a run)
 };
 extern InterferenceLogRecord InterferenceLog;
 
@@ -54,6 +55,7 @@ struct LimitReportRecord {
   int which = 0;  // 1 "limitp.txt", 2 "limitsp.txt"
   std::string temp_path;  // the temporary name file is written under
   std::string target;     // the limit file it is renamed to
+  int unwritten = 0;  // this run's limit file could not be created or kept (told once a run)
 };
 extern LimitReportRecord LimitReport;
 

@@ -130,10 +130,15 @@ struct DmfStreamRecord {
 };
 extern DmfStreamRecord DmfStream;
 
-// Names of the last work load, the start-up work folder and the load's test-open.
+// Names of the last work load, the start-up work folder, the load's test-open and whether
+// the load was refused.
 struct WorkFileNamesRecord {
   std::string read_path;   // the work file, or the private "tmp.dmf" for a compressed one
   int test_opened = 0;     // the last command-line test-open found the file
+  // The last load was refused (a broken file, too little memory, a loader or a swing that
+  // failed): the work asked for is not there, and the batch replay takes the load as not
+  // carried out.
+  int load_refused = 0;
   std::string work_title;  // file title without folder and extension
   std::string start_work_folder;  // "Target_DMFdir" as read at start-up
 };
@@ -153,5 +158,6 @@ extern OpenDialogModeRecord OpenDialogMode;
 struct WorkSaveRecord {
   int output_type = 1;
   int result = 0;
+  std::string failure;  // why the last save wrote nothing: its box's text (caption), or ""
 };
 extern WorkSaveRecord WorkSave;

@@ -14,6 +14,7 @@
 #include "records/nc.h"
 #include "records/run.h"
 #include "records/run_reports.h"
+#include "run/output_files.h"
 #include "run/sub_steps.h"
 
 #include <array>
@@ -77,10 +78,20 @@ int pause_kinds_firing(std::array<uint8_t, 10>& kinds) {
   return n;
 }
 
+// A report that cannot be opened or kept: the run goes on without it; told once a run.
+void note_report_unwritten(const char* name) {
+  if (InterferenceLog.unwritten) return;
+  InterferenceLog.unwritten = 1;
+  note_unwritten_run_file(name);
+}
+
 // Opens a report under a temporary name beside its target; renamed over it when closed.
 bool open_report(const char* name, const char* header) {
   TempOutput out;
-  if (!temp_output_open(out, name)) return false;
+  if (!temp_output_open(out, name)) {
+    note_report_unwritten(name);
+    return false;
+  }
   InterferenceLog.file = out.file;
   InterferenceLog.file_temp_path = out.temp_path;
   InterferenceLog.file_target = out.target;
@@ -93,7 +104,8 @@ void close_report() {
   out.file = InterferenceLog.file;
   out.temp_path = InterferenceLog.file_temp_path;
   out.target = InterferenceLog.file_target;
-  temp_output_commit(out);
+  if (temp_output_commit(out) != 1)
+    note_report_unwritten(InterferenceLog.use_interference2 == 1 ? kDetailedName : kReportName);
   InterferenceLog.file = nullptr;
   InterferenceLog.file_temp_path.clear();
   InterferenceLog.file_target.clear();

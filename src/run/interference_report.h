@@ -1,7 +1,8 @@
 // Interference reports: whether an alarm step ends the run at once, the block records of
 // "interference.txt", the sub-step records of "interference2.txt", and the closing of the
 // reports and of "alarm.txt" at the end of a run. All three files live in the current
-// folder.
+// folder. A report that cannot be opened or kept leaves the run as it is and is noted as a
+// file of the run not written, once a run.
 #pragma once
 #include "run/sub_steps.h"
 

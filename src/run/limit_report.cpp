@@ -20,6 +20,7 @@
 #include "records/run_reports.h"
 #include "records/run_codes.h"
 #include "records/config_tools.h"
+#include "run/output_files.h"
 
 namespace {
 
@@ -54,6 +55,14 @@ void write_record(double value, int c) {
   std::fwrite(line.data(), 1, line.size(), LimitReport.file);
 }
 
+// A limit file that cannot be created or kept: the run goes on without it; told once a
+// run.
+void note_limit_file_unwritten(const char* name) {
+  if (LimitReport.unwritten) return;
+  LimitReport.unwritten = 1;
+  note_unwritten_run_file(name);
+}
+
 }  // namespace
 
 int limit_kind_of_pocket(int pocket) {
@@ -67,9 +76,11 @@ void open_limit_file(int pocket) {
   if (kind != 11 && kind != 12) return;
   const char* name = kind == 11 ? kLimitName : kLimitSpeedName;
   // A folder of that name would take the rename; nothing is written then.
-  if (dir_exists(name)) return;
   TempOutput out;
-  if (!temp_output_open(out, name)) return;
+  if (dir_exists(name) || !temp_output_open(out, name)) {
+    note_limit_file_unwritten(name);
+    return;
+  }
   LimitReport.file = out.file;
   LimitReport.temp_path = out.temp_path;
   LimitReport.target = out.target;
@@ -125,6 +136,7 @@ void close_limit_file(int show) {
     out.temp_path = LimitReport.temp_path;
     out.target = LimitReport.target;
     kept = temp_output_commit(out) == 1;
+    if (!kept) note_limit_file_unwritten(LimitReport.which == 1 ? kLimitName : kLimitSpeedName);
     LimitReport.file = nullptr;
     LimitReport.temp_path.clear();
     LimitReport.target.clear();

@@ -25,6 +25,7 @@
 #include "records/nc_codes.h"
 #include "records/nc_output.h"
 #include "records/run.h"
+#include "run/output_files.h"
 #include "run/run_interfaces.h"
 
 namespace {
@@ -302,13 +303,10 @@ int max_machine_feed() {
 // An output that cannot be written: "Write protect" in a box, or in a logged run added to
 // the run's log line with the path; the replay learns the run's output is missing.
 void report_write_protect(const std::string& path) {
-  const char* text = AppState.english_ui ? "Write protect" : "書き込み保護されています";
-  NcRequestOutcome.output_failed = 1;
-  if (!RunState.logging_run) {
-    message_box(text, path, MB_OK | MB_TOPMOST);
-  } else if (LogFile.stream) {
-    std::fprintf(LogFile.stream, " - %s (%s)", text, path.c_str());
-  }
+  if (!RunState.logging_run)
+    message_box(AppState.english_ui ? "Write protect" : "書き込み保護されています", path,
+                MB_OK | MB_TOPMOST);
+  note_unwritten_run_file(path);
 }
 
 // Opens an output under a temporary name beside its target; "Write protect" when it

@@ -1,7 +1,13 @@
+#include "run/output_files.h"
+
+#include "engine/outbound.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/window.h"
 #include "records/app.h"
+#include "records/app_command_line.h"
+#include "records/run.h"
+#include "run/outbound.h"
 
 std::FILE* open_file(const std::string& path, const char* mode) {
   if (path.empty()) return nullptr;
@@ -22,4 +28,18 @@ std::FILE* open_output_file(int append, const std::string& path, const std::stri
                 MB_OK | MB_TOPMOST);
   }
   return f;
+}
+
+void note_unwritten_run_file(const std::string& path) {
+  NcRequestOutcome.output_failed = 1;
+  const std::string text = std::string(" - ") +
+                           (AppState.english_ui ? "Write protect" : "書き込み保護されています") +
+                           " (" + path + ")";
+  if (RunState.logging_run) {
+    if (LogFile.stream) std::fputs(text.c_str(), LogFile.stream);
+  } else if (RunState.command_line_run) {
+    open_log_file();
+    write_log_line((NcSelection.path + text + "\n").c_str());
+    close_log_file();
+  }
 }

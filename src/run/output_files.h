@@ -14,3 +14,10 @@ std::string folder_of(const std::string& path);
 // still fails and show is 1, shows a topmost "Write protect" box captioned with the path.
 std::FILE* open_output_file(int append, const std::string& path, const std::string& folder,
                             int show);
+
+// A result file of a run that could not be created or written, named as the run names it:
+// the replay learns the run's output is missing (NcRequestOutcome.output_failed). A run the
+// command line asked for also tells the log: " - Write protect (path)" (the interface's
+// language) on the run's line in a logged run, else on a line of its own after the NC path.
+// Nothing is shown; a caller that shows a box keeps it.
+void note_unwritten_run_file(const std::string& path);

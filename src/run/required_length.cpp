@@ -19,6 +19,7 @@
 #include "records/run_reports.h"
 #include "records/run_codes.h"
 #include "records/engine_cut.h"
+#include "run/output_files.h"
 
 namespace {
 
@@ -101,9 +102,11 @@ void write_required_length_lines(int stop, int end_reason) {
 }
 
 void close_required_length_file(int show) {
-  if (!RequiredLengthFile.file) return;
-  std::fclose(RequiredLengthFile.file);
+  std::FILE* f = RequiredLengthFile.file;
+  if (!f) return;
   RequiredLengthFile.file = nullptr;
+  const bool written = std::ferror(f) == 0;
+  if (std::fclose(f) != 0 || !written) note_unwritten_run_file(RequiredLengthFile.path);
   if (show && length_check_computes() && RunState.run_mode < 4 && !RunState.logging_run &&
       !CommandLineRequest.no_open_results)
     open_document(RequiredLengthFile.path);

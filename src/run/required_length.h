@@ -10,6 +10,7 @@
 void write_required_length_lines(int stop, int end_reason);
 // The same line as text (with its line end), whatever the checks and the file.
 std::string required_length_line(int stop, int end_reason);
-// Closes the open required-length file; with show, opens it with the shell when the run's
-// checks and mode asked for it and neither a logging run nor the command line forbids it.
+// Closes the open required-length file (a write or close that failed is noted as a file
+// of the run not written); with show, opens it with the shell when the run's checks and
+// mode asked for it and neither a logging run nor the command line forbids it.
 void close_required_length_file(int show);

@@ -20,8 +20,9 @@ intptr_t run_fast_machining(void* window, uintptr_t command_id);
 // Stops and closes what a run before left open (workers, files, reports, NURBS arrays).
 // Writes: NcSourceState.
 void close_leftovers_of_last_run();
-// The set-up every fresh run (classic and fast) starts with: leftovers closed, logging of a
-// command-line run, the run flags and the last cut's hit flags cleared.
+// The set-up every fresh run (classic and fast) starts with: leftovers closed, whether the
+// command line asked for the run and its logging, the run flags and the last cut's hit
+// flags cleared.
 void begin_fresh_run(void* window);
 // The fast run's cut of the current move (PathMove, NcMove.work_vector set): the whole move
 // in one kernel call where the kernel takes it, else in sub-steps; returns as

@@ -54,16 +54,20 @@ bool length_check_computes() {
 }  // namespace
 
 // What every fresh run (classic and fast) does first: leftovers closed, the sub-step counts,
-// the rapid-path key, the cursor, the logging of a command-line run, and the run flags and
-// the last cut's hit flags cleared.
+// the rapid-path key, the cursor, whether the command line asked for the run and its
+// logging, and the run flags and the last cut's hit flags cleared.
 // Writes: CommandLineRequest, CutStepResult, NcSourceState.
 void begin_fresh_run(void* window) {
+  // A report or limit file this run cannot write is told once.
+  InterferenceLog.unwritten = 0;
+  LimitReport.unwritten = 0;
   close_leftovers_of_last_run();
   RunControl.sub_steps = 0;
   RunControl.passed_sub_steps = 0;
   RunState.hide_rapid_path = key_is_down(VK_SHIFT);
   restore_cursor(window, MainTimers.timer2);
 
+  RunState.command_line_run = CommandLineRequest.run_mode >= kFirstRunRequest ? 1 : 0;
   if (CommandLineRequest.run_mode > kLastUnloggedRunRequest) {
     open_log_file();
     write_log_line(NcSelection.path.c_str());
@@ -196,6 +200,8 @@ void open_required_length_file() {
       open_output_file(OutputDataSettings.length_append, RequiredLengthFile.path, folder, show);
   if (RequiredLengthFile.file)
     std::fprintf(RequiredLengthFile.file, "%s\n", NcSelection.path.c_str());
+  else
+    note_unwritten_run_file(RequiredLengthFile.path);
   RequiredLengthFile.values = {};
   RequiredLengthFile.move_seen = 0;
 }

@@ -81,7 +81,10 @@ int run_modifier_plugin(void* window, int slot) {
   int32_t& result = PluginParameterBlock.result;  // not cleared: the plug-in answers it
   if (mod.parameter[k]) {
     mod.parameter[k](&result);
-    if (result == 0) return 0;  // the plug-in's own cancel
+    if (result == 0) {
+      WorkEditOutcome.failed = 1;  // the plug-in's own cancel: the edit is not carried out
+      return 0;
+    }
   }
   const BasicModelRecord& basic = BasicModel;
   const bool no_basic = !basic_model_on_work_grid();

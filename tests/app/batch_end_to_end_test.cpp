@@ -1,7 +1,8 @@
 // The program run unattended without a display: the bundled example job fitted, run,
 // reported and saved; a flat-mill slot job through every end of a command-line request
-// (a fitting work without a grid, a report that cannot be written among them), its saved
-// work read back by a reader of the file layout of its own.
+// (a fitting work without a grid, a refused work, a report, a save or a file of the run
+// that cannot be written among them), its saved work read back by a reader of the file
+// layout of its own.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -129,6 +130,9 @@ struct SlotJob {
               "%\nO0005\nG90 G54 G17\nT1 M06\nS3000 M03\nG00 X0. Y10. Z5.\nG01 Z-3. F300\n"
               "X900000. Y900000. F600\nG00 Z5.\nM30\n%\n");
     dir.write("broken.dmf", "not a work");
+    // A work file the user may not write.
+    dir.write("kept.dmf", "kept");
+    std::filesystem::permissions(dir.file("kept.dmf"), std::filesystem::perms::owner_read);
     // The report two folder levels down (only one is made), and below a plain file.
     std::string deep = kIni, below_file = kIni;
     const std::string folder_key = "Target_VERIFYdir=.";
@@ -242,6 +246,12 @@ TEST(BatchEndToEnd, SlotJob) {
          EXPECT_EQ(j.log().substr(kStampBytes), "gone.nc - NCデータが存在しません\n");
          EXPECT_FALSE(j.exists("result.dmf"));
        }},
+      {{"-I", "t.ini", "-D", "nowork.dmf", "slot.nc", "-V6"}, 1,
+       [](const SlotJob& j) {
+         const std::vector<std::string> lines = unstamped_lines(j.log());
+         ASSERT_EQ(lines.size(), 1u);
+         EXPECT_NE(lines[0].find("/nowork.dmf - 被切削材データが存在しません"), std::string::npos);
+       }},
       {{"-I", "t.ini", "-D", "nowork.dmf", "slot.nc", "-X6", "-O", "result.dmf"}, 1,
        [](const SlotJob& j) {
          const std::string tail = "/nowork.dmf - 被切削材データが存在しません\n";
@@ -298,9 +308,39 @@ TEST(BatchEndToEnd, SlotJob) {
          EXPECT_TRUE(stamped(j.log())) << j.log();
          EXPECT_FALSE(j.exists("result.dmf"));
        }},
-      // A work file refused as broken: the run has no work and does not start.
+      // A work file refused as broken: logged in place of the box, as a missing one is;
+      // no run and no save.
       {{"-I", "t.ini", "-D", "broken.dmf", "slot.nc", "-X6"}, 1,
-       [](const SlotJob& j) { EXPECT_FALSE(j.exists("log/quarve.log")); }},
+       [](const SlotJob& j) {
+         EXPECT_EQ(unstamped_lines(j.log()),
+                   std::vector<std::string>{j.where() + "broken.dmf - Broken Data? (Warning)"});
+       }},
+      {{"-I", "t.ini", "-D", "broken.dmf", "slot.nc", "-V6"}, 1,
+       [](const SlotJob& j) {
+         EXPECT_EQ(unstamped_lines(j.log()),
+                   std::vector<std::string>{j.where() + "broken.dmf - Broken Data? (Warning)"});
+       }},
+      {{"-I", "t.ini", "-D", "broken.dmf", "-O", "result.dmf"}, 1,
+       [](const SlotJob& j) {
+         EXPECT_EQ(unstamped_lines(j.log()),
+                   std::vector<std::string>{j.where() + "broken.dmf - Broken Data? (Warning)"});
+         EXPECT_FALSE(j.exists("result.dmf"));
+       }},
+      // A save that fails: the output path and why, after the run's line; the file in the
+      // way as it was.
+      {{"-I", "t.ini", "slot.nc", "-X6", "-O", "plain/result.dmf"}, 1,
+       [](const SlotJob& j) {
+         EXPECT_EQ(unstamped_lines(j.log()),
+                   (std::vector<std::string>{j.where() + "slot.nc",
+                                             "plain/result.dmf - Write Error (Disk Over?)"}));
+         EXPECT_EQ(j.dir.read("plain"), "x");
+       }},
+      {{"-I", "t.ini", "slot.nc", "-O", "kept.dmf"}, 1,
+       [](const SlotJob& j) {
+         EXPECT_EQ(unstamped_lines(j.log()),
+                   std::vector<std::string>{"./kept.dmf - Write Error (Disk Over?)"});
+         EXPECT_EQ(j.dir.read("kept.dmf"), "kept");
+       }},
       // A report that cannot be written: logged with the NC path and the report's path;
       // the run still runs and its result is saved.
       {{"-I", "deep.ini", "slot.nc", "-V6"}, 1,
@@ -375,8 +415,95 @@ TEST(BatchEndToEnd, SlotJob) {
   }
 }
 
-// A value outside its range ends the program before anything is done: exit 1, the option and
-// its range on stderr and, for unattended work, in the log; no output, the INI untouched.
+// The files a run writes beside its result, each in the way of the run once: a report or
+// limit file the user may not write, the required-length file two folder levels down or on
+// a full disk. The run still runs and its result is saved; the request is not carried out
+// (exit 1, or 255 after the alarm of an abandoned pause) and the log names the file, on the
+// run's line of a logged run, on a line of its own otherwise. With nothing in the way, the
+// same runs write the file and end with 0.
+TEST(BatchEndToEnd, RunFilesThatCannotBeWritten) {
+  namespace fs = std::filesystem;
+  struct FileCase {
+    const char* ini;
+    const char* nc;
+    const char* mode;
+    const char* in_the_way;  // made a file the user may not write; "" none
+    int exit_code;
+    const char* logged;  // after the NC path on the log line; "" the line holds only that
+    const char* written;  // a file the run writes when nothing is in the way; "" none
+  };
+  const FileCase cases[] = {
+      {"pause.ini", "rapid2.nc", "-X6", "", 0, "", "interference.txt"},
+      {"pause.ini", "rapid2.nc", "-X6", "interference.txt", 1,
+       " - 書き込み保護されています (interference.txt)", ""},
+      {"pause.ini", "rapid2.nc", "-X6f", "interference.txt", 1,
+       " - 書き込み保護されています (interference.txt)", ""},
+      {"pause.ini", "rapid2.nc", "-X4", "interference.txt", 255,
+       " - 書き込み保護されています (interference.txt)", ""},
+      {"pause.ini", "rapid2.nc", "-X6", "interference2.txt", 1,
+       " - 書き込み保護されています (interference2.txt)", ""},
+      {"limit.ini", "slot.nc", "-X6", "", 0, "", "limitp.txt"},
+      {"limit.ini", "slot.nc", "-X6", "limitp.txt", 1, " - 書き込み保護されています (limitp.txt)",
+       ""},
+      {"length.ini", "slot.nc", "-X6", "", 0, "", "len/突出し長.txt"},
+      {"deeplength.ini", "slot.nc", "-X6", "", 1,
+       " - 書き込み保護されています (a/b/突出し長.txt)", ""},
+      {"deeplength.ini", "slot.nc", "-X4", "", 1,
+       " - 書き込み保護されています (a/b/突出し長.txt)", ""},
+      {"fulllength.ini", "slot.nc", "-X6", "", 1,
+       " - 書き込み保護されています (full/突出し長.txt)", ""},
+  };
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(std::string(c.ini) + " " + c.nc + " " + c.mode + " " + c.in_the_way);
+    SlotJob job;
+    // The job's INI with a required-length folder and further [Define] lines.
+    const std::string log_key = "Target_LOGdir=log\n";
+    auto variant = [&](const char* length_folder, const std::string& define) {
+      std::string ini = job.ini;
+      ini.replace(ini.find(log_key), log_key.size(),
+                  log_key + "Target_LENGTHdir=" + length_folder + "\n");
+      return ini + define;
+    };
+    job.dir.write("pause.ini", variant("", "INTERFERENCE=STOP\n"));
+    std::string limit = variant("", "");
+    limit.replace(limit.find("TOOL_TABLE=t.ttl"), 16, "TOOL_TABLE=l.ttl");
+    job.dir.write("limit.ini", limit);
+    // Far beyond its removal limit: a record for every sub-step of the slot.
+    job.dir.write("l.ttl", "I 1\nMAGAZINE 1 FLAT 10,30 \"FLAT D10\"\n  LENGTH 60 LIMITP 1\n");
+    // Two rapid moves into material, one interference record each.
+    job.dir.write("rapid2.nc",
+                  "%\nO0006\nG90 G54 G17\nT1 M06\nS3000 M03\nG00 X0. Y10. Z5.\nG01 Z-3. F300\n"
+                  "X40. F600\nG00 Y20.\nG00 X20.\nG00 Z5.\nM30\n%\n");
+    job.dir.write("length.ini", variant("len", "ARBOR CHECK=OUTPUT\n"));
+    job.dir.write("deeplength.ini", variant("a/b", "ARBOR CHECK=OUTPUT\n"));
+    job.dir.write("fulllength.ini", variant("full", "ARBOR CHECK=OUTPUT\n"));
+    fs::create_directory(job.dir.file("full"));
+    fs::create_symlink("/dev/full", job.dir.file("full/突出し長.txt"));
+    if (*c.in_the_way) {
+      job.dir.write(c.in_the_way, "old");
+      fs::permissions(job.dir.file(c.in_the_way), fs::perms::owner_read);
+    }
+    const ProgramResult r = run_program(
+        QUARVE_PROGRAM, {"-I", c.ini, c.nc, c.mode, "-O", "result.dmf"}, job.dir.path, 60);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_EQ(unstamped_lines(job.log()),
+              std::vector<std::string>{job.where() + c.nc + c.logged});
+    DmfContents d;
+    EXPECT_TRUE(read_dmf_file(job.dir.file("result.dmf"), d));
+    if (*c.in_the_way) {
+      EXPECT_EQ(job.dir.read(c.in_the_way), "old");
+    }
+    if (*c.written) {
+      EXPECT_TRUE(job.exists(c.written));
+    }
+    EXPECT_FALSE(job.exists("a"));
+  }
+}
+
+// A value outside its range (or an offset that would edit nothing) ends the program before
+// anything is done: exit 1, the option and its range on stderr and, for unattended work, in
+// the log; no output, the INI untouched.
 TEST(BatchEndToEnd, ValueOutsideItsRangeIsRefused) {
   std::string work;
   {
@@ -393,6 +520,13 @@ TEST(BatchEndToEnd, ValueOutsideItsRangeIsRefused) {
   const Refusal cases[] = {
       {{"w.dmf", "-XON-1e30", "-O", "out.dmf"},
        "-XON-1e30: the offset value must lie from -99999.999 to 99999.999", true},
+      // An offset without its value, or with one that is 0 as the float it is kept in,
+      // would edit nothing.
+      {{"w.dmf", "-XOZ", "-O", "out.dmf"}, "-XOZ: the offset value is missing", true},
+      {{"-XOZ", "-D", "w.dmf", "-O", "out.dmf"}, "-XOZ: the offset value is missing", true},
+      {{"w.dmf", "-XOZ0", "-O", "out.dmf"}, "-XOZ0: an offset value of 0 edits nothing", true},
+      {{"w.dmf", "-XOH31e-50", "-O", "out.dmf"},
+       "-XOH31e-50: an offset value of 0 edits nothing", true},
       {{"w.dmf", "-XMS(0,0,1e300)", "-O", "out.dmf"},
        "-XMS(0,0,1e300): the shift must lie from -99999.999 to 99999.999", true},
       {{"-DX(1e300,0,30)", "w.dmf", "-O", "out.dmf"},

@@ -253,8 +253,14 @@ TEST(CommandLine, Table) {
          EXPECT_EQ(R.merge_file, "other.DMF");
        }},
       // Nothing loaded under that name: an edit that cannot be carried out.
-      {"-Xqvmod W.dmf -O o", [] { EXPECT_EQ(R.modifier_slot, -1); }},
-      {"-Xqvmod W.dmf", [] { EXPECT_EQ(R.modifier_slot, 0); }},  // no output: dropped
+      {"-Xqvmod W.dmf -O o", [] {
+         EXPECT_EQ(R.modifier_slot, -1);
+         EXPECT_EQ(AppState.batch_mode, 1);  // batch work, as the conversion it stands for
+       }},
+      {"-Xqvmod W.dmf", [] {
+         EXPECT_EQ(R.modifier_slot, 0);  // no output: dropped
+         EXPECT_EQ(AppState.batch_mode, 0);
+       }},
       {"-Xqvmod4 W.dmf -O o", [] { EXPECT_EQ(R.modifier_slot, 0); }},  // not a base name
       {"", [] {}},
       {"my part.nc -X6", [] {

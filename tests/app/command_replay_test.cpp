@@ -12,10 +12,12 @@
 #include "platform/window.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
+#include "records/config_settings.h"
 #include "records/nc.h"
 #include "records/reset.h"
 #include "records/run.h"
 #include "records/workfile.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -113,11 +115,13 @@ TEST(CommandReplay, Table) {
        1, true, false, true},
       {"part.nc -V6", 0, 1, true, 0, {"32771", "32773:1", "destroy"}, 1, true, false, true},
   };
+  TempDir logs;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     reset_all_records();
     side_effects_reset();
     parse_command_line(c.text);
+    OutputDataSettings.log_folder = logs.path;  // the replay's log lines stay in the test
     nc_error = c.nc_error;
     work_opened = c.work_opened;
     save_ok = c.save_ok;

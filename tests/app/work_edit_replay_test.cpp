@@ -1,8 +1,9 @@
 // The command line's work edits end to end: a work written here from the file layout is
 // loaded, edited and saved by the headless program; edits that cannot be carried out save
-// nothing and end with 1.
+// nothing, end with 1 and say why in the log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -52,7 +53,10 @@ struct ReplayCase {
   int exit_code;
   std::vector<float> heights;  // empty: no output file
   int nx;
+  const char* logged = nullptr;  // the end of the log's one line; null: no log
 };
+
+constexpr const char* kNotEdited = "in.dmf - the work edit was not carried out; nothing is saved";
 
 TEST(WorkEditReplay, CommandLineEditsSaveTheEditedWork) {
   // Rows 1 2 3 / 11 12 13; cell 0: pen 3 and paint, cell 1: pen 2.
@@ -66,14 +70,17 @@ TEST(WorkEditReplay, CommandLineEditsSaveTheEditedWork) {
       {{"-D", "in.dmf", "-XPP", "-O", "out.dmf"}, 0, h, 3},
       {{"-D", "in.dmf", "-XP3C", "-O", "out.dmf"}, 0, h, 3},
       {{"-DPX010", "in.dmf", "-O", "out.dmf"}, 0, {20, 21, 22, 10, 11, 12}, 3},
-      {{"-D", "gone.dmf", "-XR1", "-O", "out.dmf"}, 1, {}, 0},
-      {{"-D", "plain.DMFZ", "-XR1", "-O", "out.dmf"}, 1, {}, 0},
+      // A work that is not there or is refused: logged as unattended work is.
+      {{"-D", "gone.dmf", "-XR1", "-O", "out.dmf"}, 1, {}, 0,
+       "gone.dmf - 被切削材データが存在しません"},
+      {{"-D", "plain.DMFZ", "-XR1", "-O", "out.dmf"}, 1, {}, 0,
+       "plain.DMFZ - Broken Data? (Warning)"},
       {{"-D", "in.dmf", "-XAH", "m.dmf", "-O", "out.dmf"}, 0, h, 3},
       // Edits that edit nothing: a modifier no library was loaded under, a merge file that
       // is not there, a difference paint without a basic model.
-      {{"-D", "in.dmf", "-Xqvmod", "-O", "out.dmf"}, 1, {}, 0},
-      {{"-D", "in.dmf", "-XAL", "gone.dmf", "-O", "out.dmf"}, 1, {}, 0},
-      {{"-D", "in.dmf", "-XD", "-O", "out.dmf"}, 1, {}, 0},
+      {{"-D", "in.dmf", "-Xqvmod", "-O", "out.dmf"}, 1, {}, 0, kNotEdited},
+      {{"-D", "in.dmf", "-XAL", "gone.dmf", "-O", "out.dmf"}, 1, {}, 0, kNotEdited},
+      {{"-D", "in.dmf", "-XD", "-O", "out.dmf"}, 1, {}, 0, kNotEdited},
   };
   for (const ReplayCase& c : cases) {
     std::string text;
@@ -90,6 +97,16 @@ TEST(WorkEditReplay, CommandLineEditsSaveTheEditedWork) {
     const ProgramResult r = run_program(QUARVE_PROGRAM, args, dir.path, 60);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    if (c.logged) {
+      // One line, ending with the file's name and the message.
+      const std::string log = dir.read("quarve.log");
+      const std::string tail = "/" + std::string(c.logged) + "\n";
+      EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+      ASSERT_GE(log.size(), tail.size()) << log;
+      EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
+    } else {
+      EXPECT_FALSE(fs::exists(dir.file("quarve.log")));
+    }
     if (c.heights.empty()) {
       EXPECT_FALSE(fs::exists(dir.file("out.dmf")));
       continue;

@@ -142,6 +142,7 @@ TEST_F(PluginHostTest, RefusedModifierLeavesItsSlotToTheNextName) {
   // that cannot be carried out.
   parse_command_line("W.dmf -XQVMOD1 -O out.dmf");
   EXPECT_EQ(CommandLineRequest.modifier_slot, 1);
+  EXPECT_EQ(AppState.batch_mode, 1);
   CommandLineRequest = {};
   parse_command_line("W.dmf -Xqvmod -O out.dmf");
   EXPECT_EQ(CommandLineRequest.modifier_slot, -1);

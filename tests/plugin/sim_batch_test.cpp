@@ -63,6 +63,71 @@ TEST(SimulatorBatch, ExampleJobThroughTheSimulator) {
   }
 }
 
+// A cut error of the plug-in ends the run on an alarm also where the run would leave the
+// window open (no display: 255), whether or not its reason has a message; a 0 from CUTWORK
+// ends the run without one. A plug-in that declines in its parameter entry, GETWORK or START
+// leaves the run unstarted: exit 1, no report after the run, no save, and a logged run's
+// line says so.
+TEST(SimulatorBatch, CutErrorsAndDeclinedRuns) {
+  struct RunCase {
+    const char* script;
+    std::vector<std::string> args;
+    int exit_code;
+    bool saved;
+    const char* logged;  // the end of the log's line after the NC path; null: no log
+  };
+  const char* const declined = " - the run did not start (the simulator plug-in declined it)\n";
+  const RunCase cases[] = {
+      {"CUT 3 -2\n", {"-X4s1"}, 255, true, nullptr},
+      {"CUT 3 -9999\n", {"-X4s1"}, 255, true, nullptr},
+      {"CUT 3 -9999\n", {"-X6s1"}, 255, true, "\n"},
+      {"CUT 3 0\n", {"-X4s1"}, 0, true, nullptr},
+      {"PARAMETER 0\n", {"-X4s1"}, 1, false, nullptr},
+      {"PARAMETER 0\n", {"-X6s1"}, 1, false, declined},
+      {"GETWORK 0\n", {"-VA", "-X6s1"}, 1, false, declined},
+      {"START 0\n", {"-VA", "-X4s1"}, 1, false, nullptr},
+      {"", {"-X6s2"}, 1, false,
+       " - the run did not start (no simulator plug-in is loaded in the slot asked for)\n"},
+  };
+  TempDir dir;
+  for (const auto& e : fs::directory_iterator(fs::path(QUARVE_SOURCE_DIR) / "examples"))
+    fs::copy_file(e.path(), fs::path(dir.path) / e.path().filename());
+  fs::copy_file(QUARVE_PROGRAM, dir.file("quarve"));
+  fs::permissions(dir.file("quarve"), fs::perms::owner_all);
+  fs::create_directory(dir.file("plugins"));
+  fs::copy_file(std::string(QUARVE_TEST_PLUGINS) + "/sim_plain/sim_plain.so",
+                dir.file("plugins/qvsim.so"));
+  setenv("QVTEST_LOG", dir.file("calls.txt").c_str(), 1);
+  setenv("QVTEST_SCRIPT", dir.file("script.txt").c_str(), 1);
+  for (const RunCase& c : cases) {
+    std::string text = c.script;
+    for (const std::string& a : c.args) text += a + " ";
+    SCOPED_TRACE(text);
+    for (const char* f : {"r.dmf", "verify.txt", "quarve.log"}) fs::remove(dir.file(f));
+    dir.write("script.txt", c.script);
+    std::vector<std::string> args = {"-I", "quarve.ini", "example.nc"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"-O", "r.dmf"});
+    const ProgramResult r = run_program(dir.file("quarve"), args, dir.path, 120);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_EQ(fs::exists(dir.file("r.dmf")), c.saved);
+    if (!c.saved) {
+      EXPECT_FALSE(fs::exists(dir.file("verify.txt")));
+    }
+    if (!c.logged) {
+      EXPECT_FALSE(fs::exists(dir.file("quarve.log")));
+      continue;
+    }
+    const std::string log = dir.read("quarve.log");
+    const std::string tail = fs::canonical(dir.path).string() + "/example.nc" + c.logged;
+    ASSERT_GE(log.size(), tail.size()) << log;
+    EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
+  }
+  unsetenv("QVTEST_LOG");
+  unsetenv("QVTEST_SCRIPT");
+}
+
 // The slot fixture through the simulator, "-I t.ini slot.nc -X6s1 -O r.dmf": exit 0 and the
 // saved heights those of the segments the plug-in logged, each lowering the nodes within
 // the tool radius to its lower end; a -2 on a cut: exit 255 and the work still saved.
@@ -161,15 +226,18 @@ TEST(SimulatorBatch, SavedHeightsAreThoseOfTheLoggedSegments) {
 // Requests for a plug-in slot that no library took, with "qvmod1" and "qvsim" beside the
 // program: "-Xqvmod" names a library that is not there, "s2" a simulator slot left empty.
 // Nothing is edited, run or saved, and the program ends with 1; the slots that were taken
-// still work.
+// still work, the modifier's edit in batch mode (the INI as it was), and not when its
+// parameter entry declines.
 TEST(PluginBatch, RequestsForSlotsNoLibraryTook) {
   struct SlotCase {
     std::vector<std::string> args;
     int exit_code;
+    const char* script = "";
   };
   const SlotCase cases[] = {
       {{"-D", "w.dmf", "-Xqvmod", "-O", "r.dmf"}, 1},
       {{"-D", "w.dmf", "-Xqvmod1", "-O", "r.dmf"}, 0},
+      {{"-D", "w.dmf", "-Xqvmod1", "-O", "r.dmf"}, 1, "PARAMETER 0\n"},
       {{"example.nc", "-X6s2", "-O", "r.dmf"}, 1},
       {{"example.nc", "-X4s2", "-O", "r.dmf"}, 1},
       {{"example.nc", "-VA", "-X6s3", "-O", "r.dmf"}, 1},
@@ -187,12 +255,15 @@ TEST(PluginBatch, RequestsForSlotsNoLibraryTook) {
                 dir.file("plugins/qvmod1.so"));
   ASSERT_EQ(run_program(dir.file("quarve"), {"-I", "quarve.ini", "example.nc", "-O", "w.dmf"},
                         dir.path, 120).exit_code, 0);
+  const std::string ini = dir.read("quarve.ini");
+  setenv("QVTEST_SCRIPT", dir.file("script.txt").c_str(), 1);
   for (const SlotCase& c : cases) {
-    std::string text;
+    std::string text = c.script;
     for (const std::string& a : c.args) text += a + " ";
     SCOPED_TRACE(text);
     fs::remove(dir.file("r.dmf"));
     fs::remove(dir.file("verify.txt"));
+    dir.write("script.txt", c.script);
     std::vector<std::string> args = {"-I", "quarve.ini"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const ProgramResult r = run_program(dir.file("quarve"), args, dir.path, 120);
@@ -200,7 +271,9 @@ TEST(PluginBatch, RequestsForSlotsNoLibraryTook) {
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
     EXPECT_EQ(fs::exists(dir.file("r.dmf")), c.exit_code == 0);
     EXPECT_FALSE(c.exit_code != 0 && fs::exists(dir.file("verify.txt")));
+    EXPECT_EQ(dir.read("quarve.ini"), ini);
   }
+  unsetenv("QVTEST_SCRIPT");
 }
 
 // "-D w.tld" loads the work through the loader beside the program: its grid is the one

@@ -81,14 +81,15 @@ struct PluginWorkTest : ::testing::Test {
   }
 };
 
-TEST_F(PluginWorkTest, ParameterZeroEndsAndAnEmptySlotFails) {
+TEST_F(PluginWorkTest, ParameterZeroAndAnEmptySlotFail) {
   make_work(1);
   g_param_answer = 0;
   dispatch_menu_command(nullptr, 32911, 0);
   EXPECT_EQ(g_mod_calls, 0);
-  EXPECT_EQ(WorkEditOutcome.failed, 0);
+  EXPECT_EQ(WorkEditOutcome.failed, 1);  // the plug-in's cancel: not carried out
   EXPECT_EQ(heights(), (std::vector<float>{1, 2, 3, 4, 5, 6}));
 
+  WorkEditOutcome.failed = 0;
   dispatch_menu_command(nullptr, 32912, 0);  // slot 1 holds no module
   EXPECT_EQ(WorkEditOutcome.failed, 1);
 }
