@@ -101,7 +101,7 @@ bool logged_request() {
 
 // A load that failed: the work asked for is not there. For a command-line load in a
 // logged request a log line in place of the box, as for a missing work file: the work's
-// path (for a work box the NC path), " - ", the box's text and its caption in parentheses.
+// path (for a work box the NC path), " - ", the box's message and its caption in parentheses.
 void fail_load(const std::string& text, const std::string& caption) {
   WorkFileNames.load_refused = 1;
   if (!CommandLineRequest.work_given || !logged_request()) {
@@ -109,15 +109,19 @@ void fail_load(const std::string& text, const std::string& caption) {
     return;
   }
   const std::string& name = CommandLineRequest.work_file;
+  // One log line: the box's first line is the message; the lines under it (the file and
+  // why it was refused) stay in the box.
+  const std::string message = text.substr(0, text.find('\n'));
   open_log_file();
   write_log_line(
-      ((name.empty() ? NcSelection.path : name) + " - " + text + " (" + caption + ")\n").c_str());
+      ((name.empty() ? NcSelection.path : name) + " - " + message + " (" + caption + ")\n")
+          .c_str());
   close_log_file();
 }
 
 // A save that failed: its box, kept for the replay's log as text and caption.
 void fail_save(const std::string& text, const std::string& caption) {
-  WorkSave.failure = text + " (" + caption + ")";
+  WorkSave.failure = text.substr(0, text.find('\n')) + " (" + caption + ")";
   box(text, caption);
 }
 
