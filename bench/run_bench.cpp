@@ -1,13 +1,13 @@
-// Whole runs, as command 32776 runs them (machining with result display, batch mode): the
-// example job (examples/: its settings and definitions, an uncut work over the INI's
-// "INITIAL SIZE" at its work pitch, example.nc) and the corpus program flower_mold_mm.nc
-// (a Ø1 mm flat end mill over its stated work box at 0.3 and 0.1 mm), each with
-// "threadnc" NO, 2, 4, 7 and 16 slices. Reported: the time of one run and sub-steps per
-// second. A job runs in a private copy of examples/, where its report files go. The corpus
-// job is skipped when the corpus is not beside the project. The example job also runs as the optimised-output
-// run with escapes, beside mode 3. The *Fast benchmarks run the fast run (32882) on one
-// thread, beside the classic runs' Arg(0). BM_ExampleJobDrawn runs the example drawn, in
-// modes 1 and 3, without batch mode.
+// Whole runs, as kCmdResultMachining runs them (machining with result display, batch
+// mode): the example job (examples/: its settings and definitions, an uncut work over the
+// INI's "INITIAL SIZE" at its work pitch, example.nc) and the corpus program
+// flower_mold_mm.nc (a Ø1 mm flat end mill over its stated work box at 0.3 and 0.1 mm),
+// each with "threadnc" NO, 2, 4, 7 and 16 slices. Reported: the time of one run and
+// sub-steps per second. A job runs in a private copy of examples/, where its report files
+// go. The corpus job is skipped when the corpus is not beside the project. The example job
+// also runs as the optimised-output run with escapes, beside mode 3. The *Fast benchmarks
+// run the fast run (kCmdFastResultMachining) on one thread, beside the classic runs'
+// Arg(0). BM_ExampleJobDrawn runs the example drawn, in modes 1 and 3, without batch mode.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -154,9 +154,9 @@ bool fresh_work(const Job& job) {
   return true;
 }
 
-// optimise: the run is command 32831, the optimised NC program with escapes over the work
+// optimise: the run is kCmdOptimisedOutput, the optimised NC program with escapes over the work
 // ("OPT-AIRCUT" ESCAPE) written into the job's folder, no cutting-monitoring data. fast:
-// the fast run of command 32882.
+// the fast run of kCmdFastResultMachining.
 void run_job(benchmark::State& state, Job& job, bool optimise = false, bool fast = false) {
   if (!job.ready) {
     state.SkipWithError("the job cannot be set up (for the corpus: ../shared/corpus)");
@@ -223,7 +223,7 @@ BENCHMARK(BM_CorpusFlowerMold_0_3mm)->Arg(0)->Arg(2)->Arg(4)->Arg(7)->Arg(16)->U
 void BM_CorpusFlowerMold_0_1mm(benchmark::State& state) { run_job(state, corpus_job(0.1)); }
 BENCHMARK(BM_CorpusFlowerMold_0_1mm)->Arg(0)->Arg(2)->Arg(4)->Arg(7)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The fast run of 32882 (mode 3) on the same jobs, on one thread ("threadnc" NO): whole
+// The fast run of kCmdFastResultMachining (mode 3) on the same jobs, on one thread ("threadnc" NO): whole
 // moves in one kernel call, the rest in the fast run's sub-steps.
 void BM_ExampleJobFast(benchmark::State& state) { run_job(state, example_job(), false, true); }
 BENCHMARK(BM_ExampleJobFast)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -239,8 +239,8 @@ void BM_CorpusFlowerMold_0_1mm_Fast(benchmark::State& state) {
 BENCHMARK(BM_CorpusFlowerMold_0_1mm_Fast)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The example job drawn as it is cut, without a display and outside batch mode: run mode 1
-// (real machining, 32774) repaints the changed region of the 800 x 600 view after every
-// sub-step and draws the tool, beside run mode 3 (32776) under the same set-up, which draws
+// (kCmdRealMachining) repaints the changed region of the 800 x 600 view after every
+// sub-step and draws the tool, beside run mode 3 (kCmdResultMachining) under the same set-up, which draws
 // the work once at the end. One thread. Reported: sub-steps per second, and for mode 1 the
 // moves (counted by their first sub-step) and repaints per second.
 void BM_ExampleJobDrawn(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include "records/app_command_line.h"
 #include "records/app_sounds.h"
 #include "records/app_hand_tool.h"
+#include "records/command_ids.h"
 #include "records/run_sync.h"
 #include "app/log_file.h"
 #include "app/menu_state.h"

@@ -382,7 +382,7 @@ TEST_F(MenuFlowTest, ReportRestoresTheToolAndWritesUnopened) {
   ToolPosition = {9, 9, 9};
   WorkOffsets.total = {1, 2, 3};
   SideEffects.events.clear();
-  command(kCmdVerifyReportId, 1);
+  command(kCmdVerifyReport, 1);
   EXPECT_EQ(ToolPosition, WorkOffsets.machine_start);
   EXPECT_EQ(WorkOffsets.total, WorkOffsets.total_at_reset);
   EXPECT_TRUE(SideEffects.spawns.empty());
@@ -391,7 +391,7 @@ TEST_F(MenuFlowTest, ReportRestoresTheToolAndWritesUnopened) {
   // While a run holds the interpreter the report does nothing.
   RunState.run_mode = 3;
   ToolPosition = {9, 9, 9};
-  command(kCmdVerifyReportId, 1);
+  command(kCmdVerifyReport, 1);
   EXPECT_EQ(ToolPosition, (std::array<double, 3>{9, 9, 9}));
   RunState.run_mode = 0;
 }
@@ -1141,7 +1141,7 @@ TEST_F(NcCommandsTest, ReportPutsTheToolBackAndWritesTheReport) {
   WorkOffsets.total = {1, 2, 3};
   CheckResults.line_count = 0;
   SideEffects.events.clear();
-  command(kCmdVerifyReportId);
+  command(kCmdVerifyReport);
   EXPECT_EQ(ToolPosition, WorkOffsets.machine_start);
   EXPECT_EQ(WorkOffsets.total, WorkOffsets.total_at_reset);
   EXPECT_EQ(CheckResults.mode, 0);
@@ -1155,7 +1155,7 @@ TEST_F(NcCommandsTest, ReportPutsTheToolBackAndWritesTheReport) {
   // A non-zero argument writes it without opening it.
   std::filesystem::remove(dir.file("verify.txt"));
   SideEffects.events.clear();
-  command(kCmdVerifyReportId, 1);
+  command(kCmdVerifyReport, 1);
   EXPECT_TRUE(std::filesystem::exists(dir.file("verify.txt")));
   EXPECT_EQ(side_effect_event_index("open:verify.txt"), -1);
 
@@ -1164,7 +1164,7 @@ TEST_F(NcCommandsTest, ReportPutsTheToolBackAndWritesTheReport) {
   std::filesystem::remove(dir.file("verify.txt"));
   std::filesystem::remove(dir.file("box.nc"));
   SideEffects.boxes.clear();
-  command(kCmdVerifyReportId);
+  command(kCmdVerifyReport);
   EXPECT_EQ(NcStatus.error_code, 101);
   EXPECT_EQ(captions(), std::vector<std::string>{"The NC data does not exist."});
   EXPECT_FALSE(std::filesystem::exists(dir.file("verify.txt")));
@@ -1180,7 +1180,7 @@ TEST_F(NcCommandsTest, NothingChangesWhileARunIsParked) {
   NcSourceState.file_line = 4;  // the parked run's interpreter
   CheckResults.line_count = 0;
   SideEffects.events.clear();
-  for (unsigned id : {kCmdSelectNc, kCmdSelectNcAndWork, kCmdVerifyReportId}) {
+  for (unsigned id : {kCmdSelectNc, kCmdSelectNcAndWork, kCmdVerifyReport}) {
     SCOPED_TRACE(id);
     SideEffects.scripted_file_names.push_back(dir.file("plunge.nc"));
     SideEffects.scripted_box_answers.push_back(IDYES);

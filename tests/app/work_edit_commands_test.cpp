@@ -66,7 +66,7 @@ struct WorkEditCommandsTest : ::testing::Test {
 TEST_F(WorkEditCommandsTest, WithoutAWorkEveryEditEndsNotCarriedOut) {
   const std::pair<unsigned, intptr_t> commands[] = {
       {kCmdOffsetWork, 1}, {kCmdRotateWork, 1},    {kCmdMoveWork, 1},     {kCmdXyzCutWork, 0},
-      {kCmdPaintAllCells, 0}, {kCmdRemovePaint, 0}, {kCmdRemovePenColor, 3},
+      {kCmdPaintAll, 0}, {kCmdRemovePaint, 0}, {kCmdRemovePenColor, 3},
       {kCmdRemovedVolume, 0}};
   for (const auto& [id, arg] : commands) {
     SCOPED_TRACE(id);
@@ -157,7 +157,7 @@ TEST_F(WorkEditCommandsTest, PaintSoundsOnceUncutLoopedCutNoneInBatch) {
     SetUp();
     make_work(2, 2, {1, 1, 1, 1}, state);
     DefineSettings.sound = 1;
-    dispatch_menu_command(nullptr, kCmdPaintAllCells, 0);
+    dispatch_menu_command(nullptr, kCmdPaintAll, 0);
     EXPECT_EQ(WorkModel.paint_state, 1);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(WorkModel.cells[k], 1);
     EXPECT_EQ(sound_trace(), (std::vector<std::string>{"sound:play:hake", "invalidate",
@@ -178,7 +178,7 @@ TEST_F(WorkEditCommandsTest, PaintSoundsOnceUncutLoopedCutNoneInBatch) {
   DefineSettings.sound = 1;
   AppState.batch_mode = 1;
   SideEffects.events.clear();
-  dispatch_menu_command(nullptr, kCmdPaintAllCells, 0);
+  dispatch_menu_command(nullptr, kCmdPaintAll, 0);
   EXPECT_TRUE(sound_trace().empty());
   EXPECT_EQ(WorkModel.cells[3], 1);
 }
