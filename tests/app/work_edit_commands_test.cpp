@@ -87,10 +87,10 @@ TEST_F(WorkEditCommandsTest, RotateAndMoveForgetTheBasicModel) {
   EXPECT_EQ(heights(), (std::vector<float>{11, 1, 12, 2, 13, 3}));
   EXPECT_TRUE(BasicModel.file_name.empty());
   EXPECT_TRUE(BasicModel.heights.empty());
-  EXPECT_EQ(SideEffects.menu_items.count(32893), 0u);
+  EXPECT_EQ(SideEffects.menu_items.count(kCmdDifferencePaint), 0u);
 
   // Interactively: dialog 223 answers OK with mode 3; the grid is allocated again for the
-  // exchanged counts and keeps its contents; 32893 greyed.
+  // exchanged counts and keeps its contents; kCmdDifferencePaint greyed.
   BasicModel.file_name = "basic.dmf";
   script_dialog(223, {click(1042), ok()});
   dispatch_menu_command(nullptr, kCmdRotateWork, 0);
@@ -99,7 +99,7 @@ TEST_F(WorkEditCommandsTest, RotateAndMoveForgetTheBasicModel) {
   EXPECT_EQ(WorkModel.nx, 3);
   EXPECT_EQ(heights(), (std::vector<float>{1, 2, 3, 11, 12, 13}));
   EXPECT_TRUE(BasicModel.file_name.empty());
-  EXPECT_EQ(SideEffects.menu_items[32893].greyed, 1);
+  EXPECT_EQ(SideEffects.menu_items[kCmdDifferencePaint].greyed, 1);
   EXPECT_EQ(WorkEditOutcome.failed, 0);
 
   // The interactive move takes the undo copy again: an undo keeps the moved work.
@@ -307,7 +307,7 @@ TEST_F(WorkEditCommandsTest, RemovedVolumeText) {
   EXPECT_EQ(last_dialog(220).read(1206).text, "Volume:");
   EXPECT_EQ(last_dialog(220).title, "Cutting Volume");
   EXPECT_EQ(last_dialog(220).topmost, 1);
-  // 32822 takes no undo copy: an undo still goes back to the heights of 1.
+  // kCmdRemovedVolume takes no undo copy: an undo still goes back to the heights of 1.
   undo_work_model();
   EXPECT_EQ(heights(), std::vector<float>(4, 1.0f));
 }

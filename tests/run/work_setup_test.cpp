@@ -50,22 +50,22 @@ struct WorkSetupTest : RunTest {
 TEST_F(WorkSetupTest, QuestionStep) {
   struct Row {
     const char* name;
-    int command;
+    unsigned command;
     bool work;
     int answer;  // scripted box answer, 0 none
     int expected;
     std::vector<std::string> boxes;  // captions in order
   };
   const Row rows[] = {
-      {"32771 keeps a present work", kCmdSelectNc, true, 0, 0, {}},
-      {"32771 without a work, Yes", kCmdSelectNc, false, IDYES, 1,
+      {"the selection keeps a present work", kCmdSelectNc, true, 0, 0, {}},
+      {"the selection without a work, Yes", kCmdSelectNc, false, IDYES, 1,
        {"Is the most suitable work set?"}},
-      {"32771 without a work, No", kCmdSelectNc, false, IDNO, 0,
+      {"the selection without a work, No", kCmdSelectNc, false, IDNO, 0,
        {"Is the most suitable work set?", "Please Load Work."}},
-      {"32772 without a work: no question", kCmdSelectNcAndWork, false, 0, 1, {}},
-      {"32772 with a work, No", kCmdSelectNcAndWork, true, IDNO, 0,
+      {"select and define without a work: no question", kCmdSelectNcAndWork, false, 0, 1, {}},
+      {"select and define with a work, No", kCmdSelectNcAndWork, true, IDNO, 0,
        {"Do you update the work?"}},
-      {"32772 with a work, Yes", kCmdSelectNcAndWork, true, IDYES, 1,
+      {"select and define with a work, Yes", kCmdSelectNcAndWork, true, IDYES, 1,
        {"Do you update the work?"}},
   };
   for (const Row& row : rows) {
