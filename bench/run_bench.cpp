@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/definition_loads.h"
@@ -34,6 +35,7 @@
 #include "records/workfile.h"
 #include "run/run_commands.h"
 #include "run/run_machining.h"
+#include "platform/event_trace.h"
 #include "platform/side_effects.h"
 #include "run/outbound.h"
 #include "view/gdi_resources.h"
@@ -238,6 +240,14 @@ void BM_CorpusFlowerMold_0_1mm_Fast(benchmark::State& state) {
 }
 BENCHMARK(BM_CorpusFlowerMold_0_1mm_Fast)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What a drawn run traces of its drawing: the repaints, and the position draws that count
+// the moves in mode 1.
+int64_t g_traced_repaints = 0, g_traced_moves = 0;
+void count_drawing(std::string_view event) {
+  g_traced_repaints += event == "view:repaint";
+  g_traced_moves += event == "view:position:1";
+}
+
 // The example job drawn as it is cut, without a display and outside batch mode: run mode 1
 // (kCmdRealMachining) repaints the changed region of the 800 x 600 view after every
 // sub-step and draws the tool, beside run mode 3 (kCmdResultMachining) under the same set-up, which draws
@@ -269,8 +279,11 @@ void BM_ExampleJobDrawn(benchmark::State& state) {
   CutWorkerPool.cut_threads = 0;
   alloc_worker_arrays();
   const unsigned command = state.range(0) == 1 ? kCmdRealMachining : kCmdResultMachining;
-  int64_t sub_steps = 0, moves = 0, repaints = 0;
+  int64_t sub_steps = 0;
   int reason = 0;
+  g_traced_repaints = g_traced_moves = 0;
+  const EventTraceHook before = event_trace_hook();
+  set_event_trace_hook(count_drawing);
   for (auto _ : state) {
     state.PauseTiming();
     bool ok = fresh_work(job);
@@ -280,7 +293,6 @@ void BM_ExampleJobDrawn(benchmark::State& state) {
       fit_view_to_work();
       project_work_grid();
     }
-    SideEffects.events.clear();
     state.ResumeTiming();
     if (!ok) {
       state.SkipWithError("the work cannot be defined");
@@ -289,19 +301,17 @@ void BM_ExampleJobDrawn(benchmark::State& state) {
     run_machining(AppWindows.main_window, command);
     sub_steps += RunControl.sub_steps;
     reason = RunState.end_reason;
-    for (const std::string& e : SideEffects.events) {
-      repaints += e == "view:repaint";
-      moves += e == "view:position:1";  // mode 1 draws the position at each sub-step
-    }
   }
+  set_event_trace_hook(before);
   if (reason != 0) state.SkipWithError("the run did not end with reason 0");
   state.counters["sub_steps/s"] =
       benchmark::Counter(double(sub_steps), benchmark::Counter::kIsRate);
   state.counters["sub_steps_per_run"] = double(RunControl.sub_steps);
   if (command == kCmdRealMachining) {
-    state.counters["moves/s"] = benchmark::Counter(double(moves), benchmark::Counter::kIsRate);
+    state.counters["moves/s"] =
+        benchmark::Counter(double(g_traced_moves), benchmark::Counter::kIsRate);
     state.counters["repaints/s"] =
-        benchmark::Counter(double(repaints), benchmark::Counter::kIsRate);
+        benchmark::Counter(double(g_traced_repaints), benchmark::Counter::kIsRate);
   }
   free_worker_arrays();
   delete_gdi_resources();

@@ -5,7 +5,7 @@
 #include "app/log_file.h"
 #include "app/menu_commands.h"
 #include "app/work_commands.h"
-#include "platform/side_effects.h"
+#include "platform/event_trace.h"
 #include "platform/window.h"
 #include "platform/window_backend.h"
 #include "records/app.h"
@@ -267,7 +267,7 @@ void send_report_command(void* window, int run_kind) {
 }
 
 void run_command_line_actions(void* window) {
-  SideEffects.events.push_back("command-line-actions");
+  trace_event("command-line-actions");
   replay(window);
   AppState.replay_done = 1;
 }

@@ -18,8 +18,8 @@
 #include "engine/outbound.h"
 #include "nc/outbound.h"
 #include "platform/clock.h"
+#include "platform/event_trace.h"
 #include "platform/files.h"
-#include "platform/side_effects.h"
 #include "platform/window.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
@@ -894,7 +894,7 @@ void on_rbutton_down(void* window) {
       move_window(m.basis_point_dialog, sx, sy, r.width(), r.height(), 1);
       show_window(m.basis_point_dialog, SW_SHOW);
     }
-    SideEffects.events.push_back("dialog:225:open");
+    trace_event("dialog:225:open");
     m.basis_point_open = 1;
     return;
   }

@@ -30,11 +30,11 @@
 #include "nc/outbound.h"
 #include "nc/plugin_tools.h"
 #include "nc/subprograms.h"
+#include "platform/event_trace.h"
 #include "platform/file_utilities.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
-#include "platform/side_effects.h"
 #include "platform/sound.h"
 #include "platform/spawn.h"
 #include "platform/window.h"
@@ -321,7 +321,7 @@ void color_mode_command(void* window, int mode) {
                                     {COLOR_UP_CUT, COLOR_DOWN_CUT, COLOR_VERTICAL_CUT}};
   for (int k = 0; k < 3; ++k)
     make_shade_brushes(100 + k * 50, ColorTable[size_t(sources[mode ? 1 : 0][k])]);
-  SideEffects.events.push_back("shade-groups:" + std::to_string(mode));
+  trace_event("shade-groups:", mode);
   if (WorkModel.state > 0) {
     full_view_redraw(window);
     set_mode_cursor();
@@ -694,7 +694,7 @@ void show_help_page(void* window) {
 }
 
 intptr_t dispatch_menu_command(void* window, unsigned id, intptr_t argument) {
-  SideEffects.events.push_back("command:" + std::to_string(id));
+  trace_event("command:", id);
   register_settings_dialog_templates();
   register_work_dialog_templates();
   if (id == kCmdSelectNc || id == kCmdSelectNcAndWork) {

@@ -1,7 +1,7 @@
 // The check marks of the settings and the run-sensitive positions of the main menu.
 #include "app/menu_state.h"
 
-#include "platform/side_effects.h"
+#include "platform/event_trace.h"
 #include "platform/window.h"
 #include "records/app.h"
 #include "records/command_ids.h"
@@ -107,13 +107,13 @@ void update_menu_checks(void* menu) {
 }
 
 void disable_menus_for_run(void* window, void* menu) {
-  SideEffects.events.push_back("menus:run-disabled");
+  trace_event("menus:run-disabled");
   set_positions(menu, 0);
   draw_menu_bar(window);
 }
 
 void enable_menus_after_run(void* window, void* menu) {
-  SideEffects.events.push_back("menus:run-enabled");
+  trace_event("menus:run-enabled");
   set_positions(menu, 1);
   draw_menu_bar(window);
 }
@@ -145,7 +145,7 @@ void enable_work_menu_items() {
   if (!BasicModel.file_name.empty()) enable_menu_item(menu, kCmdDifferencePaint, 1);
   enable_menu_item(menu, kCmdPrint, 1);
   enable_menu_item(menu, kCmdImageSave, 1);
-  SideEffects.events.push_back("menus:work-enabled");
+  trace_event("menus:work-enabled");
 }
 
 void grey_work_menu_items(void* menu) {
@@ -153,5 +153,5 @@ void grey_work_menu_items(void* menu) {
   for (int n = 0; n < ModPluginTable.count; ++n)
     if (ModPluginTable.modules[size_t(n)])
       enable_menu_item(menu, kCmdModifierSlot0 + unsigned(n), 0);
-  SideEffects.events.push_back("menus:work-greyed");
+  trace_event("menus:work-greyed");
 }

@@ -13,7 +13,6 @@
 #include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/file_utilities.h"
-#include "platform/side_effects.h"
 #include "platform/window.h"
 #include "records/app.h"
 #include "records/app_command_line.h"

@@ -24,6 +24,7 @@
 #include "config/tool_table.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
+#include "platform/event_trace.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/side_effects.h"
@@ -470,6 +471,32 @@ bool checked(unsigned id) {
 bool greyed(void* menu, unsigned item, unsigned by) {
   const unsigned s = get_menu_state(menu, item, by);
   return s != MENU_NOT_FOUND && (s & MF_GRAYED) != 0;
+}
+
+// The steps the program traces for the tests reach SideEffects.events only through the
+// hook the test binary installs: without a hook a command, its menu refresh and its redraw
+// leave nothing there, so nothing piles up on the live path.
+TEST_F(MenuFlowTest, TracedStepsGoOnlyToTheInstalledHook) {
+  const EventTraceHook installed = event_trace_hook();
+  ASSERT_NE(installed, nullptr);
+  struct Restore {
+    EventTraceHook hook;
+    ~Restore() { set_event_trace_hook(hook); }
+  } restore{installed};
+  DefineSettings.color_mode = 0;
+  set_event_trace_hook(nullptr);
+  command(kCmdColorByDirection);
+  EXPECT_EQ(DefineSettings.color_mode, 1);
+  for (const std::string& e : SideEffects.events)
+    for (const char* traced : {"command:", "shade-groups:", "view:", "menus:"})
+      EXPECT_NE(e.rfind(traced, 0), 0u) << e;
+
+  set_event_trace_hook(installed);
+  SideEffects.events.clear();
+  command(kCmdColorByPen);
+  const int at = side_effect_event_index("command:" + std::to_string(kCmdColorByPen));
+  EXPECT_GE(at, 0);
+  EXPECT_GT(side_effect_event_index("shade-groups:0", at), at);
 }
 
 TEST_F(MenuFlowTest, MenuChecksAndAnyPause) {
