@@ -486,7 +486,7 @@ intptr_t general_command(void* window, unsigned id) {
     case kCmdToolTable:
     case kCmdController:
     case kCmdMachine: setting_file_command(window, id); return 0;
-    case kCmdDisableToolPlugin:
+    case kCmdDisableNcCommentPlugin:
       NccomPlugin.enabled = NccomPlugin.enabled ? 0 : 1;
       refresh_menu();
       if (NccomPlugin.enabled) {

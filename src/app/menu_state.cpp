@@ -82,7 +82,7 @@ void update_menu_checks(void* menu) {
   enable_menu_item(menu, kCmdColorByPen, d.mesh_mode == 1 ? 0 : 1);
   enable_menu_item(menu, kCmdColorByDirection, d.mesh_mode == 1 ? 0 : 1);
   if (NccomPlugin.module)
-    check_menu_item(menu, kCmdDisableToolPlugin, NccomPlugin.enabled == 0 ? 1 : 0);
+    check_menu_item(menu, kCmdDisableNcCommentPlugin, NccomPlugin.enabled == 0 ? 1 : 0);
 
   check_menu_item(menu, kCmdAxesDisplay, d.basic_axis);
   check_menu_item(menu, kCmdCommandMenu, SaveSettings.view_p);

@@ -416,7 +416,7 @@ void init_plugins(void* main_window, void* main_menu, int english_ui) {
     if (accepts(NccomPlugin.init)) {
       const char* text = english_ui ? "Disable dozodid.dll(&N)" : "dozodid.dllの無効化(&N)";
       if (void* popup = main_menu ? get_sub_menu(main_menu, 3) : nullptr)
-        insert_menu(popup, 0, MF_BYPOSITION | MF_STRING, kCmdDisableToolPlugin, text);
+        insert_menu(popup, 0, MF_BYPOSITION | MF_STRING, kCmdDisableNcCommentPlugin, text);
     } else {
       dynlib_close(NccomPlugin.module);
       NccomPlugin.module = nullptr;

@@ -85,7 +85,7 @@ enum CommandId : unsigned {
   kCmdToolTable = 32781,   // F2
   kCmdController = 32782,  // F3
   kCmdMachine = 32783,     // F4
-  kCmdDisableToolPlugin = 32931,  // inserted while the tool plug-in is loaded
+  kCmdDisableNcCommentPlugin = 32931,  // inserted while the NC-comment plug-in is loaded
 
   // Display
   kCmdCommandMenu = 213,

@@ -328,9 +328,9 @@ TEST_F(PluginStartTest, NcCommentPluginWithoutInitIsTheFirstSettingFilesItem) {
   init_plugins(nullptr, menu, 1);
   ASSERT_NE(NccomPlugin.module, nullptr);
   EXPECT_EQ(NccomPlugin.init, nullptr);
-  EXPECT_EQ(get_menu_item_id(popup(3), 0), kCmdDisableToolPlugin);
-  EXPECT_EQ(get_menu_item_text(popup(3), kCmdDisableToolPlugin, 0), "Disable dozodid.dll(&N)");
-  EXPECT_EQ(get_menu_state(popup(3), kCmdDisableToolPlugin, 0) & (MF_GRAYED | MF_CHECKED), 0u);
+  EXPECT_EQ(get_menu_item_id(popup(3), 0), kCmdDisableNcCommentPlugin);
+  EXPECT_EQ(get_menu_item_text(popup(3), kCmdDisableNcCommentPlugin, 0), "Disable dozodid.dll(&N)");
+  EXPECT_EQ(get_menu_state(popup(3), kCmdDisableNcCommentPlugin, 0) & (MF_GRAYED | MF_CHECKED), 0u);
 }
 
 TEST_F(PluginStartTest, RefusingNcCommentAndSyncPluginsAreReleased) {
@@ -343,7 +343,7 @@ TEST_F(PluginStartTest, RefusingNcCommentAndSyncPluginsAreReleased) {
   EXPECT_EQ(NccomPlugin.tool, nullptr);
   EXPECT_EQ(SyncPlugin.module, nullptr);
   EXPECT_EQ(SyncPlugin.get_name, nullptr);
-  EXPECT_EQ(position_of(popup(3), kCmdDisableToolPlugin), -1);
+  EXPECT_EQ(position_of(popup(3), kCmdDisableNcCommentPlugin), -1);
   EXPECT_FALSE(loaded("dozodid"));
   EXPECT_FALSE(loaded("qvsync"));
 }

@@ -446,13 +446,13 @@ TEST_F(SimRunTest, NonFiniteReadPluginBlockIsError1) {
 }
 
 // The NC-comment plug-in: "(QVTOOL FLAT 6)" makes the comment tool pocket 0's and the
-// current one; "(QVNOTOOL)" stops the questions; command kCmdDisableToolPlugin switches it off and
-// on.
+// current one; "(QVNOTOOL)" stops the questions; kCmdDisableNcCommentPlugin switches it off
+// and on.
 TEST_F(SimRunTest, CommentToolsAndTheirSwitch) {
   place("tool_plain", "dozodid");
   start();
   ASSERT_NE(NccomPlugin.module, nullptr);
-  EXPECT_EQ(menu_item_checked(kCmdDisableToolPlugin), 0);
+  EXPECT_EQ(menu_item_checked(kCmdDisableNcCommentPlugin), 0);
   const char* nc =
       "%\nG00 X0 Y0 Z10.\n(QVTOOL FLAT 6)\nG01 X50. F300\n(QVNOTOOL)\nX0 (QVTOOL FLAT 9)\nM30\n%\n";
   select(nc);
@@ -465,14 +465,14 @@ TEST_F(SimRunTest, CommentToolsAndTheirSwitch) {
   EXPECT_FLOAT_EQ(CurrentTool.tool.diameter, 6.0f);
   EXPECT_NE(log.find("QVSIMGETTOOL 2 6"), std::string::npos) << log;
 
-  send_message(main, WM_COMMAND, kCmdDisableToolPlugin, 0);
+  send_message(main, WM_COMMAND, kCmdDisableNcCommentPlugin, 0);
   EXPECT_EQ(NccomPlugin.enabled, 0);
-  EXPECT_EQ(menu_item_checked(kCmdDisableToolPlugin), 1);
+  EXPECT_EQ(menu_item_checked(kCmdDisableNcCommentPlugin), 1);
   dir.write("log.txt", "");
   select(nc);
   run();
   EXPECT_EQ(slurp(dir.file("log.txt")).find("DOZODIDTOOL"), std::string::npos);
-  send_message(main, WM_COMMAND, kCmdDisableToolPlugin, 0);
+  send_message(main, WM_COMMAND, kCmdDisableNcCommentPlugin, 0);
   EXPECT_EQ(NccomPlugin.enabled, 1);
   EXPECT_NE(slurp(dir.file("log.txt")).find("DOZODIDTOOLF"), std::string::npos);
 }
