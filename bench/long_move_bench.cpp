@@ -1,9 +1,10 @@
 // Whole runs of absurdly long moves from inside the work: a plunge to Z-2000000000. and a
 // feed move to X900000000., each some 2^31 sub-steps of the division, on the 100 x 80 x 30
 // block at pitch 0.5 with a flat D10 (no holder; the rapid, holder and shank checks on). Arg
-// 0: machining with result display (32776), 1: skip machining (32775), 2: the fast run
-// (32882); batch mode, one thread. Reported: the time of one run, the sub-steps of its
-// division and how many of them were passed over without a cut of their own.
+// 0: machining with result display (kCmdResultMachining), 1: skip machining
+// (kCmdSkipMachining), 2: the fast run (kCmdFastResultMachining); batch mode, one thread.
+// Reported: the time of one run, the sub-steps of its division and how many of them were
+// passed over without a cut of their own.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

@@ -1,13 +1,13 @@
-// Whole runs, as command 32776 runs them (machining with result display, batch mode): the
-// example job (examples/: its settings and definitions, an uncut work over the INI's
-// "INITIAL SIZE" at its work pitch, example.nc) and the corpus program flower_mold_mm.nc
-// (a Ø1 mm flat end mill over its stated work box at 0.3 and 0.1 mm), each with
-// "threadnc" NO, 2, 4, 7 and 16 slices. Reported: the time of one run and sub-steps per
-// second. A job runs in a private copy of examples/, where its report files go. The corpus
-// job is skipped when the corpus is not beside the project. The example job also runs as the optimised-output
-// run with escapes, beside mode 3. The *Fast benchmarks run the fast run (32882) on one
-// thread, beside the classic runs' Arg(0). BM_ExampleJobDrawn runs the example drawn, in
-// modes 1 and 3, without batch mode.
+// Whole runs, as kCmdResultMachining runs them (machining with result display, batch
+// mode): the example job (examples/: its settings and definitions, an uncut work over the
+// INI's "INITIAL SIZE" at its work pitch, example.nc) and the corpus program
+// flower_mold_mm.nc (a Ø1 mm flat end mill over its stated work box at 0.3 and 0.1 mm),
+// each with "threadnc" NO, 2, 4, 7 and 16 slices. Reported: the time of one run and
+// sub-steps per second. A job runs in a private copy of examples/, where its report files
+// go. The corpus job is skipped when the corpus is not beside the project. The example job
+// also runs as the optimised-output run with escapes, beside mode 3. The *Fast benchmarks
+// run the fast run (kCmdFastResultMachining) on one thread, beside the classic runs'
+// Arg(0). BM_ExampleJobDrawn runs the example drawn, in modes 1 and 3, without batch mode.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/definition_loads.h"
@@ -34,6 +35,7 @@
 #include "records/workfile.h"
 #include "run/run_commands.h"
 #include "run/run_machining.h"
+#include "platform/event_trace.h"
 #include "platform/side_effects.h"
 #include "run/outbound.h"
 #include "view/gdi_resources.h"
@@ -154,9 +156,9 @@ bool fresh_work(const Job& job) {
   return true;
 }
 
-// optimise: the run is command 32831, the optimised NC program with escapes over the work
+// optimise: the run is kCmdOptimisedOutput, the optimised NC program with escapes over the work
 // ("OPT-AIRCUT" ESCAPE) written into the job's folder, no cutting-monitoring data. fast:
-// the fast run of command 32882.
+// the fast run of kCmdFastResultMachining.
 void run_job(benchmark::State& state, Job& job, bool optimise = false, bool fast = false) {
   if (!job.ready) {
     state.SkipWithError("the job cannot be set up (for the corpus: ../shared/corpus)");
@@ -223,7 +225,7 @@ BENCHMARK(BM_CorpusFlowerMold_0_3mm)->Arg(0)->Arg(2)->Arg(4)->Arg(7)->Arg(16)->U
 void BM_CorpusFlowerMold_0_1mm(benchmark::State& state) { run_job(state, corpus_job(0.1)); }
 BENCHMARK(BM_CorpusFlowerMold_0_1mm)->Arg(0)->Arg(2)->Arg(4)->Arg(7)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The fast run of 32882 (mode 3) on the same jobs, on one thread ("threadnc" NO): whole
+// The fast run of kCmdFastResultMachining (mode 3) on the same jobs, on one thread ("threadnc" NO): whole
 // moves in one kernel call, the rest in the fast run's sub-steps.
 void BM_ExampleJobFast(benchmark::State& state) { run_job(state, example_job(), false, true); }
 BENCHMARK(BM_ExampleJobFast)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -238,9 +240,17 @@ void BM_CorpusFlowerMold_0_1mm_Fast(benchmark::State& state) {
 }
 BENCHMARK(BM_CorpusFlowerMold_0_1mm_Fast)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What a drawn run traces of its drawing: the repaints, and the position draws that count
+// the moves in mode 1.
+int64_t g_traced_repaints = 0, g_traced_moves = 0;
+void count_drawing(std::string_view event) {
+  g_traced_repaints += event == "view:repaint";
+  g_traced_moves += event == "view:position:1";
+}
+
 // The example job drawn as it is cut, without a display and outside batch mode: run mode 1
-// (real machining, 32774) repaints the changed region of the 800 x 600 view after every
-// sub-step and draws the tool, beside run mode 3 (32776) under the same set-up, which draws
+// (kCmdRealMachining) repaints the changed region of the 800 x 600 view after every
+// sub-step and draws the tool, beside run mode 3 (kCmdResultMachining) under the same set-up, which draws
 // the work once at the end. One thread. Reported: sub-steps per second, and for mode 1 the
 // moves (counted by their first sub-step) and repaints per second.
 void BM_ExampleJobDrawn(benchmark::State& state) {
@@ -269,8 +279,11 @@ void BM_ExampleJobDrawn(benchmark::State& state) {
   CutWorkerPool.cut_threads = 0;
   alloc_worker_arrays();
   const unsigned command = state.range(0) == 1 ? kCmdRealMachining : kCmdResultMachining;
-  int64_t sub_steps = 0, moves = 0, repaints = 0;
+  int64_t sub_steps = 0;
   int reason = 0;
+  g_traced_repaints = g_traced_moves = 0;
+  const EventTraceHook before = event_trace_hook();
+  set_event_trace_hook(count_drawing);
   for (auto _ : state) {
     state.PauseTiming();
     bool ok = fresh_work(job);
@@ -280,7 +293,6 @@ void BM_ExampleJobDrawn(benchmark::State& state) {
       fit_view_to_work();
       project_work_grid();
     }
-    SideEffects.events.clear();
     state.ResumeTiming();
     if (!ok) {
       state.SkipWithError("the work cannot be defined");
@@ -289,19 +301,17 @@ void BM_ExampleJobDrawn(benchmark::State& state) {
     run_machining(AppWindows.main_window, command);
     sub_steps += RunControl.sub_steps;
     reason = RunState.end_reason;
-    for (const std::string& e : SideEffects.events) {
-      repaints += e == "view:repaint";
-      moves += e == "view:position:1";  // mode 1 draws the position at each sub-step
-    }
   }
+  set_event_trace_hook(before);
   if (reason != 0) state.SkipWithError("the run did not end with reason 0");
   state.counters["sub_steps/s"] =
       benchmark::Counter(double(sub_steps), benchmark::Counter::kIsRate);
   state.counters["sub_steps_per_run"] = double(RunControl.sub_steps);
   if (command == kCmdRealMachining) {
-    state.counters["moves/s"] = benchmark::Counter(double(moves), benchmark::Counter::kIsRate);
+    state.counters["moves/s"] =
+        benchmark::Counter(double(g_traced_moves), benchmark::Counter::kIsRate);
     state.counters["repaints/s"] =
-        benchmark::Counter(double(repaints), benchmark::Counter::kIsRate);
+        benchmark::Counter(double(g_traced_repaints), benchmark::Counter::kIsRate);
   }
   free_worker_arrays();
   delete_gdi_resources();

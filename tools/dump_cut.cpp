@@ -2,8 +2,9 @@
 // [--optimise] [--sync-trace] [--offset R KIND]: the start-up of a batch run (processor
 // count, INI settings and definition files, worker arrays, the shared memory of the
 // synchronisation mode), an uncut work over the box at PITCH, the NC file run through the
-// built-in reader as command 32776 (machining with result display; with --optimise 32831,
-// the optimised-output run; with --fast the fast run of command 32882, whole moves, mode 3)
+// built-in reader as kCmdResultMachining (machining with result display; with --optimise
+// kCmdOptimisedOutput, the optimised-output run; with --fast the fast run of
+// kCmdFastResultMachining, whole moves, mode 3)
 // and the grid written to OUT: "nx ny pitch x0 y0\n", then nx * ny float32 little-endian
 // heights row by row (x0, y0: node (0, 0)). With --offset, after the run the undo copy is
 // taken, WorkEditSettings.offset_direction := KIND and the work offset by R before the grid
@@ -100,17 +101,17 @@ void print_new_boxes(size_t& shown) {
 // What the "G" key does to a parked run, here also to one that waits for the outside:
 // the pending interference and its kinds are cleared, timer 5 is killed and the run
 // command of the parked mode is given again.
-bool g_fast = false;  // "--fast": the fast run of 32882
+bool g_fast = false;  // "--fast": the fast run of kCmdFastResultMachining
 
 // The run command of the parked (or, with 0, the first) run.
 void give_run_command(int mode) {
   if (g_fast)
     run_fast_machining(AppWindows.main_window,
-                       mode ? uintptr_t(kCmdOptimizeDrawing + mode) : kCmdFastResultMachining);
+                       mode ? fast_run_command(mode) : kCmdFastResultMachining);
+  else if (mode)
+    run_machining(AppWindows.main_window, classic_run_command(mode));
   else
-    run_machining(AppWindows.main_window,
-                  mode ? uintptr_t(kCmdRealMachining - 1 + mode)
-                       : g_optimise ? kCmdOptimisedOutput : kCmdResultMachining);
+    run_machining(AppWindows.main_window, g_optimise ? kCmdOptimisedOutput : kCmdResultMachining);
 }
 
 void resume_parked_run() {

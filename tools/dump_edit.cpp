@@ -1,9 +1,9 @@
 // quarve-dump edit INI IN OUT ID [PARAM] [STEP...] [--undo] [--basic FILE] [--merge FILE]:
-// the start-up of `work`, IN
-// loaded as from the command line (command 32784), then the command ID sent with PARAM
-// (default 0) while its dialog answers the steps; with --undo the C key's undo; then the
-// save of the command line (command 32786, type 1) to OUT. For ID 32785 the load is the
-// edit: the open dialog answers IN and dialog 159 the steps.
+// the start-up of `work`, IN loaded as from the command line (kCmdLoadWork), then the
+// command ID (its number in records/command_ids.h) sent with PARAM (default 0) while its
+// dialog answers the steps; with --undo the C key's undo; then the save of the command line
+// (kCmdSaveWork, type 1) to OUT. For kCmdLoadReverse the load is the edit: the open dialog
+// answers IN and dialog 159 the steps.
 //
 // A step is "ITEM=TEXT" (the text typed into the item and the item left), "+ITEM" (the item
 // clicked), "OK" or "CANCEL"; "@TEMPLATE" sends the steps after it to another dialog
@@ -36,6 +36,7 @@
 #include "platform/side_effects.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
+#include "records/command_ids.h"
 #include "records/engine.h"
 #include "records/view.h"
 #include "records/workfile.h"
@@ -68,8 +69,10 @@ struct CommandDialog {
   int template_id;
 };
 const CommandDialog kCommandDialogs[] = {
-    {32788, 201}, {32826, 223}, {32827, 224}, {32817, 216}, {32820, 219}, {kCmdLoadReverse, 159},
-    {32893, 271}, {32895, 273}, {32896, 274}, {32894, 272},
+    {kCmdOffsetWork, 201},      {kCmdRotateWork, 223},      {kCmdMoveWork, 224},
+    {kCmdXyzCutWork, 216},      {kCmdRemovePenColor, 219},  {kCmdLoadReverse, 159},
+    {kCmdDifferencePaint, 271}, {kCmdMergeModel, 273},      {kCmdThinWork, 274},
+    {kCmdEmphasis, 272},
 };
 
 int dialog_of(unsigned command) {

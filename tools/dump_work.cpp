@@ -1,8 +1,8 @@
 // quarve-dump work INI IN [OUT [TYPE]]: the start-up of a batch run (processor count, INI
 // settings and definition files, worker arrays), then the work load of the command line
 // (CommandLineRequest.work_file := IN, "" a fresh work from the INI's work box, work_given
-// := 1, command 32784) and, with OUT, the save of the command line (output_file := OUT,
-// command 32786 with TYPE, default 1).
+// := 1, kCmdLoadWork) and, with OUT, the save of the command line (output_file := OUT,
+// kCmdSaveWork with TYPE, default 1).
 //
 // Standard output: WorkFileNames.test_opened, the WorkModel fields, WorkBox and
 // ToolPosition after the load, "message=<caption>" for every message box, and with OUT

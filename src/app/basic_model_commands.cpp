@@ -15,6 +15,7 @@
 #include "platform/window.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
+#include "records/command_ids.h"
 #include "records/config_settings.h"
 #include "records/config_tools.h"
 #include "records/engine.h"

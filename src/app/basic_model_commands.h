@@ -1,16 +1,16 @@
 // The Work-menu commands around the basic and merge models and the marks: choose the basic
-// model (32851), paint the differences (32893), widen pen or paint marks (32894), merge a
-// second model (32895) and thin the grid (32896). Each ends at once without a work and
-// then, like a command that could not be carried out, sets WorkEditOutcome.failed.
+// model (kCmdChooseBasicModel), paint the differences (kCmdDifferencePaint), widen pen or
+// paint marks (kCmdEmphasis), merge a second model (kCmdMergeModel) and thin the grid
+// (kCmdThinWork). Each ends at once without a work and then, like a command that could not
+// be carried out, sets WorkEditOutcome.failed.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-constexpr unsigned kCmdChooseBasicModel = 32851, kCmdEmphasis = 32894, kCmdMergeModel = 32895,
-                   kCmdThinWork = 32896;
+#include "records/command_ids.h"
 
 // A dropped file (AppState.dropped_file, its name in BasicModel.file_name) or the basic-model
-// open dialog; success enables 32893.
+// open dialog; success enables kCmdDifferencePaint.
 void choose_basic_model_command(void* window);
 // Dialog 271 unless the command line asked (CommandLineRequest.difference); the basic model
 // loaded for the grid when needed; undo copy, marks, spreading by DIFFERENCE OFFSET.
@@ -31,7 +31,7 @@ int merge_keep_dialog(void* owner);
 int thinning_dialog(void* owner);
 
 // Before a saver's or modifier's GETBASICMODEL: a named basic model loaded again for the
-// current grid when slot's entry exists (success enables 32893).
+// current grid when slot's entry exists (success enables kCmdDifferencePaint).
 void reload_named_basic_model(void* window);
 template <class Entries>
 void load_basic_model_for_plugin(void* window, const Entries& get_basic_model, int slot) {

@@ -7,11 +7,12 @@
 #include "app/menu_commands.h"
 #include "app/work_commands.h"
 #include "engine/outbound.h"
-#include "platform/side_effects.h"
+#include "platform/event_trace.h"
 #include "platform/window.h"
 #include "platform/window_backend.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
+#include "records/command_ids.h"
 #include "records/engine.h"
 #include "records/nc.h"
 #include "records/plugin.h"
@@ -22,11 +23,6 @@
 #include "run/run_machining.h"
 
 namespace {
-
-constexpr unsigned kCmdEditOffset = 32788, kCmdEditMerge = 32895, kCmdEditMove = 32827,
-                   kCmdEditRotate = 32826, kCmdModifierBase = 32910, kCmdPaintAll = 32789,
-                   kCmdPaintRemove = 32790, kCmdRemovePen = 32820, kCmdDifference = 32893,
-                   kCmdSimulatorBase = 32940;
 
 bool ended() { return AppState.main_destroyed != 0; }
 
@@ -132,26 +128,26 @@ void run_edit(void* window) {
   r.work_given = 0;
   WorkEditOutcome.failed = 0;
   if (r.offset_kind) {
-    command(window, kCmdEditOffset, r.offset_kind);
+    command(window, kCmdOffsetWork, r.offset_kind);
     r.offset_kind = 0;
   } else if (r.merge_keep) {
-    command(window, kCmdEditMerge, r.merge_keep);
+    command(window, kCmdMergeModel, r.merge_keep);
     r.merge_keep = 0;
   } else if (r.move_mode) {
-    command(window, kCmdEditMove, r.move_mode);
+    command(window, kCmdMoveWork, r.move_mode);
     r.move_mode = 0;
   } else if (r.rotate_mode) {
-    command(window, kCmdEditRotate, r.rotate_mode);
+    command(window, kCmdRotateWork, r.rotate_mode);
     r.rotate_mode = 0;
   } else if (r.paint_mode) {
-    command(window, r.paint_mode == 1 ? kCmdPaintAll : kCmdPaintRemove);
+    command(window, r.paint_mode == 1 ? kCmdPaintAll : kCmdRemovePaint);
     r.paint_mode = 0;
   } else if (r.pen_to_remove) {
-    command(window, kCmdRemovePen, r.pen_to_remove);
+    command(window, kCmdRemovePenColor, r.pen_to_remove);
     r.pen_to_remove = 0;
   } else if (r.modifier_slot) {
     if (r.modifier_slot > 0) {
-      command(window, kCmdModifierBase + unsigned(r.modifier_slot));
+      command(window, kCmdModifierSlot0 + unsigned(r.modifier_slot - 1));
     } else {
       std::fprintf(stderr, "quarve: no work-modifier plug-in was loaded under the name given "
                            "with -X; the work is not edited.\n");
@@ -159,7 +155,7 @@ void run_edit(void* window) {
     }
     r.modifier_slot = 0;
   } else {
-    command(window, kCmdDifference);
+    command(window, kCmdDifferencePaint);
     r.difference = 0;
   }
   // An edit not carried out saves nothing; stderr and the log say so.
@@ -211,7 +207,7 @@ void replay(void* window) {
     if (NcStatus.error_code == 0) {
       const bool no_open = r.run_mode >= 5 || r.report_mode >= 5 || r.no_open_results;
       NcRequestOutcome.report_failed = 0;
-      command(window, kCmdVerifyReportId, no_open ? 1 : 0);
+      command(window, kCmdVerifyReport, no_open ? 1 : 0);
       if (NcStatus.error_code > 0 || NcRequestOutcome.report_failed) not_carried_out();
     }
     if (r.run_mode <= 0 && r.report_mode >= 5) {
@@ -231,17 +227,17 @@ void replay(void* window) {
   switch (mode) {
     case 2: command(window, kCmdRealMachining); break;
     case 3:
-      command(window, r.fast ? kCmdFastSkip : kCmdSkipMachining);
+      command(window, r.fast ? kCmdFastSkipMachining : kCmdSkipMachining);
       r.fast = 0;
       break;
     case 4:
     case 5:
     case 6:
       if (r.fast) {
-        command(window, kCmdFastResult);
+        command(window, kCmdFastResultMachining);
         r.fast = 0;
       } else if (r.simulator > 0) {
-        command(window, kCmdSimulatorBase + unsigned(r.simulator));
+        command(window, kCmdSimulatorSlot0 + unsigned(r.simulator - 1));
         r.simulator = 0;
       } else {
         command(window, kCmdResultMachining);
@@ -291,7 +287,7 @@ void replay(void* window) {
 void send_report_command(void* window, int run_kind) {
   if (NcStatus.error_code == 0 && RunState.run_mode <= 0) {
     NcRequestOutcome.report_failed = 0;
-    command(window, kCmdVerifyReportId,
+    command(window, kCmdVerifyReport,
             run_kind < 5 && CommandLineRequest.no_open_results == 0 ? 0 : 1);
     if (NcStatus.error_code > 0 || NcRequestOutcome.report_failed) not_carried_out();
   } else {
@@ -302,7 +298,7 @@ void send_report_command(void* window, int run_kind) {
 }
 
 void run_command_line_actions(void* window) {
-  SideEffects.events.push_back("command-line-actions");
+  trace_event("command-line-actions");
   replay(window);
   AppState.replay_done = 1;
 }

@@ -4,9 +4,9 @@
 #include "config/definition_files.h"
 #include "engine/tool_profile.h"
 #include "nc/outbound.h"
+#include "platform/event_trace.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/side_effects.h"
 #include "platform/window.h"
 #include "records/app.h"
 #include "records/config_defs.h"
@@ -62,7 +62,7 @@ bool same_folder(const std::string& a, const std::string& b) {
 }  // namespace
 
 int reload_changed_definition_files(void* window) {
-  SideEffects.events.push_back("reload-definitions");
+  trace_event("reload-definitions");
   // A run or a pause holds the tool and the controller's program; the recorded times stay,
   // so the first check after the run reads what changed meanwhile.
   if (RunState.run_mode > 0 || RunState.resumable == 1) return 0;

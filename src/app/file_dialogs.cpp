@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/paths.h"
-#include "platform/side_effects.h"
 #include "platform/window.h"
 #include "records/app.h"
 #include "records/plugin.h"

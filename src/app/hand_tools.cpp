@@ -10,6 +10,7 @@
 #include "records/app.h"
 #include "records/app_hand_tool.h"
 #include "records/app_sounds.h"
+#include "records/command_ids.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
 #include "records/nc.h"
@@ -26,7 +27,6 @@ constexpr int kStrokeCapacity = 10000;
 constexpr double kNoReference = 999999.0;
 constexpr int kSoundGrinder2 = 3, kSoundHake = 5, kSoundHera1 = 6, kSoundHera2 = 7,
               kSoundPaper = 10, kSoundWelding = 17;
-constexpr unsigned kCmdPaintAll = 32789;
 constexpr int kHandCursor = 242;
 
 struct Cell {

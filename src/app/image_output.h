@@ -8,10 +8,10 @@
 int capture_to_png(void* window, const std::string& file_name);
 // The "Write protect" box captioned with the path.
 void write_protect_box(void* window, const std::string& path);
-// 32889: full detail, overlays, the save dialog in "Target_DMFdir" with the work's title
+// kCmdImageSave: full detail, overlays, the save dialog in "Target_DMFdir" with the work's title
 // proposed; the chosen name becomes the next proposal.
 void image_save_command(void* window);
-// 32815: full detail; the default printer (else a PDF file) fetched once, landscape; the
+// kCmdPrint: full detail; the default printer (else a PDF file) fetched once, landscape; the
 // print dialog; the view rectangle of the back buffer with the tool and gizmo, stretched by
 // the device's resolution over 96 dpi, one page a copy, document "QUARVE2000".
 void print_command(void* window);

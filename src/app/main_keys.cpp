@@ -24,6 +24,7 @@
 #include "records/app.h"
 #include "records/app_command_line.h"
 #include "records/app_hand_tool.h"
+#include "records/command_ids.h"
 #include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/config_tools.h"
@@ -342,7 +343,7 @@ bool plain_key(void* window, uintptr_t vk, int ch) {
     case VK_F9: {
       const size_t slot = vk == uintptr_t(VK_F8) ? 0 : 1;
       if (!SimPluginTable.modules[slot]) return false;  // falls through: nothing
-      if (nc) post_command(window, slot == 0 ? 32941u : 32942u);
+      if (nc) post_command(window, kCmdSimulatorSlot0 + unsigned(slot));
       return true;
     }
     default: break;
@@ -366,9 +367,9 @@ bool plain_key(void* window, uintptr_t vk, int ch) {
         post_command(window, DefineSettings.color_mode == 0 ? kCmdColorByDirection : kCmdColorByPen);
       return true;
     case 'N':
-      if (DefineSettings.optimize_dots > 1.0f) post_command(window, 32879);
+      if (DefineSettings.optimize_dots > 1.0f) post_command(window, kCmdOptimizeDrawing);
       return true;
-    case 'H': post_command(window, 32872); return true;
+    case 'H': post_command(window, kCmdMeshMode); return true;
     case 'X': start_second_instance(); return true;
     case 'I':
       if (DefineSettings.tool_display && has_work()) {

@@ -18,13 +18,14 @@
 #include "engine/outbound.h"
 #include "nc/outbound.h"
 #include "platform/clock.h"
+#include "platform/event_trace.h"
 #include "platform/files.h"
-#include "platform/side_effects.h"
 #include "platform/window.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
 #include "records/app_hand_tool.h"
 #include "records/app_sounds.h"
+#include "records/command_ids.h"
 #include "records/config_defs.h"
 #include "config/definition_files.h"
 #include "records/plugin.h"
@@ -102,7 +103,7 @@ void draw_pressed_cell(void* window, int cell) {
 
 void set_stop_mode(void* window, int mode) {
   RunState.stop_position_mode = mode;
-  post_message(window, WM_COMMAND, uintptr_t(32853 + mode), 0);
+  post_message(window, WM_COMMAND, kCmdNonStop + unsigned(mode), 0);
 }
 
 void press_and_post(void* window, int cell, unsigned id) {
@@ -145,11 +146,13 @@ int panel_click(void* window) {
     return 1;
   }
   if (rect_hit(p.control_point_caption))
-    return press_and_post(window, kPanelCellControlPoint, 154), 1;
-  if (rect_hit(p.radius_offsets)) return press_and_post(window, kPanelCellDCodes, 32841), 1;
-  if (rect_hit(p.length_offsets)) return press_and_post(window, kPanelCellHCodes, 32842), 1;
+    return press_and_post(window, kPanelCellControlPoint, kCmdControlPoint), 1;
+  if (rect_hit(p.radius_offsets))
+    return press_and_post(window, kPanelCellDCodes, kCmdRadiusOffsets), 1;
+  if (rect_hit(p.length_offsets))
+    return press_and_post(window, kPanelCellHCodes, kCmdLengthOffsets), 1;
   if (rect_hit(p.work_coordinates))
-    return press_and_post(window, kPanelCellWorkCoordinates, 32884), 1;
+    return press_and_post(window, kPanelCellWorkCoordinates, kCmdWorkCoordinates), 1;
   for (size_t k = 0; k < 3; ++k)
     if (rect_hit(p.position_axis[k]) || rect_hit(p.position_value[k])) {
       CommandPanel.position_mode = 1 - CommandPanel.position_mode;
@@ -184,11 +187,12 @@ int panel_click(void* window) {
   }
   if (mouse_in_rect(p.nc_strip_first.left, p.nc_strip_first.top, p.nc_strip_second.right,
                     p.nc_strip_first.bottom)) {
-    post_message(window, WM_COMMAND, 32813, 0);
+    post_message(window, WM_COMMAND, kCmdEditor, 0);
     return 1;
   }
-  if (rect_hit(p.work_caption)) return press_and_post(window, kPanelCellWorkCaption, 32787), 1;
-  if (rect_hit(p.pitch)) return press_and_post(window, kPanelCellPitch, 138), 1;
+  if (rect_hit(p.work_caption))
+    return press_and_post(window, kPanelCellWorkCaption, kCmdDefineWorkTwoPoints), 1;
+  if (rect_hit(p.pitch)) return press_and_post(window, kPanelCellPitch, kCmdPitch), 1;
   return jog_press(window);
 }
 
@@ -890,7 +894,7 @@ void on_rbutton_down(void* window) {
       move_window(m.basis_point_dialog, sx, sy, r.width(), r.height(), 1);
       show_window(m.basis_point_dialog, SW_SHOW);
     }
-    SideEffects.events.push_back("dialog:225:open");
+    trace_event("dialog:225:open");
     m.basis_point_open = 1;
     return;
   }

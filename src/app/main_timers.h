@@ -11,8 +11,9 @@ int on_main_timer(void* window, uintptr_t id);
 // One tick of timer 5 (the paused run): the blink in "NO", the end of an external wait or
 // of a "SYNC" pause, and the run command posted once when the run goes on.
 void paused_run_tick(void* window);
-// The run command that resumes the paused run: 32773 + run mode (32879 + mode in a fast
-// run) posted to the main window; nothing while no run is in progress.
+// The run command that resumes the paused run, the classic or fast run command of its run
+// mode (timer5_resume_command), posted to the main window; nothing while no run is in
+// progress.
 void post_run_command(void* window);
 // The view rectangle invalidated and painted at once.
 void paint_view_now(void* window);

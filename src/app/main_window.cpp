@@ -24,7 +24,7 @@
 #include "records/config_tools.h"
 #include "config/settings.h"
 #include "config/shell_operations.h"
-#include "platform/side_effects.h"
+#include "platform/event_trace.h"
 #include "platform/window.h"
 #include "records/window.h"
 #include "resources/resources.h"
@@ -91,7 +91,7 @@ intptr_t on_create(void* window) {
         if (t.flags & MF_BITMAP)
           set_menu_item_text(AppWindows.popup_menu, t.id, MF_BYCOMMAND,
                              tool_popup_english_name(t.id));
-    SideEffects.events.push_back("popup-built");
+    trace_event("popup-built");
     Rect w, c;
     get_window_rect(window, w);
     get_client_rect(window, c);
@@ -118,7 +118,7 @@ intptr_t on_create(void* window) {
     }
   }
   DefinitionFiles.reload_guard = 1;
-  SideEffects.events.push_back("main:created");
+  trace_event("main:created");
   return 0;
 }
 
@@ -130,7 +130,7 @@ intptr_t on_destroy() {
   if (ExecEditorSettings.close_end && EditorLink.linked) editor_close(ExecEditorSettings.editor_kind);
   editor_link_forget();
   call_plugin_free_entries();
-  SideEffects.events.push_back("main:destroyed");
+  trace_event("main:destroyed");
   AppState.main_destroyed = 1;
   post_quit_message(0);
   return 0;

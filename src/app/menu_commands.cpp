@@ -30,11 +30,11 @@
 #include "nc/outbound.h"
 #include "nc/plugin_tools.h"
 #include "nc/subprograms.h"
+#include "platform/event_trace.h"
 #include "platform/file_utilities.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
-#include "platform/side_effects.h"
 #include "platform/sound.h"
 #include "platform/spawn.h"
 #include "platform/window.h"
@@ -42,6 +42,7 @@
 #include "records/app.h"
 #include "records/app_command_line.h"
 #include "records/app_hand_tool.h"
+#include "records/command_ids.h"
 #include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/config_tools.h"
@@ -271,14 +272,22 @@ struct CheckItem {
 
 int check_item_command(void* window, unsigned id) {
   const CheckItem items[] = {
-      {32837, &CheckModes.rapid, 0},       {32833, &CheckModes.rapid, 1},
-      {32897, &CheckModes.rapid, 2},       {32838, &CheckModes.arbor, 0},
-      {32874, &CheckModes.arbor, 1},       {32880, &CheckModes.arbor, 2},
-      {32839, &CheckModes.arbor, 3},       {32898, &CheckModes.arbor, 4},
-      {32845, &CheckModes.edge_length, 0}, {32847, &CheckModes.edge_length, 1},
-      {32846, &CheckModes.edge_length, 2}, {32899, &CheckModes.edge_length, 3},
-      {32875, &CheckModes.tip, 0},         {32876, &CheckModes.tip, 1},
-      {32877, &CheckModes.tip, 2},         {32900, &CheckModes.tip, 3},
+      {kCmdRapidCheckOff, &CheckModes.rapid, 0},
+      {kCmdRapidCheckStop, &CheckModes.rapid, 1},
+      {kCmdRapidCheckPause, &CheckModes.rapid, 2},
+      {kCmdArborCheckOff, &CheckModes.arbor, 0},
+      {kCmdArborCheckLength, &CheckModes.arbor, 1},
+      {kCmdArborCheckCut, &CheckModes.arbor, 2},
+      {kCmdArborCheckStop, &CheckModes.arbor, 3},
+      {kCmdArborCheckPause, &CheckModes.arbor, 4},
+      {kCmdEdgeCheckOff, &CheckModes.edge_length, 0},
+      {kCmdEdgeCheckLength, &CheckModes.edge_length, 1},
+      {kCmdEdgeCheckStop, &CheckModes.edge_length, 2},
+      {kCmdEdgeCheckPause, &CheckModes.edge_length, 3},
+      {kCmdTipCheckOff, &CheckModes.tip, 0},
+      {kCmdTipCheckSize, &CheckModes.tip, 1},
+      {kCmdTipCheckStop, &CheckModes.tip, 2},
+      {kCmdTipCheckPause, &CheckModes.tip, 3},
   };
   for (const CheckItem& item : items) {
     if (item.id != id) continue;
@@ -292,11 +301,11 @@ int check_item_command(void* window, unsigned id) {
 
 // Switches that only flip a setting and refresh the menu.
 int switch_item_command(unsigned id) {
-  int* field = id == 32840   ? &DefineSettings.boundary_box
-               : id == 32796 ? &DefineSettings.path_start
-               : id == 32798 ? &DefineSettings.path_result
-               : id == 32800 ? &DefineSettings.construction_point
-                             : nullptr;
+  int* field = id == kCmdBoundaryBox          ? &DefineSettings.boundary_box
+               : id == kCmdPathWhileMachining ? &DefineSettings.path_start
+               : id == kCmdPathWithResult     ? &DefineSettings.path_result
+               : id == kCmdPathPoints         ? &DefineSettings.construction_point
+                                              : nullptr;
   if (!field) return 0;
   *field = *field ? 0 : 1;
   refresh_menu();
@@ -312,7 +321,7 @@ void color_mode_command(void* window, int mode) {
                                     {COLOR_UP_CUT, COLOR_DOWN_CUT, COLOR_VERTICAL_CUT}};
   for (int k = 0; k < 3; ++k)
     make_shade_brushes(100 + k * 50, ColorTable[size_t(sources[mode ? 1 : 0][k])]);
-  SideEffects.events.push_back("shade-groups:" + std::to_string(mode));
+  trace_event("shade-groups:", mode);
   if (WorkModel.state > 0) {
     full_view_redraw(window);
     set_mode_cursor();
@@ -329,8 +338,9 @@ void command_menu_window_command(void* window) {
   get_window_rect(window, main);
   void* panel = AppWindows.command_menu;
   MenuItem item;
-  const bool marked = get_menu_item(AppWindows.main_menu, 213, MF_BYCOMMAND, item) &&
-                      (item.flags & MF_CHECKED);
+  const bool marked =
+      get_menu_item(AppWindows.main_menu, kCmdCommandMenu, MF_BYCOMMAND, item) &&
+      (item.flags & MF_CHECKED);
   if (marked) {
     SaveSettings.view_p = 0;
     if (panel) show_window(panel, SW_HIDE);
@@ -355,8 +365,9 @@ void tool_dialog_command(void* window) {
   Rect main;
   get_window_rect(window, main);
   MenuItem item;
-  const bool marked = get_menu_item(AppWindows.main_menu, 32816, MF_BYCOMMAND, item) &&
-                      (item.flags & MF_CHECKED);
+  const bool marked =
+      get_menu_item(AppWindows.main_menu, kCmdToolDisplayDialog, MF_BYCOMMAND, item) &&
+      (item.flags & MF_CHECKED);
   if (marked) {
     if (AppWindows.tool_dialog) destroy_window(AppWindows.tool_dialog);
     AppWindows.tool_dialog = nullptr;
@@ -427,15 +438,19 @@ int popup_tool_command(unsigned id) {
     unsigned id;
     int mode, cursor;
   };
-  static constexpr Tool kTools[] = {{250, 1, 248}, {251, 2, 249}, {252, 3, 241}, {253, 4, 246},
-                                    {254, 5, 240}, {255, 6, 240}, {256, 7, 240}, {248, 8, 240},
-                                    {249, 9, 240}, {257, 11, 247}, {261, 14, 257}};
+  static constexpr Tool kTools[] = {
+      {kCmdHandProbe, 1, 248},          {kCmdHandWelding, 2, 249},
+      {kCmdHandGrinder, 3, 241},        {kCmdHandSandpaper, 4, 246},
+      {kCmdHandNcSearch, 5, 240},       {kCmdHandBrush, 6, 240},
+      {kCmdHandSpatula, 7, 240},        {kCmdHandWatchFirstCut, 8, 240},
+      {kCmdHandWatchEveryCut, 9, 240},  {kCmdHandViewRotation, 11, 247},
+      {kCmdHandLightDirection, 14, 257}};
   for (const Tool& t : kTools) {
     if (t.id != id) continue;
     MouseState.mode = t.mode;
     MouseState.popup_open = 0;
-    if (id == 248) MouseState.first_cut_only = 1;
-    if (id == 249) MouseState.first_cut_only = 0;
+    if (id == kCmdHandWatchFirstCut) MouseState.first_cut_only = 1;
+    if (id == kCmdHandWatchEveryCut) MouseState.first_cut_only = 0;
     set_cursor(load_cursor(t.cursor));
     if (t.mode <= 9) {
       if (!key_is_down(VK_CONTROL)) StrokeBuffer.count = 0;
@@ -467,11 +482,11 @@ intptr_t general_command(void* window, unsigned id) {
   if (check_item_command(window, id) || switch_item_command(id) || popup_tool_command(id))
     return 0;
   switch (id) {
-    case 105: destroy_window(window); return 0;
+    case kCmdExit: destroy_window(window); return 0;
     case kCmdToolTable:
     case kCmdController:
     case kCmdMachine: setting_file_command(window, id); return 0;
-    case 32931:
+    case kCmdDisableNcCommentPlugin:
       NccomPlugin.enabled = NccomPlugin.enabled ? 0 : 1;
       refresh_menu();
       if (NccomPlugin.enabled) {
@@ -483,10 +498,10 @@ intptr_t general_command(void* window, unsigned id) {
       }
       tool_refresh(window);
       return 0;
-    case 213: command_menu_window_command(window); return 0;
-    case 32883: post_message(window, WM_KEYDOWN, uintptr_t('T'), 0); return 0;
-    case 32816: tool_dialog_command(window); return 0;
-    case 32828:
+    case kCmdCommandMenu: command_menu_window_command(window); return 0;
+    case kCmdToolDisplay: post_message(window, WM_KEYDOWN, uintptr_t('T'), 0); return 0;
+    case kCmdToolDisplayDialog: tool_dialog_command(window); return 0;
+    case kCmdAxesDisplay:
       if (DefineSettings.basic_axis == 1) {
         DefineSettings.basic_axis = 0;
         copy_view_to_screen(window);
@@ -498,12 +513,12 @@ intptr_t general_command(void* window, unsigned id) {
       }
       refresh_menu();
       return 0;
-    case 32829:
+    case kCmdProgressBar:
       DefineSettings.progress_bar = DefineSettings.progress_bar ? 0 : 1;
       if (DefineSettings.progress_bar == 0) close_progress_window();
       refresh_menu();
       return 0;
-    case 32819:
+    case kCmdDiscoloration:
       register_color_dialog_templates();
       if (dialog_box(217, window, discoloration_dialog_proc) == IDOK &&
           DefineSettings.discoloration_upper >= DefineSettings.discoloration_lower) {
@@ -512,7 +527,7 @@ intptr_t general_command(void* window, unsigned id) {
         work_set_sound();
       }
       return 0;
-    case 32779:
+    case kCmdColors:
       register_color_dialog_templates();
       if (dialog_box(218, window, color_dialog_proc) == IDOK) {
         full_view_redraw(window);
@@ -522,39 +537,39 @@ intptr_t general_command(void* window, unsigned id) {
       return 0;
     case kCmdColorByPen: color_mode_command(window, 0); return 0;
     case kCmdColorByDirection: color_mode_command(window, 1); return 0;
-    case 32892:
+    case kCmdDifferenceAlways:
       if (DefineSettings.difference_mode == 0) {
         DefineSettings.difference_mode = 1;
         refresh_menu();
         if (BasicModel.display_state > 0) full_view_redraw(window);
       }
       return 0;
-    case 32891:
+    case kCmdDifferenceTemporary:
       if (DefineSettings.difference_mode == 1) {
         DefineSettings.difference_mode = 0;
         refresh_menu();
       }
       return 0;
-    case 122: dialog_box(127, window, auto_resize_dialog_proc); return 0;
-    case 32812: dialog_box(162, window, expand_rate_dialog_proc); return 0;
-    case 32794: sound_switch_command(); return 0;
-    case 138: pitch_command(window); return 0;
-    case 128: dialog_box(137, window, hand_tool_params_dialog_proc); return 0;
-    case 208: dialog_box(207, window, initial_condition_dialog_proc); return 0;
-    case 154: control_point_command(window); return 0;
-    case 32841:
-    case 32842:
-      OffsetDialogState.h_mode = id == 32842 ? 1 : 0;
+    case kCmdAutoResize: dialog_box(127, window, auto_resize_dialog_proc); return 0;
+    case kCmdExpandRate: dialog_box(162, window, expand_rate_dialog_proc); return 0;
+    case kCmdSound: sound_switch_command(); return 0;
+    case kCmdPitch: pitch_command(window); return 0;
+    case kCmdHandToolParams: dialog_box(137, window, hand_tool_params_dialog_proc); return 0;
+    case kCmdInitialCondition: dialog_box(207, window, initial_condition_dialog_proc); return 0;
+    case kCmdControlPoint: control_point_command(window); return 0;
+    case kCmdRadiusOffsets:
+    case kCmdLengthOffsets:
+      OffsetDialogState.h_mode = id == kCmdLengthOffsets ? 1 : 0;
       dialog_box(234, window, offset_codes_dialog_proc);
-      redraw_panel_cell(window, id == 32842 ? kPanelCellHCodes : kPanelCellDCodes);
+      redraw_panel_cell(window, id == kCmdLengthOffsets ? kPanelCellHCodes : kPanelCellDCodes);
       return 0;
-    case 32884:
+    case kCmdWorkCoordinates:
       dialog_box(263, window, work_coordinates_dialog_proc);
       redraw_panel_cell(window, kPanelCellWorkCoordinates);
       return 0;
-    case 32793: paint_path_output_command(window); return 0;
-    case 801: show_help_page(window); return 0;
-    case 104:
+    case kCmdPaintPathOutput: paint_path_output_command(window); return 0;
+    case kCmdHelp: show_help_page(window); return 0;
+    case kCmdVersion:
       register_version_dialog_template();
       dialog_box(103, window, version_dialog_proc);
       return 0;
@@ -613,7 +628,7 @@ int select_nc_data(void* window, unsigned id) {
   }
   int made = 0;
   if (!AppState.work_dropped_with_nc &&
-      decide_fitting_work(window, int(id)) == 1) {
+      decide_fitting_work(window, id) == 1) {
     made = define_fitting_work(window);
     if (!made) return 0;
   }
@@ -640,7 +655,7 @@ int work_menu_command(void* window, unsigned id, intptr_t argument) {
     case kCmdRotateWork: rotate_work_command(window, argument); return 1;
     case kCmdMoveWork: move_work_command(window, argument); return 1;
     case kCmdXyzCutWork: xyz_cut_command(window); return 1;
-    case kCmdPaintAllCells: paint_all_command(window); return 1;
+    case kCmdPaintAll: paint_all_command(window); return 1;
     case kCmdRemovePaint: remove_paint_command(window); return 1;
     case kCmdRemovePenColor: remove_pen_command(window, argument); return 1;
     case kCmdRemovedVolume: removed_volume_command(window); return 1;
@@ -649,10 +664,13 @@ int work_menu_command(void* window, unsigned id, intptr_t argument) {
     case kCmdEmphasis: emphasis_command(window, argument); return 1;
     case kCmdChooseBasicModel: choose_basic_model_command(window); return 1;
     case kCmdDifferencePaint: difference_paint_command(window); return 1;
-    case 32911: case 32912: case 32913:
+    case kCmdModifierSlot0:
+    case kCmdModifierSlot1:
+    case kCmdModifierSlot2:
       if (WorkModel.state > 0)
-        load_basic_model_for_plugin(window, ModPluginTable.get_basic_model, int(id - 32911));
-      run_modifier_plugin(window, int(id - 32911));
+        load_basic_model_for_plugin(window, ModPluginTable.get_basic_model,
+                                    int(id - kCmdModifierSlot0));
+      run_modifier_plugin(window, int(id - kCmdModifierSlot0));
       return 1;
     default: return 0;
   }
@@ -676,14 +694,14 @@ void show_help_page(void* window) {
 }
 
 intptr_t dispatch_menu_command(void* window, unsigned id, intptr_t argument) {
-  SideEffects.events.push_back("command:" + std::to_string(id));
+  trace_event("command:", id);
   register_settings_dialog_templates();
   register_work_dialog_templates();
   if (id == kCmdSelectNc || id == kCmdSelectNcAndWork) {
     select_nc_data(window, id);
     return 0;
   }
-  if (id == kCmdVerifyReportId) {
+  if (id == kCmdVerifyReport) {
     verify_report_command(window, argument);
     return 0;
   }
@@ -699,12 +717,12 @@ intptr_t dispatch_menu_command(void* window, unsigned id, intptr_t argument) {
     case kCmdToolTipPath:
     case kCmdCommandPointPath:
     case kCmdOptimisedOutput: run_machining(window, id); return 0;
-    case kCmdFastSkip:
-    case kCmdFastResult: run_fast_machining(window, id); return 0;
-    case 32941:
-    case 32942:
-    case 32943:
-      SimPluginTable.selected = int(id - 32941);
+    case kCmdFastSkipMachining:
+    case kCmdFastResultMachining: run_fast_machining(window, id); return 0;
+    case kCmdSimulatorSlot0:
+    case kCmdSimulatorSlot1:
+    case kCmdSimulatorSlot2:
+      SimPluginTable.selected = int(id - kCmdSimulatorSlot0);
       if (WorkModel.state > 0) run_simulator_plugin(window);
       return 0;
     default: break;

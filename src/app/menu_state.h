@@ -7,11 +7,9 @@
 constexpr int kMenuBarNcData = 0, kMenuBarWork = 1, kMenuBarMachining = 2,
               kMenuBarSettingFiles = 3, kMenuBarDisplay = 4, kMenuBarOptions = 5;
 
-// The items that need NC data, enabled by the first selection (32773, 32813, the runs, the
-// fast runs, the optimised output and one simulator item per loaded slot).
+// The items that need NC data, enabled by the first selection (the report, the editor, the
+// runs, the fast runs, the optimised output and one simulator item per loaded slot).
 void enable_nc_menu_items(void* main_menu);
-// The modifier plug-in items of the Work menu: this id plus the slot (0 to 2).
-constexpr unsigned kCmdModifierPlugin = 32911;
 
 // Enables the Work-menu items that need a work (the pen colour removal only in pen colour
 // mode, the removed volume only with the undo copy, the difference paint only with a

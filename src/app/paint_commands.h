@@ -1,13 +1,12 @@
 // The paint and pen commands of the Work menu and the removed volume: paint every cell
-// (32789), remove the paint (32790), remove a pen colour (32820) and show the volume
-// removed since the undo copy (32822). None takes an undo copy.
+// (kCmdPaintAll), remove the paint (kCmdRemovePaint), remove a pen colour
+// (kCmdRemovePenColor) and show the volume removed since the undo copy (kCmdRemovedVolume).
+// None takes an undo copy.
 #pragma once
 #include <cstdint>
 #include <string>
 
-#include "run/run_commands.h"  // kCmdRemovedVolume (32822)
-
-constexpr unsigned kCmdPaintAllCells = 32789, kCmdRemovePaint = 32790, kCmdRemovePenColor = 32820;
+#include "records/command_ids.h"
 
 // Without a work each ends at once and sets WorkEditOutcome.failed.
 void paint_all_command(void* window);

@@ -3,7 +3,6 @@
 #include "app/shell_services.h"
 #include "config/outbound.h"
 #include "nc/outbound.h"
-#include "platform/side_effects.h"
 #include <algorithm>
 
 #include "records/config_settings.h"

@@ -25,9 +25,9 @@
 #include "engine/work_grid.h"
 #include "nc/modal_state.h"
 #include "nc/subprograms.h"
+#include "platform/event_trace.h"
 #include "platform/processors.h"
 #include "platform/shared_memory.h"
-#include "platform/side_effects.h"
 #include "platform/window.h"
 #include "platform/window_backend.h"
 #include "records/app.h"
@@ -47,7 +47,7 @@
 
 namespace {
 
-void trace(const char* step) { SideEffects.events.push_back(std::string("start:") + step); }
+void trace(const char* step) { trace_event("start:", step); }
 
 }  // namespace
 
@@ -169,7 +169,7 @@ int win_main(const std::string& command_line, int show_command) {
   int show = show_command;
   if (AppState.batch_mode) show = SW_MINIMIZE;
   else if (placed && !CommandLineRequest.placement_given) show = saved.show;
-  SideEffects.events.push_back("show:" + std::to_string(show));
+  trace_event("show:", show);
   show_window(main, show);
   update_window(main);
   if (!requests) end_when_nothing_pending(main);

@@ -13,10 +13,10 @@
 #include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/file_utilities.h"
-#include "platform/side_effects.h"
 #include "platform/window.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
+#include "records/command_ids.h"
 #include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
@@ -197,9 +197,9 @@ intptr_t on_main_drop(void* window, uintptr_t drop) {
       const char* ending;
       std::string* target;
       unsigned command;
-    } passes[] = {{".MTL", &DefinitionFiles.mtl_path, 32783},
-                  {".CTL", &DefinitionFiles.ctl_path, 32782},
-                  {".TTL", &DefinitionFiles.ttl_path, 32781}};
+    } passes[] = {{".MTL", &DefinitionFiles.mtl_path, kCmdMachine},
+                  {".CTL", &DefinitionFiles.ctl_path, kCmdController},
+                  {".TTL", &DefinitionFiles.ttl_path, kCmdToolTable}};
     for (const Pass& pass : passes) {
       if (const std::string* n = first([&](const std::string& s) {
             return ends_with_any_case(s, pass.ending);
@@ -223,12 +223,12 @@ intptr_t on_main_drop(void* window, uintptr_t drop) {
         if (WorkModel.state > 0) {
           AppState.dropped_file = 1;
           BasicModel.file_name = *n;
-          send_command(window, 32851);
+          send_command(window, kCmdChooseBasicModel);
         }
       } else {
         AppState.dropped_file = 1;
         CommandLineRequest.work_file = *n;
-        send_command(window, 32784);
+        send_command(window, kCmdLoadWork);
         AppState.work_dropped_with_nc = 1;
       }
       AppState.dropped_file = 0;
@@ -278,12 +278,12 @@ int run_function_key(void* window, uintptr_t vk) {
   unsigned id = 0;
   if (vk == uintptr_t(VK_F5)) id = kCmdResultMachining;
   else if (vk == uintptr_t(VK_F6)) id = kCmdToolTipPath;
-  else if (vk == uintptr_t(VK_F7)) id = 32882;
+  else if (vk == uintptr_t(VK_F7)) id = kCmdFastResultMachining;
   else if (vk == uintptr_t(VK_F8) || vk == uintptr_t(VK_F9)) {
     // The simulator of slot 0 or 1, while it is held.
     const size_t slot = vk == uintptr_t(VK_F8) ? 0 : 1;
     if (!SimPluginTable.modules[slot]) return 1;
-    id = unsigned(32941 + slot);
+    id = kCmdSimulatorSlot0 + unsigned(slot);
   } else {
     return 0;
   }

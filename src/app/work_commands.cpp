@@ -9,6 +9,7 @@
 #include "records/app_command_line.h"
 #include "records/app_sounds.h"
 #include "records/app_hand_tool.h"
+#include "records/command_ids.h"
 #include "records/run_sync.h"
 #include "app/log_file.h"
 #include "app/menu_state.h"
@@ -25,9 +26,9 @@
 #include "records/engine_workers.h"
 #include "engine/work_state.h"
 #include "nc/modal_state.h"
+#include "platform/event_trace.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/side_effects.h"
 #include "platform/sound.h"
 #include "platform/window.h"
 #include "records/plugin.h"
@@ -388,7 +389,7 @@ void complete_load(void* window, unsigned command, int kind) {
 
 void clear_view_area(void* window) {
   begin_screen_dc(window);
-  SideEffects.events.push_back("view:clear");
+  trace_event("view:clear");
   fill_view_background();
   end_screen_dc(window);
 }

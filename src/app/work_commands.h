@@ -1,13 +1,15 @@
-// The work load (commands 32784, 32850, 32785) and the work save (command 32786) as the
+// The work load (kCmdLoadWork, kCmdLoadSwing, kCmdLoadReverse) and the work save
+// (kCmdSaveWork) as the
 // main window's command handling calls them: the file choice, the readers and writers of
 // the work-model files, the messages, the tool placement, the undo copy and the redraw.
 //
 // What the main window calls:
-// - WM_COMMAND 32784 / 32850 / 32785: return load_work_command(window, id).
-// - WM_COMMAND 32786: save_work_command(window, int(lparam)), the message's second
+// - WM_COMMAND kCmdLoadWork / kCmdLoadSwing / kCmdLoadReverse: return
+//   load_work_command(window, id).
+// - WM_COMMAND kCmdSaveWork: save_work_command(window, int(lparam)), the message's second
 //   parameter (0 interactive, 1 to 9 the output type); the handler returns 0.
 // - a dropped work file: CommandLineRequest.work_file := path, AppState.dropped_file := 1,
-//   then command 32784; the batch driver sets CommandLineRequest.work_given instead and
+//   then kCmdLoadWork; the batch driver sets CommandLineRequest.work_given instead and
 //   reads WorkFileNames.test_opened afterwards, and WorkSave.result after a save.
 // - the dialogs: WorkFileDialogHooks.open (open dialog mode 2) and .save (work-file save
 //   dialog); while they are unset the dialogs answer Cancel.
@@ -16,13 +18,7 @@
 #include <string>
 
 #include "records/app.h"
-
-constexpr unsigned kCmdLoadWork = 32784;
-constexpr unsigned kCmdLoadReverse = 32785;
-constexpr unsigned kCmdSaveWork = 32786;
-constexpr unsigned kCmdLoadSwing = 32850;
-constexpr unsigned kCmdDifferencePaint = 32893;
-
+#include "records/command_ids.h"
 
 // The load command. Work-file kinds by the name: 1 ".DMF"/".DMFZ" (compressed by the first
 // byte), 6 to 8 loader plug-in slots, 101 ".DME", else 2 (STL). An empty name defines a

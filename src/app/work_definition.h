@@ -1,13 +1,13 @@
-// The two work definitions of the Work menu: command 32787 (dialog 148, the two corners of
-// WorkBox) and command 32901 (dialog 275, a box of the "INITIAL SIZE2" sizes placed from
-// the work-coordinate origin). Both settle the pitch, make a new uncut work at its top,
-// place the tool by "NEW CONTROL POINT", write that key back to the INI file and show the
-// work. The main window calls them for WM_COMMAND 32787 and 32901 and returns 0.
+// The two work definitions of the Work menu: kCmdDefineWorkTwoPoints (dialog 148, the two
+// corners of WorkBox) and kCmdDefineWorkFromOrigin (dialog 275, a box of the "INITIAL
+// SIZE2" sizes placed from the work-coordinate origin). Both settle the pitch, make a new
+// uncut work at its top, place the tool by "NEW CONTROL POINT", write that key back to the
+// INI file and show the work. The main window calls them for those two commands and
+// returns 0.
 #pragma once
 #include <cstdint>
 
-constexpr unsigned kCmdDefineWorkTwoPoints = 32787;
-constexpr unsigned kCmdDefineWorkFromOrigin = 32901;
+#include "records/command_ids.h"
 
 // Reversed corners (a maximum not above its minimum, X before Y before Z, the first only)
 // and a fixed pitch not above 0 or not finite are reported and change nothing; a grid that

@@ -11,6 +11,7 @@
 #include "platform/sound.h"
 #include "platform/window.h"
 #include "records/app.h"
+#include "records/command_ids.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
 #include "records/view.h"
@@ -25,7 +26,6 @@
 namespace {
 
 constexpr int kSoundGrinder2 = 3, kSoundGrindOff = 4, kSoundWelding = 17, kSoundWeldOk = 18;
-constexpr unsigned kCmdDifferencePaintItem = 32893;
 
 // The direction and flags of a command-line offset kind; another kind leaves them.
 void set_offset_kind(intptr_t kind) {
@@ -59,7 +59,7 @@ void forget_basic_model(bool interactive) {
   BasicModel.heights.clear();
   BasicModel.heights.shrink_to_fit();
   BasicModel.node_count = 0;
-  if (interactive) enable_menu_item(AppWindows.main_menu, kCmdDifferencePaintItem, 0);
+  if (interactive) enable_menu_item(AppWindows.main_menu, kCmdDifferencePaint, 0);
 }
 
 void redraw(void* window) {

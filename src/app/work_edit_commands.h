@@ -2,8 +2,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr unsigned kCmdOffsetWork = 32788, kCmdRotateWork = 32826, kCmdMoveWork = 32827,
-                   kCmdXyzCutWork = 32817;
+#include "records/command_ids.h"
 
 // Each edit ends at once without a work (WorkModel.state 0) and then, like an edit that
 // could not be carried out, sets WorkEditOutcome.failed; nothing to do is no failure.

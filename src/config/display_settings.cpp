@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "config/shell_operations.h"
-#include "platform/side_effects.h"
+#include "platform/event_trace.h"
 #include "platform/window.h"
 #include "records/workfile.h"
 
@@ -126,7 +126,7 @@ std::vector<ProfileEntry> display_settings_entries(void* main_window) {
 }
 
 void save_display_settings(void* main_window) {
-  SideEffects.events.push_back("save-display-settings");
+  trace_event("save-display-settings");
   if (AppPaths.ini_path.empty()) return;
   const std::vector<ProfileEntry> entries = display_settings_entries(main_window);
   if (!profile_write_strings(entries, AppPaths.ini_path))

@@ -125,7 +125,9 @@ struct SideEffectRecord {
   int scheduled_presents = 0;  // schedule_window_present calls
   // Every recorded effect in order, as a short word and its detail ("box:<caption>",
   // "sound:play:<name>", "sound:stop", "sound:SystemHand", "open:<path>",
-  // "spawn:<program>", "dialog:<id>", "invalidate", "update", "title:<text>", ...).
+  // "spawn:<program>", "dialog:<id>", "invalidate", "update", "title:<text>", ...); with
+  // them, where a test binary installs its hook, the steps the program traces
+  // (platform/event_trace.h: "command:<id>", "menus:run-disabled", "view:repaint", ...).
   std::vector<std::string> events;
 
   std::deque<int> scripted_box_answers;         // consumed front first; empty: defaults

@@ -7,6 +7,7 @@
 #include "config/ini_values.h"
 #include "platform/dynlib.h"
 #include "platform/window.h"
+#include "records/command_ids.h"
 #include "records/config_settings.h"
 #include "records/plugin.h"
 
@@ -377,7 +378,8 @@ void init_plugins(void* main_window, void* main_menu, int english_ui) {
     }
     sim.names[k] = simulator_menu_text(ask_name(sim.menu_item[k], &english), n, english);
     if (void* popup = main_menu ? get_sub_menu(main_menu, 2) : nullptr)
-      insert_menu(popup, unsigned(6 + n), kGreyedString, uintptr_t(32941 + n), sim.names[k]);
+      insert_menu(popup, unsigned(6 + n), kGreyedString, kCmdSimulatorSlot0 + unsigned(n),
+                  sim.names[k]);
   }
 
   LoaderPluginTableRecord& load = LoaderPluginTable;
@@ -398,7 +400,8 @@ void init_plugins(void* main_window, void* main_menu, int english_ui) {
     }
     mod.names[k] = ask_name(mod.menu_item[k], &english);
     if (void* popup = main_menu ? get_sub_menu(main_menu, 1) : nullptr)
-      insert_menu(popup, unsigned(13 + n), kGreyedString, uintptr_t(32911 + n), mod.names[k]);
+      insert_menu(popup, unsigned(13 + n), kGreyedString, kCmdModifierSlot0 + unsigned(n),
+                  mod.names[k]);
   }
 
   SaverPluginTableRecord& save = SaverPluginTable;
@@ -413,7 +416,7 @@ void init_plugins(void* main_window, void* main_menu, int english_ui) {
     if (accepts(NccomPlugin.init)) {
       const char* text = english_ui ? "Disable dozodid.dll(&N)" : "dozodid.dllの無効化(&N)";
       if (void* popup = main_menu ? get_sub_menu(main_menu, 3) : nullptr)
-        insert_menu(popup, 0, MF_BYPOSITION | MF_STRING, 32931, text);
+        insert_menu(popup, 0, MF_BYPOSITION | MF_STRING, kCmdDisableNcCommentPlugin, text);
     } else {
       dynlib_close(NccomPlugin.module);
       NccomPlugin.module = nullptr;

@@ -1,7 +1,7 @@
 // The simulator plug-in run (the entry tables are in records/plugin.h).
 #pragma once
 
-// The run of simulator slot SimPluginTable.selected (commands 32941 to 32943): with a work
+// The run of simulator slot SimPluginTable.selected (kCmdSimulatorSlot0 and on): with a work
 // model and a held slot, the NC data interpreted and every move handed to QVSIMCUTWORK,
 // whole or in sub-steps; the plug-in cuts the work's own layers. A negative CUTWORK result
 // ends the run on an alarm (RunState.end_reason the reason, at most INT_MAX); a plug-in

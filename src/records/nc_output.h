@@ -56,7 +56,7 @@ struct NcOutputStateRecord {
   CutDataRecord cut_record;
   CutDataRecord prev_cut_record;
 
-  // The NC program of the painted strokes (command 32793): the name the save dialog offers
+  // The NC program of the painted strokes (kCmdPaintPathOutput): the name the save dialog offers
   // first, then the path chosen in it.
   std::string stroke_nc_path = "quarve";
 };

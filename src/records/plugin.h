@@ -113,7 +113,7 @@ extern SaverPluginTableRecord SaverPluginTable;
 
 struct NccomPluginRecord {
   void* module = nullptr;
-  int enabled = 1;  // the user's switch of the plug-in (command 32931)
+  int enabled = 1;  // the user's switch of the plug-in (kCmdDisableNcCommentPlugin)
   DozoToolFn tool = nullptr;
   DozoToolFn tool_file = nullptr;
   QvInitFn init = nullptr;

@@ -33,7 +33,7 @@ const std::vector<MenuTemplateItem>& main_menu_template();
 // name; tool_popup_english_name gives the English one ("" for another command).
 const std::vector<MenuTemplateItem>& tool_popup_template();
 std::string tool_popup_english_name(unsigned command);
-// Accelerator table 109: Alt+"?" and Alt+"/" send 104.
+// Accelerator table 109: Alt+"?" and Alt+"/" send kCmdVersion.
 const std::vector<Accelerator>& main_accelerators();
 // String resources by id ("" when unknown): 109 is "QUARVE".
 std::string load_string_resource(int id);

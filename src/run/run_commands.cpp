@@ -4,6 +4,7 @@
 #include "engine/outbound.h"
 #include "platform/window.h"
 #include "records/app.h"
+#include "records/command_ids.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
 #include "records/run.h"

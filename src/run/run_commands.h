@@ -1,31 +1,20 @@
-// Menu command ids of the runs and the run-option commands.
+// The run commands and the run-option commands.
 #pragma once
 #include <cstdint>
 
-// The classic run commands (run mode = id - 32773, except 32831: mode 3 with the
-// optimised output).
-constexpr unsigned kCmdRealMachining = 32774;    // mode 1
-constexpr unsigned kCmdSkipMachining = 32775;    // mode 2
-constexpr unsigned kCmdResultMachining = 32776;  // mode 3 (F5)
-constexpr unsigned kCmdToolTipPath = 32777;      // mode 4 (F6)
-constexpr unsigned kCmdCommandPointPath = 32778;  // mode 5
-constexpr unsigned kCmdOptimisedOutput = 32831;  // mode 3, optimised NC output
-// The removed-volume command, greyed without the undo copy.
-constexpr unsigned kCmdRemovedVolume = 32822;
-// Run options.
-constexpr unsigned kCmdBlockSkip = 32852;
-constexpr unsigned kCmdNonStop = 32853;      // 32853 to 32857: stop-position modes 0 to 4
-constexpr unsigned kCmdDefinedStop = 32857;
-constexpr unsigned kCmdSaveLevel1 = 32864;   // 32864 to 32866: save levels 1 to 3
-constexpr unsigned kCmdSaveLevel3 = 32866;
-constexpr unsigned kCmdDataLevel1 = 32867;   // 32867 to 32870: undo copy and line numbers
-constexpr unsigned kCmdDataLevel4 = 32870;
-constexpr unsigned kCmdMeshMode = 32872;
-constexpr unsigned kCmdOptimizeDrawing = 32879;
-// The fast run commands (run mode = id - 32879; F7 is 32882); a parked fast run is resumed
-// by the same ids.
-constexpr unsigned kCmdFastSkipMachining = 32881;    // mode 2
-constexpr unsigned kCmdFastResultMachining = 32882;  // mode 3 (F7)
+#include "records/command_ids.h"
+#include "records/run_codes.h"
+
+// The classic run command of a run mode from kRunReal to kRunCommandPointPath (the
+// optimised output, kCmdOptimisedOutput, is a result run of its own).
+constexpr CommandId classic_run_command(int run_mode) {
+  return CommandId(kCmdRealMachining + unsigned(run_mode - kRunReal));
+}
+// The fast run command of kRunSkip or kRunResult; a parked fast run is resumed by it too.
+constexpr CommandId fast_run_command(int run_mode) {
+  return CommandId(kCmdFastSkipMachining + unsigned(run_mode - kRunSkip));
+}
+
 // Templates of the modal dialogs of the runs.
 constexpr int kDialogOptimizeNc = 227;
 constexpr int kDialogBlockSkip = 236;
@@ -41,7 +30,7 @@ struct RunCommandEntry {
   const char* caption_en;
 };
 // The entry of a command id compared as a whole; any other id is the command-point path
-// display (32778).
+// display (kCmdCommandPointPath).
 const RunCommandEntry& run_command_entry(uintptr_t command_id);
 
 // The run-option commands: returns 1 when id is one of them (carried out; the command

@@ -1,5 +1,6 @@
 // The classic run: its head, its turns and its end, entered from the command handling of
-// the main window with the run commands 32774 to 32778 and 32831.
+// the main window with the classic run commands (kCmdRealMachining to
+// kCmdCommandPointPath, kCmdOptimisedOutput).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -13,9 +14,9 @@ intptr_t run_machining(void* window, uintptr_t command_id);
 // One turn of the run: 0 the next turn follows (or, at the end of the program, finish_run),
 // 1 the turn ended the run, 2 the run parked.
 int run_block_turn();
-// The fast run command (32881, 32882): with a work, starts a fast run in the mode of the
-// command or resumes a parked fast run; ignored while a classic run is parked or a run
-// command is being carried out. Returns 0 when the run has ended or parked.
+// The fast run command (kCmdFastSkipMachining, kCmdFastResultMachining): with a work,
+// starts a fast run in the mode of the command or resumes a parked fast run; ignored while
+// a classic run is parked or a run command is being carried out. Returns 0 when the run has ended or parked.
 intptr_t run_fast_machining(void* window, uintptr_t command_id);
 // Stops and closes what a run before left open (workers, files, reports, NURBS arrays).
 // Writes: NcSourceState.

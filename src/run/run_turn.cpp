@@ -98,14 +98,15 @@ int end_on_alarm() {
   return kTurnEnded;
 }
 
-// The run mode of a resuming command: 32774 to 32778 their own, 32831 the result display
-// (its optimised-output start is not made again); any other id keeps the parked mode.
+// The run mode of a resuming command: the classic run commands their own, the optimised
+// output the result display (its optimised-output start is not made again); any other id
+// keeps the parked mode.
 int resume_mode(uintptr_t command_id) {
   if (command_id >= kCmdRealMachining && command_id <= kCmdCommandPointPath)
-    return int(command_id - (kCmdRealMachining - 1));
-  if (command_id == kCmdOptimisedOutput) return 3;
+    return kRunReal + int(command_id - kCmdRealMachining);
+  if (command_id == kCmdOptimisedOutput) return kRunResult;
   if (command_id == kCmdFastSkipMachining || command_id == kCmdFastResultMachining)
-    return int(command_id - kCmdOptimizeDrawing);
+    return kRunSkip + int(command_id - kCmdFastSkipMachining);
   return RunState.run_mode;
 }
 

@@ -18,6 +18,7 @@
 #include "records/nc.h"
 #include "records/run.h"
 #include "records/run_sync.h"
+#include "run/run_commands.h"
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
 
@@ -228,5 +229,6 @@ int timer5_release_test() {
 
 unsigned timer5_resume_command() {
   if (RunState.run_mode <= 0) return 0;
-  return unsigned((RunState.fast_run ? 32879 : 32773) + RunState.run_mode);
+  return RunState.fast_run ? fast_run_command(RunState.run_mode)
+                           : classic_run_command(RunState.run_mode);
 }

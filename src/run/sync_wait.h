@@ -35,7 +35,7 @@ void publish_run_position();
 // the peer has set the state to 0. Modes "NO" and "SYNC" with an external wait (a wait M
 // code): the wait file is gone.
 // The caller then restores the cursor, kills timer 5, draws the GO cell ("SYNC") and, with
-// a run mode above 0, posts 32773 + run mode (32879 + run mode in a fast run).
+// a run mode above 0, posts the run command of its run mode (timer5_resume_command).
 int timer5_release_test();
 // The command timer 5 posts to resume the parked run, 0 when the run mode is 0.
 unsigned timer5_resume_command();

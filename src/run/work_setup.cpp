@@ -8,6 +8,7 @@
 #include "records/app_command_line.h"
 #include "records/app_sounds.h"
 #include "records/app_hand_tool.h"
+#include "records/command_ids.h"
 #include "records/run_sync.h"
 #include "config/settings.h"
 #include "config/tool_table.h"
@@ -69,7 +70,7 @@ void report_work_size_failure() {
 
 }  // namespace
 
-int decide_fitting_work(void* window, int command_id) {
+int decide_fitting_work(void* window, unsigned command_id) {
   (void)window;
   CommandLineRequestRecord& c = CommandLineRequest;
   int define = 0;
@@ -78,7 +79,7 @@ int decide_fitting_work(void* window, int command_id) {
     define = 1;
   } else if (c.report_mode) {
     return 0;
-  } else if (command_id == kCommandSelectNc) {
+  } else if (command_id == kCmdSelectNc) {
     if (WorkModel.state != 0) {
       if (NcSelection.loaded == 2) fill_line_numbers();
       return 0;
@@ -94,7 +95,7 @@ int decide_fitting_work(void* window, int command_id) {
                   MB_OK | MB_TOPMOST);
       return 0;
     }
-  } else if (command_id == kCommandSelectNcAndWork) {
+  } else if (command_id == kCmdSelectNcAndWork) {
     if (WorkModel.state == 0) {
       define = 1;
     } else {

@@ -1,5 +1,6 @@
 // The NC selection's work set-up and the report command's tail, one step each, called by
-// the menu commands that select NC data (32771, 32772) and write the report (32773):
+// the menu commands that select NC data (kCmdSelectNc, kCmdSelectNcAndWork) and write the
+// report (kCmdVerifyReport):
 //   selection: decide_fitting_work, then when it answers 1: size_fitting_work_box, the
 //     pitch choice of the work files, allocate_fitting_work;
 //   report: report_with_check (the check, its alarm message or report_tail).
@@ -7,18 +8,17 @@
 // the interpreter under it, and a new work would free the grid its workers hold.
 #pragma once
 
-constexpr int kCommandSelectNc = 32771;
-constexpr int kCommandSelectNcAndWork = 32772;
-constexpr int kCommandVerifyReport = 32773;
+#include "records/command_ids.h"
 
 // Whether the selection defines the fitting work (1) or keeps the present one (0): a work
 // given on the command line defines none; a pending command-line run defines it (run mode
-// 1 is then consumed); a command-line report keeps the work. 32771 keeps a present work,
-// clearing its line numbers from the second selection on; without one it asks "Is the most
-// suitable work set?" (in batch mode with an NC file and an output type but no work file it
-// does not ask), and No shows "Please Load Work.". 32772 asks "Do you update the work?"
-// when a work exists (and forgets the command line's work file), else defines it.
-int decide_fitting_work(void* window, int command_id);
+// 1 is then consumed); a command-line report keeps the work. kCmdSelectNc keeps a present
+// work, clearing its line numbers from the second selection on; without one it asks "Is the
+// most suitable work set?" (in batch mode with an NC file and an output type but no work
+// file it does not ask), and No shows "Please Load Work.". kCmdSelectNcAndWork asks "Do you
+// update the work?" when a work exists (and forgets the command line's work file), else
+// defines it.
+int decide_fitting_work(void* window, unsigned command_id);
 // The check of the selected program (CheckResults.mode 1 around it) and the work box from
 // its cutting extents, or from all moves when nothing cuts in X or Y (top 5 below the
 // lowest point, 10 high), grown by WORK MARGIN(X) and (Y). ToolPosition goes back to the

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/canvas.h"
-#include "platform/side_effects.h"
+#include "platform/event_trace.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
 #include "records/app_hand_tool.h"
@@ -77,7 +77,7 @@ void draw_measure_axis_cells() {
 }
 
 void draw_position_cells(int force) {
-  SideEffects.events.push_back("view:position:" + std::to_string(force));
+  trace_event("view:position:", force);
   Surface* s = panel_surface();
   if (!s) return;
   for (int i = 0; i < 3; ++i) {
@@ -110,7 +110,7 @@ void draw_stop_mode_cells() {
 }
 
 void draw_jog_cells() {
-  SideEffects.events.push_back("view:jog-cells");
+  trace_event("view:jog-cells");
   Surface* s = panel_surface();
   if (!s) return;
   for (size_t i = 0; i < 3; ++i) {

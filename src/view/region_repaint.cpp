@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
-#include "platform/side_effects.h"
+#include "platform/event_trace.h"
 #include "records/app.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
@@ -72,7 +72,7 @@ void for_each_visible_cell(Visit visit) {
 }  // namespace
 
 void repaint_work_region(void* dc, int defer) {
-  SideEffects.events.push_back("view:repaint");
+  trace_event("view:repaint");
   const DirtyRectRecord d = DirtyRect;
   if (AppState.batch_mode || !dc || d.min_x > d.max_x || d.min_y > d.max_y) return;
   WorkModelRecord& w = WorkModel;

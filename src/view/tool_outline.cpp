@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "platform/canvas.h"
-#include "platform/side_effects.h"
+#include "platform/event_trace.h"
 #include "records/app.h"
 #include "records/config_codes.h"
 #include "records/config_defs.h"
@@ -350,7 +350,7 @@ void draw_tool(void* dc) {
 }
 
 void redraw_tool(void* window_dc, void* memory_dc, const double* position) {
-  SideEffects.events.push_back("view:redraw_tool");
+  trace_event("view:redraw_tool");
   if (AppState.batch_mode || !CurrentTool.tool.defined || !window_dc || !memory_dc) return;
   project_tool_outline(position);
   const ToolBlitRectRecord r = ToolBlitRect;

@@ -9,7 +9,7 @@
 #include "engine/outbound.h"
 #include "nc/outbound.h"
 #include "platform/canvas.h"
-#include "platform/side_effects.h"
+#include "platform/event_trace.h"
 #include "records/config_tools.h"
 #include "records/engine.h"
 #include "records/view.h"
@@ -49,7 +49,7 @@ void tool_type_name(ToolRecord tool, std::string& out) {
 }
 
 void draw_work_cell(void* window) {
-  SideEffects.events.push_back("view:work-cell");
+  trace_event("view:work-cell");
   if (AppState.batch_mode) return;
   const bool own = ViewSurface.window_dc == nullptr;
   if (own) begin_screen_dc(window);

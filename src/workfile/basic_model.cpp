@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/work_grid.h"
+#include "platform/event_trace.h"
 #include "platform/files.h"
-#include "platform/side_effects.h"
 #include "platform/window.h"
 #include "records/app.h"
 #include "records/engine.h"
@@ -226,7 +226,7 @@ int load_plugin_model(void* window, size_t k, const std::string& name, float* de
 }  // namespace
 
 int load_basic_model(void* window, const std::string& name) {
-  SideEffects.events.push_back("basic-model:load");
+  trace_event("basic-model:load");
   const WorkModelRecord& w = WorkModel;
   if (w.state <= 0 || !w.heights || w.nx < 2 || w.ny < 2) return 0;
   float* destination = prepare_destination(window);

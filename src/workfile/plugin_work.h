@@ -1,4 +1,4 @@
-// The work model through a modifier plug-in (commands 32911 to 32913), the loader slot of a
+// The work model through a modifier plug-in (kCmdModifierSlot0 and on), the loader slot of a
 // file name and the two entries of a loader plug-in that give a grid's size and fill its
 // layers, and the save through a saver plug-in.
 #pragma once

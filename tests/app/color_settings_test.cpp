@@ -183,11 +183,11 @@ TEST_F(ColorSettingsTest, ToolTopFollowsTheModeAndThePen) {
 
   // 1351 toggled and OK swaps the colour in use both ways.
   script_dialog(218, {click(1351), ok()});
-  dispatch_menu_command(nullptr, 32779, 0);
+  dispatch_menu_command(nullptr, kCmdColors, 0);
   EXPECT_EQ(DefineSettings.tool_top_color_mode, 1);
   EXPECT_EQ(ViewPens.tool_top.pixel, pixel_from_colorref(make_color(9, 9, 9)));
   script_dialog(218, {click(1351), ok()});
-  dispatch_menu_command(nullptr, 32779, 0);
+  dispatch_menu_command(nullptr, kCmdColors, 0);
   EXPECT_EQ(DefineSettings.tool_top_color_mode, 0);
   EXPECT_EQ(ViewPens.tool_top.pixel, pixel_from_colorref(make_color(7, 8, 9)));
 }
@@ -202,7 +202,7 @@ TEST_F(ColorSettingsTest, ColourDialogScripted) {
   SideEffects.scripted_custom_colors = {kept};
   script_dialog(218, {read(1351), read(1049), read(1030), click(1020), read(1030),
                       click(1030), read(1030), click(1033), read(1033), cancel()});
-  dispatch_menu_command(nullptr, 32779, 0);
+  dispatch_menu_command(nullptr, kCmdColors, 0);
   const DialogRecord& r = last_dialog(218);
   EXPECT_EQ(r.result, 0);
   EXPECT_EQ(r.read(1351).checked, 1);
@@ -225,7 +225,7 @@ TEST_F(ColorSettingsTest, ColourDialogScripted) {
   ViewState.redraw_all = 0;
   SideEffects.scripted_colors = {make_color(5, 6, 7)};
   script_dialog(218, {click(1023), read(1023), read(1351), ok()});
-  dispatch_menu_command(nullptr, 32779, 0);
+  dispatch_menu_command(nullptr, kCmdColors, 0);
   const DialogRecord& e = last_dialog(218);
   EXPECT_EQ(e.result, 1);
   EXPECT_EQ(e.title, "Setting of Color");
@@ -255,7 +255,7 @@ TEST_F(ColorSettingsTest, DiscolorationDialogScripted) {
   script_dialog(217, {read(1019), read(1018), read(1169), read(1170), click(1017), read(1019),
                       click(1169), click(1017), click(1017), read(1019), click(1170),
                       read(1018), ok()});
-  dispatch_menu_command(nullptr, 32819, 0);
+  dispatch_menu_command(nullptr, kCmdDiscoloration, 0);
   const DialogRecord& r = last_dialog(217);
   EXPECT_EQ(r.read(1019).text, "    0.000");
   EXPECT_EQ(r.read(1019).enabled, 0);
@@ -275,12 +275,12 @@ TEST_F(ColorSettingsTest, DiscolorationDialogScripted) {
   const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
   ViewState.redraw_all = 0;
   script_dialog(217, {set(1019, "1.5"), set(1018, "3"), read(1019), ok()});
-  dispatch_menu_command(nullptr, 32819, 0);
+  dispatch_menu_command(nullptr, kCmdDiscoloration, 0);
   EXPECT_FLOAT_EQ(DefineSettings.discoloration_upper, 1.5f);
   EXPECT_FLOAT_EQ(DefineSettings.discoloration_lower, 3.0f);
   EXPECT_EQ(ViewState.redraw_all, 0);
   script_dialog(217, {read(1019), set(1019, "9"), click(1017), cancel()});
-  dispatch_menu_command(nullptr, 32819, 0);
+  dispatch_menu_command(nullptr, kCmdDiscoloration, 0);
   if (comma) { EXPECT_EQ(last_dialog(217).read(1019).text, "    1.500"); }
   std::setlocale(LC_NUMERIC, saved.c_str());
   EXPECT_EQ(DefineSettings.discoloration_mode, 1);

@@ -12,6 +12,7 @@
 #include "platform/window.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
+#include "records/command_ids.h"
 #include "records/config_settings.h"
 #include "records/nc.h"
 #include "records/reset.h"
@@ -31,21 +32,28 @@ bool fitting_fails = false;  // the select command finds no grid for the fitting
 bool report_fails = false;   // the report command cannot write the report
 
 bool run_command(unsigned id) {
-  for (unsigned run : {32774u, 32775u, 32776u, 32831u, 32881u, 32882u, 32941u, 32942u, 32943u})
+  for (unsigned run : {kCmdRealMachining, kCmdSkipMachining, kCmdResultMachining,
+                       kCmdOptimisedOutput, kCmdFastSkipMachining, kCmdFastResultMachining,
+                       kCmdSimulatorSlot0, kCmdSimulatorSlot1, kCmdSimulatorSlot2})
     if (id == run) return true;
   return false;
+}
+
+// What the recording window keeps of a command: its id, and ":argument" when not 0.
+std::string cmd(unsigned id, intptr_t argument = 0) {
+  return std::to_string(id) + (argument ? ":" + std::to_string(argument) : "");
 }
 
 intptr_t recording_proc(void* window, unsigned message, uintptr_t wparam, intptr_t lparam) {
   if (message == WM_COMMAND) {
     const unsigned id = unsigned(wparam & 0xFFFF);
-    sent.push_back(std::to_string(id) + (lparam ? ":" + std::to_string(lparam) : ""));
-    if (id == 32771) NcStatus.error_code = nc_error;
-    if (id == 32771 && fitting_fails) NcRequestOutcome.fitting_work_failed = 1;
-    if (id == 32773 && report_fails) NcRequestOutcome.report_failed = 1;
+    sent.push_back(cmd(id, lparam));
+    if (id == kCmdSelectNc) NcStatus.error_code = nc_error;
+    if (id == kCmdSelectNc && fitting_fails) NcRequestOutcome.fitting_work_failed = 1;
+    if (id == kCmdVerifyReport && report_fails) NcRequestOutcome.report_failed = 1;
     if (run_command(id) && run_starts) CommandLineRequest.run_mode = -1;
-    if (id == 32784) WorkFileNames.test_opened = work_opened;
-    if (id == 32786) WorkSave.result = save_ok ? 1 : 0;
+    if (id == kCmdLoadWork) WorkFileNames.test_opened = work_opened;
+    if (id == kCmdSaveWork) WorkSave.result = save_ok ? 1 : 0;
     if (id == destroy_on) send_message(window, WM_DESTROY, 0, 0);
     return 0;
   }
@@ -75,45 +83,58 @@ TEST(CommandReplay, Table) {
   const Case cases[] = {
       // A work with an offset and an output: load, paint, offset, save, end; NC ignored.
       {"W.dmf part.nc -XOZ1 -O out", 0, 1, true, 0,
-       {"32784", "paint", "32788:11", "32786:1", "destroy"}, 0},
+       {cmd(kCmdLoadWork), "paint", cmd(kCmdOffsetWork, 11), cmd(kCmdSaveWork, 1), "destroy"}, 0},
       // A work and an output without a run: load, save, end.
-      {"W.dmf -O out.dmf", 0, 1, true, 0, {"32784", "32786:1", "destroy"}, 0},
+      {"W.dmf -O out.dmf", 0, 1, true, 0, {cmd(kCmdLoadWork), cmd(kCmdSaveWork, 1), "destroy"}, 0},
       // A failed save is a request not carried out.
-      {"W.dmf -O out.dmf", 0, 1, false, 0, {"32784", "32786:1", "destroy"}, 1},
+      {"W.dmf -O out.dmf", 0, 1, false, 0, {cmd(kCmdLoadWork), cmd(kCmdSaveWork, 1), "destroy"}, 1},
       // NC data, the "A" report, mode 4 with "s2": select, simulator slot 1, report, stay.
-      {"part.nc -VA -X4s2", 0, 1, true, 0, {"32771", "32942", "32773"}, 0},
-      {"part.nc -VA -X4s2n", 0, 1, true, 0, {"32771", "32942", "32773:1"}, 0},
+      {"part.nc -VA -X4s2", 0, 1, true, 0,
+       {cmd(kCmdSelectNc), cmd(kCmdSimulatorSlot1), cmd(kCmdVerifyReport)}, 0},
+      {"part.nc -VA -X4s2n", 0, 1, true, 0,
+       {cmd(kCmdSelectNc), cmd(kCmdSimulatorSlot1), cmd(kCmdVerifyReport, 1)}, 0},
       // Report mode 6 without a run: select, report not opened, end.
-      {"part.nc -V6", 0, 1, true, 0, {"32771", "32773:1", "destroy"}, 0},
+      {"part.nc -V6", 0, 1, true, 0, {cmd(kCmdSelectNc), cmd(kCmdVerifyReport, 1), "destroy"}, 0},
       // Mode 5 with an interpreter error at the selection: select, then nothing more.
-      {"part.nc -X5", 5, 1, true, 0, {"32771"}, 1},
+      {"part.nc -X5", 5, 1, true, 0, {cmd(kCmdSelectNc)}, 1},
       // The batch run with a report after it and a save.
       {"part.nc -VA -X6 -O result.dmf", 0, 1, true, 0,
-       {"32771", "32776", "32773:1", "32786:1", "destroy"}, 0},
+       {cmd(kCmdSelectNc), cmd(kCmdResultMachining), cmd(kCmdVerifyReport, 1), cmd(kCmdSaveWork, 1),
+        "destroy"}, 0},
       // A missing work with a batch run: the load, then the end.
-      {"gone.dmf part.nc -X6", 0, 0, true, 0, {"32784", "destroy"}, 1},
+      {"gone.dmf part.nc -X6", 0, 0, true, 0, {cmd(kCmdLoadWork), "destroy"}, 1},
       // A fitted work saved without a run.
-      {"part.nc -O fit.dmf", 0, 1, true, 0, {"32771", "32786:1", "destroy"}, 0},
+      {"part.nc -O fit.dmf", 0, 1, true, 0, {cmd(kCmdSelectNc), cmd(kCmdSaveWork, 1), "destroy"},
+       0},
       // A command that destroys the window: nothing is sent after it, and the save it
       // left undone is a request not carried out.
-      {"part.nc -VA -X6 -O r", 0, 1, true, 32776, {"32771", "32776", "destroy"}, 1},
-      {"part.nc -X2", 0, 1, true, 0, {"32771", "32774"}, 0},
-      {"part.nc -X3f", 0, 1, true, 0, {"32771", "32881"}, 0},
-      {"part.nc -X7", 0, 1, true, 0, {"32771", "32831", "destroy"}, 0},
+      {"part.nc -VA -X6 -O r", 0, 1, true, kCmdResultMachining,
+       {cmd(kCmdSelectNc), cmd(kCmdResultMachining), "destroy"}, 1},
+      {"part.nc -X2", 0, 1, true, 0, {cmd(kCmdSelectNc), cmd(kCmdRealMachining)}, 0},
+      {"part.nc -X3f", 0, 1, true, 0, {cmd(kCmdSelectNc), cmd(kCmdFastSkipMachining)}, 0},
+      {"part.nc -X7", 0, 1, true, 0, {cmd(kCmdSelectNc), cmd(kCmdOptimisedOutput), "destroy"}, 0},
       // A run that does not start: neither the report after it nor the save follows.
-      {"part.nc -VA -X6 -O r", 0, 1, true, 0, {"32771", "32776", "destroy"}, 1, false},
-      {"part.nc -VA -X4s2 -O r", 0, 1, true, 0, {"32771", "32942"}, 1, false},
+      {"part.nc -VA -X6 -O r", 0, 1, true, 0,
+       {cmd(kCmdSelectNc), cmd(kCmdResultMachining), "destroy"}, 1, false},
+      {"part.nc -VA -X4s2 -O r", 0, 1, true, 0, {cmd(kCmdSelectNc), cmd(kCmdSimulatorSlot1)}, 1,
+       false},
       // No grid for the fitting work: a run that was to end the program ends it at once.
-      {"part.nc -V -X6 -O r", 0, 1, true, 0, {"32771", "destroy"}, 1, true, true},
-      {"part.nc -X4", 0, 1, true, 0, {"32771", "32776"}, 1, false, true},
-      {"part.nc -X1", 0, 1, true, 0, {"32771"}, 1, true, true},
-      {"part.nc -O fit.dmf", 0, 1, true, 0, {"32771", "32786:1", "destroy"}, 1, true, true},
+      {"part.nc -V -X6 -O r", 0, 1, true, 0, {cmd(kCmdSelectNc), "destroy"}, 1, true, true},
+      {"part.nc -X4", 0, 1, true, 0, {cmd(kCmdSelectNc), cmd(kCmdResultMachining)}, 1, false, true},
+      {"part.nc -X1", 0, 1, true, 0, {cmd(kCmdSelectNc)}, 1, true, true},
+      {"part.nc -O fit.dmf", 0, 1, true, 0, {cmd(kCmdSelectNc), cmd(kCmdSaveWork, 1), "destroy"}, 1,
+       true, true},
       // A report that cannot be written: the run and the save still follow.
-      {"part.nc -V -X6 -O r", 0, 1, true, 0, {"32771", "32773:1", "32776", "32786:1", "destroy"},
+      {"part.nc -V -X6 -O r", 0, 1, true, 0,
+       {cmd(kCmdSelectNc), cmd(kCmdVerifyReport, 1), cmd(kCmdResultMachining), cmd(kCmdSaveWork, 1),
+        "destroy"},
        1, true, false, true},
-      {"part.nc -VA -X6 -O r", 0, 1, true, 0, {"32771", "32776", "32773:1", "32786:1", "destroy"},
+      {"part.nc -VA -X6 -O r", 0, 1, true, 0,
+       {cmd(kCmdSelectNc), cmd(kCmdResultMachining), cmd(kCmdVerifyReport, 1), cmd(kCmdSaveWork, 1),
+        "destroy"},
        1, true, false, true},
-      {"part.nc -V6", 0, 1, true, 0, {"32771", "32773:1", "destroy"}, 1, true, false, true},
+      {"part.nc -V6", 0, 1, true, 0, {cmd(kCmdSelectNc), cmd(kCmdVerifyReport, 1), "destroy"}, 1,
+       true, false, true},
   };
   TempDir logs;
   for (const Case& c : cases) {

@@ -144,7 +144,7 @@ struct DefinitionReloadTest : ::testing::Test {
     SideEffects.scripted_file_names.push_back(dir.file("slot.nc"));
     send_message(main, WM_COMMAND, kCmdSelectNcAndWork, 0);
     ASSERT_GT(WorkModel.state, 0);
-    send_message(main, WM_COMMAND, 32776, 0);
+    send_message(main, WM_COMMAND, kCmdResultMachining, 0);
     drain();
     ASSERT_EQ(RunState.run_mode, 0);
   }
@@ -243,7 +243,7 @@ TEST_F(DefinitionReloadTest, AnEditDuringAPauseWaitsForTheRunsEnd) {
   send_message(main, WM_COMMAND, kCmdSelectNcAndWork, 0);
   ASSERT_GT(WorkModel.state, 0);
   RunState.stop_position_mode = 1;
-  send_message(main, WM_COMMAND, 32776, 0);
+  send_message(main, WM_COMMAND, kCmdResultMachining, 0);
   drain();
   ASSERT_EQ(RunState.resumable, 1);
   dir.write("atc.ttl", table(6));
@@ -253,7 +253,7 @@ TEST_F(DefinitionReloadTest, AnEditDuringAPauseWaitsForTheRunsEnd) {
   send_message(main, WM_WINDOWPOSCHANGED, 0, 0);
   EXPECT_TRUE(SideEffects.boxes.empty());
   EXPECT_FLOAT_EQ(ToolTable.tools[1].diameter, 10.0f);
-  send_message(main, WM_COMMAND, 32776, 0);  // resumed to the end
+  send_message(main, WM_COMMAND, kCmdResultMachining, 0);  // resumed to the end
   drain();
   ASSERT_EQ(RunState.run_mode, 0);
   ASSERT_EQ(RunState.resumable, 0);

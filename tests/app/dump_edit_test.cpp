@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "records/command_ids.h"
 #include "support/dmf_reader.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -48,6 +49,9 @@ Grid ramp(int nx, int ny) {
   for (int k = 0; k < nx * ny; ++k) g.heights.push_back(float(k));
   return g;
 }
+
+// A command id as the tool's ID argument.
+std::string arg(CommandId id) { return std::to_string(id); }
 
 std::string ini(const std::string& extra) {
   return "[DMFdata]\nSAVE_LEVEL=2\n" + extra + "[Define]\n";
@@ -115,44 +119,46 @@ TEST_F(DumpEditTest, EditsGiveTheHandComputedGrids) {
   low_two_rows.bottom = -5.0f;
 
   const std::vector<Case> cases = {
-      {"quarter turn", two_rows, {"32826", "1"}, offset2, 2, 3, {11, 1, 12, 2, 13, 3},
+      {"quarter turn", two_rows, {arg(kCmdRotateWork), "1"}, offset2, 2, 3, {11, 1, 12, 2, 13, 3},
        {"WorkModel.origin_x=-21", "WorkModel.origin_y=10", "WorkModel.max_x=-20",
         "WorkModel.max_y=12"}},
-      {"mirror in X", two_rows, {"32826", "4"}, offset2, 3, 2, {3, 2, 1, 13, 12, 11},
+      {"mirror in X", two_rows, {arg(kCmdRotateWork), "4"}, offset2, 3, 2, {3, 2, 1, 13, 12, 11},
        {"WorkModel.origin_x=-12", "WorkModel.origin_y=20"}},
-      {"half turn", two_rows, {"32826", "2"}, offset2, 3, 2, {13, 12, 11, 3, 2, 1},
+      {"half turn", two_rows, {arg(kCmdRotateWork), "2"}, offset2, 3, 2, {13, 12, 11, 3, 2, 1},
        {"WorkModel.origin_x=-12", "WorkModel.origin_y=-21"}},
-      {"shift", two_rows, {"32827", "+1043", "1045=5", "1046=-2", "1047=1", "OK"}, offset2, 3,
-       2, {2, 3, 4, 12, 13, 14},
+      {"shift", two_rows, {arg(kCmdMoveWork), "+1043", "1045=5", "1046=-2", "1047=1", "OK"},
+       offset2, 3, 2, {2, 3, 4, 12, 13, 14},
        {"WorkModel.origin_x=15", "WorkModel.origin_y=18", "WorkModel.top_z=14",
         "WorkModel.bottom_z=1", "WorkModel.low_z=1"}},
       // A step that begins with digits is no PARAM: the dialog answers it.
-      {"shift, a typed field first", two_rows, {"32827", "1045=5", "1046=-2", "1047=1", "OK"},
-       offset2, 3, 2, {2, 3, 4, 12, 13, 14},
+      {"shift, a typed field first", two_rows,
+       {arg(kCmdMoveWork), "1045=5", "1046=-2", "1047=1", "OK"}, offset2, 3, 2,
+       {2, 3, 4, 12, 13, 14},
        {"WorkModel.origin_x=15", "WorkModel.origin_y=18", "WorkModel.top_z=14"}},
       {"place at the origin", low_two_rows,
-       {"32827", "+1044", "1048=0", "1049=0", "1050=0", "OK"}, offset2, 3, 2,
+       {arg(kCmdMoveWork), "+1044", "1048=0", "1049=0", "1050=0", "OK"}, offset2, 3, 2,
        {6, 7, 8, 16, 17, 18},
        {"WorkModel.origin_x=0", "WorkModel.origin_y=0", "WorkModel.bottom_z=0"}},
-      {"ball around the paint", spot, {"32788", "3"}, offset2, 7, 5, ball,
+      {"ball around the paint", spot, {arg(kCmdOffsetWork), "3"}, offset2, 7, 5, ball,
        {"WorkModel.top_z=12"}},
-      {"ball inside the paint", spot, {"32788", "2"}, offset2, 7, 5, single,
+      {"ball inside the paint", spot, {arg(kCmdOffsetWork), "2"}, offset2, 7, 5, single,
        {"WorkModel.top_z=12"}},
-      {"flat horizontal, obscured", peak, {"32788", "23"}, offset2, 7, 5, disc,
+      {"flat horizontal, obscured", peak, {arg(kCmdOffsetWork), "23"}, offset2, 7, 5, disc,
        {"WorkModel.top_z=10"}},
-      {"flat horizontal without an undo copy", peak, {"32788", "23"},
+      {"flat horizontal without an undo copy", peak, {arg(kCmdOffsetWork), "23"},
        ini("DATA_LEVEL=3\n") + "OFFSET VALUE=2\n", 7, 5, disc, {"WorkModel.top_z=10"}},
-      {"Z offset down", uncut, {"32788", "11"}, ini("") + "OFFSET VALUE=-1\n", 7, 5, {29},
-       {"WorkModel.top_z=29", "WorkModel.bottom_z=0"}},
-      {"Z offset below the bottom", uncut, {"32788", "11"}, ini("") + "OFFSET VALUE=-40\n", 7,
-       5, {-10}, {"WorkModel.top_z=-10", "WorkModel.bottom_z=-10", "WorkModel.low_z=-10"}},
-      {"Z clamp", steps, {"32817", "1014=25", "OK"}, offset2, 4, 2,
+      {"Z offset down", uncut, {arg(kCmdOffsetWork), "11"}, ini("") + "OFFSET VALUE=-1\n", 7, 5,
+       {29}, {"WorkModel.top_z=29", "WorkModel.bottom_z=0"}},
+      {"Z offset below the bottom", uncut, {arg(kCmdOffsetWork), "11"},
+       ini("") + "OFFSET VALUE=-40\n", 7, 5, {-10},
+       {"WorkModel.top_z=-10", "WorkModel.bottom_z=-10", "WorkModel.low_z=-10"}},
+      {"Z clamp", steps, {arg(kCmdXyzCutWork), "1014=25", "OK"}, offset2, 4, 2,
        {25, 25, 20, 0, 25, 25, 20, 0}, {"WorkModel.top_z=25"}},
-      {"Z clamp to the bottom", steps, {"32817", "1014=25", "+1181", "OK"}, offset2, 4, 2,
-       {0, 0, 20, 0, 0, 0, 20, 0}, {"WorkModel.top_z=25"}},  // the top is the cut value
+      {"Z clamp to the bottom", steps, {arg(kCmdXyzCutWork), "1014=25", "+1181", "OK"}, offset2,
+       4, 2, {0, 0, 20, 0, 0, 0, 20, 0}, {"WorkModel.top_z=25"}},  // the top is the cut value
       {"trim", ramp(5, 4),
-       {"32817", "+1257", "1015=11", "+1255", "1016=13", "+1258", "1017=21", "+1256", "1018=22",
-        "OK"},
+       {arg(kCmdXyzCutWork), "+1257", "1015=11", "+1255", "1016=13", "+1258", "1017=21", "+1256",
+        "1018=22", "OK"},
        offset2, 3, 2, {6, 7, 8, 11, 12, 13},
        {"WorkModel.origin_x=11", "WorkModel.origin_y=21", "WorkModel.max_x=13",
         "WorkModel.max_y=22", "ViewState.center[0]=99", "ViewState.center[1]=99"}},
@@ -180,7 +186,7 @@ TEST_F(DumpEditTest, EditsGiveTheHandComputedGrids) {
     undo.push_back("--undo");
     const EditRun u = edit(c.in, undo, c.ini_text);
     ASSERT_EQ(u.r.exit_code, 0) << u.r.err;
-    const bool moved = c.args[0] == "32827";
+    const bool moved = c.args[0] == arg(kCmdMoveWork);
     const bool kept = c.ini_text.find("DATA_LEVEL=3") == std::string::npos;
     if (!moved && kept) {
       EXPECT_EQ(dir.read("out.dmf"), dmf_bytes(c.in));
@@ -189,7 +195,7 @@ TEST_F(DumpEditTest, EditsGiveTheHandComputedGrids) {
 }
 
 TEST_F(DumpEditTest, AQuarterTurnOfALongGridSwapsTheCounts) {
-  const EditRun e = edit(ramp(200, 50), {"32826", "1"});
+  const EditRun e = edit(ramp(200, 50), {arg(kCmdRotateWork), "1"});
   ASSERT_EQ(e.r.exit_code, 0) << e.r.err;
   EXPECT_EQ(e.out.nx, 50);
   EXPECT_EQ(e.out.ny, 200);
@@ -202,7 +208,7 @@ TEST_F(DumpEditTest, TheReverseLoadIsTheEdit) {
   // Rows 30 20 20 / 30 30 30 turned over in X with the pen kept: the base 10 above the old
   // bottom, cell 0x2F keeps its pen bits.
   Grid g{3, 2, {30, 20, 20, 30, 30, 30}, {0x2F, 0, 0, 0, 0, 0}, 0.0f};
-  EditRun e = edit(g, {"32785", "+161", "+1331", "OK"});
+  EditRun e = edit(g, {arg(kCmdLoadReverse), "+161", "+1331", "OK"});
   ASSERT_EQ(e.r.exit_code, 0) << e.r.out << e.r.err;
   EXPECT_EQ(e.out.heights, (std::vector<float>{20, 20, 10, 10, 10, 10}));
   EXPECT_EQ(e.out.cells, (std::vector<uint8_t>{0, 0, 0x0E, 0, 0, 0}));
@@ -210,14 +216,14 @@ TEST_F(DumpEditTest, TheReverseLoadIsTheEdit) {
   EXPECT_LINE(e, "WorkModel.state=2");
 
   // A flat work flips to 10, uncut.
-  e = edit(Grid{3, 2, {30.0f}, {}, 0.0f}, {"32785", "OK"});
+  e = edit(Grid{3, 2, {30.0f}, {}, 0.0f}, {arg(kCmdLoadReverse), "OK"});
   ASSERT_EQ(e.r.exit_code, 0) << e.r.err;
   EXPECT_EQ(e.out.heights, std::vector<float>(6, 10.0f));
   EXPECT_LINE(e, "WorkModel.top_z=10");
   EXPECT_LINE(e, "WorkModel.state=1");
 
   // No steps: the dialog is cancelled, nothing is loaded, nothing saved.
-  e = edit(g, {"32785"});
+  e = edit(g, {arg(kCmdLoadReverse)});
   EXPECT_EQ(e.r.exit_code, 1);
   EXPECT_FALSE(e.saved);
   EXPECT_LINE(e, "edit_result=0");
@@ -226,28 +232,30 @@ TEST_F(DumpEditTest, TheReverseLoadIsTheEdit) {
 TEST_F(DumpEditTest, NothingToDoSucceedsAnEditNotCarriedOutSavesNothing) {
   const Grid two_rows{3, 2, {1, 2, 3, 11, 12, 13}, {}, 0.0f};
   // Offset 0 and a horizontal offset of an uncut work: no change, success.
-  EditRun e = edit(two_rows, {"32788", "1"}, ini("") + "OFFSET VALUE=0\n");
+  EditRun e = edit(two_rows, {arg(kCmdOffsetWork), "1"}, ini("") + "OFFSET VALUE=0\n");
   ASSERT_EQ(e.r.exit_code, 0) << e.r.err;
   EXPECT_EQ(dir.read("out.dmf"), dmf_bytes(two_rows));
-  e = edit(Grid{3, 2, {30.0f}, {}, 0.0f}, {"32788", "21"});
+  e = edit(Grid{3, 2, {30.0f}, {}, 0.0f}, {arg(kCmdOffsetWork), "21"});
   ASSERT_EQ(e.r.exit_code, 0) << e.r.err;
   EXPECT_EQ(dir.read("out.dmf"), dmf_bytes(Grid{3, 2, {30.0f}, {}, 0.0f}));
   // The dialog cancelled (no steps): nothing to do.
-  e = edit(two_rows, {"32826"});
+  e = edit(two_rows, {arg(kCmdRotateWork)});
   ASSERT_EQ(e.r.exit_code, 0) << e.r.err;
   EXPECT_EQ(dir.read("out.dmf"), dmf_bytes(two_rows));
 
   // A rotation mode outside 1 to 5 and a missing work are not carried out.
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"32826", "6"}, std::vector<std::string>{"32827", "3"}}) {
+       {std::vector<std::string>{arg(kCmdRotateWork), "6"},
+        std::vector<std::string>{arg(kCmdMoveWork), "3"}}) {
     e = edit(two_rows, args);
     EXPECT_EQ(e.r.exit_code, 1) << e.r.out;
     EXPECT_FALSE(e.saved);
     EXPECT_LINE(e, "edit_result=0");
   }
   dir.write("e.ini", ini(""));
-  ProgramResult r = run_program(QUARVE_DUMP, {"edit", "e.ini", "none.dmf", "out.dmf", "32826", "1"},
-                                dir.path, 60);
+  ProgramResult r = run_program(
+      QUARVE_DUMP, {"edit", "e.ini", "none.dmf", "out.dmf", arg(kCmdRotateWork), "1"}, dir.path,
+      60);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.out.find("edit_result=0\n"), std::string::npos) << r.out;
   EXPECT_FALSE(read_dmf_file(dir.file("out.dmf"), e.out));
@@ -257,10 +265,10 @@ TEST_F(DumpEditTest, BadArguments) {
   dir.write("e.ini", ini(""));
   const std::vector<std::vector<std::string>> bad = {
       {"edit", "e.ini", "in.dmf", "out.dmf"},
-      {"edit", "e.ini", "in.dmf", "out.dmf", "x32826"},
-      {"edit", "e.ini", "in.dmf", "out.dmf", "32826", "0", "nonsense"},
-      {"edit", "e.ini", "in.dmf", "out.dmf", "32826", "0", "--bad"},
-      {"edit", "e.ini", "in.dmf", "out.dmf", "32822", "OK"},  // no dialog to answer
+      {"edit", "e.ini", "in.dmf", "out.dmf", "x" + arg(kCmdRotateWork)},
+      {"edit", "e.ini", "in.dmf", "out.dmf", arg(kCmdRotateWork), "0", "nonsense"},
+      {"edit", "e.ini", "in.dmf", "out.dmf", arg(kCmdRotateWork), "0", "--bad"},
+      {"edit", "e.ini", "in.dmf", "out.dmf", arg(kCmdRemovedVolume), "OK"},  // no dialog to answer
   };
   for (const auto& args : bad) {
     const ProgramResult r = run_program(QUARVE_DUMP, args, dir.path, 60);

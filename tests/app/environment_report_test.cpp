@@ -151,7 +151,7 @@ TEST_F(EnvironmentTest, VersionDialogThroughItsCommand) {
   AppState.os_name = "Linux 6.1.0, Debian 12";
   script_dialog(103, {read(1088), read(1177), read(1087), read(1089), read(1274), read(1275),
                       read(1276), read(1277), read(1278), read(1279), ok()});
-  dispatch_menu_command(AppWindows.main_window, 104, 0);
+  dispatch_menu_command(AppWindows.main_window, kCmdVersion, 0);
   const DialogRecord& r = last_dialog(103);
   EXPECT_EQ(r.result, IDOK);
   EXPECT_EQ(r.read(1088).text, "QUARVE2000 Professional");
@@ -180,7 +180,7 @@ TEST_F(EnvironmentTest, VersionDialogThroughItsCommand) {
   for (int i = 0; i < 2; ++i) {
     AppState.wheel_mode = wheels[i];
     script_dialog(103, {read(1087), read(1278), read(1279), cancel()});
-    dispatch_menu_command(AppWindows.main_window, 104, 0);
+    dispatch_menu_command(AppWindows.main_window, kCmdVersion, 0);
     const DialogRecord& e = last_dialog(103);
     EXPECT_EQ(e.result, IDCANCEL);
     EXPECT_EQ(e.read(1087).text, wheel_texts[i]);

@@ -15,6 +15,7 @@
 #include "platform/sound.h"
 #include "platform/window.h"
 #include "records/app_hand_tool.h"
+#include "records/command_ids.h"
 #include "records/nc.h"
 #include "records/run.h"
 #include "records/window.h"
@@ -104,7 +105,7 @@ TEST_F(HandToolTest, WeldingRaisesTwoDiscs) {
         ASSERT_EQ(WorkModel.line_numbers[row * 41 + col], a <= 4 || b <= 4 ? 0 : 7);
       }
     }
-  EXPECT_EQ(menu_item_greyed(32789), 0);
+  EXPECT_EQ(menu_item_greyed(kCmdPaintAll), 0);
   EXPECT_EQ(WorkModel.top_z, 11.0);
   EXPECT_EQ(WorkModel.state, 2);
   ASSERT_EQ(StrokeBuffer.count, 2);

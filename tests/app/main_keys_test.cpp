@@ -17,6 +17,7 @@
 #include "platform/window_backend.h"
 #include "records/app_command_line.h"
 #include "records/app_hand_tool.h"
+#include "records/command_ids.h"
 #include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/config_tools.h"
@@ -101,20 +102,20 @@ TEST_F(MainKeysTest, CommandKeysPostTheMenuIdsOnlyWhenTheirConditionHolds) {
     float optimize_dots;
     std::vector<uintptr_t> posted;
   } cases[] = {
-      {"F5", VK_F5, 1, -1, 0, 1, 1.0f, {32776}},
+      {"F5", VK_F5, 1, -1, 0, 1, 1.0f, {kCmdResultMachining}},
       {"F5 without NC data", VK_F5, 0, -1, 0, 1, 1.0f, {}},
-      {"F6", VK_F6, 1, -1, 0, 1, 1.0f, {32777}},
-      {"F7", VK_F7, 1, -1, 0, 1, 1.0f, {32882}},
+      {"F6", VK_F6, 1, -1, 0, 1, 1.0f, {kCmdToolTipPath}},
+      {"F7", VK_F7, 1, -1, 0, 1, 1.0f, {kCmdFastResultMachining}},
       {"F8 without a plug-in in slot 0", VK_F8, 1, 1, 0, 1, 1.0f, {}},
-      {"F8", VK_F8, 1, 0, 0, 1, 1.0f, {32941}},
+      {"F8", VK_F8, 1, 0, 0, 1, 1.0f, {kCmdSimulatorSlot0}},
       {"F8 without NC data", VK_F8, 0, 0, 0, 1, 1.0f, {}},
-      {"F9", VK_F9, 1, 1, 0, 1, 1.0f, {32942}},
-      {"E", 'E', 0, -1, 0, 1, 1.0f, {32813}},
-      {"H", 'H', 0, -1, 0, 1, 1.0f, {32872}},
-      {"N with OPTIMIZE DOTS 2", 'N', 0, -1, 0, 1, 2.0f, {32879}},
+      {"F9", VK_F9, 1, 1, 0, 1, 1.0f, {kCmdSimulatorSlot1}},
+      {"E", 'E', 0, -1, 0, 1, 1.0f, {kCmdEditor}},
+      {"H", 'H', 0, -1, 0, 1, 1.0f, {kCmdMeshMode}},
+      {"N with OPTIMIZE DOTS 2", 'N', 0, -1, 0, 1, 2.0f, {kCmdOptimizeDrawing}},
       {"N with OPTIMIZE DOTS 1", 'N', 0, -1, 0, 1, 1.0f, {}},
-      {"Y by tool pen", 'Y', 0, -1, 0, 0, 1.0f, {32844}},
-      {"Y by direction", 'Y', 0, -1, 0, 1, 1.0f, {32843}},
+      {"Y by tool pen", 'Y', 0, -1, 0, 0, 1.0f, {kCmdColorByDirection}},
+      {"Y by direction", 'Y', 0, -1, 0, 1, 1.0f, {kCmdColorByPen}},
       {"Y with the mesh display", 'Y', 0, -1, 1, 0, 1.0f, {}},
       {"G without a paused run", 'G', 1, -1, 0, 1, 1.0f, {}},
       {"an unused key", 'Q', 1, -1, 0, 1, 1.0f, {}},
@@ -509,7 +510,7 @@ TEST_F(PausedRunKeysTest, InSyncTheStopKeyAndGOnlySetTheControlByte) {
   EXPECT_NE(MainTimers.timer5, 0u);
   // The next tick of timer 5 sees the control byte leave 1 and resumes the run once.
   on_main_timer(window, kTimerPausedRun);
-  EXPECT_EQ(commands(), std::vector<uintptr_t>{32774});
+  EXPECT_EQ(commands(), std::vector<uintptr_t>{kCmdRealMachining});
   EXPECT_EQ(MainTimers.timer5, 0u);
   std::fclose(NcSourceState.nc_file);
   NcSourceState.nc_file = nullptr;

@@ -26,6 +26,7 @@
 #include "records/app.h"
 #include "records/app_command_line.h"
 #include "records/app_hand_tool.h"
+#include "records/command_ids.h"
 #include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "run/outbound.h"
@@ -34,6 +35,7 @@
 #include "records/run.h"
 #include "records/window.h"
 #include "plugin/plugin_host.h"
+#include "run/run_commands.h"
 #include "support/temp_dir.h"
 #include "view/view_drags.h"
 #include "view/view_fixture.h"
@@ -62,7 +64,7 @@ class MouseTest : public ViewTest {
     ASSERT_NE(window, nullptr);
     AppWindows.main_window = window;
     AppWindows.popup_menu = create_popup_menu();
-    append_menu(AppWindows.popup_menu, MF_STRING, 250, "probe");
+    append_menu(AppWindows.popup_menu, MF_STRING, kCmdHandProbe, "probe");
     StrokeBuffer.points.assign(30000, 0.0f);
     StrokeBuffer.markers.assign(10000, 0);
     MouseState.mode = 11;
@@ -559,16 +561,17 @@ TEST_F(MouseTest, PopupDismissedSwallowsTheNextClick) {
   EXPECT_EQ(MouseState.view_drag, 0);
   send(WM_LBUTTONUP, 900, 100);
   // A scripted choice arrives as its command.
-  SideEffects.scripted_popup_choices.push_back(250);
+  SideEffects.scripted_popup_choices.push_back(kCmdHandProbe);
   const auto commands = send(WM_RBUTTONDOWN, 900, 100, MK_RBUTTON);
-  EXPECT_EQ(commands, (std::vector<uintptr_t>{250}));
+  EXPECT_EQ(commands, (std::vector<uintptr_t>{kCmdHandProbe}));
 }
 
 TEST_F(MouseTest, PanelCellsAtTheirEdges) {
   const CommandPanelRecord& p = CommandPanel;
   const struct { const PanelRect* cell; unsigned command; } cases[] = {
-      {&p.control_point_caption, 154}, {&p.radius_offsets, 32841}, {&p.length_offsets, 32842},
-      {&p.work_coordinates, 32884}, {&p.work_caption, 32787}, {&p.pitch, 138}};
+      {&p.control_point_caption, kCmdControlPoint}, {&p.radius_offsets, kCmdRadiusOffsets},
+      {&p.length_offsets, kCmdLengthOffsets},       {&p.work_coordinates, kCmdWorkCoordinates},
+      {&p.work_caption, kCmdDefineWorkTwoPoints},   {&p.pitch, kCmdPitch}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
     auto got = send(WM_LBUTTONDOWN, c.cell->left, c.cell->top, MK_LBUTTON);
@@ -578,17 +581,19 @@ TEST_F(MouseTest, PanelCellsAtTheirEdges) {
     send(WM_LBUTTONUP, c.cell->right, c.cell->bottom);
     EXPECT_TRUE(got.empty() || got[0] != c.command);
   }
-  // "None" twice from 3: 32853 then 32854.
+  // "None" twice from 3: kCmdNonStop then kCmdStopAtM00.
   RunState.stop_position_mode = 3;
   EXPECT_EQ(send(WM_LBUTTONDOWN, p.no_stop.left, p.no_stop.top, MK_LBUTTON),
-            (std::vector<uintptr_t>{32853}));
+            (std::vector<uintptr_t>{kCmdNonStop}));
   send(WM_LBUTTONUP, p.no_stop.left, p.no_stop.top);
   EXPECT_EQ(send(WM_LBUTTONDOWN, p.no_stop.left, p.no_stop.top, MK_LBUTTON),
-            (std::vector<uintptr_t>{32854}));
+            (std::vector<uintptr_t>{kCmdStopAtM00}));
   send(WM_LBUTTONUP, p.no_stop.left, p.no_stop.top);
   EXPECT_EQ(RunState.stop_position_mode, 1);
   const struct { const PanelRect* cell; unsigned command; } stops[] = {
-      {&p.stop_m01, 32855}, {&p.single_block, 32856}, {&p.defined_stop, 32857}};
+      {&p.stop_m01, kCmdStopAtM01},
+      {&p.single_block, kCmdSingleBlock},
+      {&p.defined_stop, kCmdDefinedStop}};
   for (const auto& c : stops) {
     EXPECT_EQ(send(WM_LBUTTONDOWN, c.cell->left, c.cell->top, MK_LBUTTON),
               (std::vector<uintptr_t>{c.command}));
@@ -1050,7 +1055,7 @@ TEST_F(MouseTest, GoAndEscapeCells) {
   EXPECT_TRUE(click(go).empty());
   EXPECT_EQ(RunState.resumable, 1);
   RunState.external_wait = 0;
-  EXPECT_EQ(click(go), (std::vector<uintptr_t>{32773 + 2}));  // the run command of its mode
+  EXPECT_EQ(click(go), (std::vector<uintptr_t>{classic_run_command(kRunSkip)}));  // its mode's
   RunState.external_wait = 1;
   AppState.exit_code = 5;
   CommandLineRequest.exit_after_run = 1;

@@ -13,6 +13,7 @@
 #include "platform/side_effects.h"
 #include "platform/window.h"
 #include "records/app.h"
+#include "records/command_ids.h"
 #include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/reset.h"
@@ -75,17 +76,17 @@ TEST_F(MainTimersTest, PausedRunTicks) {
   } cases[] = {
       {"NO, user pause", 0, 0, 1, 1, 1, 1, 0, 1, 0, 1},
       {"NO, file kept", 0, 1, 1, 1, 1, 1, 0, 1, 0, 1},
-      {"NO, file deleted", 0, 1, 0, 1, 1, 1, 0, 1, 32774, 0},
-      {"NO, file deleted, skip", 0, 1, 0, 1, 1, 2, 0, 1, 32775, 0},
-      {"NO, file deleted, fast", 0, 1, 0, 1, 1, 2, 1, 1, 32881, 0},
+      {"NO, file deleted", 0, 1, 0, 1, 1, 1, 0, 1, kCmdRealMachining, 0},
+      {"NO, file deleted, skip", 0, 1, 0, 1, 1, 2, 0, 1, kCmdSkipMachining, 0},
+      {"NO, file deleted, fast", 0, 1, 0, 1, 1, 2, 1, 1, kCmdFastSkipMachining, 0},
       {"NO, file deleted, no run", 0, 1, 0, 1, 1, 0, 0, 1, 0, 0},
       {"SYNC, paused by the block", 1, 0, 1, 1, 1, 1, 0, 0, 0, 1},
-      {"SYNC, block released", 1, 0, 1, 0, 1, 1, 0, 0, 32774, 0},
-      {"SYNC, block 2", 1, 0, 1, 2, 1, 1, 0, 0, 32774, 0},
+      {"SYNC, block released", 1, 0, 1, 0, 1, 1, 0, 0, kCmdRealMachining, 0},
+      {"SYNC, block 2", 1, 0, 1, 2, 1, 1, 0, 0, kCmdRealMachining, 0},
       {"SYNC, wait file kept", 1, 1, 1, 1, 1, 1, 0, 0, 0, 1},
-      {"SYNC, wait file deleted", 1, 1, 0, 1, 1, 1, 0, 0, 32774, 0},
+      {"SYNC, wait file deleted", 1, 1, 0, 1, 1, 1, 0, 0, kCmdRealMachining, 0},
       {"MAPFILE, word 1", 2, 1, 1, 1, 1, 1, 0, 0, 0, 1},
-      {"MAPFILE, word 0", 2, 1, 1, 1, 0, 1, 0, 0, 32774, 0},
+      {"MAPFILE, word 0", 2, 1, 1, 1, 0, 1, 0, 0, kCmdRealMachining, 0},
   };
   SyncBlock block{};
   PositionExchangeBlock exchange{};
@@ -283,8 +284,8 @@ TEST_F(MainTimersTest, GoKeyResumesOnlyWithoutAnExternalWait) {
     uintptr_t posted;
     int control_byte;  // afterwards
   } cases[] = {
-      {1, 0, 0, 0, 32774, 1}, {0, 0, 0, 0, 0, 1}, {1, 1, 0, 0, 0, 1},
-      {1, 0, 1, 3, 0, 0},     {1, 0, 1, 1, 32774, 1},
+      {1, 0, 0, 0, kCmdRealMachining, 1}, {0, 0, 0, 0, 0, 1}, {1, 1, 0, 0, 0, 1},
+      {1, 0, 1, 3, 0, 0},     {1, 0, 1, 1, kCmdRealMachining, 1},
   };
   for (const Case& c : cases) {
     RunState.resumable = c.resumable;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "records/command_ids.h"
 #include "records/view_draw.h"
 #include "view/command_panel.h"
 #include "records/app.h"
@@ -183,7 +184,7 @@ TEST_F(MainWindowTest, MenuSelectStopsTheSpinAndCloseShutsDown) {
   EXPECT_EQ(kill_timer(main, 2), 0);  // already gone
   EXPECT_EQ(MouseState.cursor_override, 0);
   // The exit command destroys the window and posts the quit.
-  send_message(main, WM_COMMAND, MAKEWPARAM(105, 0), 0);
+  send_message(main, WM_COMMAND, MAKEWPARAM(kCmdExit, 0), 0);
   EXPECT_EQ(is_window(main), 0);
   WindowMessage m;
   EXPECT_EQ(get_message(m), 0);
@@ -448,20 +449,38 @@ TEST(MenuResources, MainMenuPositionsAndGreyItems) {
   struct Pos {
     int popup, position;
     unsigned id;
-  } positions[] = {{0, 0, 32771}, {0, 1, 32772}, {0, 2, 32773}, {1, 0, 32784}, {1, 1, 32850},
-                   {1, 2, 32785}, {1, 3, 32787}, {1, 7, 0},     {1, 8, 32895}, {1, 9, 32826},
-                   {1, 10, 32827}, {1, 11, 32788}, {1, 12, 32817}, {1, 13, 32896},
-                   {2, 4, 32881}, {2, 5, 32882}, {2, 6, 0},    {2, 18, 154},  {2, 19, 32841},
-                   {5, 5, MENU_POPUP_ID}, {6, 0, 32793}, {7, 0, 801}};
+  } positions[] = {{0, 0, kCmdSelectNc},
+                   {0, 1, kCmdSelectNcAndWork},
+                   {0, 2, kCmdVerifyReport},
+                   {1, 0, kCmdLoadWork},
+                   {1, 1, kCmdLoadSwing},
+                   {1, 2, kCmdLoadReverse},
+                   {1, 3, kCmdDefineWorkTwoPoints},
+                   {1, 7, 0},
+                   {1, 8, kCmdMergeModel},
+                   {1, 9, kCmdRotateWork},
+                   {1, 10, kCmdMoveWork},
+                   {1, 11, kCmdOffsetWork},
+                   {1, 12, kCmdXyzCutWork},
+                   {1, 13, kCmdThinWork},
+                   {2, 4, kCmdFastSkipMachining},
+                   {2, 5, kCmdFastResultMachining},
+                   {2, 6, 0},
+                   {2, 18, kCmdControlPoint},
+                   {2, 19, kCmdRadiusOffsets},
+                   {5, 5, MENU_POPUP_ID},
+                   {6, 0, kCmdPaintPathOutput},
+                   {7, 0, kCmdHelp}};
   for (const Pos& p : positions)
     EXPECT_EQ(get_menu_item_id(get_sub_menu(bar, p.popup), p.position), p.id)
         << p.popup << ":" << p.position;
   EXPECT_EQ(get_menu_item_text(get_sub_menu(get_sub_menu(bar, 5), 5), 0, MF_BYPOSITION),
             "&1：「C」ｷｰ(ﾊﾞｯｸｱｯﾌﾟ)有効,NC検索可能");
-  for (unsigned id : {32773u, 32813u, 32774u, 32775u, 32776u, 32777u, 32778u, 32881u, 32882u,
-                      32831u})
+  for (unsigned id : {kCmdVerifyReport, kCmdEditor, kCmdRealMachining, kCmdSkipMachining,
+                      kCmdResultMachining, kCmdToolTipPath, kCmdCommandPointPath,
+                      kCmdFastSkipMachining, kCmdFastResultMachining, kCmdOptimisedOutput})
     EXPECT_EQ(get_menu_state(bar, id, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED) << id;
-  EXPECT_EQ(get_menu_state(bar, 32771, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  EXPECT_EQ(get_menu_state(bar, kCmdSelectNc, MF_BYCOMMAND) & MF_GRAYED, 0u);
   // Every command id appears once.
   std::vector<unsigned> ids;
   for (const MenuTemplateItem& t : main_menu_template())
@@ -489,7 +508,7 @@ TEST(MenuResources, ToolPopupAcceleratorsStringAndIcon) {
   }
   ASSERT_EQ(main_accelerators().size(), 2u);
   for (const Accelerator& a : main_accelerators()) {
-    EXPECT_EQ(a.command, 104);
+    EXPECT_EQ(a.command, kCmdVersion);
     EXPECT_EQ(a.flags, FALT);
   }
   EXPECT_EQ(load_string_resource(109), "QUARVE");

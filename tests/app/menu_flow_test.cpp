@@ -24,6 +24,7 @@
 #include "config/tool_table.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
+#include "platform/event_trace.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/side_effects.h"
@@ -132,7 +133,7 @@ struct MenuFlowTest : ::testing::Test {
   void command(unsigned id, intptr_t argument = 0) {
     send_message(main, WM_COMMAND, id, argument);
   }
-  // 32772 through the NC dialog, answered with the fixture's slot.
+  // kCmdSelectNcAndWork through the NC dialog, answered with the fixture's slot.
   void select_slot(unsigned id = kCmdSelectNcAndWork) {
     SideEffects.scripted_file_names.push_back(dir.file("slot.nc"));
     command(id);
@@ -179,7 +180,9 @@ TEST_F(MenuFlowTest, SelectDefineAndMachineWithF5) {
   EXPECT_EQ(w.ny, 38);               // trunc(18.4 / 0.5 + 1.5)
   EXPECT_NEAR(w.max_x, 33.4, 1e-9);
   EXPECT_NEAR(w.max_y, 21.8, 1e-9);
-  for (unsigned id : {32773u, 32774u, 32775u, 32776u, 32777u, 32778u, 32881u, 32882u, 32831u})
+  for (unsigned id : {kCmdVerifyReport, kCmdRealMachining, kCmdSkipMachining, kCmdResultMachining,
+                      kCmdToolTipPath, kCmdCommandPointPath, kCmdFastSkipMachining,
+                      kCmdFastResultMachining, kCmdOptimisedOutput})
     EXPECT_EQ(menu_item_greyed(id), 0) << id;
   EXPECT_NE(get_window_title(main).find("slot"), std::string::npos) << get_window_title(main);
 
@@ -189,7 +192,7 @@ TEST_F(MenuFlowTest, SelectDefineAndMachineWithF5) {
   WindowMessage m;
   ASSERT_TRUE(peek_message(m, main, PM_NOREMOVE));
   EXPECT_EQ(m.message, WM_COMMAND);
-  EXPECT_EQ(LOWORD(m.wparam), 32776u);
+  EXPECT_EQ(LOWORD(m.wparam), kCmdResultMachining);
   drain();
   EXPECT_EQ(RunState.run_mode, 0);
   EXPECT_EQ(RunState.end_reason, 0);
@@ -235,17 +238,18 @@ namespace {
 // The NC selection's cases: questions, line numbers, the missing file, a check alarm, the
 // program without a cutting move, Cancel, a parked run.
 TEST_F(MenuFlowTest, NcSelectionCases) {
-  // No to 32771 without a work: "Please Load Work.", the run items enabled, no work.
+  // No to kCmdSelectNc without a work: "Please Load Work.", the run items enabled, no work.
   SideEffects.scripted_box_answers.push_back(IDNO);
   select_slot(kCmdSelectNc);
   ASSERT_EQ(SideEffects.boxes.size(), 2u);
   EXPECT_EQ(SideEffects.boxes[0].caption, "Is the most suitable work set?");
   EXPECT_EQ(SideEffects.boxes[1].caption, "Please Load Work.");
   EXPECT_EQ(WorkModel.state, 0);
-  EXPECT_EQ(menu_item_greyed(32776), 0);
+  EXPECT_EQ(menu_item_greyed(kCmdResultMachining), 0);
   EXPECT_EQ(NcSelection.loaded, 1);
 
-  // 32772 defines the work; a second 32771 keeps it, clears its line numbers, asks nothing.
+  // kCmdSelectNcAndWork defines the work; a second kCmdSelectNc keeps it, clears its line numbers,
+  // asks nothing.
   select_slot();
   ASSERT_GT(WorkModel.state, 0);
   send_message(main, WM_KEYDOWN, VK_F5, 0);
@@ -263,7 +267,7 @@ TEST_F(MenuFlowTest, NcSelectionCases) {
   EXPECT_EQ(WorkModel.heights[WorkModel.node_count / 2], cut);
   EXPECT_EQ(NcSelection.loaded, 2);
 
-  // 32772 with a work answered No keeps it and forgets the command line's work file.
+  // kCmdSelectNcAndWork with a work answered No keeps it and forgets the command line's work file.
   CommandLineRequest.work_file = "w.dmf";
   SideEffects.scripted_box_answers.push_back(IDNO);
   select_slot();
@@ -355,7 +359,7 @@ TEST_F(MenuFlowTest, CheckAlarmAndProgramsWithoutCuts) {
   EXPECT_GT(NcStatus.error_code, 0);
   EXPECT_EQ(WorkModel.state, 0);
   EXPECT_FALSE(SideEffects.boxes.empty());
-  EXPECT_EQ(menu_item_greyed(32786), 1);
+  EXPECT_EQ(menu_item_greyed(kCmdSaveWork), 1);
   EXPECT_NE(side_effect_event_index("menus:work-greyed"), -1);
   // The message is the run end's for 100 + the interpreter's code.
   const BoxRecord shown = SideEffects.boxes.back();
@@ -382,7 +386,7 @@ TEST_F(MenuFlowTest, ReportRestoresTheToolAndWritesUnopened) {
   ToolPosition = {9, 9, 9};
   WorkOffsets.total = {1, 2, 3};
   SideEffects.events.clear();
-  command(kCmdVerifyReportId, 1);
+  command(kCmdVerifyReport, 1);
   EXPECT_EQ(ToolPosition, WorkOffsets.machine_start);
   EXPECT_EQ(WorkOffsets.total, WorkOffsets.total_at_reset);
   EXPECT_TRUE(SideEffects.spawns.empty());
@@ -391,7 +395,7 @@ TEST_F(MenuFlowTest, ReportRestoresTheToolAndWritesUnopened) {
   // While a run holds the interpreter the report does nothing.
   RunState.run_mode = 3;
   ToolPosition = {9, 9, 9};
-  command(kCmdVerifyReportId, 1);
+  command(kCmdVerifyReport, 1);
   EXPECT_EQ(ToolPosition, (std::array<double, 3>{9, 9, 9}));
   RunState.run_mode = 0;
 }
@@ -417,12 +421,14 @@ TEST_F(MenuFlowTest, DropsRouteByEnding) {
   const std::string nc = dir.file("slot.nc"), ttl = dir.file("atc.ttl"),
                     ctl = dir.file("run.ctl");
   const Case cases[] = {
-      {"definitions before the NC data", {nc, ttl, ctl}, false, {32782, 32781, 32771}},
-      {"the same in another order", {ctl, nc, ttl}, false, {32782, 32781, 32771}},
-      {"endings in any case", {dir.file("X.TtL")}, false, {32781}},
-      {"two work files: the first", {dir.file("a.dmf"), dir.file("b.DMF")}, false, {32784}},
+      {"definitions before the NC data", {nc, ttl, ctl}, false,
+       {kCmdController, kCmdToolTable, kCmdSelectNc}},
+      {"the same in another order", {ctl, nc, ttl}, false,
+       {kCmdController, kCmdToolTable, kCmdSelectNc}},
+      {"endings in any case", {dir.file("X.TtL")}, false, {kCmdToolTable}},
+      {"two work files: the first", {dir.file("a.dmf"), dir.file("b.DMF")}, false, {kCmdLoadWork}},
       {"a model with Ctrl and no work", {dir.file("a.dmf")}, true, {}},
-      {"a work and NC data", {nc, dir.file("a.stl")}, false, {32784, 32771}},
+      {"a work and NC data", {nc, dir.file("a.stl")}, false, {kCmdLoadWork, kCmdSelectNc}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -467,6 +473,32 @@ bool greyed(void* menu, unsigned item, unsigned by) {
   return s != MENU_NOT_FOUND && (s & MF_GRAYED) != 0;
 }
 
+// The steps the program traces for the tests reach SideEffects.events only through the
+// hook the test binary installs: without a hook a command, its menu refresh and its redraw
+// leave nothing there, so nothing piles up on the live path.
+TEST_F(MenuFlowTest, TracedStepsGoOnlyToTheInstalledHook) {
+  const EventTraceHook installed = event_trace_hook();
+  ASSERT_NE(installed, nullptr);
+  struct Restore {
+    EventTraceHook hook;
+    ~Restore() { set_event_trace_hook(hook); }
+  } restore{installed};
+  DefineSettings.color_mode = 0;
+  set_event_trace_hook(nullptr);
+  command(kCmdColorByDirection);
+  EXPECT_EQ(DefineSettings.color_mode, 1);
+  for (const std::string& e : SideEffects.events)
+    for (const char* traced : {"command:", "shade-groups:", "view:", "menus:"})
+      EXPECT_NE(e.rfind(traced, 0), 0u) << e;
+
+  set_event_trace_hook(installed);
+  SideEffects.events.clear();
+  command(kCmdColorByPen);
+  const int at = side_effect_event_index("command:" + std::to_string(kCmdColorByPen));
+  EXPECT_GE(at, 0);
+  EXPECT_GT(side_effect_event_index("shade-groups:0", at), at);
+}
+
 TEST_F(MenuFlowTest, MenuChecksAndAnyPause) {
   struct Row {
     int rapid, arbor, edge, tip, spindle;
@@ -474,15 +506,23 @@ TEST_F(MenuFlowTest, MenuChecksAndAnyPause) {
     int any_pause;
   };
   const Row rows[] = {
-      {0, 0, 0, 0, 0, {32837, 32838, 32845, 32875}, 0},
-      {2, 0, 0, 0, 0, {32897, 32838, 32845, 32875}, 1},
-      {1, 4, 0, 0, 0, {32833, 32898, 32845, 32875}, 1},
-      {1, 3, 3, 0, 0, {32833, 32839, 32899, 32875}, 1},
-      {1, 1, 1, 3, 0, {32833, 32874, 32847, 32900}, 1},
-      {1, 2, 2, 2, 2, {32833, 32880, 32846, 32877}, 1},
-      {1, 2, 2, 2, 1, {32833, 32880, 32846, 32877}, 0},
+      {0, 0, 0, 0, 0,
+       {kCmdRapidCheckOff, kCmdArborCheckOff, kCmdEdgeCheckOff, kCmdTipCheckOff}, 0},
+      {2, 0, 0, 0, 0,
+       {kCmdRapidCheckPause, kCmdArborCheckOff, kCmdEdgeCheckOff, kCmdTipCheckOff}, 1},
+      {1, 4, 0, 0, 0,
+       {kCmdRapidCheckStop, kCmdArborCheckPause, kCmdEdgeCheckOff, kCmdTipCheckOff}, 1},
+      {1, 3, 3, 0, 0,
+       {kCmdRapidCheckStop, kCmdArborCheckStop, kCmdEdgeCheckPause, kCmdTipCheckOff}, 1},
+      {1, 1, 1, 3, 0,
+       {kCmdRapidCheckStop, kCmdArborCheckLength, kCmdEdgeCheckLength, kCmdTipCheckPause}, 1},
+      {1, 2, 2, 2, 2,
+       {kCmdRapidCheckStop, kCmdArborCheckCut, kCmdEdgeCheckStop, kCmdTipCheckStop}, 1},
+      {1, 2, 2, 2, 1,
+       {kCmdRapidCheckStop, kCmdArborCheckCut, kCmdEdgeCheckStop, kCmdTipCheckStop}, 0},
       // Out of range: arbor, edge and tip mark their last item, rapid keeps its marks.
-      {7, 9, -1, 8, 0, {32833, 32898, 32899, 32900}, 0},
+      {7, 9, -1, 8, 0,
+       {kCmdRapidCheckStop, kCmdArborCheckPause, kCmdEdgeCheckPause, kCmdTipCheckPause}, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.rapid * 10000 + r.arbor * 1000 + r.edge * 100 + r.tip * 10 + r.spindle);
@@ -492,8 +532,11 @@ TEST_F(MenuFlowTest, MenuChecksAndAnyPause) {
     CheckModes.tip = r.tip;
     CheckModes.spindle = r.spindle;
     update_menu_checks(AppWindows.main_menu);
-    for (unsigned id : {32837u, 32833u, 32897u, 32838u, 32874u, 32880u, 32839u, 32898u, 32845u,
-                        32847u, 32846u, 32899u, 32875u, 32876u, 32877u, 32900u}) {
+    for (unsigned id : {kCmdRapidCheckOff, kCmdRapidCheckStop, kCmdRapidCheckPause,
+                        kCmdArborCheckOff, kCmdArborCheckLength, kCmdArborCheckCut,
+                        kCmdArborCheckStop, kCmdArborCheckPause, kCmdEdgeCheckOff,
+                        kCmdEdgeCheckLength, kCmdEdgeCheckStop, kCmdEdgeCheckPause,
+                        kCmdTipCheckOff, kCmdTipCheckSize, kCmdTipCheckStop, kCmdTipCheckPause}) {
       const bool want = std::find(r.marked.begin(), r.marked.end(), id) != r.marked.end();
       EXPECT_EQ(checked(id), want) << id;
     }
@@ -504,16 +547,16 @@ TEST_F(MenuFlowTest, MenuChecksAndAnyPause) {
   RunState.stop_position_mode = 2;
   DmfDataSettings.save_level = 3;
   update_menu_checks(AppWindows.main_menu);
-  EXPECT_TRUE(checked(32855));
-  EXPECT_TRUE(checked(32866));
+  EXPECT_TRUE(checked(kCmdStopAtM01));
+  EXPECT_TRUE(checked(kCmdSaveLevel3));
   for (auto [stop, level] : {std::pair{5, 4}, std::pair{-1, 0}}) {
     SCOPED_TRACE(stop);
     RunState.stop_position_mode = stop;
     DmfDataSettings.save_level = level;
     update_menu_checks(AppWindows.main_menu);
-    for (unsigned id = 32852; id <= 32870; ++id) {
-      if (id == 32867) break;
-      EXPECT_FALSE(checked(id)) << id;  // 32852, the block skip item, sits below the group
+    for (unsigned id = kCmdBlockSkip; id <= kCmdDataLevel4; ++id) {
+      if (id == kCmdDataLevel1) break;
+      EXPECT_FALSE(checked(id)) << id;  // kCmdBlockSkip, the block skip item, sits below the group
     }
   }
 
@@ -524,17 +567,17 @@ TEST_F(MenuFlowTest, MenuChecksAndAnyPause) {
   DefineSettings.color_mode = 0;
   DefineSettings.difference_mode = 1;
   update_menu_checks(AppWindows.main_menu);
-  EXPECT_TRUE(checked(32869));
-  EXPECT_FALSE(checked(32867));
-  EXPECT_TRUE(checked(32843));
-  EXPECT_FALSE(checked(32844));
-  EXPECT_TRUE(greyed(AppWindows.main_menu, 32843, MF_BYCOMMAND));
-  EXPECT_TRUE(greyed(AppWindows.main_menu, 32844, MF_BYCOMMAND));
-  EXPECT_TRUE(checked(32892));
-  EXPECT_FALSE(checked(32891));
+  EXPECT_TRUE(checked(kCmdDataLevel3));
+  EXPECT_FALSE(checked(kCmdDataLevel1));
+  EXPECT_TRUE(checked(kCmdColorByPen));
+  EXPECT_FALSE(checked(kCmdColorByDirection));
+  EXPECT_TRUE(greyed(AppWindows.main_menu, kCmdColorByPen, MF_BYCOMMAND));
+  EXPECT_TRUE(greyed(AppWindows.main_menu, kCmdColorByDirection, MF_BYCOMMAND));
+  EXPECT_TRUE(checked(kCmdDifferenceAlways));
+  EXPECT_FALSE(checked(kCmdDifferenceTemporary));
   DefineSettings.mesh_mode = 0;
   update_menu_checks(AppWindows.main_menu);
-  EXPECT_FALSE(greyed(AppWindows.main_menu, 32843, MF_BYCOMMAND));
+  EXPECT_FALSE(greyed(AppWindows.main_menu, kCmdColorByPen, MF_BYCOMMAND));
 
   // The retention submenu greys once a work exists and stays grey.
   void* options = get_sub_menu(AppWindows.main_menu, kMenuBarOptions);
@@ -554,28 +597,28 @@ TEST_F(MenuFlowTest, SmallHandlers) {
     unsigned marked;  // 0 none to test
   };
   const Row rows[] = {
-      {32854, &RunState.stop_position_mode, 0, 1, 32854},
-      {32853, &RunState.stop_position_mode, 3, 0, 32853},
-      {32897, &CheckModes.rapid, 0, 2, 32897},
-      {32898, &CheckModes.arbor, 0, 4, 32898},
-      {32847, &CheckModes.edge_length, 0, 1, 32847},
-      {32900, &CheckModes.tip, 0, 3, 32900},
-      {32840, &DefineSettings.boundary_box, 1, 0, 0},
-      {32796, &DefineSettings.path_start, 0, 1, 32796},
-      {32798, &DefineSettings.path_result, 0, 1, 32798},
-      {32800, &DefineSettings.construction_point, 1, 0, 0},
-      {32872, &DefineSettings.mesh_mode, 0, 1, 32872},
-      {32879, &DefineSettings.optimize_drawing, 1, 0, 0},
-      {32892, &DefineSettings.difference_mode, 0, 1, 32892},
-      {32891, &DefineSettings.difference_mode, 1, 0, 32891},
-      {32865, &DmfDataSettings.save_level, 1, 2, 32865},
-      {32829, &DefineSettings.progress_bar, 1, 0, 0},
-      {32828, &DefineSettings.basic_axis, 0, 1, 32828},
-      {250, &MouseState.mode, 11, 1, 0},
-      {261, &MouseState.mode, 1, 14, 0},
-      {254, &MouseState.popup_open, 1, 0, 0},
-      {32842, &OffsetDialogState.h_mode, 0, 1, 0},
-      {32841, &OffsetDialogState.h_mode, 1, 0, 0},
+      {kCmdStopAtM00, &RunState.stop_position_mode, 0, 1, kCmdStopAtM00},
+      {kCmdNonStop, &RunState.stop_position_mode, 3, 0, kCmdNonStop},
+      {kCmdRapidCheckPause, &CheckModes.rapid, 0, 2, kCmdRapidCheckPause},
+      {kCmdArborCheckPause, &CheckModes.arbor, 0, 4, kCmdArborCheckPause},
+      {kCmdEdgeCheckLength, &CheckModes.edge_length, 0, 1, kCmdEdgeCheckLength},
+      {kCmdTipCheckPause, &CheckModes.tip, 0, 3, kCmdTipCheckPause},
+      {kCmdBoundaryBox, &DefineSettings.boundary_box, 1, 0, 0},
+      {kCmdPathWhileMachining, &DefineSettings.path_start, 0, 1, kCmdPathWhileMachining},
+      {kCmdPathWithResult, &DefineSettings.path_result, 0, 1, kCmdPathWithResult},
+      {kCmdPathPoints, &DefineSettings.construction_point, 1, 0, 0},
+      {kCmdMeshMode, &DefineSettings.mesh_mode, 0, 1, kCmdMeshMode},
+      {kCmdOptimizeDrawing, &DefineSettings.optimize_drawing, 1, 0, 0},
+      {kCmdDifferenceAlways, &DefineSettings.difference_mode, 0, 1, kCmdDifferenceAlways},
+      {kCmdDifferenceTemporary, &DefineSettings.difference_mode, 1, 0, kCmdDifferenceTemporary},
+      {kCmdSaveLevel2, &DmfDataSettings.save_level, 1, 2, kCmdSaveLevel2},
+      {kCmdProgressBar, &DefineSettings.progress_bar, 1, 0, 0},
+      {kCmdAxesDisplay, &DefineSettings.basic_axis, 0, 1, kCmdAxesDisplay},
+      {kCmdHandProbe, &MouseState.mode, 11, 1, 0},
+      {kCmdHandLightDirection, &MouseState.mode, 1, 14, 0},
+      {kCmdHandNcSearch, &MouseState.popup_open, 1, 0, 0},
+      {kCmdLengthOffsets, &OffsetDialogState.h_mode, 0, 1, 0},
+      {kCmdRadiusOffsets, &OffsetDialogState.h_mode, 1, 0, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.id);
@@ -589,23 +632,23 @@ TEST_F(MenuFlowTest, SmallHandlers) {
 
   // The retention levels: the removed-volume item and the mouse tool.
   MouseState.mode = 1;
-  command(32870);
+  command(kCmdDataLevel4);
   EXPECT_EQ(DmfDataSettings.keep_undo_copy, 0);
   EXPECT_EQ(DmfDataSettings.keep_line_numbers, 0);
   EXPECT_EQ(MouseState.mode, 11);
-  EXPECT_EQ(menu_item_greyed(32822), 1);
-  command(32867);
-  EXPECT_EQ(menu_item_greyed(32822), 0);
+  EXPECT_EQ(menu_item_greyed(kCmdRemovedVolume), 1);
+  command(kCmdDataLevel1);
+  EXPECT_EQ(menu_item_greyed(kCmdRemovedVolume), 0);
 
   // The tool menu clears the strokes unless Ctrl is held; view rotation never does.
   StrokeBuffer.count = 5;
-  command(257);
+  command(kCmdHandViewRotation);
   EXPECT_EQ(StrokeBuffer.count, 5);
   SideEffects.keys_down[VK_CONTROL] = 1;
-  command(253);
+  command(kCmdHandSandpaper);
   EXPECT_EQ(StrokeBuffer.count, 5);
   SideEffects.keys_down[VK_CONTROL] = 0;
-  command(253);
+  command(kCmdHandSandpaper);
   EXPECT_EQ(StrokeBuffer.count, 0);
   EXPECT_EQ(MouseState.mode, 4);
 
@@ -648,9 +691,9 @@ TEST_F(MenuFlowTest, SmallHandlers) {
     int left, top;
     const char* text;
   } cell_rows[] = {
-      {138, 65, 333, "\tPitch:0.500\t"}, {154, 5, 22, "\tControl Point"},
-      {32841, 5, 82, "\tD-Code"},        {32842, 70, 82, "\tH-Code"},
-      {32884, 5, 97, "\tWorkpiece"},
+      {kCmdPitch, 65, 333, "\tPitch:0.500\t"}, {kCmdControlPoint, 5, 22, "\tControl Point"},
+      {kCmdRadiusOffsets, 5, 82, "\tD-Code"},        {kCmdLengthOffsets, 70, 82, "\tH-Code"},
+      {kCmdWorkCoordinates, 5, 97, "\tWorkpiece"},
   };
   WorkModel.pitch = 0.5;
   CanvasCellRecorder.on = 1;
@@ -677,7 +720,7 @@ TEST_F(MenuFlowTest, SmallHandlers) {
   set_pixel(ViewSurface.back_buffer, x, y, make_pixel(1, 2, 3));
   set_pixel(*screen, x, y, make_pixel(200, 100, 50));
   DefineSettings.basic_axis = 1;
-  command(32828);
+  command(kCmdAxesDisplay);
   EXPECT_EQ(DefineSettings.basic_axis, 0);
   EXPECT_EQ(get_pixel(*screen, x, y), make_pixel(1, 2, 3));
 
@@ -704,7 +747,7 @@ TEST_F(MenuFlowTest, SmallHandlers) {
     SideEffects.spawns.clear();
     SideEffects.boxes.clear();
     if (c.by_key) send_message(main, WM_KEYDOWN, VK_F1, 0);
-    else command(801);
+    else command(kCmdHelp);
     if (*c.caption) {
       EXPECT_TRUE(SideEffects.spawns.empty());
       ASSERT_EQ(SideEffects.boxes.size(), 1u);
@@ -740,24 +783,26 @@ TEST_F(MenuFlowTest, SmallHandlersRedrawAndSoundWithAWork) {
     int before, after;
     bool redraw, sound;
   } rows[] = {
-      {32872, &DefineSettings.mesh_mode, 0, 1, true, false},
-      {32872, &DefineSettings.mesh_mode, 1, 0, true, false},
-      {32879, &DefineSettings.optimize_drawing, 1, 0, true, false},
-      {32892, &DefineSettings.difference_mode, 0, 1, false, false},  // no overlay shown
-      {32891, &DefineSettings.difference_mode, 1, 0, false, false},
-      {32892, &DefineSettings.difference_mode, 1, 1, false, false},  // already permanent
-      {32840, &DefineSettings.boundary_box, 1, 0, false, false},
+      {kCmdMeshMode, &DefineSettings.mesh_mode, 0, 1, true, false},
+      {kCmdMeshMode, &DefineSettings.mesh_mode, 1, 0, true, false},
+      {kCmdOptimizeDrawing, &DefineSettings.optimize_drawing, 1, 0, true, false},
+      // No overlay shown.
+      {kCmdDifferenceAlways, &DefineSettings.difference_mode, 0, 1, false, false},
+      {kCmdDifferenceTemporary, &DefineSettings.difference_mode, 1, 0, false, false},
+      // Already permanent.
+      {kCmdDifferenceAlways, &DefineSettings.difference_mode, 1, 1, false, false},
+      {kCmdBoundaryBox, &DefineSettings.boundary_box, 1, 0, false, false},
       {kCmdColorByPen, &DefineSettings.color_mode, 0, 0, false, false},  // no change
       {kCmdColorByDirection, &DefineSettings.color_mode, 0, 1, true, true},
-      {32779, &DefineSettings.color_mode, 1, 1, true, true},  // the colour dialog's OK
-      {32819, &DefineSettings.color_mode, 1, 1, true, true},  // discoloration OK
+      {kCmdColors, &DefineSettings.color_mode, 1, 1, true, true},  // the colour dialog's OK
+      {kCmdDiscoloration, &DefineSettings.color_mode, 1, 1, true, true},  // discoloration OK
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.id);
     *r.field = r.before;
     SideEffects.events.clear();
-    if (r.id == 32779) script_dialog(218, {dialog_script::ok()});
-    if (r.id == 32819) script_dialog(217, {dialog_script::ok()});
+    if (r.id == kCmdColors) script_dialog(218, {dialog_script::ok()});
+    if (r.id == kCmdDiscoloration) script_dialog(217, {dialog_script::ok()});
     command(r.id);
     EXPECT_EQ(*r.field, r.after);
     EXPECT_EQ(count_events("invalidate") > 0, r.redraw);
@@ -768,7 +813,7 @@ TEST_F(MenuFlowTest, SmallHandlersRedrawAndSoundWithAWork) {
   BasicModel.display_state = 1;
   DefineSettings.difference_mode = 0;
   SideEffects.events.clear();
-  command(32892);
+  command(kCmdDifferenceAlways);
   EXPECT_GT(count_events("invalidate"), 0);
   BasicModel.display_state = 0;
 }
@@ -803,7 +848,7 @@ TEST_F(MenuFlowTest, AParkedRunGreysItsPositionsAndTheEndEnablesThem) {
   void* work = get_sub_menu(AppWindows.main_menu, kMenuBarWork);
   EXPECT_FALSE(greyed(work, 4, MF_BYPOSITION));
   EXPECT_FALSE(greyed(work, 6, MF_BYPOSITION));
-  command(32776);  // resumed to the end
+  command(kCmdResultMachining);  // resumed to the end
   drain();
   EXPECT_EQ(RunState.run_mode, 0);
   for (auto [menu, p] : run_positions()) EXPECT_FALSE(greyed(menu, p, MF_BYPOSITION)) << p;
@@ -813,21 +858,22 @@ TEST_F(MenuFlowTest, RunPositionsFollowThePluginItems) {
   void* bar = AppWindows.main_menu;
   void* machining = get_sub_menu(bar, kMenuBarMachining);
   void* work = get_sub_menu(bar, kMenuBarWork);
-  EXPECT_EQ(get_menu_item_id(machining, 19), 32841u);
+  EXPECT_EQ(get_menu_item_id(machining, 19), kCmdRadiusOffsets);
   for (int items = 0; items <= 2; ++items) {
     SCOPED_TRACE(items);
     if (items > 0) {
       insert_menu(machining, 6 + unsigned(items - 1), MF_BYPOSITION | MF_STRING,
-                  32941 + unsigned(items - 1), "sim");
+                  kCmdSimulatorSlot0 + unsigned(items - 1), "sim");
       insert_menu(work, 13 + unsigned(items - 1), MF_BYPOSITION | MF_STRING,
-                  32911 + unsigned(items - 1), "mod");
+                  kCmdModifierSlot0 + unsigned(items - 1), "mod");
       ModPluginTable.count = items;
     }
     const unsigned at19 = get_menu_item_id(machining, 19);
-    EXPECT_EQ(at19, items == 0 ? 32841u : items == 1 ? 154u : 0u);  // 2: the separator
+    const unsigned expected[] = {kCmdRadiusOffsets, kCmdControlPoint, 0};  // 2: the separator
+    EXPECT_EQ(at19, expected[items]);
     disable_menus_for_run(main, bar);
     for (int n = 0; n < items; ++n)
-      EXPECT_TRUE(greyed(bar, 32911 + unsigned(n), MF_BYCOMMAND)) << n;
+      EXPECT_TRUE(greyed(bar, kCmdModifierSlot0 + unsigned(n), MF_BYCOMMAND)) << n;
     EXPECT_FALSE(greyed(work, 13 + unsigned(items), MF_BYPOSITION));  // thinning
     enable_menus_after_run(main, bar);
     for (auto [menu, p] : run_positions()) EXPECT_FALSE(greyed(menu, p, MF_BYPOSITION)) << p;
@@ -984,15 +1030,15 @@ TEST_F(MenuFlowTest, NodeCountsPastTheIntRangeFailLikeMemory) {
     ASSERT_FALSE(SideEffects.boxes.empty());
     EXPECT_EQ(SideEffects.boxes.back().text, "Memory over! Try again!");
     EXPECT_EQ(SideEffects.boxes.back().caption, "Work Size");
-    EXPECT_EQ(menu_item_greyed(32786), 1);
+    EXPECT_EQ(menu_item_greyed(kCmdSaveWork), 1);
   }
 }
 
 }  // namespace
 
-// Commands 32771, 32772 and 32773 sent to the main window, the message boxes answered by
-// script: the check behind them, the fitting work it sets up, the report it writes, and
-// nothing at all while a run is parked.
+// Commands kCmdSelectNc, kCmdSelectNcAndWork and kCmdVerifyReport sent to the main window, the
+// message boxes answered by script: the check behind them, the fitting work it sets up, the report
+// it writes, and nothing at all while a run is parked.
 namespace {
 
 // Cutting ends (10, 5, -2) and (40, 25, -2), from and back to Z20. With the margins 2, 3
@@ -1056,7 +1102,7 @@ TEST_F(NcCommandsTest, FittingWorkOfTheHandWorkedBoxWithTheWorksetSound) {
 }
 
 TEST_F(NcCommandsTest, SelectionsKeepOrReplaceTheWorkAsAnswered) {
-  // 32771 without a work answered No: "Please Load Work.", no work, the NC data kept.
+  // kCmdSelectNc without a work answered No: "Please Load Work.", no work, the NC data kept.
   SideEffects.scripted_box_answers.push_back(IDNO);
   select(kCmdSelectNc, "box.nc");
   EXPECT_EQ(captions(), (std::vector<std::string>{"Is the most suitable work set?",
@@ -1079,7 +1125,7 @@ TEST_F(NcCommandsTest, SelectionsKeepOrReplaceTheWorkAsAnswered) {
   const std::vector<float> heights(WorkModel.heights, WorkModel.heights + WorkModel.node_count);
   const std::vector<uint8_t> cells(WorkModel.cells, WorkModel.cells + WorkModel.node_count);
 
-  // A second program with 32771: heights and cells kept, the line numbers cleared, no box.
+  // A second program with kCmdSelectNc: heights and cells kept, the line numbers cleared, no box.
   SideEffects.boxes.clear();
   select(kCmdSelectNc, "plunge.nc");
   EXPECT_TRUE(SideEffects.boxes.empty());
@@ -1090,7 +1136,8 @@ TEST_F(NcCommandsTest, SelectionsKeepOrReplaceTheWorkAsAnswered) {
             heights);
   EXPECT_EQ(std::vector<uint8_t>(WorkModel.cells, WorkModel.cells + WorkModel.node_count), cells);
 
-  // 32772 answered No: the work and its line numbers kept, the command line's work file gone.
+  // kCmdSelectNcAndWork answered No: the work and its line numbers kept, the command line's work
+  // file gone.
   send_message(main, WM_KEYDOWN, VK_F5, 0);
   drain();
   ASSERT_EQ(WorkModel.heights[node(20, 10)], -5.0f);
@@ -1141,7 +1188,7 @@ TEST_F(NcCommandsTest, ReportPutsTheToolBackAndWritesTheReport) {
   WorkOffsets.total = {1, 2, 3};
   CheckResults.line_count = 0;
   SideEffects.events.clear();
-  command(kCmdVerifyReportId);
+  command(kCmdVerifyReport);
   EXPECT_EQ(ToolPosition, WorkOffsets.machine_start);
   EXPECT_EQ(WorkOffsets.total, WorkOffsets.total_at_reset);
   EXPECT_EQ(CheckResults.mode, 0);
@@ -1155,7 +1202,7 @@ TEST_F(NcCommandsTest, ReportPutsTheToolBackAndWritesTheReport) {
   // A non-zero argument writes it without opening it.
   std::filesystem::remove(dir.file("verify.txt"));
   SideEffects.events.clear();
-  command(kCmdVerifyReportId, 1);
+  command(kCmdVerifyReport, 1);
   EXPECT_TRUE(std::filesystem::exists(dir.file("verify.txt")));
   EXPECT_EQ(side_effect_event_index("open:verify.txt"), -1);
 
@@ -1164,7 +1211,7 @@ TEST_F(NcCommandsTest, ReportPutsTheToolBackAndWritesTheReport) {
   std::filesystem::remove(dir.file("verify.txt"));
   std::filesystem::remove(dir.file("box.nc"));
   SideEffects.boxes.clear();
-  command(kCmdVerifyReportId);
+  command(kCmdVerifyReport);
   EXPECT_EQ(NcStatus.error_code, 101);
   EXPECT_EQ(captions(), std::vector<std::string>{"The NC data does not exist."});
   EXPECT_FALSE(std::filesystem::exists(dir.file("verify.txt")));
@@ -1180,7 +1227,7 @@ TEST_F(NcCommandsTest, NothingChangesWhileARunIsParked) {
   NcSourceState.file_line = 4;  // the parked run's interpreter
   CheckResults.line_count = 0;
   SideEffects.events.clear();
-  for (unsigned id : {kCmdSelectNc, kCmdSelectNcAndWork, kCmdVerifyReportId}) {
+  for (unsigned id : {kCmdSelectNc, kCmdSelectNcAndWork, kCmdVerifyReport}) {
     SCOPED_TRACE(id);
     SideEffects.scripted_file_names.push_back(dir.file("plunge.nc"));
     SideEffects.scripted_box_answers.push_back(IDYES);
@@ -1205,7 +1252,7 @@ TEST_F(NcCommandsTest, NothingChangesWhileARunIsParked) {
 namespace {
 
 // SELECT OPEN starts the editor on the selected NC data (linked through the stand-in); the
-// run moves it line by line; CLOSE END closes it with the window. 32813 does nothing with a
+// run moves it line by line; CLOSE END closes it with the window. kCmdEditor does nothing with a
 // read plug-in. Returns the stand-in's record.
 std::string follow_the_run(MenuFlowTest& t, const std::string& name, int kind) {
   const std::string program = t.dir.file(name);
@@ -1233,12 +1280,12 @@ std::string follow_the_run(MenuFlowTest& t, const std::string& name, int kind) {
     read_whole_file(program + ".rec", 1 << 20, rec);
   }
   EXPECT_NE(rec.find("close\n"), std::string::npos);
-  EXPECT_EQ(rec.find("front"), std::string::npos);  // 32813 with a read plug-in
+  EXPECT_EQ(rec.find("front"), std::string::npos);  // kCmdEditor with a read plug-in
   EXPECT_EQ(EditorLink.linked, 0);
   return rec;
 }
 
-// 32813 needs NC data that no read plug-in reads; SELECT OPEN starts the editor only
+// kCmdEditor needs NC data that no read plug-in reads; SELECT OPEN starts the editor only
 // outside batch mode (no process is started here: the starts are recorded).
 TEST_F(MenuFlowTest, TheEditorCommandNeedsNcDataAndSelectOpenNoBatch) {
   ExecEditorSettings.program = dir.file("terapad");

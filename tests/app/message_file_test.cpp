@@ -12,6 +12,7 @@
 #include "platform/side_effects.h"
 #include "platform/window.h"
 #include "records/app.h"
+#include "records/command_ids.h"
 #include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/reset.h"
@@ -231,8 +232,8 @@ TEST_F(MessageFileTest, TheShippedFileTurnsMenu109AndThePanelEnglish) {
   collect(bar, texts, entries);
   EXPECT_GT(entries, 100);
   for (const std::string& t : texts) EXPECT_TRUE(ascii(t) && !t.empty()) << t;
-  EXPECT_EQ(get_menu_item_text(bar, 32788, MF_BYCOMMAND), "Offset(&O)");
-  EXPECT_EQ(get_menu_item_text(bar, 104, MF_BYCOMMAND), "Version/Environment(&A)");
+  EXPECT_EQ(get_menu_item_text(bar, kCmdOffsetWork, MF_BYCOMMAND), "Offset(&O)");
+  EXPECT_EQ(get_menu_item_text(bar, kCmdVersion, MF_BYCOMMAND), "Version/Environment(&A)");
   EXPECT_TRUE(ascii(CommandPanel.caption));
   for (const std::string& l : CommandPanel.labels) EXPECT_TRUE(ascii(l)) << l;
   EXPECT_EQ(CommandPanel.labels[12], " XZ (&8)");

@@ -163,14 +163,14 @@ TEST_F(SettingsDialogTest, DisplayAndOptionDialogsStoreOnOkOnly) {
          EXPECT_EQ(r.read(126).checked, 0);
          EXPECT_EQ(r.read(124, 1).checked, 0);  // one mark in the pair
        }},
-      {"162 shows 5.00, stores 7.5", 32812, 162, {read(164), type(164, "7.5"), ok()},
+      {"162 shows 5.00, stores 7.5", kCmdExpandRate, 162, {read(164), type(164, "7.5"), ok()},
        [] {
          EXPECT_EQ(last_dialog(162).read(164).text, "5.00");
          EXPECT_EQ(DefineSettings.expand_rate, 7.5);
        }},
-      {"162 refuses 0", 32812, 162, {type(164, "0"), ok()},
+      {"162 refuses 0", kCmdExpandRate, 162, {type(164, "0"), ok()},
        [] { EXPECT_EQ(DefineSettings.expand_rate, 7.5); }},
-      {"162 cancel", 32812, 162, {type(164, "9"), cancel()},
+      {"162 cancel", kCmdExpandRate, 162, {type(164, "9"), cancel()},
        [] { EXPECT_EQ(DefineSettings.expand_rate, 7.5); }},
       {"137 cancel", 128, 137, {type(129, "9"), cancel()},
        [] { EXPECT_EQ(HandToolParams.welding_height, 0.5f); }},
@@ -227,7 +227,7 @@ TEST_F(SettingsDialogTest, DisplayAndOptionDialogsStoreOnOkOnly) {
     SaveSettings = {};
   }
   // No steps: Cancel, nothing stored.
-  send(122);
+  send(kCmdAutoResize);
   EXPECT_EQ(last_dialog(127).result, 0);
 }
 
@@ -240,17 +240,17 @@ TEST_F(SettingsDialogTest, InitialConditionViewFlagOnlyChangesTheMenuMark) {
   window_desc.kind = WINDOW_CHILD;
   AppWindows.command_menu = create_window(window_desc);
   script_dialog(207, {click(210), ok()});
-  send(208);
+  send(kCmdInitialCondition);
   EXPECT_EQ(SaveSettings.view_p, 1);
   update_menu_checks(AppWindows.main_menu);
   MenuItem item;
-  ASSERT_TRUE(get_menu_item(AppWindows.main_menu, 213, MF_BYCOMMAND, item));
+  ASSERT_TRUE(get_menu_item(AppWindows.main_menu, kCmdCommandMenu, MF_BYCOMMAND, item));
   EXPECT_TRUE(item.flags & MF_CHECKED);
   EXPECT_EQ(is_window_visible(AppWindows.command_menu), 0);
-  send(213);
+  send(kCmdCommandMenu);
   EXPECT_EQ(SaveSettings.view_p, 0);
   EXPECT_EQ(is_window_visible(AppWindows.command_menu), 0);
-  send(213);
+  send(kCmdCommandMenu);
   EXPECT_EQ(SaveSettings.view_p, 1);
   EXPECT_EQ(is_window_visible(AppWindows.command_menu), 1);
   destroy_window(AppWindows.command_menu);
@@ -275,7 +275,7 @@ TEST_F(SettingsDialogTest, PitchFieldsFollowTheAutomaticSwitches) {
         DefineSettings.work_pitch_auto = work_auto;
         DefineSettings.move_pitch_auto = move_auto;
         script_dialog(139, {cancel()});
-        send(138);
+        send(kCmdPitch);
         const DialogRecord& r = last_dialog(139);
         EXPECT_EQ(r.topmost, 1);
         EXPECT_EQ(r.control(140).text, "1.000");
@@ -300,7 +300,7 @@ TEST_F(SettingsDialogTest, PitchSwitchesActAtOnceAndTheMovePitchFollows) {
   DefineSettings.move_pitch_factor = 2.0;
   // The switches survive Cancel.
   script_dialog(139, {click(1171), click(1173), read(1175), read(1176), cancel()});
-  send(138);
+  send(kCmdPitch);
   EXPECT_EQ(DefineSettings.work_pitch_auto, 1);
   EXPECT_EQ(DefineSettings.move_pitch_auto, 1);
   EXPECT_EQ(last_dialog(139).read(1176).text, "(仮)");
@@ -308,13 +308,13 @@ TEST_F(SettingsDialogTest, PitchSwitchesActAtOnceAndTheMovePitchFollows) {
   // Typed into the work pitch with the automatic move pitch: 141 follows at once.
   DefineSettings.work_pitch_auto = 0;
   script_dialog(139, {set(140, "0.5"), read(141), set(1174, "3"), read(141), cancel()});
-  send(138);
+  send(kCmdPitch);
   EXPECT_EQ(last_dialog(139).read(141).text, "1.000");
   EXPECT_EQ(last_dialog(139).read(141, 1).text, "1.500");
   EXPECT_EQ(DefineSettings.move_pitch, 1.0);
   // The ratio is stored in single precision.
   script_dialog(139, {type(1174, "0.1"), ok()});
-  send(138);
+  send(kCmdPitch);
   EXPECT_EQ(DefineSettings.move_pitch_factor, double(0.1f));
   EXPECT_EQ(DefineSettings.move_pitch, 0.1);  // 1.000 x 0.1, shown as 0.100
 }
@@ -328,7 +328,7 @@ TEST_F(SettingsDialogTest, PitchZeroIsRefusedAndTheDialogStaysOpen) {
     DefineSettings.work_pitch = 1.0;
     DefineSettings.move_pitch = 1.0;
     script_dialog(139, {type(140, "0"), ok(), read(140), cancel()});
-    send(138);
+    send(kCmdPitch);
     EXPECT_EQ(boxes(), std::vector<std::string>{english ? "Warning|The pitch is 0.0 or less."
                                                         : "警告|ピッチが0.0以下になっています。"});
     EXPECT_EQ(SideEffects.boxes[0].type & MB_TOPMOST, MB_TOPMOST);
@@ -338,7 +338,7 @@ TEST_F(SettingsDialogTest, PitchZeroIsRefusedAndTheDialogStaysOpen) {
   }
   // A move pitch of 0 is taken.
   script_dialog(139, {type(141, "0"), ok()});
-  send(138);
+  send(kCmdPitch);
   EXPECT_EQ(DefineSettings.move_pitch, 0.0);
 }
 
@@ -353,7 +353,7 @@ TEST_F(SettingsDialogTest, PitchCommandAppliesOrWarnsAndRedrawsTheCell) {
     WorkModel.pitch = 1.0;
     DefineSettings.work_pitch = 1.0;
     script_dialog(139, {type(140, "0.5"), ok()});
-    send(138);
+    send(kCmdPitch);
     EXPECT_EQ(boxes(), std::vector<std::string>{english
                                                     ? "QUARVE2000|Work pitch is reflected, When redefining work."
                                                     : "QUARVE2000|被切削材の精度は、再定義時に反映されます。"});
@@ -368,7 +368,7 @@ TEST_F(SettingsDialogTest, PitchCommandAppliesOrWarnsAndRedrawsTheCell) {
     WorkModel.state = 0;
     WorkModel.pitch = 1.0;
     script_dialog(139, {type(140, "0.5"), ok()});
-    send(138);
+    send(kCmdPitch);
     EXPECT_TRUE(SideEffects.boxes.empty());
     EXPECT_EQ(WorkModel.pitch, 0.5);
     EXPECT_EQ(WorkModel.pitch_squared, 0.25);
@@ -379,7 +379,7 @@ TEST_F(SettingsDialogTest, PitchCommandAppliesOrWarnsAndRedrawsTheCell) {
   register_settings_dialog_templates();
   CanvasCellRecorder.cells.clear();
   AppState.english_ui = 1;
-  send(138);
+  send(kCmdPitch);
   EXPECT_TRUE(cell_drawn("\tPitch:0.500\t"));
 }
 
@@ -499,7 +499,7 @@ TEST_F(SettingsDialogTest, ControlPointDialogMovesTheTool) {
   WorkModel.state = 1;
   AppState.english_ui = 1;
   script_dialog(155, {type(156, "10"), type(158, "-1.25"), cancel()});
-  send(154);
+  send(kCmdControlPoint);
   EXPECT_EQ(side_effect_event_index("view:position:1"), -1);  // Cancel moves nothing
   const DialogRecord& c = last_dialog(155);
   EXPECT_EQ(c.control(1189).text, "U :");
@@ -510,14 +510,14 @@ TEST_F(SettingsDialogTest, ControlPointDialogMovesTheTool) {
   EXPECT_TRUE(cell_drawn("\tControl Point"));
 
   script_dialog(155, {read(157), type(156, "10"), type(158, "-1.25"), ok()});
-  send(154);
+  send(kCmdControlPoint);
   EXPECT_EQ(last_dialog(155).read(157).text, "   -2.500");
   EXPECT_EQ(ToolPosition[0], 10.0);
   EXPECT_EQ(ToolPosition[1], -2.5);
   EXPECT_EQ(ToolPosition[2], -1.25);
   EXPECT_GE(side_effect_event_index("view:position:1"), 0);
   AppState.english_ui = 1;
-  send(154);
+  send(kCmdControlPoint);
   EXPECT_EQ(last_dialog(155).title, "Control Point");
 }
 
@@ -584,7 +584,7 @@ TEST_F(OffsetDialogTest, PagesLabelsAndTheLastRow) {
   script_dialog(234, {read(1070), read(1071), read(1091), read(1111), tab(1070, 49),
                       read(1071), read(1089), read(1090), read(1110), read(1130),
                       tab(1070, 1), read(1090), cancel()});
-  send(32841);
+  send(kCmdRadiusOffsets);
   const DialogRecord& r = last_dialog(234);
   EXPECT_EQ(r.title, "工具径補正値(D-CODE)設定");
   EXPECT_EQ(r.topmost, 1);
@@ -608,7 +608,7 @@ TEST_F(OffsetDialogTest, PagesLabelsAndTheLastRow) {
 
   AppState.english_ui = 1;
   script_dialog(234, {tab(1070, 49), read(1071), read(1091), cancel()});
-  send(32842);
+  send(kCmdLengthOffsets);
   EXPECT_EQ(last_dialog(234).title, "Setting of H-CODE");
   EXPECT_EQ(last_dialog(234).read(1071).text, "H981");
   EXPECT_EQ(last_dialog(234).read(1091).text, "   50.000");
@@ -622,7 +622,7 @@ TEST_F(OffsetDialogTest, TypedValuesSurvivePagesAndRepaintsAndReachTheFile) {
   ToolOffsetMemory.d_wear[3] = 0.75f;  // kept: no wear below memory type 2
   script_dialog(234, {read(1111), set(1093, "1.5"), tab(1070, 3), paint(), tab(1070, 0),
                       paint(), read(1093), ok()});
-  send(32841);
+  send(kCmdRadiusOffsets);
   const DialogRecord& r = last_dialog(234);
   EXPECT_EQ(r.read(1111).enabled, 0);
   EXPECT_EQ(r.read(1093).text, "    1.500");
@@ -641,7 +641,7 @@ TEST_F(OffsetDialogTest, TypedValuesSurvivePagesAndRepaintsAndReachTheFile) {
 TEST_F(OffsetDialogTest, WearOfMemoryTypeTwoIsStored) {
   load('B');
   script_dialog(234, {type(1112, "0.125"), ok()});
-  send(32842);
+  send(kCmdLengthOffsets);
   EXPECT_EQ(ToolOffsetMemory.h_wear[2], 0.125f);
   EXPECT_NE(bytes().find("MEMORY H02= 0.000000,0.125000"), std::string::npos) << bytes();
 }
@@ -652,26 +652,26 @@ TEST_F(OffsetDialogTest, ModifyFlagCancelAndUnchangedTablesLeaveTheFile) {
   const auto stamp = std::filesystem::last_write_time(path);
   // Nothing changed, flag on: no rewrite, no backup.
   script_dialog(234, {ok()});
-  send(32841);
+  send(kCmdRadiusOffsets);
   EXPECT_EQ(bytes(), before);
   EXPECT_FALSE(has_backup());
   // Cancel: nothing.
   script_dialog(234, {type(1091, "7"), cancel()});
-  send(32841);
+  send(kCmdRadiusOffsets);
   EXPECT_EQ(ToolOffsetMemory.d_geometry[1], 1.0f);
   // Flag off: the tables change, the file does not; the flag stays off next time and in
   // the work coordinate dialog.
   script_dialog(234, {click(1131), type(1091, "7"), ok()});
-  send(32841);
+  send(kCmdRadiusOffsets);
   EXPECT_EQ(ToolOffsetMemory.d_geometry[1], 7.0f);
   EXPECT_EQ(OffsetDialogState.modify_ctl_file, 0);
   EXPECT_EQ(bytes(), before);
   EXPECT_EQ(std::filesystem::last_write_time(path), stamp);
   script_dialog(263, {read(1131), cancel()});
-  send(32884);
+  send(kCmdWorkCoordinates);
   EXPECT_EQ(last_dialog(263).read(1131).checked, 0);
   script_dialog(234, {read(1131), cancel()});
-  send(32841);
+  send(kCmdRadiusOffsets);
   EXPECT_EQ(last_dialog(234).read(1131).checked, 0);
 }
 
@@ -679,7 +679,7 @@ TEST_F(OffsetDialogTest, WorkCoordinatesLabelsExpressionsAndFile) {
   load('A');
   script_dialog(263, {read(1070), read(1280), read(1285), read(1286), read(1293),
                       tab(1070, 19), read(1289), read(1189), cancel()});
-  send(32884);
+  send(kCmdWorkCoordinates);
   const DialogRecord& r = last_dialog(263);
   const std::vector<std::string>& tabs = r.read(1070).items;
   ASSERT_EQ(tabs.size(), 20u);
@@ -694,7 +694,7 @@ TEST_F(OffsetDialogTest, WorkCoordinatesLabelsExpressionsAndFile) {
   EXPECT_EQ(r.read(1189).text, "X ");
   ControllerDef.controller_type = 2;
   script_dialog(263, {tab(1070, 19), read(1289), cancel()});
-  send(32884);
+  send(kCmdWorkCoordinates);
   EXPECT_EQ(last_dialog(263).read(1289).text, "200");
   ControllerDef.controller_type = 0;
 
@@ -702,10 +702,10 @@ TEST_F(OffsetDialogTest, WorkCoordinatesLabelsExpressionsAndFile) {
   WorkOffsets.table[0] = {4, 4, 4};
   const std::string before = bytes();
   script_dialog(263, {ok()});
-  send(32884);
+  send(kCmdWorkCoordinates);
   EXPECT_EQ(bytes(), before);  // nothing changed (entry 0 is never compared)
   script_dialog(263, {type(1290, "10+5"), read(1290), set(1291, "10+5"), ok()});
-  send(32884);
+  send(kCmdWorkCoordinates);
   EXPECT_EQ(last_dialog(263).read(1290).text, "    15.000");
   EXPECT_EQ(WorkOffsets.table[1][0], 15.0);
   EXPECT_EQ(WorkOffsets.table[1][1], 15.0);
@@ -717,7 +717,7 @@ TEST_F(OffsetDialogTest, WorkCoordinatesLabelsExpressionsAndFile) {
   AppState.english_ui = 1;
   // Entry 9 (G54.1 P3) is written in the WK form.
   script_dialog(263, {type(1316, "1.5"), ok()});
-  send(32884);
+  send(kCmdWorkCoordinates);
   EXPECT_NE(bytes().find("MEMORY WK9= (0.000000,0.000000,1.500000)"), std::string::npos)
       << bytes();
   EXPECT_EQ(last_dialog(263).title, "Setting of Workpiece Coordinate");

@@ -21,6 +21,7 @@
 #include "platform/side_effects.h"
 #include "platform/window.h"
 #include "platform/window_backend.h"
+#include "records/command_ids.h"
 #include "records/config_defs.h"
 #include "records/engine_cut.h"
 #include "records/nc.h"
@@ -385,7 +386,7 @@ TEST_F(ToolDialogTest, NoticesAndClose) {
   EXPECT_EQ(RunState.tool_window_notice, 0);
   send_message(dialog, WM_CLOSE, 0, 0);
   EXPECT_EQ(SaveSettings.view_t, 0);
-  EXPECT_EQ(menu_item_checked(32816), 0);
+  EXPECT_EQ(menu_item_checked(kCmdToolDisplayDialog), 0);
   EXPECT_EQ(AppWindows.tool_dialog, nullptr);
   EXPECT_FALSE(is_window(dialog));
 }

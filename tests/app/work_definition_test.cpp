@@ -59,7 +59,7 @@ struct WorkDefinitionTest : ::testing::Test {
     ASSERT_EQ(AppPaths.ini_path.substr(AppPaths.ini_path.size() - 10), "quarve.ini");
   }
 
-  // Command 32787 with OK and the corners and the fixed pitch given.
+  // Command kCmdDefineWorkTwoPoints with OK and the corners and the fixed pitch given.
   void two_points(WorkBoxRecord b, double pitch) {
     WorkBox = b;
     DefineSettings.work_pitch = pitch;

@@ -66,7 +66,7 @@ struct WorkEditCommandsTest : ::testing::Test {
 TEST_F(WorkEditCommandsTest, WithoutAWorkEveryEditEndsNotCarriedOut) {
   const std::pair<unsigned, intptr_t> commands[] = {
       {kCmdOffsetWork, 1}, {kCmdRotateWork, 1},    {kCmdMoveWork, 1},     {kCmdXyzCutWork, 0},
-      {kCmdPaintAllCells, 0}, {kCmdRemovePaint, 0}, {kCmdRemovePenColor, 3},
+      {kCmdPaintAll, 0}, {kCmdRemovePaint, 0}, {kCmdRemovePenColor, 3},
       {kCmdRemovedVolume, 0}};
   for (const auto& [id, arg] : commands) {
     SCOPED_TRACE(id);
@@ -87,10 +87,10 @@ TEST_F(WorkEditCommandsTest, RotateAndMoveForgetTheBasicModel) {
   EXPECT_EQ(heights(), (std::vector<float>{11, 1, 12, 2, 13, 3}));
   EXPECT_TRUE(BasicModel.file_name.empty());
   EXPECT_TRUE(BasicModel.heights.empty());
-  EXPECT_EQ(SideEffects.menu_items.count(32893), 0u);
+  EXPECT_EQ(SideEffects.menu_items.count(kCmdDifferencePaint), 0u);
 
   // Interactively: dialog 223 answers OK with mode 3; the grid is allocated again for the
-  // exchanged counts and keeps its contents; 32893 greyed.
+  // exchanged counts and keeps its contents; kCmdDifferencePaint greyed.
   BasicModel.file_name = "basic.dmf";
   script_dialog(223, {click(1042), ok()});
   dispatch_menu_command(nullptr, kCmdRotateWork, 0);
@@ -99,7 +99,7 @@ TEST_F(WorkEditCommandsTest, RotateAndMoveForgetTheBasicModel) {
   EXPECT_EQ(WorkModel.nx, 3);
   EXPECT_EQ(heights(), (std::vector<float>{1, 2, 3, 11, 12, 13}));
   EXPECT_TRUE(BasicModel.file_name.empty());
-  EXPECT_EQ(SideEffects.menu_items[32893].greyed, 1);
+  EXPECT_EQ(SideEffects.menu_items[kCmdDifferencePaint].greyed, 1);
   EXPECT_EQ(WorkEditOutcome.failed, 0);
 
   // The interactive move takes the undo copy again: an undo keeps the moved work.
@@ -157,7 +157,7 @@ TEST_F(WorkEditCommandsTest, PaintSoundsOnceUncutLoopedCutNoneInBatch) {
     SetUp();
     make_work(2, 2, {1, 1, 1, 1}, state);
     DefineSettings.sound = 1;
-    dispatch_menu_command(nullptr, kCmdPaintAllCells, 0);
+    dispatch_menu_command(nullptr, kCmdPaintAll, 0);
     EXPECT_EQ(WorkModel.paint_state, 1);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(WorkModel.cells[k], 1);
     EXPECT_EQ(sound_trace(), (std::vector<std::string>{"sound:play:hake", "invalidate",
@@ -178,7 +178,7 @@ TEST_F(WorkEditCommandsTest, PaintSoundsOnceUncutLoopedCutNoneInBatch) {
   DefineSettings.sound = 1;
   AppState.batch_mode = 1;
   SideEffects.events.clear();
-  dispatch_menu_command(nullptr, kCmdPaintAllCells, 0);
+  dispatch_menu_command(nullptr, kCmdPaintAll, 0);
   EXPECT_TRUE(sound_trace().empty());
   EXPECT_EQ(WorkModel.cells[3], 1);
 }
@@ -307,7 +307,7 @@ TEST_F(WorkEditCommandsTest, RemovedVolumeText) {
   EXPECT_EQ(last_dialog(220).read(1206).text, "Volume:");
   EXPECT_EQ(last_dialog(220).title, "Cutting Volume");
   EXPECT_EQ(last_dialog(220).topmost, 1);
-  // 32822 takes no undo copy: an undo still goes back to the heights of 1.
+  // kCmdRemovedVolume takes no undo copy: an undo still goes back to the heights of 1.
   undo_work_model();
   EXPECT_EQ(heights(), std::vector<float>(4, 1.0f));
 }

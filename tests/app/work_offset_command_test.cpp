@@ -1,5 +1,5 @@
-// Command 32788: the command-line kinds, the interactive dialog, the cases that do nothing,
-// which edit each kind reaches, the sounds, and the same grid as quarve-dump's offset.
+// Command kCmdOffsetWork: the command-line kinds, the interactive dialog, the cases that do
+// nothing, which edit each kind reaches, the sounds, and the same grid as quarve-dump's offset.
 #include <gtest/gtest.h>
 
 #include <algorithm>

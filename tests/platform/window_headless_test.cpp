@@ -4,6 +4,7 @@
 #include "platform/sound.h"
 #include "platform/spawn.h"
 #include "platform/window.h"
+#include "records/command_ids.h"
 
 namespace {
 
@@ -57,14 +58,14 @@ TEST_F(HeadlessWindowTest, TimersTitlesMenusCursorsRecorded) {
   EXPECT_EQ(set_timer(nullptr, 5, 500), 5u);
   EXPECT_EQ(kill_timer(nullptr, 5), 1);
   set_window_title(nullptr, "QUARVE - part.nc");
-  EXPECT_EQ(menu_item_greyed(32822), -1);
-  enable_menu_item(nullptr, 32822, 0);
-  check_menu_item(nullptr, 32853, 1);
-  EXPECT_EQ(menu_item_greyed(32822), 1);
-  EXPECT_EQ(menu_item_checked(32853), 1);
-  EXPECT_EQ(menu_item_checked(32822), -1);
-  enable_menu_item(nullptr, 32822, 1);
-  EXPECT_EQ(menu_item_greyed(32822), 0);
+  EXPECT_EQ(menu_item_greyed(kCmdRemovedVolume), -1);
+  enable_menu_item(nullptr, kCmdRemovedVolume, 0);
+  check_menu_item(nullptr, kCmdNonStop, 1);
+  EXPECT_EQ(menu_item_greyed(kCmdRemovedVolume), 1);
+  EXPECT_EQ(menu_item_checked(kCmdNonStop), 1);
+  EXPECT_EQ(menu_item_checked(kCmdRemovedVolume), -1);
+  enable_menu_item(nullptr, kCmdRemovedVolume, 1);
+  EXPECT_EQ(menu_item_greyed(kCmdRemovedVolume), 0);
   int cursor = 0;
   set_window_cursor(&cursor);
   invalidate_window(nullptr);

@@ -10,6 +10,7 @@
 #include "platform/side_effects.h"
 #include "platform/window.h"
 #include "platform/window_backend.h"
+#include "records/command_ids.h"
 
 namespace {
 
@@ -230,12 +231,12 @@ TEST_F(WindowLayerTest, KeyTableDownAndPressedSinceTheLastQuery) {
 }
 
 TEST_F(WindowLayerTest, AcceleratorsTakeAltSlashAndAltQuestionMark) {
-  const std::vector<Accelerator> table{{FALT, '?', 104}, {FALT, '/', 104}};
+  const std::vector<Accelerator> table{{FALT, '?', kCmdVersion}, {FALT, '/', kCmdVersion}};
   struct Case {
     unsigned message;
     uint32_t character;
     bool alt;
-    bool gives_104;
+    bool gives_version;
   } cases[] = {{WM_SYSKEYDOWN, '/', true, true},
                {WM_SYSKEYDOWN, '?', true, true},
                {WM_KEYDOWN, '/', false, false},
@@ -258,8 +259,8 @@ TEST_F(WindowLayerTest, AcceleratorsTakeAltSlashAndAltQuestionMark) {
     }
     bool got = false;
     for (const Seen& s : g_seen)
-      if (s.message == WM_COMMAND && LOWORD(s.wparam) == 104) got = true;
-    EXPECT_EQ(got, c.gives_104) << c.character;
+      if (s.message == WM_COMMAND && LOWORD(s.wparam) == kCmdVersion) got = true;
+    EXPECT_EQ(got, c.gives_version) << c.character;
   }
 }
 

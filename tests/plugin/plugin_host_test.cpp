@@ -21,6 +21,7 @@
 #include "plugin/plugin_host.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
+#include "records/command_ids.h"
 #include "records/config_settings.h"
 #include "records/plugin.h"
 #include "records/reset.h"
@@ -291,10 +292,10 @@ TEST_F(PluginStartTest, RefusingSimulatorLeavesItsPlaceAndItsNeighbourKeepsF9) {
   ASSERT_NE(SimPluginTable.modules[1], nullptr);
   EXPECT_EQ(SimPluginTable.count, 2);
   EXPECT_EQ(get_menu_item_count(popup(2)), before + 1);
-  EXPECT_EQ(position_of(popup(2), 32941), -1);
-  EXPECT_EQ(position_of(popup(2), 32942), 7);
-  EXPECT_EQ(get_menu_item_text(popup(2), 32942, 0), "Cutter or F9");
-  EXPECT_NE(get_menu_state(popup(2), 32942, 0) & MF_GRAYED, 0u);
+  EXPECT_EQ(position_of(popup(2), kCmdSimulatorSlot0), -1);
+  EXPECT_EQ(position_of(popup(2), kCmdSimulatorSlot1), 7);
+  EXPECT_EQ(get_menu_item_text(popup(2), kCmdSimulatorSlot1, 0), "Cutter or F9");
+  EXPECT_NE(get_menu_state(popup(2), kCmdSimulatorSlot1, 0) & MF_GRAYED, 0u);
   EXPECT_EQ(log_of({"QVSIMINIT", "QVSIMMENUITEM"}),
             (std::vector<std::string>{"qvsim QVSIMINIT", "qvsim1 QVSIMINIT",
                                       "qvsim1 QVSIMMENUITEM 1"}));
@@ -310,13 +311,13 @@ TEST_F(PluginStartTest, JapaneseMenuTextAndNamesOfTheOtherKinds) {
   load_plugins();
   init_plugins(nullptr, menu, 0);
   EXPECT_EQ(SimPluginTable.names[0], "テスト or F8キー");
-  EXPECT_EQ(get_menu_item_text(popup(2), 32941, 0), "テスト or F8キー");
-  EXPECT_EQ(position_of(popup(2), 32941), 6);
+  EXPECT_EQ(get_menu_item_text(popup(2), kCmdSimulatorSlot0, 0), "テスト or F8キー");
+  EXPECT_EQ(position_of(popup(2), kCmdSimulatorSlot0), 6);
   EXPECT_EQ(ReadPluginTable.names[0], "Tape data");
   EXPECT_EQ(LoaderPluginTable.names[0], "Test work");
   EXPECT_EQ(SaverPluginTable.names[0], "Test work");
-  EXPECT_EQ(position_of(popup(1), 32911), 13);
-  EXPECT_EQ(get_menu_item_text(popup(1), 32911, 0), "Smooth");
+  EXPECT_EQ(position_of(popup(1), kCmdModifierSlot0), 13);
+  EXPECT_EQ(get_menu_item_text(popup(1), kCmdModifierSlot0, 0), "Smooth");
   EXPECT_EQ(log_of({"QVREADKIND", "QVLOADKIND", "QVSAVEKIND"}),
             (std::vector<std::string>{"qvread QVREADKIND 0", "qvload QVLOADKIND 0",
                                       "qvsave QVSAVEKIND 0"}));
@@ -328,9 +329,9 @@ TEST_F(PluginStartTest, NcCommentPluginWithoutInitIsTheFirstSettingFilesItem) {
   init_plugins(nullptr, menu, 1);
   ASSERT_NE(NccomPlugin.module, nullptr);
   EXPECT_EQ(NccomPlugin.init, nullptr);
-  EXPECT_EQ(get_menu_item_id(popup(3), 0), 32931u);
-  EXPECT_EQ(get_menu_item_text(popup(3), 32931, 0), "Disable dozodid.dll(&N)");
-  EXPECT_EQ(get_menu_state(popup(3), 32931, 0) & (MF_GRAYED | MF_CHECKED), 0u);
+  EXPECT_EQ(get_menu_item_id(popup(3), 0), kCmdDisableNcCommentPlugin);
+  EXPECT_EQ(get_menu_item_text(popup(3), kCmdDisableNcCommentPlugin, 0), "Disable dozodid.dll(&N)");
+  EXPECT_EQ(get_menu_state(popup(3), kCmdDisableNcCommentPlugin, 0) & (MF_GRAYED | MF_CHECKED), 0u);
 }
 
 TEST_F(PluginStartTest, RefusingNcCommentAndSyncPluginsAreReleased) {
@@ -343,7 +344,7 @@ TEST_F(PluginStartTest, RefusingNcCommentAndSyncPluginsAreReleased) {
   EXPECT_EQ(NccomPlugin.tool, nullptr);
   EXPECT_EQ(SyncPlugin.module, nullptr);
   EXPECT_EQ(SyncPlugin.get_name, nullptr);
-  EXPECT_EQ(position_of(popup(3), 32931), -1);
+  EXPECT_EQ(position_of(popup(3), kCmdDisableNcCommentPlugin), -1);
   EXPECT_FALSE(loaded("dozodid"));
   EXPECT_FALSE(loaded("qvsync"));
 }

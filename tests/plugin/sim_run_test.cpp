@@ -1,6 +1,7 @@
 // The simulator plug-in run end to end, headless: the test simulator bound through
 // load_plugins from a temporary folder, the main window created (which starts it), NC data
-// selected with their work, command 32941; the calls checked through the plug-in's log.
+// selected with their work, command kCmdSimulatorSlot0; the calls checked through the plug-in's
+// log.
 #include <gtest/gtest.h>
 
 #include "records/workfile.h"
@@ -155,7 +156,7 @@ struct SimRunTest : ::testing::Test {
     DefineSettings.move_pitch = 1.0;
     dir.write("log.txt", "");
   }
-  void run(unsigned id = 32941) { send_message(main, WM_COMMAND, id, 0); }
+  void run(unsigned id = kCmdSimulatorSlot0) { send_message(main, WM_COMMAND, id, 0); }
   std::vector<std::string> entries() {  // the entry names in call order
     std::vector<std::string> out;
     std::istringstream in(slurp(dir.file("log.txt")));
@@ -190,7 +191,7 @@ TEST_F(SimRunTest, CallsInRunOrderAndTheWorkIsCutInPlace) {
   start();
   select(kTwoMoves);
   ASSERT_NE(SimPluginTable.modules[0], nullptr);
-  EXPECT_EQ(menu_item_greyed(32941), 0);
+  EXPECT_EQ(menu_item_greyed(kCmdSimulatorSlot0), 0);
   const float top = WorkModel.heights[0];
   run();
   const std::vector<std::string> e = entries();
@@ -337,7 +338,7 @@ TEST_F(SimRunTest, F8DoesNothingWhenSlotZeroRefusedAndF9RunsSlotOne) {
   send_message(main, WM_KEYDOWN, VK_F9, 0);
   ASSERT_TRUE(peek_message(m, main, PM_NOREMOVE));
   EXPECT_EQ(m.message, WM_COMMAND);
-  EXPECT_EQ(LOWORD(m.wparam), 32942u);
+  EXPECT_EQ(LOWORD(m.wparam), kCmdSimulatorSlot1);
   drain();
   const auto e = entries();
   ASSERT_FALSE(e.empty());
@@ -445,12 +446,13 @@ TEST_F(SimRunTest, NonFiniteReadPluginBlockIsError1) {
 }
 
 // The NC-comment plug-in: "(QVTOOL FLAT 6)" makes the comment tool pocket 0's and the
-// current one; "(QVNOTOOL)" stops the questions; command 32931 switches it off and on.
+// current one; "(QVNOTOOL)" stops the questions; kCmdDisableNcCommentPlugin switches it off
+// and on.
 TEST_F(SimRunTest, CommentToolsAndTheirSwitch) {
   place("tool_plain", "dozodid");
   start();
   ASSERT_NE(NccomPlugin.module, nullptr);
-  EXPECT_EQ(menu_item_checked(32931), 0);
+  EXPECT_EQ(menu_item_checked(kCmdDisableNcCommentPlugin), 0);
   const char* nc =
       "%\nG00 X0 Y0 Z10.\n(QVTOOL FLAT 6)\nG01 X50. F300\n(QVNOTOOL)\nX0 (QVTOOL FLAT 9)\nM30\n%\n";
   select(nc);
@@ -463,14 +465,14 @@ TEST_F(SimRunTest, CommentToolsAndTheirSwitch) {
   EXPECT_FLOAT_EQ(CurrentTool.tool.diameter, 6.0f);
   EXPECT_NE(log.find("QVSIMGETTOOL 2 6"), std::string::npos) << log;
 
-  send_message(main, WM_COMMAND, 32931, 0);
+  send_message(main, WM_COMMAND, kCmdDisableNcCommentPlugin, 0);
   EXPECT_EQ(NccomPlugin.enabled, 0);
-  EXPECT_EQ(menu_item_checked(32931), 1);
+  EXPECT_EQ(menu_item_checked(kCmdDisableNcCommentPlugin), 1);
   dir.write("log.txt", "");
   select(nc);
   run();
   EXPECT_EQ(slurp(dir.file("log.txt")).find("DOZODIDTOOL"), std::string::npos);
-  send_message(main, WM_COMMAND, 32931, 0);
+  send_message(main, WM_COMMAND, kCmdDisableNcCommentPlugin, 0);
   EXPECT_EQ(NccomPlugin.enabled, 1);
   EXPECT_NE(slurp(dir.file("log.txt")).find("DOZODIDTOOLF"), std::string::npos);
 }
@@ -497,7 +499,7 @@ TEST_F(SimRunTest, ModifierCommands) {
     const int nx = WorkModel.nx;
     const std::vector<float> before(WorkModel.heights, WorkModel.heights + WorkModel.node_count);
     SideEffects.boxes.clear();
-    send_message(main, WM_COMMAND, 32911, 0);
+    send_message(main, WM_COMMAND, kCmdModifierSlot0, 0);
     const std::string log = slurp(dir.file("log.txt"));
     EXPECT_EQ(log.find("QVMODMODWORK") != std::string::npos, c.modified) << log;
     if (c.put_back) {
@@ -600,7 +602,7 @@ TEST_F(SimRunTest, LoaderPlugin) {
   }
 }
 
-// The swing of a loader's model (32850): the same grid as the model saved as a work-model
+// The swing of a loader's model (kCmdLoadSwing): the same grid as the model saved as a work-model
 // file and swung from there, the temporary file gone; a write that fails ("Write Error" /
 // "Disk Over?") leaves the model unrotated.
 TEST_F(SimRunTest, LoaderPluginSwing) {
@@ -819,7 +821,7 @@ TEST_F(SimRunTest, ToolChangesByTheChangerType) {
 // plays "SystemHand" when SOUND is on.
 TEST_F(SimRunTest, SelectionAndAlarmEndRepaintTheToolDisplay) {
   start();
-  send_message(main, WM_COMMAND, 32816, 0);
+  send_message(main, WM_COMMAND, kCmdToolDisplayDialog, 0);
   drain();
   ASSERT_NE(AppWindows.tool_dialog, nullptr);
   select("%\nG00 X0 Y0 Z10.\nT2\nG01 X50. F300\nM30\n%\n");

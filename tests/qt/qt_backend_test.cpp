@@ -41,6 +41,7 @@
 #include "platform/window.h"
 #include "platform/window_backend.h"
 #include "records/app.h"
+#include "records/command_ids.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -184,8 +185,8 @@ TEST_F(QtBackend, AltKeysAreSystemKeysAndReachTheAccelerators) {
     sys_d = sys_d || (m.wparam == 'D' && (m.lparam & KF_ALTDOWN_BIT));
   EXPECT_TRUE(sys_d);
 
-  // Alt+"?" and Alt+"/" become command 104 through the accelerator table; "/" alone not.
-  const std::vector<Accelerator> table{{FALT, '?', 104}, {FALT, '/', 104}};
+  // Alt+"?" and Alt+"/" become kCmdVersion through the accelerator table; "/" alone not.
+  const std::vector<Accelerator> table{{FALT, '?', kCmdVersion}, {FALT, '/', kCmdVersion}};
   auto commands_of = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
     g_seen.clear();
     QTest::keyClick(view, key, modifiers);
@@ -195,7 +196,7 @@ TEST_F(QtBackend, AltKeysAreSystemKeysAndReachTheAccelerators) {
       if (!translate_accelerator(window, table, m)) dispatch_message(m);
     }
     int n = 0;
-    for (const WindowMessage& c : seen(WM_COMMAND)) n += LOWORD(c.wparam) == 104 ? 1 : 0;
+    for (const WindowMessage& c : seen(WM_COMMAND)) n += LOWORD(c.wparam) == kCmdVersion ? 1 : 0;
     return n;
   };
   EXPECT_EQ(commands_of(Qt::Key_Question, Qt::AltModifier | Qt::ShiftModifier), 1);
@@ -503,17 +504,18 @@ TEST_F(QtBackend, MainMenuShowsItsEightPopupsAndGreyedItems) {
   for (QAction* a : top->menuBar()->actions()) titles << a->text();
   EXPECT_EQ(titles, QStringList({"NCデータ(&N)", "被切削材(&W)", "加工(&R)", "設定ファイル(&T)",
                                  "表示制御(&P)", "オプション(&O)", "出力(&A)", "ヘルプ(&H)"}));
-  // The NC-data items start greyed: 32774 sends nothing; 32776 once NC data is there.
-  ASSERT_NE(action(32774), nullptr);
-  ASSERT_NE(action(32776), nullptr);
-  EXPECT_FALSE(action(32774)->isEnabled());
-  enable_menu_item(main_menu, 32776, 1);
+  // The NC-data items start greyed: kCmdRealMachining sends nothing; kCmdResultMachining once NC
+  // data is there.
+  ASSERT_NE(action(kCmdRealMachining), nullptr);
+  ASSERT_NE(action(kCmdResultMachining), nullptr);
+  EXPECT_FALSE(action(kCmdRealMachining)->isEnabled());
+  enable_menu_item(main_menu, kCmdResultMachining, 1);
   drain();
-  action(32774)->trigger();
-  action(32776)->trigger();
+  action(kCmdRealMachining)->trigger();
+  action(kCmdResultMachining)->trigger();
   drain();
   ASSERT_EQ(seen(WM_COMMAND).size(), 1u);
-  EXPECT_EQ(LOWORD(seen(WM_COMMAND)[0].wparam), 32776);
+  EXPECT_EQ(LOWORD(seen(WM_COMMAND)[0].wparam), kCmdResultMachining);
   EXPECT_EQ(HIWORD(seen(WM_COMMAND)[0].wparam), 0);
 }
 
@@ -531,20 +533,20 @@ TEST_F(QtBackend, MessageFileRetitlesTheMenuBarAndItsActions) {
   }
   drain();
   EXPECT_EQ(top->menuBar()->actions()[0]->text(), "NC Data(&N)");
-  EXPECT_EQ(action(32771)->text(), "Select(&S)");
-  EXPECT_EQ(action(32773)->text(), "Report(&V)");
-  EXPECT_FALSE(action(32773)->isEnabled());
-  EXPECT_EQ(action(32813)->text(), "Editor(&E)");
-  EXPECT_EQ(action(32784)->text(), QString::fromUtf8("DMF,STL,,,読み込み(&L)"));  // no line left
+  EXPECT_EQ(action(kCmdSelectNc)->text(), "Select(&S)");
+  EXPECT_EQ(action(kCmdVerifyReport)->text(), "Report(&V)");
+  EXPECT_FALSE(action(kCmdVerifyReport)->isEnabled());
+  EXPECT_EQ(action(kCmdEditor)->text(), "Editor(&E)");
+  EXPECT_EQ(action(kCmdLoadWork)->text(), QString::fromUtf8("DMF,STL,,,読み込み(&L)"));  // no line left
   EXPECT_EQ(top->menuBar()->actions()[1]->text(), QString::fromUtf8("Wörk(&W)"));
   AppState = AppStateRecord{};
 }
 
 TEST_F(QtBackend, PopupMenuChoiceComesAsWmCommand) {
   void* popup = create_popup_menu();
-  append_menu(popup, MF_BITMAP, 257, "", 228);
+  append_menu(popup, MF_BITMAP, kCmdHandViewRotation, "", 228);
   append_menu(popup, MF_SEPARATOR, 0, "");
-  append_menu(popup, MF_BITMAP | MF_MENUBARBREAK, 261, "", 260);
+  append_menu(popup, MF_BITMAP | MF_MENUBARBREAK, kCmdHandLightDirection, "", 260);
   ASSERT_EQ(track_popup_menu(popup, 15, 25, window), 1);
   QMenu* shown = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -553,13 +555,13 @@ TEST_F(QtBackend, PopupMenuChoiceComesAsWmCommand) {
   EXPECT_EQ(shown->pos(), view->mapToGlobal(QPoint(15, 25)));
   QAction* chosen = nullptr;
   for (QAction* a : shown->actions())
-    if (a->data().toUInt() == 261) chosen = a;
+    if (a->data().toUInt() == kCmdHandLightDirection) chosen = a;
   ASSERT_NE(chosen, nullptr);
   chosen->trigger();
   shown->hide();
   drain();
   ASSERT_EQ(seen(WM_COMMAND).size(), 1u);
-  EXPECT_EQ(LOWORD(seen(WM_COMMAND)[0].wparam), 261);
+  EXPECT_EQ(LOWORD(seen(WM_COMMAND)[0].wparam), kCmdHandLightDirection);
   destroy_menu(popup);
 }
 

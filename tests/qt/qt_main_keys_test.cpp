@@ -19,6 +19,7 @@
 #include "platform/window.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
+#include "records/command_ids.h"
 #include "records/config_settings.h"
 #include "records/reset.h"
 #include "records/run.h"
@@ -85,12 +86,12 @@ TEST_F(QtMainKeys, QtKeysDriveTheKeyTable) {
     Qt::KeyboardModifiers modifiers;
     std::vector<uintptr_t> posted;
   } cases[] = {
-      {"F5", Qt::Key_F5, Qt::NoModifier, {32776}},
-      {"F6", Qt::Key_F6, Qt::NoModifier, {32777}},
-      {"F7", Qt::Key_F7, Qt::NoModifier, {32882}},
+      {"F5", Qt::Key_F5, Qt::NoModifier, {kCmdResultMachining}},
+      {"F6", Qt::Key_F6, Qt::NoModifier, {kCmdToolTipPath}},
+      {"F7", Qt::Key_F7, Qt::NoModifier, {kCmdFastResultMachining}},
       {"F8 without a plug-in", Qt::Key_F8, Qt::NoModifier, {}},
-      {"e", Qt::Key_E, Qt::NoModifier, {32813}},
-      {"H", Qt::Key_H, Qt::ShiftModifier, {32872}},
+      {"e", Qt::Key_E, Qt::NoModifier, {kCmdEditor}},
+      {"H", Qt::Key_H, Qt::ShiftModifier, {kCmdMeshMode}},
       {"Pause (not a key of the table)", Qt::Key_Pause, Qt::NoModifier, {}},
   };
   NcSelection.loaded = 1;
@@ -138,7 +139,7 @@ TEST_F(QtMainKeys, GResumesAndEscapeEndsAPausedRun) {
   MainTimers.timer5 = set_timer(window, kTimerPausedRun, 500);
   QTest::keyClick(view, Qt::Key_G);
   drain();
-  EXPECT_EQ(g_commands, std::vector<uintptr_t>{32774});
+  EXPECT_EQ(g_commands, std::vector<uintptr_t>{kCmdRealMachining});
   EXPECT_EQ(MainTimers.timer5, 0u);
 
   MainTimers.timer5 = set_timer(window, kTimerPausedRun, 500);

@@ -41,6 +41,9 @@
 
 namespace {
 
+// The event of F5's command reaching the dispatcher.
+std::string f5_command() { return "command:" + std::to_string(kCmdResultMachining); }
+
 std::string fixture(const std::string& name) {
   std::string bytes;
   read_whole_file(std::string(QUARVE_FIXTURES) + "/run/cut/" + name, 1 << 20, bytes);
@@ -127,18 +130,18 @@ TEST(QtMenuFlow, SelectInTheDialogDefineAndMachineWithF5) {
   ASSERT_GT(WorkModel.state, 0);
   EXPECT_EQ(NcSelection.path, dir.path + "slot.nc");
   drain();
-  ASSERT_NE(action_of(top, 32776), nullptr);
-  EXPECT_TRUE(action_of(top, 32776)->isEnabled());
+  ASSERT_NE(action_of(top, kCmdResultMachining), nullptr);
+  EXPECT_TRUE(action_of(top, kCmdResultMachining)->isEnabled());
 
   const ToolPositionRecord start = ToolPosition;
   QTest::keyClick(view, Qt::Key_F5);
   for (int i = 0; i < 50 && (RunState.run_mode != 0 || RunState.end_reason != 0 ||
-                             side_effect_event_index("command:32776") < 0);
+                             side_effect_event_index(f5_command()) < 0);
        ++i) {
     QTest::qWait(10);
     drain();
   }
-  EXPECT_GE(side_effect_event_index("command:32776"), 0);
+  EXPECT_GE(side_effect_event_index(f5_command()), 0);
   EXPECT_EQ(RunState.run_mode, 0);
   EXPECT_EQ(RunState.end_reason, 0);
   QTest::qWait(20);
@@ -157,7 +160,7 @@ TEST(QtMenuFlow, SelectInTheDialogDefineAndMachineWithF5) {
   EXPECT_EQ(differing, 0);
 
   // A run parked at M00 greys its positions (without plug-in items Machining position 19
-  // is 32841); resumed to the end it enables them again.
+  // is kCmdRadiusOffsets); resumed to the end it enables them again.
   dir.write("stop.nc", "%\nT1 M06\nG00 X-4.1 Y6.3 Z5.\nG01 Z-1.2 F300\nM00\nX24.2 F600\n"
                        "G00 Z5.\nM30\n%\n");
   QTimer::singleShot(200, [&] {
@@ -176,10 +179,10 @@ TEST(QtMenuFlow, SelectInTheDialogDefineAndMachineWithF5) {
     drain();
   }
   ASSERT_EQ(RunState.resumable, 1);
-  EXPECT_FALSE(action_of(top, 32841)->isEnabled());
-  EXPECT_FALSE(action_of(top, 32771)->isEnabled());
-  EXPECT_TRUE(action_of(top, 32786)->isEnabled());
-  send_message(main, WM_COMMAND, 32776, 0);
+  EXPECT_FALSE(action_of(top, kCmdRadiusOffsets)->isEnabled());
+  EXPECT_FALSE(action_of(top, kCmdSelectNc)->isEnabled());
+  EXPECT_TRUE(action_of(top, kCmdSaveWork)->isEnabled());
+  send_message(main, WM_COMMAND, kCmdResultMachining, 0);
   for (int i = 0; i < 50 && RunState.run_mode != 0; ++i) {
     QTest::qWait(10);
     drain();
@@ -187,8 +190,8 @@ TEST(QtMenuFlow, SelectInTheDialogDefineAndMachineWithF5) {
   EXPECT_EQ(RunState.run_mode, 0);
   QTest::qWait(20);
   drain();
-  EXPECT_TRUE(action_of(top, 32841)->isEnabled());
-  EXPECT_TRUE(action_of(top, 32771)->isEnabled());
+  EXPECT_TRUE(action_of(top, kCmdRadiusOffsets)->isEnabled());
+  EXPECT_TRUE(action_of(top, kCmdSelectNc)->isEnabled());
 
   // Timer 5 end to end: the same program with a wait M code before its second move parks
   // the run; once the wait file is deleted the window's own timer resumes it, and it ends
@@ -210,7 +213,7 @@ TEST(QtMenuFlow, SelectInTheDialogDefineAndMachineWithF5) {
     ToolPosition = start;
     const int before = int(SideEffects.events.size());
     QTest::keyClick(view, Qt::Key_F5);
-    for (int i = 0; i < 50 && side_effect_event_index("command:32776", before) < 0; ++i) {
+    for (int i = 0; i < 50 && side_effect_event_index(f5_command(), before) < 0; ++i) {
       QTest::qWait(10);
       drain();
     }

@@ -79,7 +79,7 @@ TEST_F(QtSettingsDialogs, PitchTypedAndTakenWithOk) {
     QTest::keyClicks(e, "0.25");
     control_of<QPushButton>(d, IDOK)->click();
   });
-  dispatch_menu_command(window, 138, 0);
+  dispatch_menu_command(window, kCmdPitch, 0);
   EXPECT_TRUE(was_dialog);
   EXPECT_TRUE(topmost);
   EXPECT_EQ(DefineSettings.work_pitch, 0.25);
@@ -108,7 +108,7 @@ TEST_F(QtSettingsDialogs, OffsetTabsChangeTheRowsAndEscCancels) {
       QTest::keyClick(d, Qt::Key_Escape);
     });
   });
-  dispatch_menu_command(window, 32841, 0);
+  dispatch_menu_command(window, kCmdRadiusOffsets, 0);
   EXPECT_EQ(first_label, "D01");
   EXPECT_EQ(moved_label, "D41");
   EXPECT_EQ(moved_value, "    4.500");

@@ -424,8 +424,8 @@ TEST_F(FastRunEnvelopeTest, EveryNodeLiesOnTheEnvelopeOfThePathMoves) {
     EXPECT_GT(lowered, 500);
     EXPECT_GT(kept, 200);
 
-    // The classic run (32776) of the same job: never below the fast grid, and above it by
-    // no more than the bound of the move that gives the node its fast height.
+    // The classic run (kCmdResultMachining) of the same job: never below the fast grid, and above
+    // it by no more than the bound of the move that gives the node its fast height.
     fresh_work(job);
     run_machining(AppWindows.main_window, kCmdResultMachining);
     ASSERT_EQ(RunState.resumable, 0);

@@ -51,14 +51,14 @@ TEST_F(FastTurnTest, M00ParksAndGResumesTheFastRunWhichEndsAsAnUnpausedOne) {
     fast(id);
     ASSERT_EQ(RunState.resumable, 1);
     EXPECT_EQ(RunState.fast_run, 1);  // kept while parked: the resume posts the fast command
-    EXPECT_EQ(RunState.run_mode, int(id) - 32879);
+    EXPECT_EQ(RunState.run_mode, kRunSkip + int(id - kCmdFastSkipMachining));
     EXPECT_EQ(ToolProfile.tool_clearance_margin, 0.0);  // no margins while parked
     EXPECT_EQ(height(10, 5), 0.0f);                    // the move behind the stop waits
     EXPECT_EQ(SideEffects.timers.back().elapse_ms, 500u);
     // A classic command leaves the parked fast run alone.
     EXPECT_EQ(run(kCmdResultMachining), 0);
     EXPECT_EQ(RunState.resumable, 1);
-    EXPECT_EQ(go_until_done(), 2);  // "G" posts 32879 + mode twice
+    EXPECT_EQ(go_until_done(), 2);  // "G" posts the fast command of the mode twice
     EXPECT_EQ(RunState.resumable, 0);
     EXPECT_EQ(RunState.fast_run, 0);
     EXPECT_EQ(RunState.run_mode, 0);

@@ -86,7 +86,8 @@ struct RunCommandTest : RunTest {
 
 TEST_F(RunCommandTest, NoWorkDoesNothing) {
   FakeReader::install();
-  for (uintptr_t id : {32774u, 32776u, 32777u, 32831u}) {
+  for (uintptr_t id : {kCmdRealMachining, kCmdResultMachining, kCmdToolTipPath,
+                       kCmdOptimisedOutput}) {
     EXPECT_EQ(run_machining(nullptr, id), 0);
   }
   EXPECT_EQ(FakeReader::calls, 0);
@@ -103,17 +104,17 @@ TEST_F(RunCommandTest, EachIdGivesItsModeCaptionAndUndoCopy) {
     const char* caption_en;
     const char* caption_ja;
   } cases[] = {
-      {32774, 1, 0, 1, "Cutting", "加工中"},
-      {32775, 2, 0, 1, "Cutting", "加工中"},
-      {32776, 3, 0, 1, "Cutting", "加工中"},
-      {32831, 3, 1, 1, "Optimizing", "最適化中"},
-      {32777, 4, 0, 0, "Drawing Path", "工具先端パス表示"},
-      {32778, 5, 0, 0, "Drawing Path", "指令点パス表示"},
+      {kCmdRealMachining, 1, 0, 1, "Cutting", "加工中"},
+      {kCmdSkipMachining, 2, 0, 1, "Cutting", "加工中"},
+      {kCmdResultMachining, 3, 0, 1, "Cutting", "加工中"},
+      {kCmdOptimisedOutput, 3, 1, 1, "Optimizing", "最適化中"},
+      {kCmdToolTipPath, 4, 0, 0, "Drawing Path", "工具先端パス表示"},
+      {kCmdCommandPointPath, 5, 0, 0, "Drawing Path", "指令点パス表示"},
       // A notification code in the high word: not a run id of its own.
-      {(uintptr_t(1) << 16) | 32774, 5, 0, 0, "Drawing Path", "指令点パス表示"},
-      {32779, 5, 0, 0, "Drawing Path", "指令点パス表示"},
+      {(uintptr_t(1) << 16) | kCmdRealMachining, 5, 0, 0, "Drawing Path", "指令点パス表示"},
+      {kCmdColors, 5, 0, 0, "Drawing Path", "指令点パス表示"},
   };
-  AppState.batch_mode = 1;  // 32831 without its dialog
+  AppState.batch_mode = 1;  // kCmdOptimisedOutput without its dialog
   for (const Case& c : cases) {
     FakeReader::reset();
     FakeReader::install();
@@ -143,7 +144,7 @@ TEST_F(RunCommandTest, OptimisedOutputDialog) {
   SideEffects.scripted_dialog_results = {0};
   OutputDataSettings.length_folder = dir->path;
   CheckModes.arbor = 1;
-  EXPECT_EQ(run_machining(nullptr, 32831), 0);
+  EXPECT_EQ(run_machining(nullptr, kCmdOptimisedOutput), 0);
   ASSERT_EQ(SideEffects.dialogs.size(), 1u);
   EXPECT_EQ(SideEffects.dialogs[0].template_id, 227);
   EXPECT_EQ(FakeReader::calls, 0);
@@ -155,7 +156,7 @@ TEST_F(RunCommandTest, OptimisedOutputDialog) {
   // OK in the dialog itself commits its values and runs the optimised output in mode 3.
   register_settings_dialog_templates();
   script_dialog(227, {dialog_script::type(1261, "5"), dialog_script::ok()});
-  EXPECT_EQ(run_machining(nullptr, 32831), 0);
+  EXPECT_EQ(run_machining(nullptr, kCmdOptimisedOutput), 0);
   EXPECT_EQ(SideEffects.dialogs.size(), 2u);
   EXPECT_EQ(last_dialog(227).result, 1);
   EXPECT_EQ(OptimizeSettings.escape_height, 5.0f);
@@ -168,12 +169,13 @@ TEST_F(RunCommandTest, RunCommandFromInsideATurnChangesNothing) {
   make_work();
   FakeReader::install();
   FakeReader::blocks = 2;
-  for (uintptr_t id : {32774u, 32776u, 32777u, 32831u}) {
+  for (uintptr_t id : {kCmdRealMachining, kCmdResultMachining, kCmdToolTipPath,
+                       kCmdOptimisedOutput}) {
     FakeReader::reset();
     FakeReader::install();
     FakeReader::blocks = 2;
     FakeReader::reentry_id = id;
-    EXPECT_EQ(run_machining(nullptr, 32776), 0);
+    EXPECT_EQ(run_machining(nullptr, kCmdResultMachining), 0);
     EXPECT_EQ(FakeReader::calls, 3) << id;  // the outer run read every block once
     EXPECT_FALSE(FakeReader::reentry_changed) << id;
     EXPECT_TRUE(SideEffects.dialogs.empty()) << id;
@@ -193,7 +195,7 @@ TEST_F(RunCommandTest, ResumeRunsOnlyTheReentrySteps) {
   ToolPosition = {1.0, 2.0, 3.0};
   WorkOffsets.machine_start = {7.0, 8.0, 9.0};
   UndoSnapshot = {};
-  EXPECT_EQ(run_machining(nullptr, 32777), 0);
+  EXPECT_EQ(run_machining(nullptr, kCmdToolTipPath), 0);
   EXPECT_EQ(FakeReader::modes.front(), 4);      // the resuming command's mode
   EXPECT_EQ(CommandLineRequest.run_mode, 6);    // no logging set-up
   EXPECT_EQ(RunState.logging_run, 0);
@@ -208,7 +210,7 @@ TEST_F(RunCommandTest, ResumeRunsOnlyTheReentrySteps) {
 TEST_F(RunCommandTest, CuttingWorkersLiveForOneCuttingRun) {
   make_work();
   DefineSettings.cut_thread_slices = 3;
-  for (uintptr_t id : {32774u, 32777u}) {
+  for (uintptr_t id : {kCmdRealMachining, kCmdToolTipPath}) {
     FakeReader::reset();
     FakeReader::install();
     EXPECT_EQ(run_machining(nullptr, id), 0);
@@ -224,7 +226,7 @@ TEST_F(RunCommandTest, ShiftForegroundAndLogging) {
   make_work();
   FakeReader::install();
   SideEffects.keys_down[VK_SHIFT] = 1;
-  EXPECT_EQ(run_machining(nullptr, 32777), 0);
+  EXPECT_EQ(run_machining(nullptr, kCmdToolTipPath), 0);
   EXPECT_EQ(RunState.hide_rapid_path, 1);
   EXPECT_EQ(SideEffects.foreground_requests, 1);
   EXPECT_EQ(SideEffects.focus_requests, 1);
@@ -235,7 +237,7 @@ TEST_F(RunCommandTest, ShiftForegroundAndLogging) {
   FakeReader::reset();
   FakeReader::install();
   SyncSettings.sync_mode = 2;
-  EXPECT_EQ(run_machining(nullptr, 32777), 0);
+  EXPECT_EQ(run_machining(nullptr, kCmdToolTipPath), 0);
   EXPECT_EQ(RunState.hide_rapid_path, 0);
   EXPECT_EQ(SideEffects.foreground_requests, 0);
 
@@ -244,7 +246,7 @@ TEST_F(RunCommandTest, ShiftForegroundAndLogging) {
   FakeReader::reset();
   FakeReader::install();
   request_logging_run();
-  EXPECT_EQ(run_machining(nullptr, 32777), 0);
+  EXPECT_EQ(run_machining(nullptr, kCmdToolTipPath), 0);
   EXPECT_EQ(RunState.logging_run, 1);
   EXPECT_EQ(CommandLineRequest.run_mode, -1);
   close_log_file();

@@ -6,6 +6,7 @@
 #include "platform/side_effects.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
+#include "records/command_ids.h"
 #include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
@@ -32,7 +33,7 @@ TEST_F(RunStartTest, PathDisplayOnAFixture) {
   NcSelection.path = fixture_path("path.nc");
   ToolPosition = {0.0, 0.0, 100.0};
   DefineSettings.cut_thread_slices = 2;
-  for (uintptr_t id : {32777u, 32778u}) {
+  for (uintptr_t id : {kCmdToolTipPath, kCmdCommandPointPath}) {
     EXPECT_EQ(run_machining(nullptr, id), 0);
     EXPECT_EQ(RunState.end_reason, 0) << id;
     EXPECT_EQ(RunState.run_mode, 0);
@@ -52,7 +53,7 @@ TEST_F(RunStartTest, CuttingModesFollowTheProgram) {
   // The turn moves the tool along the program; a clean end keeps the last position.
   NcSelection.path = fixture_path("path.nc");
   ToolPosition = {0.0, 0.0, 100.0};
-  for (uintptr_t id : {32774u, 32776u}) {
+  for (uintptr_t id : {kCmdRealMachining, kCmdResultMachining}) {
     ToolPosition = {0.0, 0.0, 100.0};
     EXPECT_EQ(run_machining(nullptr, id), 0);
     EXPECT_EQ(RunState.end_reason, 0) << id;
@@ -64,7 +65,7 @@ TEST_F(RunStartTest, CuttingModesFollowTheProgram) {
 
 TEST_F(RunStartTest, MissingStartCode) {
   NcSelection.path = fixture_path("no_start.nc");
-  EXPECT_EQ(run_machining(nullptr, 32777), 0);
+  EXPECT_EQ(run_machining(nullptr, kCmdToolTipPath), 0);
   EXPECT_EQ(RunState.end_reason, 103);
   ASSERT_EQ(SideEffects.boxes.size(), 1u);
   EXPECT_EQ(SideEffects.boxes[0].caption, "Start Code(%) is not Fonud !");
@@ -74,7 +75,7 @@ TEST_F(RunStartTest, MissingStartCode) {
   side_effects_reset();
   SideEffects.boxes_to_stderr = false;
   request_logging_run();
-  EXPECT_EQ(run_machining(nullptr, 32777), 0);
+  EXPECT_EQ(run_machining(nullptr, kCmdToolTipPath), 0);
   EXPECT_EQ(RunState.end_reason, 103);
   EXPECT_TRUE(SideEffects.boxes.empty());
   close_log_file();
@@ -87,7 +88,7 @@ TEST_F(RunStartTest, NcFileGoneAfterSelection) {
   std::remove(NcSelection.path.c_str());
   CheckModes.arbor = 1;
   OutputDataSettings.length_folder = dir->path;
-  for (uintptr_t id : {32776u, 32774u, 32777u}) {
+  for (uintptr_t id : {kCmdResultMachining, kCmdRealMachining, kCmdToolTipPath}) {
     side_effects_reset();
     SideEffects.boxes_to_stderr = false;
     EXPECT_EQ(run_machining(nullptr, id), 0);
@@ -145,7 +146,7 @@ TEST_F(RunStartTest, RequiredLengthFileOfARun) {
   RequiredLengthFile.values = {1, 2, 3, 4, 5, 6, 7};
   RequiredLengthFile.move_seen = 1;
   ToolPosition = {0.0, 0.0, 100.0};  // the move stays in the air: no result rises
-  EXPECT_EQ(run_machining(nullptr, 32774), 0);
+  EXPECT_EQ(run_machining(nullptr, kCmdRealMachining), 0);
   const std::string path = dir->file("results/height.txt");
   EXPECT_EQ(RequiredLengthFile.path, path);
   // The run end's line of tool 1 (no name, no tool record here): no result rose.
@@ -155,13 +156,13 @@ TEST_F(RunStartTest, RequiredLengthFileOfARun) {
   EXPECT_EQ(RequiredLengthFile.values, (std::array<double, 7>{}));
   EXPECT_GE(side_effect_event_index("open:" + path), 0);
   // "CREATE MODE(LENGTH)" appending: a second run adds its own first line.
-  EXPECT_EQ(run_machining(nullptr, 32775), 0);
+  EXPECT_EQ(run_machining(nullptr, kCmdSkipMachining), 0);
   // Its move starts where the first ended: no move executed, no line.
   EXPECT_EQ(dir->read("results/height.txt"),
             NcSelection.path + "\n" + line + NcSelection.path + "\n");
   // The path displays open no such file.
   std::remove(path.c_str());
-  EXPECT_EQ(run_machining(nullptr, 32777), 0);
+  EXPECT_EQ(run_machining(nullptr, kCmdToolTipPath), 0);
   EXPECT_FALSE(file_exists(path));
 }
 
@@ -169,7 +170,7 @@ TEST_F(RunStartTest, UnopenableRequiredLengthFileEndsCleanly) {
   select_nc("part.nc", "%\nG01X1.\n%\n");
   CheckModes.arbor = 1;
   OutputDataSettings.length_folder = dir->file("no/such");  // two missing levels
-  EXPECT_EQ(run_machining(nullptr, 32776), 0);
+  EXPECT_EQ(run_machining(nullptr, kCmdResultMachining), 0);
   EXPECT_EQ(RunState.end_reason, 0);
   EXPECT_EQ(RequiredLengthFile.file, nullptr);
   ASSERT_EQ(SideEffects.boxes.size(), 1u);
@@ -200,7 +201,7 @@ TEST_F(RunStartTest, FreshHeadClosesWhatAnAbandonedRunLeft) {
   InterferenceLog.file_temp_path = leftover.temp_path;
   InterferenceLog.file_target = leftover.target;
   RunState.optimise_start_pending = 1;
-  EXPECT_EQ(run_machining(nullptr, 32776), 0);
+  EXPECT_EQ(run_machining(nullptr, kCmdResultMachining), 0);
   EXPECT_EQ(InterferenceLog.file, nullptr);
   EXPECT_EQ(InterferenceLog.alarm_file, nullptr);
   EXPECT_FALSE(file_exists(leftover.temp_path));

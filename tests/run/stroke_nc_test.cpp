@@ -1,5 +1,5 @@
 // The NC program of the painted strokes: the lines of one and two strokes, the end-of-record
-// line, the single-precision products, an empty buffer, a failed write and command 32793.
+// line, the single-precision products, an empty buffer, a failed write and kCmdPaintPathOutput.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -108,12 +108,12 @@ TEST_F(StrokeNcTest, AFailedWriteKeepsTheOldFileAndSaysWriteProtect) {
   EXPECT_EQ(SideEffects.boxes.size(), 2u);
 }
 
-TEST_F(StrokeNcTest, Command32793AsksInTheNcFolderAndCancelWritesNothing) {
+TEST_F(StrokeNcTest, PaintPathOutputAsksInTheNcFolderAndCancelWritesNothing) {
   record({{{1.0f, 1.0f, 1.0f}}});
   NcOutputState.stroke_nc_path = "quarve";
   NcDataSettings.nc_folder = dir.path;
   SideEffects.scripted_file_names.push_back("");  // Cancel
-  dispatch_menu_command(nullptr, 32793, 0);
+  dispatch_menu_command(nullptr, kCmdPaintPathOutput, 0);
   ASSERT_EQ(SideEffects.file_dialogs.size(), 1u);
   EXPECT_EQ(SideEffects.file_dialogs[0].save, 1);
   EXPECT_EQ(SideEffects.file_dialogs[0].folder, dir.path);
@@ -122,7 +122,7 @@ TEST_F(StrokeNcTest, Command32793AsksInTheNcFolderAndCancelWritesNothing) {
   EXPECT_FALSE(file_exists(dir.file("quarve")));
 
   SideEffects.scripted_file_names.push_back(dir.file("out.nc"));
-  dispatch_menu_command(nullptr, 32793, 0);
+  dispatch_menu_command(nullptr, kCmdPaintPathOutput, 0);
   EXPECT_EQ(NcOutputState.stroke_nc_path, dir.file("out.nc"));
   EXPECT_EQ(dir.read("out.nc").substr(0, 16), "%\nG92X0Y0Z50000\n");
 }

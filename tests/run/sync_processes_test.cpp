@@ -91,7 +91,7 @@ bool poll_until(StartedProgram& a, StartedProgram& b, Clock::time_point deadline
   return false;
 }
 
-// Classic runs, and fast runs (32882) alike.
+// Classic runs, and fast runs (kCmdFastResultMachining) alike.
 TEST(SyncProcesses, TwoRunsInStepPauseTogetherAndTheLongerStopsWhenTheShorterEnds) {
   for (bool fast : {false, true}) {
     SCOPED_TRACE(fast ? "fast" : "classic");

@@ -18,6 +18,7 @@
 
 #include "platform/side_effects.h"
 #include "records/app.h"
+#include "records/command_ids.h"
 #include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/nc.h"
@@ -257,9 +258,9 @@ TEST_F(SyncWaitTest, Timer5ReleasesByModeAndThePublishOrdersItsFields) {
   EXPECT_EQ(timer5_release_test(), 0);
   set_byte(2, 0);
   EXPECT_EQ(timer5_release_test(), 1);
-  EXPECT_EQ(timer5_resume_command(), 32776u);
+  EXPECT_EQ(timer5_resume_command(), kCmdResultMachining);
   RunState.fast_run = 1;
-  EXPECT_EQ(timer5_resume_command(), 32882u);
+  EXPECT_EQ(timer5_resume_command(), kCmdFastResultMachining);
   RunState.fast_run = 0;
 
   // "MAPFILE": each turn publishes and parks until the peer writes state 0.

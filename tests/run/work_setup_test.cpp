@@ -50,22 +50,22 @@ struct WorkSetupTest : RunTest {
 TEST_F(WorkSetupTest, QuestionStep) {
   struct Row {
     const char* name;
-    int command;
+    unsigned command;
     bool work;
     int answer;  // scripted box answer, 0 none
     int expected;
     std::vector<std::string> boxes;  // captions in order
   };
   const Row rows[] = {
-      {"32771 keeps a present work", kCommandSelectNc, true, 0, 0, {}},
-      {"32771 without a work, Yes", kCommandSelectNc, false, IDYES, 1,
+      {"the selection keeps a present work", kCmdSelectNc, true, 0, 0, {}},
+      {"the selection without a work, Yes", kCmdSelectNc, false, IDYES, 1,
        {"Is the most suitable work set?"}},
-      {"32771 without a work, No", kCommandSelectNc, false, IDNO, 0,
+      {"the selection without a work, No", kCmdSelectNc, false, IDNO, 0,
        {"Is the most suitable work set?", "Please Load Work."}},
-      {"32772 without a work: no question", kCommandSelectNcAndWork, false, 0, 1, {}},
-      {"32772 with a work, No", kCommandSelectNcAndWork, true, IDNO, 0,
+      {"select and define without a work: no question", kCmdSelectNcAndWork, false, 0, 1, {}},
+      {"select and define with a work, No", kCmdSelectNcAndWork, true, IDNO, 0,
        {"Do you update the work?"}},
-      {"32772 with a work, Yes", kCommandSelectNcAndWork, true, IDYES, 1,
+      {"select and define with a work, Yes", kCmdSelectNcAndWork, true, IDYES, 1,
        {"Do you update the work?"}},
   };
   for (const Row& row : rows) {
@@ -83,7 +83,7 @@ TEST_F(WorkSetupTest, QuestionStep) {
       EXPECT_EQ(SideEffects.boxes[i].text, "/nc/t.nc");
       EXPECT_TRUE(SideEffects.boxes[i].type & MB_TOPMOST);
     }
-    if (row.command == kCommandSelectNcAndWork && row.work) {
+    if (row.command == kCmdSelectNcAndWork && row.work) {
       EXPECT_EQ(CommandLineRequest.work_file, "");  // whatever the answer
     }
     EXPECT_EQ(NcSelection.path, "/nc/t.nc");
@@ -98,19 +98,19 @@ TEST_F(WorkSetupTest, QuestionStepUnderTheCommandLine) {
   AppState.batch_mode = 1;
   CommandLineRequest.nc_given = 1;
   CommandLineRequest.output_type = 1;
-  EXPECT_EQ(decide_fitting_work(nullptr, kCommandSelectNc), 1);
+  EXPECT_EQ(decide_fitting_work(nullptr, kCmdSelectNc), 1);
   // A work on the command line defines nothing; a report request keeps the work.
   CommandLineRequest.work_given = 1;
-  EXPECT_EQ(decide_fitting_work(nullptr, kCommandSelectNcAndWork), 0);
+  EXPECT_EQ(decide_fitting_work(nullptr, kCmdSelectNcAndWork), 0);
   CommandLineRequest.work_given = 0;
   CommandLineRequest.report_mode = 1;
-  EXPECT_EQ(decide_fitting_work(nullptr, kCommandSelectNcAndWork), 0);
+  EXPECT_EQ(decide_fitting_work(nullptr, kCmdSelectNcAndWork), 0);
   // A pending run defines it; run mode 1 is consumed by that.
   CommandLineRequest.run_mode = 1;
-  EXPECT_EQ(decide_fitting_work(nullptr, kCommandSelectNc), 1);
+  EXPECT_EQ(decide_fitting_work(nullptr, kCmdSelectNc), 1);
   EXPECT_EQ(CommandLineRequest.run_mode, -1);
   CommandLineRequest.run_mode = 3;
-  EXPECT_EQ(decide_fitting_work(nullptr, kCommandSelectNc), 1);
+  EXPECT_EQ(decide_fitting_work(nullptr, kCmdSelectNc), 1);
   EXPECT_EQ(CommandLineRequest.run_mode, 3);
   EXPECT_TRUE(SideEffects.boxes.empty());
 }
@@ -122,10 +122,10 @@ TEST_F(WorkSetupTest, SecondSelectionKeepsTheWorkButClearsItsLineNumbers) {
   WorkModel.heights[5] = 3.0f;
   WorkModel.state = 2;
   NcSelection.loaded = 1;
-  EXPECT_EQ(decide_fitting_work(nullptr, kCommandSelectNc), 0);
+  EXPECT_EQ(decide_fitting_work(nullptr, kCmdSelectNc), 0);
   EXPECT_EQ(WorkModel.line_numbers[5], 12);
   NcSelection.loaded = 2;
-  EXPECT_EQ(decide_fitting_work(nullptr, kCommandSelectNc), 0);
+  EXPECT_EQ(decide_fitting_work(nullptr, kCmdSelectNc), 0);
   EXPECT_EQ(WorkModel.line_numbers[5], 0);
   EXPECT_EQ(WorkModel.heights[5], 3.0f);
 }

@@ -84,13 +84,13 @@ struct PluginWorkTest : ::testing::Test {
 TEST_F(PluginWorkTest, ParameterZeroAndAnEmptySlotFail) {
   make_work(1);
   g_param_answer = 0;
-  dispatch_menu_command(nullptr, 32911, 0);
+  dispatch_menu_command(nullptr, kCmdModifierSlot0, 0);
   EXPECT_EQ(g_mod_calls, 0);
   EXPECT_EQ(WorkEditOutcome.failed, 1);  // the plug-in's cancel: not carried out
   EXPECT_EQ(heights(), (std::vector<float>{1, 2, 3, 4, 5, 6}));
 
   WorkEditOutcome.failed = 0;
-  dispatch_menu_command(nullptr, 32912, 0);  // slot 1 holds no module
+  dispatch_menu_command(nullptr, kCmdModifierSlot1, 0);  // slot 1 holds no module
   EXPECT_EQ(WorkEditOutcome.failed, 1);
 }
 
@@ -98,7 +98,7 @@ TEST_F(PluginWorkTest, NoBasicModelAsksForOneAndRefreshes) {
   make_work(1);
   ModPluginTable.get_basic_model[0] = fake_basic;
   WorkModel.top_z = 99.0;  // the refresh puts the top right
-  dispatch_menu_command(nullptr, 32911, 0);
+  dispatch_menu_command(nullptr, kCmdModifierSlot0, 0);
   EXPECT_EQ(g_basic_calls, 1);
   EXPECT_EQ(g_basic_seen, nullptr);
   EXPECT_EQ(g_mod_calls, 0);
@@ -113,7 +113,7 @@ TEST_F(PluginWorkTest, NoBasicModelAsksForOneAndRefreshes) {
   BasicModel.node_count = 6;
   note_basic_model_grid();  // made for this work's grid
   WorkEditOutcome.failed = 0;
-  dispatch_menu_command(nullptr, 32911, 0);
+  dispatch_menu_command(nullptr, kCmdModifierSlot0, 0);
   EXPECT_EQ(g_basic_seen, BasicModel.heights.data());
   EXPECT_EQ(g_mod_calls, 1);
   EXPECT_EQ(heights(), (std::vector<float>{2, 3, 4, 5, 6, 7}));
@@ -129,7 +129,7 @@ TEST_F(PluginWorkTest, AnAnswerThatDoesNotFitBringsTheWorkBack) {
       make_work(keep_undo);
       g_answer_nx = nx;
       ::testing::internal::CaptureStderr();
-      dispatch_menu_command(nullptr, 32911, 0);
+      dispatch_menu_command(nullptr, kCmdModifierSlot0, 0);
       const std::string err = ::testing::internal::GetCapturedStderr();
       EXPECT_EQ(g_mod_calls, 1);
       EXPECT_EQ(WorkModel.nx, 3);
