@@ -5,6 +5,7 @@
 #include "platform/window.h"
 #include "records/app.h"
 #include "records/config_settings.h"
+#include "records/dialog_ids.h"
 #include "records/engine.h"
 #include "records/run.h"
 #include "records/view.h"

@@ -26,9 +26,6 @@ constexpr unsigned kCmdOptimizeDrawing = 32879;
 // by the same ids.
 constexpr unsigned kCmdFastSkipMachining = 32881;    // mode 2
 constexpr unsigned kCmdFastResultMachining = 32882;  // mode 3 (F7)
-// Templates of the modal dialogs of the runs.
-constexpr int kDialogOptimizeNc = 227;
-constexpr int kDialogBlockSkip = 236;
 
 // What a run command starts: its run mode, whether the undo copy is taken, whether it is
 // the optimised-output run, and the progress caption (Japanese, English).

@@ -62,7 +62,7 @@ int hand_tool_dialog(void* owner) {
   return modal(kDialogHandToolParams, owner, hand_tool_params_dialog_proc);
 }
 int optimize_nc_dialog(void* owner) {
-  return modal(kDialogOptimizeNcSettings, owner, optimize_nc_dialog_proc);
+  return modal(kDialogOptimizeNc, owner, optimize_nc_dialog_proc);
 }
 int offset_codes_dialog(void* owner) {
   return modal(kDialogOffsetCodes, owner, offset_codes_dialog_proc);
