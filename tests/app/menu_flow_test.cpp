@@ -756,8 +756,8 @@ TEST_F(MenuFlowTest, SmallHandlersRedrawAndSoundWithAWork) {
     SCOPED_TRACE(r.id);
     *r.field = r.before;
     SideEffects.events.clear();
-    if (r.id == 32779) script_dialog(218, {dialog_script::ok()});
-    if (r.id == 32819) script_dialog(217, {dialog_script::ok()});
+    if (r.id == 32779) script_dialog(kDialogColors, {dialog_script::ok()});
+    if (r.id == 32819) script_dialog(kDialogDiscoloration, {dialog_script::ok()});
     command(r.id);
     EXPECT_EQ(*r.field, r.after);
     EXPECT_EQ(count_events("invalidate") > 0, r.redraw);
