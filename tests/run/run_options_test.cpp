@@ -1,3 +1,4 @@
+#include "records/dialog_ids.h"
 #include "run/run_fixture.h"
 
 #include "platform/side_effects.h"
@@ -40,7 +41,7 @@ TEST_F(RunOptionTest, StopModesSaveLevelsAndDataLevels) {
 TEST_F(RunOptionTest, BlockSkipDialogAndDisplayToggles) {
   EXPECT_EQ(run_option_command(nullptr, 32852), 1);
   ASSERT_EQ(SideEffects.dialogs.size(), 1u);
-  EXPECT_EQ(SideEffects.dialogs[0].template_id, 236);
+  EXPECT_EQ(SideEffects.dialogs[0].template_id, kDialogBlockSkip);
 
   // Without a work the display toggles only flip their setting.
   EXPECT_EQ(run_option_command(nullptr, 32872), 1);
