@@ -31,10 +31,26 @@ std::string printed(const char* format, int a, int b = 0) {
   return buf;
 }
 
-// Whether a tab notice is about the dialog's page tabs (both dialogs give them this id).
-const NMHDR* tab_notice(intptr_t lparam, int tab) {
-  const auto* h = reinterpret_cast<const NMHDR*>(lparam);
-  return h && h->idFrom == uintptr_t(tab) ? h : nullptr;
+// A notice of the page tabs (WM_NOTIFY from control tab) of either dialog: what was typed
+// on the page is kept (read) before the page changes; a value outside its range keeps the
+// page, as typed. Otherwise the new page is shown (fill). 0 for another notice.
+template <class Copy, class Read, class Fill>
+intptr_t page_tab_notice(void* d, intptr_t lparam, int tab, Copy& c, Read read, Fill fill) {
+  const auto* n = reinterpret_cast<const NMHDR*>(lparam);
+  if (!n || n->idFrom != uintptr_t(tab)) return 0;
+  if (n->code == TCN_SELCHANGING) {
+    c.page_refused = !read(d, c);
+  } else if (n->code == TCN_SELCHANGE) {
+    if (c.page_refused) {
+      c.page_refused = false;
+      tab_set_selection(d, tab, OffsetDialogState.page);
+      return 1;
+    }
+    OffsetDialogState.page = tab_get_selection(d, tab);
+    fill(d, c);
+    invalidate_window(d);
+  }
+  return 1;
 }
 
 // The "Modify CTL-File" switch acts at once, for both dialogs alike.
@@ -270,25 +286,8 @@ intptr_t offset_codes_dialog_proc(void* d, unsigned message, uintptr_t wparam,
       check_dlg_button(d, kOffsetCodesModifyCtl, OffsetDialogState.modify_ctl_file);
       fill_offset_page(d, *c);
       return 1;
-    case WM_NOTIFY: {
-      const NMHDR* n = tab_notice(lparam, kOffsetCodesTab);
-      if (!n) return 0;
-      // What was typed on the page is kept before the page changes; a value outside its
-      // range keeps the page, as typed.
-      if (n->code == TCN_SELCHANGING) {
-        c->page_refused = !read_offset_page(d, *c);
-      } else if (n->code == TCN_SELCHANGE) {
-        if (c->page_refused) {
-          c->page_refused = false;
-          tab_set_selection(d, kOffsetCodesTab, OffsetDialogState.page);
-          return 1;
-        }
-        OffsetDialogState.page = tab_get_selection(d, kOffsetCodesTab);
-        fill_offset_page(d, *c);
-        invalidate_window(d);
-      }
-      return 1;
-    }
+    case WM_NOTIFY:
+      return page_tab_notice(d, lparam, kOffsetCodesTab, *c, read_offset_page, fill_offset_page);
     case WM_COMMAND: {
       const int id = LOWORD(wparam);
       if (id == kOffsetCodesModifyCtl) {
@@ -337,23 +336,8 @@ intptr_t work_coordinates_dialog_proc(void* d, unsigned message, uintptr_t wpara
       check_dlg_button(d, kWorkCoordinatesModifyCtl, OffsetDialogState.modify_ctl_file);
       fill_work_page(d, *c);
       return 1;
-    case WM_NOTIFY: {
-      const NMHDR* n = tab_notice(lparam, kWorkCoordinatesTab);
-      if (!n) return 0;
-      if (n->code == TCN_SELCHANGING) {
-        c->page_refused = !read_work_page(d, *c);
-      } else if (n->code == TCN_SELCHANGE) {
-        if (c->page_refused) {
-          c->page_refused = false;
-          tab_set_selection(d, kWorkCoordinatesTab, OffsetDialogState.page);
-          return 1;
-        }
-        OffsetDialogState.page = tab_get_selection(d, kWorkCoordinatesTab);
-        fill_work_page(d, *c);
-        invalidate_window(d);
-      }
-      return 1;
-    }
+    case WM_NOTIFY:
+      return page_tab_notice(d, lparam, kWorkCoordinatesTab, *c, read_work_page, fill_work_page);
     case WM_COMMAND: {
       const int id = LOWORD(wparam);
       if (id >= kWorkCoordinatesFieldFirst && id <= kWorkCoordinatesFieldLast &&
