@@ -1,5 +1,6 @@
 #include "app/command_menu.h"
 
+#include "app/dialog_procedures.h"
 #include "app/start_up_services.h"
 #include "platform/window.h"
 #include "records/view.h"
@@ -7,8 +8,7 @@
 #include "resources/resources.h"
 
 void* create_command_menu_window(void* main_window) {
-  if (!find_dialog_template(kDialogCommandMenu))
-    register_dialog_template(command_menu_template());
+  register_program_template(kDialogCommandMenu);
   void* d = create_dialog(kDialogCommandMenu, main_window, command_menu_dialog_proc);
   if (d) show_window(d, SW_SHOWNA);
   return d;

@@ -1,5 +1,5 @@
-// The command-menu window (dialog 226): a modeless strip of buttons, each of which presses
-// a key of the main window; it never keeps the keyboard focus.
+// The command-menu window (kDialogCommandMenu): a modeless strip of buttons, each of which
+// presses a key of the main window; it never keeps the keyboard focus.
 #pragma once
 #include <cstdint>
 

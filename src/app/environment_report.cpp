@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/dialog_fields.h"
+#include "app/dialog_procedures.h"
 #include "app/start_up_services.h"
 #include "app/window_utilities.h"
 #include "engine/work_grid.h"
@@ -99,30 +100,32 @@ std::string thousands(uint64_t value) {
 void show_memory(void* d, bool all) {
   double pt = 0, pa = 0, vt = 0, va = 0;
   get_memory_status(&pt, &pa, &vt, &va, nullptr, nullptr);
-  if (all) set_dlg_item_text(d, 1274, thousands(uint64_t(pt)));
-  set_dlg_item_text(d, 1275, thousands(uint64_t(pa)));
-  if (all) set_dlg_item_text(d, 1276, thousands(uint64_t(vt)));
-  set_dlg_item_text(d, 1277, thousands(uint64_t(va)));
-  set_dlg_item_text(d, 1278, std::to_string(list_other_windows(AppWindows.main_window, 0)));
+  if (all) set_dlg_item_text(d, kVersionPhysicalTotal, thousands(uint64_t(pt)));
+  set_dlg_item_text(d, kVersionPhysicalFree, thousands(uint64_t(pa)));
+  if (all) set_dlg_item_text(d, kVersionVirtualTotal, thousands(uint64_t(vt)));
+  set_dlg_item_text(d, kVersionVirtualFree, thousands(uint64_t(va)));
+  set_dlg_item_text(d, kVersionWindowCount,
+                    std::to_string(list_other_windows(AppWindows.main_window, 0)));
 }
 
 }  // namespace
 
-void register_version_dialog_template() {
-  if (!find_dialog_template(kDialogVersion)) register_dialog_template(version_dialog_template());
-}
+void register_version_dialog_template() { register_program_template(kDialogVersion); }
 
 intptr_t version_dialog_proc(void* d, unsigned message, uintptr_t wparam, intptr_t) {
   switch (message) {
     case WM_INITDIALOG: {
       if (AppState.english_ui) set_window_title(d, "Version/Environment");
-      set_dlg_item_text(d, 1088, std::string("QUARVE2000") + " " + "Professional");
+      set_dlg_item_text(d, kVersionProduct, std::string("QUARVE2000") + " " + "Professional");
       set_window_topmost(d, 1);
-      if (AppState.wheel_mode == 1) set_dlg_item_text(d, 1087, "(Wheel Type/98)");
-      else if (AppState.wheel_mode == 2) set_dlg_item_text(d, 1087, "(Wheel Type/NT)");
+      if (AppState.wheel_mode == 1)
+        set_dlg_item_text(d, kVersionWheel, "(Wheel Type/98)");
+      else if (AppState.wheel_mode == 2)
+        set_dlg_item_text(d, kVersionWheel, "(Wheel Type/NT)");
       const uint64_t bytes = work_grid_bytes();
-      set_dlg_item_text(d, 1279, bytes == 0 ? std::string("undefined ") : thousands(bytes >> 10));
-      set_dlg_item_text(d, 1089, "OS: " + AppState.os_name);
+      set_dlg_item_text(d, kVersionWorkSize,
+                        bytes == 0 ? std::string("undefined ") : thousands(bytes >> 10));
+      set_dlg_item_text(d, kVersionSystem, "OS: " + AppState.os_name);
       show_memory(d, true);
       set_timer(d, kVersionDialogTimer, 1000);
       return 1;

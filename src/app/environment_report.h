@@ -1,5 +1,5 @@
 // The environment report: the system's description, its memory figures, the other windows
-// of the program, and the version and environment dialog (103) that shows them.
+// of the program, and the version and environment dialog that shows them.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -18,9 +18,10 @@ void get_memory_status(double* phys_total, double* phys_avail, double* page_tota
 // unless in batch mode; a file that cannot be written gives the box "Write protect" /
 // "書き込み保護されています" captioned with its path, and nothing is opened.
 int list_other_windows(void* own, int write_flag);
-// The procedure of dialog 103 and the registration of its template.
+// The procedure of the version and environment dialog and the registration of its
+// template.
 intptr_t version_dialog_proc(void* dialog, unsigned message, uintptr_t wparam,
                              intptr_t lparam);
 void register_version_dialog_template();
-// The timer of dialog 103 (refreshes the free memory and the window count).
+// The timer of the version dialog (refreshes the free memory and the window count).
 constexpr uintptr_t kVersionDialogTimer = 1;

@@ -46,6 +46,7 @@
 #include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/config_tools.h"
+#include "records/dialog_ids.h"
 #include "records/engine.h"
 #include "records/nc.h"
 #include "records/nc_output.h"
@@ -396,7 +397,7 @@ void tool_dialog_command(void* window) {
 
 // The pitch dialog: a changed pitch waits for the next definition while a work exists.
 void pitch_command(void* window) {
-  if (dialog_box(139, window, pitch_dialog_proc) == IDOK) {
+  if (dialog_box(kDialogPitch, window, pitch_dialog_proc) == IDOK) {
     if (WorkModel.state > 0) {
       if (DefineSettings.work_pitch != WorkModel.pitch)
         message_box(AppState.english_ui ? "Work pitch is reflected, When redefining work."
@@ -413,7 +414,7 @@ void pitch_command(void* window) {
 
 void control_point_command(void* window) {
   ControlPointEdit = {ToolPosition[0], ToolPosition[1], ToolPosition[2]};
-  if (dialog_box(155, window, control_point_dialog_proc) == IDOK) {
+  if (dialog_box(kDialogControlPoint, window, control_point_dialog_proc) == IDOK) {
     set_cursor(GdiResources.wait_cursor);
     ToolPosition[0] = ControlPointEdit.x;
     ToolPosition[1] = ControlPointEdit.y;
@@ -520,7 +521,7 @@ intptr_t general_command(void* window, unsigned id) {
       return 0;
     case kCmdDiscoloration:
       register_color_dialog_templates();
-      if (dialog_box(217, window, discoloration_dialog_proc) == IDOK &&
+      if (dialog_box(kDialogDiscoloration, window, discoloration_dialog_proc) == IDOK &&
           DefineSettings.discoloration_upper >= DefineSettings.discoloration_lower) {
         full_view_redraw(window);
         set_mode_cursor();
@@ -529,7 +530,7 @@ intptr_t general_command(void* window, unsigned id) {
       return 0;
     case kCmdColors:
       register_color_dialog_templates();
-      if (dialog_box(218, window, color_dialog_proc) == IDOK) {
+      if (dialog_box(kDialogColors, window, color_dialog_proc) == IDOK) {
         full_view_redraw(window);
         set_mode_cursor();
         work_set_sound();
@@ -550,28 +551,28 @@ intptr_t general_command(void* window, unsigned id) {
         refresh_menu();
       }
       return 0;
-    case kCmdAutoResize: dialog_box(127, window, auto_resize_dialog_proc); return 0;
-    case kCmdExpandRate: dialog_box(162, window, expand_rate_dialog_proc); return 0;
+    case kCmdAutoResize: dialog_box(kDialogAutoResize, window, auto_resize_dialog_proc); return 0;
+    case kCmdExpandRate: dialog_box(kDialogExpandRate, window, expand_rate_dialog_proc); return 0;
     case kCmdSound: sound_switch_command(); return 0;
     case kCmdPitch: pitch_command(window); return 0;
-    case kCmdHandToolParams: dialog_box(137, window, hand_tool_params_dialog_proc); return 0;
-    case kCmdInitialCondition: dialog_box(207, window, initial_condition_dialog_proc); return 0;
+    case kCmdHandToolParams: dialog_box(kDialogHandToolParams, window, hand_tool_params_dialog_proc); return 0;
+    case kCmdInitialCondition: dialog_box(kDialogInitialCondition, window, initial_condition_dialog_proc); return 0;
     case kCmdControlPoint: control_point_command(window); return 0;
     case kCmdRadiusOffsets:
     case kCmdLengthOffsets:
       OffsetDialogState.h_mode = id == kCmdLengthOffsets ? 1 : 0;
-      dialog_box(234, window, offset_codes_dialog_proc);
+      dialog_box(kDialogOffsetCodes, window, offset_codes_dialog_proc);
       redraw_panel_cell(window, id == kCmdLengthOffsets ? kPanelCellHCodes : kPanelCellDCodes);
       return 0;
     case kCmdWorkCoordinates:
-      dialog_box(263, window, work_coordinates_dialog_proc);
+      dialog_box(kDialogWorkCoordinates, window, work_coordinates_dialog_proc);
       redraw_panel_cell(window, kPanelCellWorkCoordinates);
       return 0;
     case kCmdPaintPathOutput: paint_path_output_command(window); return 0;
     case kCmdHelp: show_help_page(window); return 0;
     case kCmdVersion:
       register_version_dialog_template();
-      dialog_box(103, window, version_dialog_proc);
+      dialog_box(kDialogVersion, window, version_dialog_proc);
       return 0;
     default: return -1;
   }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/definition_loads.h"
+#include "app/dialog_procedures.h"
 #include "app/file_dialogs.h"
 #include "app/menu_state.h"
 #include "engine/tool_profile.h"
@@ -272,7 +273,7 @@ void compute_tool_window_layout(int L, int T, int R, int B) {
 }
 
 void* create_tool_display_window(void* main_window) {
-  if (!find_dialog_template(kDialogToolDisplay)) register_dialog_template(tool_display_template());
+  register_program_template(kDialogToolDisplay);
   void* d = create_dialog(kDialogToolDisplay, main_window, tool_display_dialog_proc);
   if (d) show_window(d, SW_SHOWNA);
   return d;

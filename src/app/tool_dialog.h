@@ -1,6 +1,6 @@
-// The tool display dialog (template 214): its layout, the magazine's turning by clicks, the
-// wheel and the held turn cells (timer 5), the spindle change in the middle pot, and the
-// "1-st", "Editor" and "Change" buttons. Its drawing is view/tool_display.h.
+// The tool display dialog (kDialogToolDisplay): its layout, the magazine's turning by
+// clicks, the wheel and the held turn cells (timer 5), the spindle change in the middle pot,
+// and the "1-st", "Editor" and "Change" buttons. Its drawing is view/tool_display.h.
 #pragma once
 #include <cstdint>
 

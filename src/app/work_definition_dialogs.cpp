@@ -1,11 +1,11 @@
-// Dialogs 148 (the work by two corners) and 275 (the work from the work-coordinate origin):
-// their fields, and the pitch and control-point parts they share.
+// The work definitions by two corners and from the work-coordinate origin: their fields,
+// and the pitch and control-point parts they share.
 #include <cstdio>
-#include <initializer_list>
 #include <string>
 #include <utility>
 
 #include "app/dialog_fields.h"
+#include "app/dialog_procedures.h"
 #include "app/settings_dialogs.h"
 #include "app/value_ranges.h"
 #include "app/work_dialogs.h"
@@ -24,16 +24,8 @@
 
 namespace {
 
-constexpr int kPitchField = 140, kDetail = 1350, kControlPoint = 1245, kPointText = 1246;
-constexpr int kControlPointModes[3] = {1242, 1243, 1244};
-
-void enable_item(void* d, int id, int on) { enable_window(get_dlg_item(d, id), on); }
-
-void set_texts(void* d, const char* title,
-               std::initializer_list<std::pair<int, const char*>> items) {
-  set_window_title(d, title);
-  for (const auto& [id, text] : items) set_dlg_item_text(d, id, text);
-}
+constexpr int kControlPointModes[3] = {kDefineWorkPointLowest, kDefineWorkPointCurrent,
+                                       kDefineWorkPointSpecified};
 
 std::string point_text(const char* format) {
   char text[160];
@@ -43,40 +35,46 @@ std::string point_text(const char* format) {
 }
 
 void show_pitch(void* d) {
-  set_item_double(d, kPitchField, "%5.3f", DefineSettings.work_pitch);
-  enable_item(d, kPitchField, !DefineSettings.work_pitch_auto);
+  set_item_double(d, kDefineWorkPitch, "%5.3f", DefineSettings.work_pitch);
+  enable_item(d, kDefineWorkPitch, !DefineSettings.work_pitch_auto);
 }
 
 // The part both dialogs open with.
 void init_shared(void* d) {
   if (AppState.english_ui) {
     const std::pair<int, const char*> texts[] = {
-        {1234, "Pitch :"},        {kDetail, "Detail"},   {1241, "Initial Control Point(Saved)"},
-        {1242, "XY-min,Z-max"},   {1243, "Current Position"}, {1244, "Specify"},
-        {kControlPoint, "Control Point"}};
+        {kDefineWorkPitchLabel, "Pitch :"},
+        {kDefineWorkDetail, "Detail"},
+        {kDefineWorkPointGroup, "Initial Control Point(Saved)"},
+        {kDefineWorkPointLowest, "XY-min,Z-max"},
+        {kDefineWorkPointCurrent, "Current Position"},
+        {kDefineWorkPointSpecified, "Specify"},
+        {kDefineWorkPointButton, "Control Point"}};
     for (const auto& [id, text] : texts) set_dlg_item_text(d, id, text);
   }
   show_pitch(d);
   for (int m = 0; m < 3; ++m)
     check_dlg_button(d, kControlPointModes[m], DefineSettings.new_control_point == m);
-  set_dlg_item_text(d, kPointText, point_text("( %.3f, %.3f, %.3f )").c_str());
+  set_dlg_item_text(d, kDefineWorkPointText, point_text("( %.3f, %.3f, %.3f )").c_str());
 }
 
-// "Control Point": dialog 155 on a copy; its OK takes the point and writes its INI line.
+// "Control Point": the control point dialog on a copy; its OK takes the point and writes
+// its INI line.
 void choose_control_point(void* d) {
   ControlPointEdit = {SpecifiedPoint[0], SpecifiedPoint[1], SpecifiedPoint[2]};
-  if (dialog_box(kDialogControlPoint, d, control_point_dialog_proc) != 1) return;
+  if (!run_modal_dialog(kDialogControlPoint, d, control_point_dialog_proc)) return;
   SpecifiedPoint = {ControlPointEdit.x, ControlPointEdit.y, ControlPointEdit.z};
   const std::string text = point_text("(%.3f,%.3f,%.3f)");
-  set_dlg_item_text(d, kPointText, text.c_str());
+  set_dlg_item_text(d, kDefineWorkPointText, text.c_str());
   if (!AppPaths.ini_path.empty())
     profile_write_string("Define", "SPECIFIED POINT", text, AppPaths.ini_path);
 }
 
-// "Detail": dialog 139. Its pitch becomes the work's only while there is no work (with a
-// work it is taken when the work is defined again), and never while it is automatic.
+// "Detail": the pitch dialog. Its pitch becomes the work's only while there is no work
+// (with a work it is taken when the work is defined again), and never while it is
+// automatic.
 void pitch_detail(void* d) {
-  if (dialog_box(kDialogPitch, d, pitch_dialog_proc) == 1) {
+  if (run_modal_dialog(kDialogPitch, d, pitch_dialog_proc)) {
     if (!DefineSettings.work_pitch_auto && WorkModel.state == 0) {
       WorkModel.pitch = DefineSettings.work_pitch;
       WorkModel.pitch_squared = WorkModel.pitch * WorkModel.pitch;
@@ -92,7 +90,7 @@ void pitch_detail(void* d) {
 // The pitch field on OK: a fixed pitch above 0 within its range (one not above 0 is refused
 // after the dialog, by the definition itself); false after the refusal box.
 bool read_pitch_field(void* d, double& pitch) {
-  pitch = get_item_double(d, kPitchField);
+  pitch = get_item_double(d, kDefineWorkPitch);
   if (DefineSettings.work_pitch_auto || !(pitch > 0.0) || value_in_range(pitch, kPitchRange))
     return true;
   show_range_refusal(d, kPitchRange, "Pitch", "ピッチ");
@@ -106,25 +104,24 @@ bool shared_command(void* d, int id) {
       DefineSettings.new_control_point = m;
       return true;
     }
-  if (id == kControlPoint) {
+  if (id == kDefineWorkPointButton) {
     choose_control_point(d);
     return true;
   }
-  if (id == kDetail) {
+  if (id == kDefineWorkDetail) {
     pitch_detail(d);
     return true;
   }
   return false;
 }
 
-constexpr int kCornerIds[6] = {142, 143, 144, 145, 146, 147};
+constexpr int kCornerIds[6] = {kTwoPointsXmin, kTwoPointsYmin, kTwoPointsZmin,
+                               kTwoPointsXmax, kTwoPointsYmax, kTwoPointsZmax};
 constexpr const char* kCornerNames[6] = {"XMIN", "YMIN", "ZMIN", "XMAX", "YMAX", "ZMAX"};
 
-// 275: the axis groups' first control; sides -1, 0, 1 are the three radio buttons after it,
-// the length field base + 5, the low-side margin field (left, front, bottom) base + 7 and
-// the high-side one base + 9. The low-side margin is the second slot of the axis's pair, as
-// the INI line and the definition from the origin have it.
-constexpr int kAxisBase[3] = {1353, 1363, 1373};
+// From the origin: sides -1, 0, 1 are each axis group's three radio buttons
+// (kOriginAxes). The low-side margin (left, front, bottom) is the second slot of the axis's
+// pair, as the INI line and the definition from the origin have it.
 constexpr size_t kLowMargin = 1, kHighMargin = 0;
 // Each axis's length, low-side margin and high-side margin, in the two languages.
 constexpr const char* kOriginFieldNames[2][3][3] = {
@@ -132,16 +129,13 @@ constexpr const char* kOriginFieldNames[2][3][3] = {
      {"Y-Width", "Front Margin", "Back Margin"},
      {"Z-Height", "Bottom Margin", "Top Margin"}},
     {{"X幅", "左余白", "右余白"}, {"Y幅", "手前余白", "奥余白"}, {"Z高さ", "下余白", "上余白"}}};
-int g_sides[3] = {-1, -1, -1};
+struct SidesCopy {
+  int sides[3] = {-1, -1, -1};
+};
 
-void show_sides(void* d) {
+void show_sides(void* d, const SidesCopy& c) {
   for (int a = 0; a < 3; ++a)
-    for (int k = 0; k < 3; ++k) check_dlg_button(d, kAxisBase[a] + 1 + k, g_sides[a] == k - 1);
-}
-
-void register_templates() {
-  register_settings_dialog_templates();
-  register_work_dialog_templates();
+    for (int k = 0; k < 3; ++k) check_dlg_button(d, kOriginAxes[a].sides[k], c.sides[a] == k - 1);
 }
 
 }  // namespace
@@ -159,92 +153,99 @@ intptr_t define_work_2points_dialog_proc(void* d, unsigned message, uintptr_t wp
   if (message != WM_COMMAND) return 0;
   const int id = LOWORD(wparam);
   if (shared_command(d, id)) return 1;
-  if (id == IDOK) {
+  return ok_or_cancel(d, id, [&] {
     double v[6], pitch = 0.0;
     for (int i = 0; i < 6; ++i)
       if (!get_item_in_range(d, kCornerIds[i], kLengthRange, kCornerNames[i], kCornerNames[i],
                              v[i]))
-        return 1;
-    if (!read_pitch_field(d, pitch)) return 1;
+        return false;
+    if (!read_pitch_field(d, pitch)) return false;
     WorkBox = {v[0], v[1], v[2], v[3], v[4], v[5]};
     DefineSettings.work_pitch = pitch;
-    end_dialog(d, 1);
-    return 1;
-  }
-  if (id == IDCANCEL) {
-    end_dialog(d, 0);
-    return 1;
-  }
-  return 0;
+    return true;
+  });
 }
 
 intptr_t define_work_origin_dialog_proc(void* d, unsigned message, uintptr_t wparam, intptr_t) {
+  SidesCopy* c = dialog_copy<SidesCopy>(d, message);
+  if (!c) return 0;
   DmfDataSettingsRecord& s = DmfDataSettings;
   if (message == WM_INITDIALOG) {
     if (AppState.english_ui)
       set_texts(d, "Define Work by Origin Point",
-                {{1353, "X Position and Width"}, {1354, "Left"}, {1355, "Center"},
-                 {1356, "Right"}, {1357, "Width:"}, {1359, "Left Margin:"},
-                 {1361, "Right Margin:"}, {1363, "Y Position and Width"}, {1364, "Front"},
-                 {1365, "Center"}, {1366, "Back"}, {1367, "Width:"}, {1369, "Front Margin:"},
-                 {1371, "Back Margin:"}, {1373, "Z Position and Height"}, {1374, "Bottom"},
-                 {1375, "Center"}, {1376, "Top"}, {1377, "Height:"},
-                 {1379, "Bottom Margin:"}, {1381, "Top Margin:"}});
+                {{kOriginXGroup, "X Position and Width"},
+                 {kOriginXLeft, "Left"},
+                 {kOriginXCentre, "Center"},
+                 {kOriginXRight, "Right"},
+                 {kOriginXWidthLabel, "Width:"},
+                 {kOriginLeftMarginLabel, "Left Margin:"},
+                 {kOriginRightMarginLabel, "Right Margin:"},
+                 {kOriginYGroup, "Y Position and Width"},
+                 {kOriginYFront, "Front"},
+                 {kOriginYCentre, "Center"},
+                 {kOriginYBack, "Back"},
+                 {kOriginYWidthLabel, "Width:"},
+                 {kOriginFrontMarginLabel, "Front Margin:"},
+                 {kOriginBackMarginLabel, "Back Margin:"},
+                 {kOriginZGroup, "Z Position and Height"},
+                 {kOriginZBottom, "Bottom"},
+                 {kOriginZCentre, "Center"},
+                 {kOriginZTop, "Top"},
+                 {kOriginZHeightLabel, "Height:"},
+                 {kOriginBottomMarginLabel, "Bottom Margin:"},
+                 {kOriginTopMarginLabel, "Top Margin:"}});
     set_window_topmost(d, 1);
     for (int a = 0; a < 3; ++a) {
       const size_t k = size_t(a);
-      g_sides[a] = s.initial_size2_side[k] < 0 ? -1 : s.initial_size2_side[k] > 0 ? 1 : 0;
-      set_item_double(d, kAxisBase[a] + 5, "%8.3f", s.initial_size2_length[k]);
-      set_item_double(d, kAxisBase[a] + 7, "%8.3f", s.initial_size2_offsets[k][kLowMargin]);
-      set_item_double(d, kAxisBase[a] + 9, "%8.3f", s.initial_size2_offsets[k][kHighMargin]);
+      const OriginAxisControls& axis = kOriginAxes[a];
+      c->sides[a] = s.initial_size2_side[k] < 0 ? -1 : s.initial_size2_side[k] > 0 ? 1 : 0;
+      set_item_double(d, axis.length, "%8.3f", s.initial_size2_length[k]);
+      set_item_double(d, axis.low_margin, "%8.3f", s.initial_size2_offsets[k][kLowMargin]);
+      set_item_double(d, axis.high_margin, "%8.3f", s.initial_size2_offsets[k][kHighMargin]);
     }
-    show_sides(d);
+    show_sides(d, *c);
     init_shared(d);
     return 1;
   }
   if (message != WM_COMMAND) return 0;
   const int id = LOWORD(wparam);
   for (int a = 0; a < 3; ++a)
-    if (id > kAxisBase[a] && id <= kAxisBase[a] + 3) {
-      g_sides[a] = id - kAxisBase[a] - 2;
-      show_sides(d);
-      return 1;
-    }
+    for (int k = 0; k < 3; ++k)
+      if (id == kOriginAxes[a].sides[k]) {
+        c->sides[a] = k - 1;
+        show_sides(d, *c);
+        return 1;
+      }
   if (shared_command(d, id)) return 1;
-  if (id == IDOK) {
+  return ok_or_cancel(d, id, [&] {
     // Length, low-side and high-side margin of each axis, all within range before any is
     // taken.
     double v[3][3], pitch = 0.0;
-    for (int a = 0; a < 3; ++a)
+    for (int a = 0; a < 3; ++a) {
+      const OriginAxisControls& axis = kOriginAxes[a];
+      const int fields[3] = {axis.length, axis.low_margin, axis.high_margin};
       for (int f = 0; f < 3; ++f)
-        if (!get_item_in_range(d, kAxisBase[a] + 5 + 2 * f, kLengthRange,
-                               kOriginFieldNames[0][a][f], kOriginFieldNames[1][a][f], v[a][f]))
-          return 1;
-    if (!read_pitch_field(d, pitch)) return 1;
+        if (!get_item_in_range(d, fields[f], kLengthRange, kOriginFieldNames[0][a][f],
+                               kOriginFieldNames[1][a][f], v[a][f]))
+          return false;
+    }
+    if (!read_pitch_field(d, pitch)) return false;
     for (int a = 0; a < 3; ++a) {
       const size_t k = size_t(a);
-      s.initial_size2_side[k] = g_sides[a];
+      s.initial_size2_side[k] = c->sides[a];
       s.initial_size2_length[k] = v[a][0];
       s.initial_size2_offsets[k][kLowMargin] = v[a][1];
       s.initial_size2_offsets[k][kHighMargin] = v[a][2];
     }
     DefineSettings.work_pitch = pitch;
-    end_dialog(d, 1);
-    return 1;
-  }
-  if (id == IDCANCEL) {
-    end_dialog(d, 0);
-    return 1;
-  }
-  return 0;
+    return true;
+  });
 }
 
 int define_work_2points_dialog(void* owner) {
-  register_templates();
-  return dialog_box(kDialogDefineTwoPoints, owner, define_work_2points_dialog_proc) == 1 ? 1 : 0;
+  return run_modal_dialog(kDialogDefineTwoPoints, owner, define_work_2points_dialog_proc);
 }
 
 int define_work_origin_dialog(void* owner) {
-  register_templates();
-  return dialog_box(kDialogDefineFromOrigin, owner, define_work_origin_dialog_proc) == 1 ? 1 : 0;
+  return run_modal_dialog(kDialogDefineFromOrigin, owner, define_work_origin_dialog_proc);
 }

@@ -1,8 +1,8 @@
-// The Work-menu dialogs: rotation and mirror (223), move (224), XYZ value cut (216), the pen
-// colour to clear (219), the offset (201), the flip and press (159), the work definitions
-// (148, 275), the axis swing (235), the optional block skip (236), the removed volume (220)
-// and the emphasis (272). Each opener registers its template when needed and returns 1 for
-// OK, 0 for Cancel. block_skip_dialog_proc is declared in run/outbound.h.
+// The Work-menu dialogs: rotation and mirror, move, the XYZ value cut, the pen colour to
+// clear, the offset, the flip and press, the two work definitions, the axis swing, the
+// optional block skip, the removed volume and the emphasis (their templates and controls in
+// resources/work_dialogs.h). Each opener registers its template when needed and returns 1
+// for OK, 0 for Cancel. block_skip_dialog_proc is declared in run/outbound.h.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -43,10 +43,11 @@ intptr_t volume_dialog_proc(void* d, unsigned message, uintptr_t wparam, intptr_
 intptr_t emphasis_dialog_proc(void* d, unsigned message, uintptr_t wparam, intptr_t lparam);
 
 // WorkBox and DefineSettings.work_pitch on OK; the control-point mode, SpecifiedPoint and
-// its INI line at once; "Detail" opens dialog 139 and, without a work, takes its pitch.
+// its INI line at once; "Detail" opens the pitch dialog and, without a work, takes its
+// pitch.
 int define_work_2points_dialog(void* owner);
 // The three sides, lengths and margins of "INITIAL SIZE2" and the pitch on OK; the control
-// point and "Detail" as in 148.
+// point and "Detail" as by two corners.
 int define_work_origin_dialog(void* owner);
 // RotarySettings (axis, centre, angle) on OK. For a work-model file or a loader plug-in's
 // file (the chosen name in CommandLineRequest.work_file) the Z axis is not offered.

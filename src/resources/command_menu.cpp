@@ -1,13 +1,16 @@
-// Dialog template 226, the command-menu window: twenty buttons in a column, a separator
-// line above the last two. The procedure sets the caption and the labels.
-#include "resources/resources.h"
+// The template of the command-menu window: twenty buttons in a column, a separator line
+// above the last two. The procedure sets the caption and the labels.
+#include "resources/command_menu.h"
 
 const std::vector<CommandMenuButton>& command_menu_buttons() {
   static const std::vector<CommandMenuButton> all = {
-      {165, 'R', 1}, {184, 'F', 1}, {223, 'Z', 1}, {218, 'W', 1}, {222, 'S', 1},
-      {175, '1', 1}, {176, '2', 1}, {177, '3', 1}, {178, '4', 1}, {217, '5', 1},
-      {214, '6', 1}, {215, '7', 1}, {216, '8', 1}, {219, '9', 1}, {224, '0', 1},
-      {182, 'U', 1}, {183, 'D', 1}, {185, 'P', 1}, {221, 'C', 0}, {220, 'B', 0}};
+      {kMenuButtonInitial, 'R', 1},     {kMenuButtonFit, 'F', 1},        {kMenuButtonZoom, 'Z', 1},
+      {kMenuButtonEnlarge, 'W', 1},     {kMenuButtonShrink, 'S', 1},     {kMenuButtonView1, '1', 1},
+      {kMenuButtonView2, '2', 1},       {kMenuButtonView3, '3', 1},      {kMenuButtonView4, '4', 1},
+      {kMenuButtonTurnMinus15, '5', 1}, {kMenuButtonTurnPlus15, '6', 1}, {kMenuButtonBack, '7', 1},
+      {kMenuButtonXz, '8', 1},          {kMenuButtonYz, '9', 1},         {kMenuButtonXy, '0', 1},
+      {kMenuButtonUpper, 'U', 1},       {kMenuButtonLower, 'D', 1},      {kMenuButtonDraw, 'P', 1},
+      {kMenuButtonUndo, 'C', 0},        {kMenuButtonSave, 'B', 0}};
   return all;
 }
 

@@ -1,7 +1,8 @@
 // Builds a dialog template control by control, for the template files of this folder.
 #pragma once
 
-#include "resources/resources.h"
+#include "platform/window.h"
+#include "records/dialog_ids.h"
 
 // Every control but an auto radio button starts a new group, so each run of radio buttons
 // that begins with one marked first is one group.
@@ -34,6 +35,12 @@ struct DialogBuilder {
   }
   DialogBuilder& edit(int id, int x, int y, int cx, int cy = 12) {
     return add(CONTROL_EDIT, id, "", x, y, cx, cy);
+  }
+  // A colour swatch: a static filled black until its procedure gives it a colour.
+  DialogBuilder& swatch(int id, int x, int y, int cx, int cy) {
+    add(CONTROL_STATIC, id, "", x, y, cx, cy);
+    t.controls.back().fill = 0;
+    return *this;
   }
   DialogBuilder& ok_cancel(int x, int y, const char* ok = "OK") {
     add(CONTROL_DEFBUTTON, IDOK, ok, x, y, 50, 14);

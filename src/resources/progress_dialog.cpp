@@ -1,7 +1,7 @@
 #include "resources/resources.h"
 
-// 78 x 17 dialog units, a caption without text; the bar (1037) at (1, 0) 53 x 17 and the
-// percentage (1053, centred) at (56, 0) 21 x 17. A popup: a window manager gives it no
+// 78 x 17 dialog units, a caption without text; the bar at (1, 0) 53 x 17 and the
+// percentage (centred) at (56, 0) 21 x 17. A popup: a window manager gives it no
 // frame of its own (a title bar that narrow would show only "...").
 const DialogTemplate& progress_dialog_template() {
   static const DialogTemplate t = [] {
@@ -13,13 +13,13 @@ const DialogTemplate& progress_dialog_template() {
     d.popup = 1;
     DialogControl bar;
     bar.kind = CONTROL_PROGRESS;
-    bar.id = 1037;
+    bar.id = kProgressDialogBar;
     bar.x = 1;
     bar.cx = 53;
     bar.cy = 17;
     DialogControl text;
     text.kind = CONTROL_STATIC;
-    text.id = 1053;
+    text.id = kProgressDialogPercent;
     text.x = 56;
     text.cx = 21;
     text.cy = 17;

@@ -1,6 +1,7 @@
 // The program's resources as data: menu 109 (the main menu), the right-button tool menu,
 // accelerator table 109, string 109 (the window class name), the pictures (the tool
-// menu's bitmaps, the cursors, icons 107 and 209) and the dialog templates.
+// menu's bitmaps, the cursors, icons 107 and 209) and the dialog templates. Each file of
+// templates has its header with the names of their controls; this one includes them all.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -9,21 +10,19 @@
 #include "platform/canvas.h"
 #include "platform/window.h"
 #include "records/config_settings.h"
+#include "records/dialog_ids.h"
+#include "resources/basic_model_dialogs.h"
+#include "resources/color_dialogs.h"
+#include "resources/command_menu.h"
+#include "resources/settings_dialogs.h"
+#include "resources/tool_display_dialog.h"
+#include "resources/version_dialog.h"
+#include "resources/work_dialogs.h"
 
 constexpr int kMenuMain = 109;
 constexpr int kAcceleratorsMain = 109;
 constexpr int kStringClassName = 109;
 constexpr int kIconMain = 107;
-constexpr int kDialogProgress = 222;
-constexpr int kDialogAutoResize = 127, kDialogExpandRate = 162, kDialogHandToolParams = 137,
-              kDialogInitialCondition = 207, kDialogPitch = 139,
-              kDialogOptimizeNcSettings = 227, kDialogControlPoint = 155,
-              kDialogBasisPoint = 225, kDialogOffsetCodes = 234,
-              kDialogWorkCoordinates = 263;
-constexpr int kDialogVersion = 103, kDialogColors = 218, kDialogDiscoloration = 217,
-              kDialogCommandMenu = 226, kDialogToolDisplay = 214;
-// The tool display's buttons: "1-st", "Editor", "Change".
-constexpr int kToolFirstButton = 1016, kToolEditorButton = 1015, kToolChangeButton = 1017;
 
 // Menu 109 with its eight pop-ups, in menu-bar order. Items that need NC data start
 // greyed.
@@ -37,49 +36,12 @@ std::string tool_popup_english_name(unsigned command);
 const std::vector<Accelerator>& main_accelerators();
 // String resources by id ("" when unknown): 109 is "QUARVE".
 std::string load_string_resource(int id);
-// Dialog template 222, the progress dialog: a smooth bar 1037 and a centred text 1053.
+// The template kDialogProgress, the progress display: a smooth bar and a centred text
+// (records/dialog_ids.h names both).
 const DialogTemplate& progress_dialog_template();
-// The settings dialogs' templates: 127, 162, 137, 207, 139, 227, 155, 225, 234 and 263
-// (Japanese texts; their procedures set the English ones).
-const std::vector<DialogTemplate>& settings_dialog_templates();
-// The colours of dialog 218: button, swatch, ColorTable index and the two labels.
-struct ColorDialogEntry {
-  int button, swatch, color;
-  const char* japanese;
-  const char* english;
-};
-const std::vector<ColorDialogEntry>& color_dialog_entries();
-// Dialog templates 218 (colour settings) and 217 (discoloration band).
-const DialogTemplate& color_dialog_template();
-const DialogTemplate& discoloration_dialog_template();
-// The buttons of dialog 226 top to bottom: id, the key each sends to the main window and
-// whether the press first sets the pick skip.
-struct CommandMenuButton {
-  int id;
-  int key;
-  int skips_pick;
-};
-const std::vector<CommandMenuButton>& command_menu_buttons();
-// Dialog template 226, the command-menu window.
-const DialogTemplate& command_menu_template();
-// Dialog template 214, the tool display: a 660 x 200 pixel client, its three buttons under
-// the parameter column.
-const DialogTemplate& tool_display_template();
-// Dialog template 103, the version and environment dialog.
-const DialogTemplate& version_dialog_template();
-// The Work-menu edit dialogs: rotation and mirror 223, move 224, XYZ cut 216, the pen
-// colour to clear 219, the offset 201 and the flip and press 159 (Japanese texts; their
-// procedures set the English ones).
-constexpr int kDialogRotateMirror = 223, kDialogMoveWork = 224, kDialogXyzCut = 216,
-              kDialogClearPen = 219, kDialogOffset = 201, kDialogReverse = 159;
-// With them: the work definitions 148 (two corners) and 275 (from the origin), the axis
-// swing 235, the optional block skip 236, the removed volume 220 and the emphasis 272.
-constexpr int kDialogDefineTwoPoints = 148, kDialogDefineFromOrigin = 275, kDialogRotary = 235,
-              kDialogOptionalBlockSkip = 236, kDialogRemovedVolume = 220, kDialogEmphasis = 272;
-const std::vector<DialogTemplate>& work_dialog_templates();
-// The difference paint 271, the merge 273 and the thinning 274 dialogs (Japanese texts).
-constexpr int kDialogDifferencePaint = 271, kDialogMerge = 273, kDialogThinning = 274;
-const std::vector<DialogTemplate>& basic_model_dialog_templates();
+// The program's template of this id among all of the headers above (null for none).
+const DialogTemplate* program_dialog_template(int id);
+
 // The program's pictures, kept as XPM text in src/resources/pictures/ (one character a
 // pixel, the colours "#RRGGBB" or "None"; a cursor's header also gives its hot spot).
 // decode_xpm: 0xAARRGGBB pixels, alpha 0 where the picture is transparent; 1, or 0 with

@@ -6,6 +6,7 @@
 #include "records/app.h"
 #include "records/command_ids.h"
 #include "records/config_settings.h"
+#include "records/dialog_ids.h"
 #include "records/engine.h"
 #include "records/run.h"
 #include "records/view.h"

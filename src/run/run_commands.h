@@ -15,10 +15,6 @@ constexpr CommandId fast_run_command(int run_mode) {
   return CommandId(kCmdFastSkipMachining + unsigned(run_mode - kRunSkip));
 }
 
-// Templates of the modal dialogs of the runs.
-constexpr int kDialogOptimizeNc = 227;
-constexpr int kDialogBlockSkip = 236;
-
 // What a run command starts: its run mode, whether the undo copy is taken, whether it is
 // the optimised-output run, and the progress caption (Japanese, English).
 struct RunCommandEntry {

@@ -19,6 +19,7 @@
 #include "records/app_command_line.h"
 #include "records/config_settings.h"
 #include "records/config_tools.h"
+#include "records/dialog_ids.h"
 #include "records/engine.h"
 #include "records/engine_cut.h"
 #include "records/nc.h"

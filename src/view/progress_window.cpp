@@ -12,6 +12,7 @@
 #include "records/app.h"
 #include "records/app_command_line.h"
 #include "records/config_settings.h"
+#include "records/dialog_ids.h"
 #include "records/nc.h"
 #include "records/plugin.h"
 #include "records/view.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int kBar = 1037, kPercent = 1053;
 constexpr int kRefresh = 1, kEnd = 2;
 constexpr uint32_t kLargestTotal = 0xFFFFFFFFu;
 
@@ -136,8 +136,8 @@ bool plugin_without_total() {
 intptr_t progress_dialog_proc(void* dialog, unsigned message, uintptr_t wparam, intptr_t) {
   ProgressStateRecord& p = ProgressState;
   if (message == WM_INITDIALOG) {
-    progress_set_range(dialog, kBar, 0, 1001);
-    progress_set_step(dialog, kBar, 1);
+    progress_set_range(dialog, kProgressDialogBar, 0, 1001);
+    progress_set_step(dialog, kProgressDialogBar, 1);
     p.last_position = 0;
     p.units_per_count = 1000.0 / double(p.total);
     return 1;
@@ -146,13 +146,13 @@ intptr_t progress_dialog_proc(void* dialog, unsigned message, uintptr_t wparam, 
   if (LOWORD(wparam) == kRefresh) {
     p.position = current_position();
     if (p.position == 0 && !p.zero_shown) {
-      set_dlg_item_text(dialog, kPercent, percent_text(0));
-      progress_set_pos(dialog, kBar, 10);
-      progress_set_pos(dialog, kBar, 0);
+      set_dlg_item_text(dialog, kProgressDialogPercent, percent_text(0));
+      progress_set_pos(dialog, kProgressDialogBar, 10);
+      progress_set_pos(dialog, kProgressDialogBar, 0);
       p.zero_shown = 1;
     } else if (p.position > p.last_position) {
-      progress_set_pos(dialog, kBar, p.position);
-      set_dlg_item_text(dialog, kPercent, percent_text(p.position));
+      progress_set_pos(dialog, kProgressDialogBar, p.position);
+      set_dlg_item_text(dialog, kProgressDialogPercent, percent_text(p.position));
       p.last_position = p.position;
     }
     return 1;
@@ -188,7 +188,7 @@ void open_progress_window(void* owner, int kind, int count, const char* file_nam
   if (p.window && is_window(p.window)) destroy_window(p.window);
   p.window = nullptr;
   dialog_position(owner);
-  p.window = create_dialog(kProgressDialogTemplate, owner, progress_dialog_proc);
+  p.window = create_dialog(kDialogProgress, owner, progress_dialog_proc);
   if (!p.window) return;
   move_dialog_to_position();
   set_window_title(p.window, title ? title : "");

@@ -1,17 +1,15 @@
 // The progress display of long operations. Outside batch mode a modeless dialog (template
-// 222) at the view's top left shows a bar of thousandths and the percentage; in batch mode
-// the owner's title shows "<base>:<percentage>", changed about once every 700 ms. The
-// callers test [Define] "PROGRESS BAR" themselves; nothing here does. add_progress
-// (nc/outbound.h) and get_progress (run/outbound.h) belong here too.
+// kDialogProgress, which the shell registers at start-up) at the view's top left shows a
+// bar of thousandths and the percentage; in batch mode the owner's title shows
+// "<base>:<percentage>", changed about once every 700 ms. The callers test [Define]
+// "PROGRESS BAR" themselves; nothing here does. add_progress (nc/outbound.h) and
+// get_progress (run/outbound.h) belong here too.
 #pragma once
 #include <cstdint>
 
 // Totals by kind: 1 max(count, 1); 2 the selected read plug-in's total for the file, at
 // least 1; 1000 the pre-loaded main program's length; any other the file's size in bytes
 // (saturated at 0xFFFFFFFF, which is also the total of a file that cannot be opened).
-// The dialog's template (resources/ registers it at start-up).
-constexpr int kProgressDialogTemplate = 222;
-
 constexpr int kProgressCount = 1, kProgressPlugin = 2, kProgressPreloaded = 1000,
               kProgressFileSize = 0;
 

@@ -181,12 +181,12 @@ TEST_F(ColorSettingsTest, ToolTopFollowsTheModeAndThePen) {
   apply_color_changes();
   EXPECT_EQ(ViewPens.tool_top.pixel, pixel_from_colorref(make_color(7, 8, 9)));
 
-  // 1351 toggled and OK swaps the colour in use both ways.
-  script_dialog(218, {click(1351), ok()});
+  // The tool-top switch toggled and OK swaps the colour in use both ways.
+  script_dialog(kDialogColors, {click(kColorToolTopByPen), ok()});
   dispatch_menu_command(nullptr, kCmdColors, 0);
   EXPECT_EQ(DefineSettings.tool_top_color_mode, 1);
   EXPECT_EQ(ViewPens.tool_top.pixel, pixel_from_colorref(make_color(9, 9, 9)));
-  script_dialog(218, {click(1351), ok()});
+  script_dialog(kDialogColors, {click(kColorToolTopByPen), ok()});
   dispatch_menu_command(nullptr, kCmdColors, 0);
   EXPECT_EQ(DefineSettings.tool_top_color_mode, 0);
   EXPECT_EQ(ViewPens.tool_top.pixel, pixel_from_colorref(make_color(7, 8, 9)));
@@ -200,17 +200,21 @@ TEST_F(ColorSettingsTest, ColourDialogScripted) {
   std::array<uint32_t, 16> kept{};
   kept.fill(make_color(1, 1, 1));
   SideEffects.scripted_custom_colors = {kept};
-  script_dialog(218, {read(1351), read(1049), read(1030), click(1020), read(1030),
-                      click(1030), read(1030), click(1033), read(1033), cancel()});
+  script_dialog(kDialogColors,
+                {read(kColorToolTopByPen), read(kColorToolTopButton), read(kColorPen1Swatch),
+                 click(kColorPen1Button), read(kColorPen1Swatch), click(kColorPen1Swatch),
+                 read(kColorPen1Swatch), click(kColorBackgroundSwatch),
+                 read(kColorBackgroundSwatch), cancel()});
   dispatch_menu_command(nullptr, kCmdColors, 0);
-  const DialogRecord& r = last_dialog(218);
+  const DialogRecord& r = last_dialog(kDialogColors);
   EXPECT_EQ(r.result, 0);
-  EXPECT_EQ(r.read(1351).checked, 1);
-  EXPECT_EQ(r.read(1049).enabled, 0);
-  EXPECT_EQ(r.read(1030, 0).fill, int(start[1]));
-  EXPECT_EQ(r.read(1030, 1).fill, int(make_color(10, 20, 30)));
-  EXPECT_EQ(r.read(1030, 2).fill, int(make_color(40, 50, 60)));
-  EXPECT_EQ(r.read(1033).fill, int(start[COLOR_BACKGROUND]));  // a cancelled chooser
+  EXPECT_EQ(r.read(kColorToolTopByPen).checked, 1);
+  EXPECT_EQ(r.read(kColorToolTopButton).enabled, 0);
+  EXPECT_EQ(r.read(kColorPen1Swatch, 0).fill, int(start[1]));
+  EXPECT_EQ(r.read(kColorPen1Swatch, 1).fill, int(make_color(10, 20, 30)));
+  EXPECT_EQ(r.read(kColorPen1Swatch, 2).fill, int(make_color(40, 50, 60)));
+  EXPECT_EQ(r.read(kColorBackgroundSwatch).fill,
+            int(start[COLOR_BACKGROUND]));  // a cancelled chooser
   ASSERT_EQ(SideEffects.color_choosers.size(), 3u);
   EXPECT_EQ(SideEffects.color_choosers[0].initial, start[1]);
   EXPECT_EQ(SideEffects.color_choosers[1].initial, make_color(10, 20, 30));
@@ -224,13 +228,14 @@ TEST_F(ColorSettingsTest, ColourDialogScripted) {
   AppState.english_ui = 1;
   ViewState.redraw_all = 0;
   SideEffects.scripted_colors = {make_color(5, 6, 7)};
-  script_dialog(218, {click(1023), read(1023), read(1351), ok()});
+  script_dialog(kDialogColors,
+                {click(kColorWorkButton), read(kColorWorkButton), read(kColorToolTopByPen), ok()});
   dispatch_menu_command(nullptr, kCmdColors, 0);
-  const DialogRecord& e = last_dialog(218);
+  const DialogRecord& e = last_dialog(kDialogColors);
   EXPECT_EQ(e.result, 1);
   EXPECT_EQ(e.title, "Setting of Color");
-  EXPECT_EQ(e.read(1023).text, "<- Work(&W)");
-  EXPECT_EQ(e.read(1351).text, "Tool-Top is painted in Pen-color");
+  EXPECT_EQ(e.read(kColorWorkButton).text, "<- Work(&W)");
+  EXPECT_EQ(e.read(kColorToolTopByPen).text, "Tool-Top is painted in Pen-color");
   EXPECT_EQ(ColorTable[COLOR_WORK], make_color(5, 6, 7));
   EXPECT_EQ(ViewPens.work.pixel, pixel_from_colorref(make_color(5, 6, 7)));
   EXPECT_EQ(ViewState.redraw_all, 1);
@@ -252,19 +257,21 @@ TEST_F(ColorSettingsTest, DiscolorationDialogScripted) {
   StrokeBuffer.last_point[0] = 1.0;
   StrokeBuffer.last_point[1] = 2.0;
   StrokeBuffer.last_point[2] = 12.25;
-  script_dialog(217, {read(1019), read(1018), read(1169), read(1170), click(1017), read(1019),
-                      click(1169), click(1017), click(1017), read(1019), click(1170),
-                      read(1018), ok()});
+  script_dialog(kDialogDiscoloration,
+                {read(kDiscolorUpper), read(kDiscolorLower), read(kDiscolorUpperMeasured),
+                 read(kDiscolorLowerMeasured), click(kDiscolorMode), read(kDiscolorUpper),
+                 click(kDiscolorUpperMeasured), click(kDiscolorMode), click(kDiscolorMode),
+                 read(kDiscolorUpper), click(kDiscolorLowerMeasured), read(kDiscolorLower), ok()});
   dispatch_menu_command(nullptr, kCmdDiscoloration, 0);
-  const DialogRecord& r = last_dialog(217);
-  EXPECT_EQ(r.read(1019).text, "    0.000");
-  EXPECT_EQ(r.read(1019).enabled, 0);
-  EXPECT_EQ(r.read(1018).enabled, 0);
-  EXPECT_EQ(r.read(1169).enabled, 0);
-  EXPECT_EQ(r.read(1170).enabled, 0);
-  EXPECT_EQ(r.read(1019, 1).enabled, 1);
-  EXPECT_EQ(r.read(1019, 2).text, "   12.250");
-  EXPECT_EQ(r.read(1018, 1).text, "   12.250");
+  const DialogRecord& r = last_dialog(kDialogDiscoloration);
+  EXPECT_EQ(r.read(kDiscolorUpper).text, "    0.000");
+  EXPECT_EQ(r.read(kDiscolorUpper).enabled, 0);
+  EXPECT_EQ(r.read(kDiscolorLower).enabled, 0);
+  EXPECT_EQ(r.read(kDiscolorUpperMeasured).enabled, 0);
+  EXPECT_EQ(r.read(kDiscolorLowerMeasured).enabled, 0);
+  EXPECT_EQ(r.read(kDiscolorUpper, 1).enabled, 1);
+  EXPECT_EQ(r.read(kDiscolorUpper, 2).text, "   12.250");
+  EXPECT_EQ(r.read(kDiscolorLower, 1).text, "   12.250");
   EXPECT_EQ(DefineSettings.discoloration_mode, 1);
   EXPECT_FLOAT_EQ(DefineSettings.discoloration_upper, 12.25f);
   EXPECT_FLOAT_EQ(DefineSettings.discoloration_lower, 12.25f);
@@ -274,14 +281,18 @@ TEST_F(ColorSettingsTest, DiscolorationDialogScripted) {
   const std::string saved = old ? old : "C";
   const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
   ViewState.redraw_all = 0;
-  script_dialog(217, {set(1019, "1.5"), set(1018, "3"), read(1019), ok()});
+  script_dialog(kDialogDiscoloration,
+                {set(kDiscolorUpper, "1.5"), set(kDiscolorLower, "3"), read(kDiscolorUpper), ok()});
   dispatch_menu_command(nullptr, kCmdDiscoloration, 0);
   EXPECT_FLOAT_EQ(DefineSettings.discoloration_upper, 1.5f);
   EXPECT_FLOAT_EQ(DefineSettings.discoloration_lower, 3.0f);
   EXPECT_EQ(ViewState.redraw_all, 0);
-  script_dialog(217, {read(1019), set(1019, "9"), click(1017), cancel()});
+  script_dialog(kDialogDiscoloration,
+                {read(kDiscolorUpper), set(kDiscolorUpper, "9"), click(kDiscolorMode), cancel()});
   dispatch_menu_command(nullptr, kCmdDiscoloration, 0);
-  if (comma) { EXPECT_EQ(last_dialog(217).read(1019).text, "    1.500"); }
+  if (comma) {
+    EXPECT_EQ(last_dialog(kDialogDiscoloration).read(kDiscolorUpper).text, "    1.500");
+  }
   std::setlocale(LC_NUMERIC, saved.c_str());
   EXPECT_EQ(DefineSettings.discoloration_mode, 1);
   EXPECT_FLOAT_EQ(DefineSettings.discoloration_upper, 1.5f);

@@ -1,4 +1,4 @@
-// The command-menu window (226) headless: its buttons press the main window's keys with the
+// The command-menu window headless: its buttons press the main window's keys with the
 // pick skip set only for the time of the send, and it hands the focus back.
 #include <gtest/gtest.h>
 
@@ -76,8 +76,8 @@ class CommandMenuTest : public ViewTest {
 TEST_F(CommandMenuTest, ButtonsSendTheirKeys) {
   EXPECT_EQ(is_window_visible(menu), 1);
   EXPECT_EQ(get_window_title(menu), "メニュー");
-  EXPECT_EQ(get_dlg_item_text(menu, 223), "ｽﾞｰﾑ(&Z)");
-  EXPECT_EQ(get_dlg_item_text(menu, 220), "保存(&B)");
+  EXPECT_EQ(get_dlg_item_text(menu, kMenuButtonZoom), "ｽﾞｰﾑ(&Z)");
+  EXPECT_EQ(get_dlg_item_text(menu, kMenuButtonSave), "保存(&B)");
   const std::string keys = "RFZWS1234567890UDPCB";
   const auto& buttons = command_menu_buttons();
   ASSERT_EQ(buttons.size(), 20u);
@@ -109,13 +109,13 @@ TEST_F(CommandMenuTest, ZoomFromTheMenuTakesNoPickFromTheKeyboardDoes) {
   // A pick that is taken keeps the cursor it had before; a skipped one keeps nothing.
   PickState.cursor.x = -12345;
   PickState.previous_cursor.x = 0;
-  press(218);  // W
+  press(kMenuButtonEnlarge);  // W
   EXPECT_EQ(ViewState.scale, 10.0);
   EXPECT_EQ(PickState.previous_cursor.x, 0);
   send_message(main, WM_KEYDOWN, 'W', 0);
   EXPECT_EQ(PickState.previous_cursor.x, -12345);
   // A key that picks nothing leaves no skip: the next pick is taken.
-  press(175);  // 1
+  press(kMenuButtonView1);  // 1
   EXPECT_FLOAT_EQ(DefineSettings.view_angle_a, 225.0f);
   PickState.cursor.x = -54321;
   int col = 0, row = 0;

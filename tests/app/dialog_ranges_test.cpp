@@ -62,7 +62,7 @@ int hand_tool_dialog(void* owner) {
   return modal(kDialogHandToolParams, owner, hand_tool_params_dialog_proc);
 }
 int optimize_nc_dialog(void* owner) {
-  return modal(kDialogOptimizeNcSettings, owner, optimize_nc_dialog_proc);
+  return modal(kDialogOptimizeNc, owner, optimize_nc_dialog_proc);
 }
 int offset_codes_dialog(void* owner) {
   return modal(kDialogOffsetCodes, owner, offset_codes_dialog_proc);
@@ -97,106 +97,122 @@ struct Case {
 TEST_F(DialogRangesTest, OutOfRangeIsRefusedAndTheEndsAreTaken) {
   const auto none = [] {};
   const Case cases[] = {
-      {201, work_offset_dialog, none, 206, "1e30",
+      {kDialogOffset, work_offset_dialog, none, kWorkOffsetValue, "1e30",
        "Offset Value: enter a value from -99999.999 to 99999.999.", "-99999.999",
        [] { return double(DefineSettings.offset_value); }, double(-99999.999f)},
-      {235, rotary_dialog, none, 1148, "360.5", "Angle: enter a value from -360 to 360.", "-360",
-       [] { return RotarySettings.angle; }, -360.0},
-      {235, rotary_dialog, none, 1147, "1e39", "Center Y: enter a value from -99999.999 to "
-       "99999.999.", "99999.999",
-       [] { return RotarySettings.centre[1]; }, double(99999.999f)},
-      {224, move_work_dialog, none, 1047, "-1e6", "Z-Move: enter a value from -99999.999 to "
-       "99999.999.", "-99999.999",
-       [] { return WorkEditSettings.shift[2]; }, -99999.999},
-      {224, move_work_dialog, [] { WorkEditSettings.move_mode = 2; }, 1048, "1e300",
-       "MIN-X: enter a value from -99999.999 to 99999.999.", "5",
+      {kDialogRotary, rotary_dialog, none, kRotaryAngle, "360.5",
+       "Angle: enter a value from -360 to 360.", "-360", [] { return RotarySettings.angle; },
+       -360.0},
+      {kDialogRotary, rotary_dialog, none, kRotaryCentreY, "1e39",
+       "Center Y: enter a value from -99999.999 to "
+       "99999.999.",
+       "99999.999", [] { return RotarySettings.centre[1]; }, double(99999.999f)},
+      {kDialogMoveWork, move_work_dialog, none, kMoveShiftZ, "-1e6",
+       "Z-Move: enter a value from -99999.999 to "
+       "99999.999.",
+       "-99999.999", [] { return WorkEditSettings.shift[2]; }, -99999.999},
+      {kDialogMoveWork, move_work_dialog, [] { WorkEditSettings.move_mode = 2; }, kMoveMinX,
+       "1e300", "MIN-X: enter a value from -99999.999 to 99999.999.", "5",
        [] { return WorkEditSettings.position[0]; }, 5.0},
-      {216, xyz_cut_dialog, small_work, 1014, "1e39", "Z-Cut VALUE: enter a value from "
-       "-99999.999 to 99999.999.", "5",
-       [] { return double(XyzCutSettings.z_cut); }, 5.0},
-      {148, define_work_2points_dialog, none, 147, "1e300", "ZMAX: enter a value from "
-       "-99999.999 to 99999.999.", "99999.999",
-       [] { return WorkBox.zmax; }, 99999.999},
-      {148, define_work_2points_dialog, none, 140, "0.00001", "Pitch: enter a value from 0.0001 "
-       "to 1000.", "1000",
-       [] { return DefineSettings.work_pitch; }, 1000.0},
-      {275, define_work_origin_dialog, none, 1380, "2e5", "Bottom Margin: enter a value from "
-       "-99999.999 to 99999.999.", "-99999.999",
-       [] { return DmfDataSettings.initial_size2_offsets[2][1]; }, -99999.999},
-      {139, pitch_dialog, [] { DefineSettings.work_pitch = 1.0; }, 141, "0.00001",
+      {kDialogXyzCut, xyz_cut_dialog, small_work, kXyzCutZ, "1e39",
+       "Z-Cut VALUE: enter a value from "
+       "-99999.999 to 99999.999.",
+       "5", [] { return double(XyzCutSettings.z_cut); }, 5.0},
+      {kDialogDefineTwoPoints, define_work_2points_dialog, none, kTwoPointsZmax, "1e300",
+       "ZMAX: enter a value from "
+       "-99999.999 to 99999.999.",
+       "99999.999", [] { return WorkBox.zmax; }, 99999.999},
+      {kDialogDefineTwoPoints, define_work_2points_dialog, none, kDefineWorkPitch, "0.00001",
+       "Pitch: enter a value from 0.0001 "
+       "to 1000.",
+       "1000", [] { return DefineSettings.work_pitch; }, 1000.0},
+      {kDialogDefineFromOrigin, define_work_origin_dialog, none, kOriginBottomMargin, "2e5",
+       "Bottom Margin: enter a value from "
+       "-99999.999 to 99999.999.",
+       "-99999.999", [] { return DmfDataSettings.initial_size2_offsets[2][1]; }, -99999.999},
+      {kDialogPitch, pitch_dialog, [] { DefineSettings.work_pitch = 1.0; }, kPitchMove, "0.00001",
        "Moving Pitch: enter a value from 0.0001 to 1000.", "0.0001",
        [] { return DefineSettings.move_pitch; }, 0.0001},
-      {139, pitch_dialog,
+      {kDialogPitch, pitch_dialog,
        [] {
          DefineSettings.work_pitch = 1.0;
          DefineSettings.move_pitch_auto = 1;
        },
-       1174, "1e39", "Rate per Work Pitch: enter a value from 0.0001 to 1000.", "1000",
+       kPitchRate, "1e39", "Rate per Work Pitch: enter a value from 0.0001 to 1000.", "1000",
        [] { return DefineSettings.move_pitch_factor; }, 1000.0},
-      {139, pitch_dialog, none, 140, "5000", "Work Pitch: enter a value from 0.0001 to 1000.",
-       "1000", [] { return DefineSettings.work_pitch; }, 1000.0},
-      {139, pitch_dialog,
+      {kDialogPitch, pitch_dialog, none, kPitchWork, "5000",
+       "Work Pitch: enter a value from 0.0001 to 1000.", "1000",
+       [] { return DefineSettings.work_pitch; }, 1000.0},
+      {kDialogPitch, pitch_dialog,
        [] {
          DefineSettings.work_pitch = 1.0;
          DefineSettings.work_pitch_auto = 1;
        },
-       142, "1e-9", "Minimum Pitch: enter a value from 0.0001 to 1000.", "0.0001",
+       kPitchMinimum, "1e-9", "Minimum Pitch: enter a value from 0.0001 to 1000.", "0.0001",
        [] { return DefineSettings.minimum_work_pitch; }, 0.0001},
-      {155, control_point_dialog, none, 158, "1e6", "Z: enter a value from -99999.999 to "
-       "99999.999.", "99999.999",
-       [] { return ControlPointEdit.z; }, 99999.999},
+      {kDialogControlPoint, control_point_dialog, none, kControlPointZ, "1e6",
+       "Z: enter a value from -99999.999 to "
+       "99999.999.",
+       "99999.999", [] { return ControlPointEdit.z; }, 99999.999},
       // A "cut" Y end keeps 2 rows of the 51 only up to a count of 50; with both ends
       // "add" every count keeps 2 nodes, up to the int range.
-      {274, thinning_dialog,
+      {kDialogThinning, thinning_dialog,
        [] {
          small_work();
          DefineSettings.thin_x_edge = 1;
          DefineSettings.thin_y_edge = 0;
        },
-       1000, "51", "Thin Count: enter a value from 2 to 50.", "50",
+       kThinCount, "51", "Thin Count: enter a value from 2 to 50.", "50",
        [] { return double(DefineSettings.thin_count); }, 50.0},
-      {274, thinning_dialog,
+      {kDialogThinning, thinning_dialog,
        [] {
          small_work();
          DefineSettings.thin_x_edge = DefineSettings.thin_y_edge = 1;
        },
-       1000, "1e10",
-       "Thin Count: enter a value from 2 to 2147483647.", "2147483647",
+       kThinCount, "1e10", "Thin Count: enter a value from 2 to 2147483647.", "2147483647",
        [] { return double(DefineSettings.thin_count); }, 2147483647.0},
-      {271, difference_paint_dialog, none, 1341, "1e300", "Width: enter a value from -99999.999 "
-       "to 99999.999.", "99999.999",
-       [] { return DefineSettings.difference_offset; }, 99999.999},
-      {271, difference_paint_dialog, none, 1324, "-1e300", "Difference Margin: enter a value "
-       "from -99999.999 to 99999.999.", "0.5",
-       [] { return DefineSettings.difference_margin; }, 0.5},
-      {272, emphasis_dialog, none, 1341, "-1e300", "Width: enter a value from -99999.999 to "
-       "99999.999.", "0.5",
-       [] { return WorkEditSettings.emphasis_width; }, 0.5},
-      {217, discoloration_dialog, [] { DefineSettings.discoloration_mode = 1; }, 1019, "1e39",
-       "Upper Level: enter a value from -99999.999 to 99999.999.", "-99999.999",
-       [] { return double(DefineSettings.discoloration_upper); }, double(-99999.999f)},
-      {217, discoloration_dialog, [] { DefineSettings.discoloration_mode = 1; }, 1018, "-1e39",
-       "Lower Level: enter a value from -99999.999 to 99999.999.", "2.5",
+      {kDialogDifferencePaint, difference_paint_dialog, none, kDifferenceWidth, "1e300",
+       "Width: enter a value from -99999.999 "
+       "to 99999.999.",
+       "99999.999", [] { return DefineSettings.difference_offset; }, 99999.999},
+      {kDialogDifferencePaint, difference_paint_dialog, none, kDifferenceMargin, "-1e300",
+       "Difference Margin: enter a value "
+       "from -99999.999 to 99999.999.",
+       "0.5", [] { return DefineSettings.difference_margin; }, 0.5},
+      {kDialogEmphasis, emphasis_dialog, none, kEmphasisWidth, "-1e300",
+       "Width: enter a value from -99999.999 to "
+       "99999.999.",
+       "0.5", [] { return WorkEditSettings.emphasis_width; }, 0.5},
+      {kDialogDiscoloration, discoloration_dialog, [] { DefineSettings.discoloration_mode = 1; },
+       kDiscolorUpper, "1e39", "Upper Level: enter a value from -99999.999 to 99999.999.",
+       "-99999.999", [] { return double(DefineSettings.discoloration_upper); },
+       double(-99999.999f)},
+      {kDialogDiscoloration, discoloration_dialog, [] { DefineSettings.discoloration_mode = 1; },
+       kDiscolorLower, "-1e39", "Lower Level: enter a value from -99999.999 to 99999.999.", "2.5",
        [] { return double(DefineSettings.discoloration_lower); }, 2.5},
-      {137, hand_tool_dialog, none, 129, "1e39", "Welding Height: enter a value from "
-       "-99999.999 to 99999.999.", "-0.5",
-       [] { return double(HandToolParams.welding_height); }, -0.5},
-      {137, hand_tool_dialog, none, 136, "-1e300", "Hera Width: enter a value from -99999.999 "
-       "to 99999.999.", "99999.999",
-       [] { return double(HandToolParams.spatula_width); }, double(99999.999f)},
-      {227, optimize_nc_dialog, none, 1261, "1e39", "Escape-H: enter a value from -99999.999 "
-       "to 99999.999.", "-99999.999",
-       [] { return double(OptimizeSettings.escape_height); }, double(-99999.999f)},
-      {234, offset_codes_dialog, none, 1091, "1e39", "D01 Offset: enter a value from "
-       "-99999.999 to 99999.999.", "-99999.999",
-       [] { return double(ToolOffsetMemory.d_geometry[1]); }, double(-99999.999f)},
-      {234, offset_codes_dialog,
+      {kDialogHandToolParams, hand_tool_dialog, none, kHandToolFieldFirst, "1e39",
+       "Welding Height: enter a value from "
+       "-99999.999 to 99999.999.",
+       "-0.5", [] { return double(HandToolParams.welding_height); }, -0.5},
+      {kDialogHandToolParams, hand_tool_dialog, none, kHandToolFieldFirst + 7, "-1e300",
+       "Hera Width: enter a value from -99999.999 "
+       "to 99999.999.",
+       "99999.999", [] { return double(HandToolParams.spatula_width); }, double(99999.999f)},
+      {kDialogOptimizeNc, optimize_nc_dialog, none, kOptEscapeHeight, "1e39",
+       "Escape-H: enter a value from -99999.999 "
+       "to 99999.999.",
+       "-99999.999", [] { return double(OptimizeSettings.escape_height); }, double(-99999.999f)},
+      {kDialogOffsetCodes, offset_codes_dialog, none, kOffsetCodesGeometryFirst, "1e39",
+       "D01 Offset: enter a value from "
+       "-99999.999 to 99999.999.",
+       "-99999.999", [] { return double(ToolOffsetMemory.d_geometry[1]); }, double(-99999.999f)},
+      {kDialogOffsetCodes, offset_codes_dialog,
        [] {
          OffsetDialogState.h_mode = 1;
          ControllerDef.offset_memory_type = 2;
        },
-       1130, "-2e5", "H20 Wear: enter a value from -99999.999 to 99999.999.", "0.25",
-       [] { return double(ToolOffsetMemory.h_wear[20]); }, 0.25},
+       kOffsetCodesWearFirst + 19, "-2e5", "H20 Wear: enter a value from -99999.999 to 99999.999.",
+       "0.25", [] { return double(ToolOffsetMemory.h_wear[20]); }, 0.25},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "dialog " << c.dialog << " field " << c.field);
@@ -222,20 +238,25 @@ TEST_F(DialogRangesTest, OutOfRangeIsRefusedAndTheEndsAreTaken) {
 // A value outside its range keeps the offset page: the tab goes back to it as typed, and
 // nothing of the page is taken, also what lies within range.
 TEST_F(DialogRangesTest, TheOffsetPagesKeepARefusedValue) {
-  script_dialog(234, {type(1092, "7"), type(1091, "1e39"), tab(1070, 3), read(1070),
-                      read(1091), cancel()});
+  script_dialog(
+      kDialogOffsetCodes,
+      {type(kOffsetCodesGeometryFirst + 1, "7"), type(kOffsetCodesGeometryFirst, "1e39"),
+       tab(kOffsetCodesTab, 3), read(kOffsetCodesTab), read(kOffsetCodesGeometryFirst), cancel()});
   EXPECT_EQ(offset_codes_dialog(nullptr), 0);
   ASSERT_EQ(SideEffects.boxes.size(), 1u);
   EXPECT_EQ(SideEffects.boxes[0].text, "D01 Offset: enter a value from -99999.999 to 99999.999.");
-  EXPECT_EQ(last_dialog(234).read(1070).selection, 0);
-  EXPECT_EQ(last_dialog(234).read(1091).text, "1e39");
+  EXPECT_EQ(last_dialog(kDialogOffsetCodes).read(kOffsetCodesTab).selection, 0);
+  EXPECT_EQ(last_dialog(kDialogOffsetCodes).read(kOffsetCodesGeometryFirst).text, "1e39");
   // Put right, the page is left and both values are taken.
-  script_dialog(234, {type(1092, "7"), type(1091, "1e39"), tab(1070, 3), type(1091, "1"),
-                      tab(1070, 3), read(1070), read(1071), ok()});
+  script_dialog(
+      kDialogOffsetCodes,
+      {type(kOffsetCodesGeometryFirst + 1, "7"), type(kOffsetCodesGeometryFirst, "1e39"),
+       tab(kOffsetCodesTab, 3), type(kOffsetCodesGeometryFirst, "1"), tab(kOffsetCodesTab, 3),
+       read(kOffsetCodesTab), read(kOffsetCodesLabelFirst), ok()});
   EXPECT_EQ(offset_codes_dialog(nullptr), 1);
   EXPECT_EQ(SideEffects.boxes.size(), 2u);
-  EXPECT_EQ(last_dialog(234).read(1070).selection, 3);
-  EXPECT_EQ(last_dialog(234).read(1071).text, "D61");
+  EXPECT_EQ(last_dialog(kDialogOffsetCodes).read(kOffsetCodesTab).selection, 3);
+  EXPECT_EQ(last_dialog(kDialogOffsetCodes).read(kOffsetCodesLabelFirst).text, "D61");
   EXPECT_EQ(ToolOffsetMemory.d_geometry[1], 1.0f);
   EXPECT_EQ(ToolOffsetMemory.d_geometry[2], 7.0f);
 }
@@ -246,8 +267,10 @@ TEST_F(DialogRangesTest, TheWorkCoordinatesRefuseAValueOutsideTheRange) {
   const auto open = [] {
     return modal(kDialogWorkCoordinates, nullptr, work_coordinates_dialog_proc);
   };
-  script_dialog(263, {type(1291, "1e300*10"), read(1291), set(1290, "-1e6"), tab(1070, 2),
-                      read(1070), ok(), cancel()});
+  script_dialog(kDialogWorkCoordinates,
+                {type(kWorkCoordinatesFieldFirst + 1, "1e300*10"),
+                 read(kWorkCoordinatesFieldFirst + 1), set(kWorkCoordinatesFieldFirst, "-1e6"),
+                 tab(kWorkCoordinatesTab, 2), read(kWorkCoordinatesTab), ok(), cancel()});
   EXPECT_EQ(open(), 0);
   ASSERT_EQ(SideEffects.boxes.size(), 3u);
   EXPECT_EQ(SideEffects.boxes[0].text,
@@ -255,11 +278,13 @@ TEST_F(DialogRangesTest, TheWorkCoordinatesRefuseAValueOutsideTheRange) {
   EXPECT_EQ(SideEffects.boxes[1].text,
             "1(G54) X: enter a value from -99999.999 to 99999.999.");
   EXPECT_EQ(SideEffects.boxes[2].text, SideEffects.boxes[1].text);
-  EXPECT_EQ(last_dialog(263).read(1291).text, "1e300*10");
-  EXPECT_EQ(last_dialog(263).read(1070).selection, 0);
+  EXPECT_EQ(last_dialog(kDialogWorkCoordinates).read(kWorkCoordinatesFieldFirst + 1).text,
+            "1e300*10");
+  EXPECT_EQ(last_dialog(kDialogWorkCoordinates).read(kWorkCoordinatesTab).selection, 0);
   EXPECT_EQ(WorkOffsets.table[1][0], 0.0);
   EXPECT_EQ(WorkOffsets.table[1][1], 0.0);
-  script_dialog(263, {type(1291, "99999.999*1"), set(1290, "-99999.999"), ok()});
+  script_dialog(kDialogWorkCoordinates, {type(kWorkCoordinatesFieldFirst + 1, "99999.999*1"),
+                                         set(kWorkCoordinatesFieldFirst, "-99999.999"), ok()});
   EXPECT_EQ(open(), 1);
   EXPECT_EQ(SideEffects.boxes.size(), 3u);
   EXPECT_EQ(WorkOffsets.table[1][0], -99999.999);
@@ -268,13 +293,13 @@ TEST_F(DialogRangesTest, TheWorkCoordinatesRefuseAValueOutsideTheRange) {
 
 TEST_F(DialogRangesTest, TheRefusalSpeaksTheInterfaceLanguage) {
   AppState.english_ui = 0;
-  script_dialog(201, {type(206, "-1e30"), ok(), cancel()});
+  script_dialog(kDialogOffset, {type(kWorkOffsetValue, "-1e30"), ok(), cancel()});
   EXPECT_EQ(work_offset_dialog(nullptr), 0);
   ASSERT_EQ(SideEffects.boxes.size(), 1u);
   EXPECT_EQ(SideEffects.boxes[0].text,
             "オフセット量: -99999.999 から 99999.999 までの値を入力して下さい。");
   EXPECT_EQ(SideEffects.boxes[0].caption, "警告");
-  script_dialog(137, {type(130, "1e39"), ok(), cancel()});
+  script_dialog(kDialogHandToolParams, {type(kHandToolFieldFirst + 1, "1e39"), ok(), cancel()});
   EXPECT_EQ(hand_tool_dialog(nullptr), 0);
   ASSERT_EQ(SideEffects.boxes.size(), 2u);
   EXPECT_EQ(SideEffects.boxes[1].text,

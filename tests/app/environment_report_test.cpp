@@ -149,21 +149,24 @@ TEST_F(EnvironmentTest, VersionDialogThroughItsCommand) {
   AppWindows.main_window = window("QUARVE", "main", WINDOW_TOP_LEVEL);
   AppWindows.command_menu = window("", "メニュー", WINDOW_DIALOG);
   AppState.os_name = "Linux 6.1.0, Debian 12";
-  script_dialog(103, {read(1088), read(1177), read(1087), read(1089), read(1274), read(1275),
-                      read(1276), read(1277), read(1278), read(1279), ok()});
+  script_dialog(
+      kDialogVersion,
+      {read(kVersionProduct), read(kVersionRevision), read(kVersionWheel), read(kVersionSystem),
+       read(kVersionPhysicalTotal), read(kVersionPhysicalFree), read(kVersionVirtualTotal),
+       read(kVersionVirtualFree), read(kVersionWindowCount), read(kVersionWorkSize), ok()});
   dispatch_menu_command(AppWindows.main_window, kCmdVersion, 0);
-  const DialogRecord& r = last_dialog(103);
+  const DialogRecord& r = last_dialog(kDialogVersion);
   EXPECT_EQ(r.result, IDOK);
-  EXPECT_EQ(r.read(1088).text, "QUARVE2000 Professional");
-  EXPECT_EQ(r.read(1177).text, "Revision28C");
-  EXPECT_EQ(r.read(1087).text, "（No Wheel）");
-  EXPECT_EQ(r.read(1089).text, "OS: Linux 6.1.0, Debian 12");
-  EXPECT_EQ(r.read(1274).text, "1,234,567");
-  EXPECT_EQ(r.read(1275).text, "1,000");
-  EXPECT_EQ(r.read(1276).text, "1,234,577");
-  EXPECT_EQ(r.read(1277).text, "1,005");
-  EXPECT_EQ(r.read(1278).text, "2");  // 226 and the dialog itself
-  EXPECT_EQ(r.read(1279).text, "undefined ");
+  EXPECT_EQ(r.read(kVersionProduct).text, "QUARVE2000 Professional");
+  EXPECT_EQ(r.read(kVersionRevision).text, "Revision28C");
+  EXPECT_EQ(r.read(kVersionWheel).text, "（No Wheel）");
+  EXPECT_EQ(r.read(kVersionSystem).text, "OS: Linux 6.1.0, Debian 12");
+  EXPECT_EQ(r.read(kVersionPhysicalTotal).text, "1,234,567");
+  EXPECT_EQ(r.read(kVersionPhysicalFree).text, "1,000");
+  EXPECT_EQ(r.read(kVersionVirtualTotal).text, "1,234,577");
+  EXPECT_EQ(r.read(kVersionVirtualFree).text, "1,005");
+  EXPECT_EQ(r.read(kVersionWindowCount).text, "2");  // the command menu and the dialog itself
+  EXPECT_EQ(r.read(kVersionWorkSize).text, "undefined ");
   EXPECT_EQ(r.title, "バージョン/環境情報");
   ASSERT_FALSE(SideEffects.timers.empty());
   EXPECT_TRUE(SideEffects.timers.back().kill);
@@ -179,17 +182,18 @@ TEST_F(EnvironmentTest, VersionDialogThroughItsCommand) {
   WorkModel.state = 1;
   for (int i = 0; i < 2; ++i) {
     AppState.wheel_mode = wheels[i];
-    script_dialog(103, {read(1087), read(1278), read(1279), cancel()});
+    script_dialog(kDialogVersion, {read(kVersionWheel), read(kVersionWindowCount),
+                                   read(kVersionWorkSize), cancel()});
     dispatch_menu_command(AppWindows.main_window, kCmdVersion, 0);
-    const DialogRecord& e = last_dialog(103);
+    const DialogRecord& e = last_dialog(kDialogVersion);
     EXPECT_EQ(e.result, IDCANCEL);
-    EXPECT_EQ(e.read(1087).text, wheel_texts[i]);
-    EXPECT_EQ(e.read(1278).text, "3");
+    EXPECT_EQ(e.read(kVersionWheel).text, wheel_texts[i]);
+    EXPECT_EQ(e.read(kVersionWindowCount).text, "3");
     std::string kb = std::to_string(work_grid_bytes() >> 10);
     ASSERT_GT(kb.size(), 3u);
     kb.insert(kb.size() - 3, ",");
     if (kb.size() > 7) kb.insert(kb.size() - 7, ",");
-    EXPECT_EQ(e.read(1279).text, kb);
+    EXPECT_EQ(e.read(kVersionWorkSize).text, kb);
     EXPECT_EQ(e.title, "Version/Environment");
   }
 }
@@ -197,24 +201,24 @@ TEST_F(EnvironmentTest, VersionDialogThroughItsCommand) {
 TEST_F(EnvironmentTest, VersionDialogTimerRefreshesTheFreeFigures) {
   AppWindows.main_window = window("QUARVE", "main", WINDOW_TOP_LEVEL);
   register_version_dialog_template();
-  void* d = create_dialog(103, AppWindows.main_window, version_dialog_proc);
+  void* d = create_dialog(kDialogVersion, AppWindows.main_window, version_dialog_proc);
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(get_dlg_item_text(d, 1275), "1,000");
-  EXPECT_EQ(get_dlg_item_text(d, 1278), "1");
+  EXPECT_EQ(get_dlg_item_text(d, kVersionPhysicalFree), "1,000");
+  EXPECT_EQ(get_dlg_item_text(d, kVersionWindowCount), "1");
   put("proc/meminfo", "MemTotal: 99 kB\nMemAvailable: 2000 kB\nSwapTotal: 10 kB\nSwapFree: 7 kB\n");
   window("Tool", "tools", WINDOW_TOP_LEVEL);
   send_message(d, WM_TIMER, kVersionDialogTimer, 0);
-  EXPECT_EQ(get_dlg_item_text(d, 1274), "1,234,567");
-  EXPECT_EQ(get_dlg_item_text(d, 1275), "2,000");
-  EXPECT_EQ(get_dlg_item_text(d, 1276), "1,234,577");
-  EXPECT_EQ(get_dlg_item_text(d, 1277), "2,007");
-  EXPECT_EQ(get_dlg_item_text(d, 1278), "2");
+  EXPECT_EQ(get_dlg_item_text(d, kVersionPhysicalTotal), "1,234,567");
+  EXPECT_EQ(get_dlg_item_text(d, kVersionPhysicalFree), "2,000");
+  EXPECT_EQ(get_dlg_item_text(d, kVersionVirtualTotal), "1,234,577");
+  EXPECT_EQ(get_dlg_item_text(d, kVersionVirtualFree), "2,007");
+  EXPECT_EQ(get_dlg_item_text(d, kVersionWindowCount), "2");
   destroy_window(d);
   // 2 TiB of memory: 64-bit figures, no wrap.
   put("proc/meminfo", "MemTotal: 2147483648 kB\nMemAvailable: 2147483648 kB\n");
-  d = create_dialog(103, AppWindows.main_window, version_dialog_proc);
-  EXPECT_EQ(get_dlg_item_text(d, 1274), "2,147,483,648");
-  EXPECT_EQ(get_dlg_item_text(d, 1275), "2,147,483,648");
+  d = create_dialog(kDialogVersion, AppWindows.main_window, version_dialog_proc);
+  EXPECT_EQ(get_dlg_item_text(d, kVersionPhysicalTotal), "2,147,483,648");
+  EXPECT_EQ(get_dlg_item_text(d, kVersionPhysicalFree), "2,147,483,648");
   destroy_window(d);
 }
 

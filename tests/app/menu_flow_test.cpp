@@ -801,8 +801,8 @@ TEST_F(MenuFlowTest, SmallHandlersRedrawAndSoundWithAWork) {
     SCOPED_TRACE(r.id);
     *r.field = r.before;
     SideEffects.events.clear();
-    if (r.id == kCmdColors) script_dialog(218, {dialog_script::ok()});
-    if (r.id == kCmdDiscoloration) script_dialog(217, {dialog_script::ok()});
+    if (r.id == kCmdColors) script_dialog(kDialogColors, {dialog_script::ok()});
+    if (r.id == kCmdDiscoloration) script_dialog(kDialogDiscoloration, {dialog_script::ok()});
     command(r.id);
     EXPECT_EQ(*r.field, r.after);
     EXPECT_EQ(count_events("invalidate") > 0, r.redraw);

@@ -124,7 +124,8 @@ TEST(ProgramPictures, EveryBitmapAndCursorShownHasAPictureWithItsHotSpotOnTheDra
   // The version dialog's picture control names icon 209.
   bool named = false;
   for (const DialogControl& c : version_dialog_template().controls)
-    if (c.id == 1182) named = c.kind == CONTROL_PICTURE && icon_id_of_text(c.text) == kIconVersion;
+    if (c.id == kVersionIcon)
+      named = c.kind == CONTROL_PICTURE && icon_id_of_text(c.text) == kIconVersion;
   EXPECT_TRUE(named);
   struct Text {
     const char* text;

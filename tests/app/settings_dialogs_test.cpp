@@ -104,14 +104,14 @@ TEST_F(SettingsDialogTest, FieldReadsAndFormats) {
   void* d = create_dialog(kDialogExpandRate, nullptr, nullptr);
   ASSERT_NE(d, nullptr);
   // 30 characters are read as their first 24.
-  set_dlg_item_text(d, 164, "123456789012345678901234567890");
-  EXPECT_EQ(get_item_double(d, 164), 123456789012345678901234.0);
-  set_dlg_item_text(d, 164, "2.5*2");
-  EXPECT_EQ(get_item_double(d, 164), 2.5);
-  EXPECT_EQ(get_item_expression(d, 164), 5.0);
+  set_dlg_item_text(d, kExpandRateField, "123456789012345678901234567890");
+  EXPECT_EQ(get_item_double(d, kExpandRateField), 123456789012345678901234.0);
+  set_dlg_item_text(d, kExpandRateField, "2.5*2");
+  EXPECT_EQ(get_item_double(d, kExpandRateField), 2.5);
+  EXPECT_EQ(get_item_expression(d, kExpandRateField), 5.0);
   // A long number is set whole.
-  set_item_double(d, 164, "%10.3f", 1e30);
-  EXPECT_EQ(get_dlg_item_text(d, 164), "1000000000000000019884624838656.000");
+  set_item_double(d, kExpandRateField, "%10.3f", 1e30);
+  EXPECT_EQ(get_dlg_item_text(d, kExpandRateField), "1000000000000000019884624838656.000");
   destroy_window(d);
 
   EXPECT_EQ(format_field_number("%10d", 20000), "     20000");
@@ -153,32 +153,41 @@ TEST_F(SettingsDialogTest, DisplayAndOptionDialogsStoreOnOkOnly) {
   HandToolParams = {0.5f, 5.0f, 0, 1.0f, 3.0f, 0, 0.1f, 1.0f, 0, 1.0f, 1.0f};
   DefineSettings.expand_rate = 5.0;
   const std::vector<Case> cases = {
-      {"127 cancel", 122, 127, {click(126), cancel()},
+      {"auto resize cancel", kCmdAutoResize, kDialogAutoResize, {click(kAutoResizeYes), cancel()},
        [] { EXPECT_EQ(DefineSettings.update, 0); }},
-      {"127 ok", 122, 127, {read(124), read(126), click(126), read(124), ok()},
+      {"auto resize ok", kCmdAutoResize, kDialogAutoResize,
+       {read(kAutoResizeNo), read(kAutoResizeYes), click(kAutoResizeYes), read(kAutoResizeNo),
+        ok()},
        [] {
          EXPECT_EQ(DefineSettings.update, 1);
-         const DialogRecord& r = last_dialog(127);
-         EXPECT_EQ(r.read(124).checked, 1);
-         EXPECT_EQ(r.read(126).checked, 0);
-         EXPECT_EQ(r.read(124, 1).checked, 0);  // one mark in the pair
+         const DialogRecord& r = last_dialog(kDialogAutoResize);
+         EXPECT_EQ(r.read(kAutoResizeNo).checked, 1);
+         EXPECT_EQ(r.read(kAutoResizeYes).checked, 0);
+         EXPECT_EQ(r.read(kAutoResizeNo, 1).checked, 0);  // one mark in the pair
        }},
-      {"162 shows 5.00, stores 7.5", kCmdExpandRate, 162, {read(164), type(164, "7.5"), ok()},
+      {"expand rate shows 5.00, stores 7.5", kCmdExpandRate, kDialogExpandRate,
+       {read(kExpandRateField), type(kExpandRateField, "7.5"), ok()},
        [] {
-         EXPECT_EQ(last_dialog(162).read(164).text, "5.00");
+         EXPECT_EQ(last_dialog(kDialogExpandRate).read(kExpandRateField).text, "5.00");
          EXPECT_EQ(DefineSettings.expand_rate, 7.5);
        }},
-      {"162 refuses 0", kCmdExpandRate, 162, {type(164, "0"), ok()},
+      {"expand rate refuses 0", kCmdExpandRate, kDialogExpandRate,
+       {type(kExpandRateField, "0"), ok()},
        [] { EXPECT_EQ(DefineSettings.expand_rate, 7.5); }},
-      {"162 cancel", kCmdExpandRate, 162, {type(164, "9"), cancel()},
+      {"expand rate cancel", kCmdExpandRate, kDialogExpandRate,
+       {type(kExpandRateField, "9"), cancel()},
        [] { EXPECT_EQ(DefineSettings.expand_rate, 7.5); }},
-      {"137 cancel", 128, 137, {type(129, "9"), cancel()},
+      {"hand-tool parameters cancel", kCmdHandToolParams, kDialogHandToolParams,
+       {type(kHandToolFieldFirst, "9"), cancel()},
        [] { EXPECT_EQ(HandToolParams.welding_height, 0.5f); }},
-      {"137 eight floats", 128, 137,
-       {read(133), type(129, "1.25"), type(130, "2"), type(131, "3"), type(132, "4"),
-        type(133, "5"), type(134, "6"), type(135, "7"), type(136, "-8"), ok()},
+      {"hand-tool parameters eight floats", kCmdHandToolParams, kDialogHandToolParams,
+       {read(kHandToolFieldFirst + 4), type(kHandToolFieldFirst, "1.25"),
+        type(kHandToolFieldFirst + 1, "2"), type(kHandToolFieldFirst + 2, "3"),
+        type(kHandToolFieldFirst + 3, "4"), type(kHandToolFieldFirst + 4, "5"),
+        type(kHandToolFieldFirst + 5, "6"), type(kHandToolFieldFirst + 6, "7"),
+        type(kHandToolFieldFirst + 7, "-8"), ok()},
        [] {
-         EXPECT_EQ(last_dialog(137).read(133).text, "0.10");
+         EXPECT_EQ(last_dialog(kDialogHandToolParams).read(kHandToolFieldFirst + 4).text, "0.10");
          const HandToolParamsRecord& h = HandToolParams;
          EXPECT_EQ(h.welding_height, 1.25f);
          EXPECT_EQ(h.welding_width, 2.0f);
@@ -189,11 +198,13 @@ TEST_F(SettingsDialogTest, DisplayAndOptionDialogsStoreOnOkOnly) {
          EXPECT_EQ(h.brush_width, 7.0f);
          EXPECT_EQ(h.spatula_width, -8.0f);  // as typed
        }},
-      {"207 cancel", 208, 207, {click(209), click(212), cancel()},
+      {"initial condition cancel", kCmdInitialCondition, kDialogInitialCondition,
+       {click(kInitialPlacement), click(kInitialBackground), cancel()},
        [] { EXPECT_EQ(SaveSettings.display, 0); }},
-      {"207 seven flags", 208, 207,
-       {click(209), click(210), click(213), click(211), click(214), click(215), click(212),
-        click(215), ok()},
+      {"initial condition seven flags", kCmdInitialCondition, kDialogInitialCondition,
+       {click(kInitialPlacement), click(kInitialCommandMenu), click(kInitialToolDisplay),
+        click(kInitialWorkColors), click(kInitialToolColors), click(kInitialLineColors),
+        click(kInitialBackground), click(kInitialLineColors), ok()},
        [] {
          const SaveSettingsRecord& s = SaveSettings;
          EXPECT_EQ(s.display, 1);
@@ -215,11 +226,12 @@ TEST_F(SettingsDialogTest, DisplayAndOptionDialogsStoreOnOkOnly) {
       EXPECT_EQ(r.topmost, 1);
       c.check();
     }
-    EXPECT_EQ(last_dialog(127).title, english ? "Resize Work by Resizing Window"
-                                              : "画面サイズ変更時のサイズ調整");
-    EXPECT_EQ(last_dialog(137).control(1222).text,
+    EXPECT_EQ(last_dialog(kDialogAutoResize).title,
+              english ? "Resize Work by Resizing Window" : "画面サイズ変更時のサイズ調整");
+    EXPECT_EQ(last_dialog(kDialogHandToolParams).control(kHandToolLabelFirst + 6).text,
               english ? "Brush Width(&K):" : "ブラシ幅         [BRUSH(WIDTH)] (&K)：");
-    EXPECT_EQ(last_dialog(207).control(1201).text, english ? "Save Color" : "色の保存");
+    EXPECT_EQ(last_dialog(kDialogInitialCondition).control(kInitialColorGroup).text,
+              english ? "Save Color" : "色の保存");
     // Reset what the first pass stored.
     DefineSettings = {};
     DefineSettings.expand_rate = 5.0;
@@ -228,7 +240,7 @@ TEST_F(SettingsDialogTest, DisplayAndOptionDialogsStoreOnOkOnly) {
   }
   // No steps: Cancel, nothing stored.
   send(kCmdAutoResize);
-  EXPECT_EQ(last_dialog(127).result, 0);
+  EXPECT_EQ(last_dialog(kDialogAutoResize).result, 0);
 }
 
 // VIEW_P stored by 207 shows as the menu mark at the next refresh while the command-menu
@@ -239,7 +251,7 @@ TEST_F(SettingsDialogTest, InitialConditionViewFlagOnlyChangesTheMenuMark) {
   window_desc.title = "panel";
   window_desc.kind = WINDOW_CHILD;
   AppWindows.command_menu = create_window(window_desc);
-  script_dialog(207, {click(210), ok()});
+  script_dialog(kDialogInitialCondition, {click(kInitialCommandMenu), ok()});
   send(kCmdInitialCondition);
   EXPECT_EQ(SaveSettings.view_p, 1);
   update_menu_checks(AppWindows.main_menu);
@@ -274,22 +286,22 @@ TEST_F(SettingsDialogTest, PitchFieldsFollowTheAutomaticSwitches) {
         AppState.english_ui = english;
         DefineSettings.work_pitch_auto = work_auto;
         DefineSettings.move_pitch_auto = move_auto;
-        script_dialog(139, {cancel()});
+        script_dialog(kDialogPitch, {cancel()});
         send(kCmdPitch);
-        const DialogRecord& r = last_dialog(139);
+        const DialogRecord& r = last_dialog(kDialogPitch);
         EXPECT_EQ(r.topmost, 1);
-        EXPECT_EQ(r.control(140).text, "1.000");
-        EXPECT_EQ(r.control(142).text, "0.001");
-        EXPECT_EQ(r.control(1172).text, "     20000");
-        EXPECT_EQ(r.control(1171).checked, work_auto);
-        EXPECT_EQ(r.control(1173).checked, move_auto);
-        EXPECT_EQ(r.control(140).enabled, !work_auto);
-        EXPECT_EQ(r.control(1172).enabled, work_auto);
-        EXPECT_EQ(r.control(142).enabled, work_auto);
-        EXPECT_EQ(r.control(141).enabled, !move_auto);
-        EXPECT_EQ(r.control(1174).enabled, move_auto);
-        EXPECT_EQ(r.control(1175).text, work_auto && !english ? "(仮)" : "");
-        EXPECT_EQ(r.control(1176).text, work_auto && move_auto && !english ? "(仮)" : "");
+        EXPECT_EQ(r.control(kPitchWork).text, "1.000");
+        EXPECT_EQ(r.control(kPitchMinimum).text, "0.001");
+        EXPECT_EQ(r.control(kPitchNodeLimit).text, "     20000");
+        EXPECT_EQ(r.control(kPitchWorkAuto).checked, work_auto);
+        EXPECT_EQ(r.control(kPitchMoveAuto).checked, move_auto);
+        EXPECT_EQ(r.control(kPitchWork).enabled, !work_auto);
+        EXPECT_EQ(r.control(kPitchNodeLimit).enabled, work_auto);
+        EXPECT_EQ(r.control(kPitchMinimum).enabled, work_auto);
+        EXPECT_EQ(r.control(kPitchMove).enabled, !move_auto);
+        EXPECT_EQ(r.control(kPitchRate).enabled, move_auto);
+        EXPECT_EQ(r.control(kPitchWorkNote).text, work_auto && !english ? "(仮)" : "");
+        EXPECT_EQ(r.control(kPitchMoveNote).text, work_auto && move_auto && !english ? "(仮)" : "");
         EXPECT_EQ(r.title, english ? "Setting of Pitch" : "ピッチ（精度）の設定");
       }
 }
@@ -299,21 +311,23 @@ TEST_F(SettingsDialogTest, PitchSwitchesActAtOnceAndTheMovePitchFollows) {
   DefineSettings.move_pitch = 1.0;
   DefineSettings.move_pitch_factor = 2.0;
   // The switches survive Cancel.
-  script_dialog(139, {click(1171), click(1173), read(1175), read(1176), cancel()});
+  script_dialog(kDialogPitch, {click(kPitchWorkAuto), click(kPitchMoveAuto), read(kPitchWorkNote),
+                               read(kPitchMoveNote), cancel()});
   send(kCmdPitch);
   EXPECT_EQ(DefineSettings.work_pitch_auto, 1);
   EXPECT_EQ(DefineSettings.move_pitch_auto, 1);
-  EXPECT_EQ(last_dialog(139).read(1176).text, "(仮)");
+  EXPECT_EQ(last_dialog(kDialogPitch).read(kPitchMoveNote).text, "(仮)");
   EXPECT_EQ(DefineSettings.work_pitch, 1.0);
-  // Typed into the work pitch with the automatic move pitch: 141 follows at once.
+  // Typed into the work pitch with the automatic move pitch: the move pitch follows at once.
   DefineSettings.work_pitch_auto = 0;
-  script_dialog(139, {set(140, "0.5"), read(141), set(1174, "3"), read(141), cancel()});
+  script_dialog(kDialogPitch, {set(kPitchWork, "0.5"), read(kPitchMove), set(kPitchRate, "3"),
+                               read(kPitchMove), cancel()});
   send(kCmdPitch);
-  EXPECT_EQ(last_dialog(139).read(141).text, "1.000");
-  EXPECT_EQ(last_dialog(139).read(141, 1).text, "1.500");
+  EXPECT_EQ(last_dialog(kDialogPitch).read(kPitchMove).text, "1.000");
+  EXPECT_EQ(last_dialog(kDialogPitch).read(kPitchMove, 1).text, "1.500");
   EXPECT_EQ(DefineSettings.move_pitch, 1.0);
   // The ratio is stored in single precision.
-  script_dialog(139, {type(1174, "0.1"), ok()});
+  script_dialog(kDialogPitch, {type(kPitchRate, "0.1"), ok()});
   send(kCmdPitch);
   EXPECT_EQ(DefineSettings.move_pitch_factor, double(0.1f));
   EXPECT_EQ(DefineSettings.move_pitch, 0.1);  // 1.000 x 0.1, shown as 0.100
@@ -327,17 +341,17 @@ TEST_F(SettingsDialogTest, PitchZeroIsRefusedAndTheDialogStaysOpen) {
     AppState.english_ui = english;
     DefineSettings.work_pitch = 1.0;
     DefineSettings.move_pitch = 1.0;
-    script_dialog(139, {type(140, "0"), ok(), read(140), cancel()});
+    script_dialog(kDialogPitch, {type(kPitchWork, "0"), ok(), read(kPitchWork), cancel()});
     send(kCmdPitch);
     EXPECT_EQ(boxes(), std::vector<std::string>{english ? "Warning|The pitch is 0.0 or less."
                                                         : "警告|ピッチが0.0以下になっています。"});
     EXPECT_EQ(SideEffects.boxes[0].type & MB_TOPMOST, MB_TOPMOST);
-    EXPECT_EQ(last_dialog(139).read(140).text, "0");  // still open after the box
-    EXPECT_EQ(last_dialog(139).result, 0);
+    EXPECT_EQ(last_dialog(kDialogPitch).read(kPitchWork).text, "0");  // still open after the box
+    EXPECT_EQ(last_dialog(kDialogPitch).result, 0);
     EXPECT_EQ(DefineSettings.work_pitch, 1.0);
   }
   // A move pitch of 0 is taken.
-  script_dialog(139, {type(141, "0"), ok()});
+  script_dialog(kDialogPitch, {type(kPitchMove, "0"), ok()});
   send(kCmdPitch);
   EXPECT_EQ(DefineSettings.move_pitch, 0.0);
 }
@@ -352,7 +366,7 @@ TEST_F(SettingsDialogTest, PitchCommandAppliesOrWarnsAndRedrawsTheCell) {
     WorkModel.state = 1;
     WorkModel.pitch = 1.0;
     DefineSettings.work_pitch = 1.0;
-    script_dialog(139, {type(140, "0.5"), ok()});
+    script_dialog(kDialogPitch, {type(kPitchWork, "0.5"), ok()});
     send(kCmdPitch);
     EXPECT_EQ(boxes(), std::vector<std::string>{english
                                                     ? "QUARVE2000|Work pitch is reflected, When redefining work."
@@ -367,7 +381,7 @@ TEST_F(SettingsDialogTest, PitchCommandAppliesOrWarnsAndRedrawsTheCell) {
     AppState.english_ui = english;
     WorkModel.state = 0;
     WorkModel.pitch = 1.0;
-    script_dialog(139, {type(140, "0.5"), ok()});
+    script_dialog(kDialogPitch, {type(kPitchWork, "0.5"), ok()});
     send(kCmdPitch);
     EXPECT_TRUE(SideEffects.boxes.empty());
     EXPECT_EQ(WorkModel.pitch, 0.5);
@@ -386,35 +400,41 @@ TEST_F(SettingsDialogTest, PitchCommandAppliesOrWarnsAndRedrawsTheCell) {
 // ---------------------------------------------------------------------------------------
 // The optimised output dialog
 
-constexpr int kSevenPathButtons[] = {1060, 1061, 1062, 1055, 1054, 1057, 1056};
+constexpr int kSevenPathButtons[] = {kOptCutAsIs,         kOptCutFeed,      kOptCutEscape,
+                                     kOptAircutAsIs,      kOptAircutEscape, kOptAircutOptimizedMax,
+                                     kOptAircutMachineMax};
 
-intptr_t open_227(std::vector<DialogStep> steps) {
-  script_dialog(227, std::move(steps));
-  return dialog_box(227, nullptr, optimize_nc_dialog_proc);
+intptr_t open_optimize_nc(std::vector<DialogStep> steps) {
+  script_dialog(kDialogOptimizeNc, std::move(steps));
+  return dialog_box(kDialogOptimizeNc, nullptr, optimize_nc_dialog_proc);
 }
 
 TEST_F(SettingsDialogTest, OptimizeDialogGreysWhatIsOff) {
   OptimizeSettings.escape_height = 3.0f;
   OptimizeSettings.cut_data = 0;
   OptimizeSettings.opt_nc = 2;
-  EXPECT_EQ(open_227({}), 0);
-  const DialogRecord& a = last_dialog(227);
+  EXPECT_EQ(open_optimize_nc({}), 0);
+  const DialogRecord& a = last_dialog(kDialogOptimizeNc);
   EXPECT_EQ(a.topmost, 1);
-  for (int id : {1257, 1259, 1070}) EXPECT_EQ(a.control(id).enabled, 0) << id;
-  for (int id : {1261, 1067, 1060}) EXPECT_EQ(a.control(id).enabled, 1) << id;
-  EXPECT_EQ(a.control(1067).checked, 1);
-  EXPECT_EQ(a.control(1072).checked, 1);
-  EXPECT_EQ(a.control(1261).text, "   3.000");
+  for (int id : {kOptCutDataName, kOptCutDataAutoName, kOptNcNone})
+    EXPECT_EQ(a.control(id).enabled, 0) << id;
+  for (int id : {kOptEscapeHeight, kOptCutDataNone, kOptCutAsIs})
+    EXPECT_EQ(a.control(id).enabled, 1) << id;
+  EXPECT_EQ(a.control(kOptCutDataNone).checked, 1);
+  EXPECT_EQ(a.control(kOptNcOpen).checked, 1);
+  EXPECT_EQ(a.control(kOptEscapeHeight).text, "   3.000");
 
   OptimizeSettings.cut_data = 1;
   OptimizeSettings.opt_nc = 0;
-  EXPECT_EQ(open_227({}), 0);
-  const DialogRecord& b = last_dialog(227);
-  for (int id : {1261, 1262, 1067, 1258, 1260}) EXPECT_EQ(b.control(id).enabled, 0) << id;
+  EXPECT_EQ(open_optimize_nc({}), 0);
+  const DialogRecord& b = last_dialog(kDialogOptimizeNc);
+  for (int id :
+       {kOptEscapeHeight, kOptEscapeHeightLabel, kOptCutDataNone, kOptNcName, kOptNcAutoName})
+    EXPECT_EQ(b.control(id).enabled, 0) << id;
   for (int id : kSevenPathButtons) EXPECT_EQ(b.control(id).enabled, 0) << id;
-  EXPECT_EQ(b.control(1070).enabled, 1);
-  EXPECT_EQ(b.control(1257).text, "CUTDATA.TXT");
-  EXPECT_EQ(b.control(1258).text, "OPTNC.NC");
+  EXPECT_EQ(b.control(kOptNcNone).enabled, 1);
+  EXPECT_EQ(b.control(kOptCutDataName).text, "CUTDATA.TXT");
+  EXPECT_EQ(b.control(kOptNcName).text, "OPTNC.NC");
 }
 
 TEST_F(SettingsDialogTest, OptimizeDialogKeepsOneOutputAndOneMarkPerGroup) {
@@ -422,27 +442,33 @@ TEST_F(SettingsDialogTest, OptimizeDialogKeepsOneOutputAndOneMarkPerGroup) {
   OptimizeSettings.opt_nc = 1;
   OptimizeSettings.cut_data_suffix_txt = "TXT";
   OptimizeSettings.cut_data_suffix_bin = "BIN";
-  EXPECT_EQ(open_227({click(1067), read(1070), click(1073), read(1257), read(1070),
-                      click(1068), read(1257), click(1070), read(1067), read(1260),
-                      click(1071), read(1067), click(1062), click(1056), read(1060),
-                      read(1062), read(1055), read(1056), cancel()}),
+  EXPECT_EQ(open_optimize_nc({click(kOptCutDataNone), read(kOptNcNone), click(kOptCutDataBinary),
+                              read(kOptCutDataName), read(kOptNcNone), click(kOptCutDataOutput),
+                              read(kOptCutDataName), click(kOptNcNone), read(kOptCutDataNone),
+                              read(kOptNcAutoName), click(kOptNcOutput), read(kOptCutDataNone),
+                              click(kOptCutEscape), click(kOptAircutMachineMax), read(kOptCutAsIs),
+                              read(kOptCutEscape), read(kOptAircutAsIs), read(kOptAircutMachineMax),
+                              cancel()}),
             0);
-  const DialogRecord& r = last_dialog(227);
-  EXPECT_EQ(r.read(1070).enabled, 0);  // cutting data off: the NC output cannot go off
-  EXPECT_EQ(r.read(1257).text, "CUTDATA.BIN");
-  EXPECT_EQ(r.read(1070, 1).enabled, 1);
-  EXPECT_EQ(r.read(1257, 1).text, "CUTDATA.TXT");
-  EXPECT_EQ(r.read(1067).enabled, 0);  // NC output off: the cutting data cannot go off
-  EXPECT_EQ(r.read(1260).enabled, 0);
-  EXPECT_EQ(r.read(1067, 1).enabled, 1);
-  EXPECT_EQ(r.read(1060).checked, 0);
-  EXPECT_EQ(r.read(1062).checked, 1);
-  EXPECT_EQ(r.read(1055).checked, 0);
-  EXPECT_EQ(r.read(1056).checked, 1);
+  const DialogRecord& r = last_dialog(kDialogOptimizeNc);
+  EXPECT_EQ(r.read(kOptNcNone).enabled, 0);  // cutting data off: the NC output cannot go off
+  EXPECT_EQ(r.read(kOptCutDataName).text, "CUTDATA.BIN");
+  EXPECT_EQ(r.read(kOptNcNone, 1).enabled, 1);
+  EXPECT_EQ(r.read(kOptCutDataName, 1).text, "CUTDATA.TXT");
+  EXPECT_EQ(r.read(kOptCutDataNone).enabled, 0);  // NC output off: the cutting data cannot go off
+  EXPECT_EQ(r.read(kOptNcAutoName).enabled, 0);
+  EXPECT_EQ(r.read(kOptCutDataNone, 1).enabled, 1);
+  EXPECT_EQ(r.read(kOptCutAsIs).checked, 0);
+  EXPECT_EQ(r.read(kOptCutEscape).checked, 1);
+  EXPECT_EQ(r.read(kOptAircutAsIs).checked, 0);
+  EXPECT_EQ(r.read(kOptAircutMachineMax).checked, 1);
   // Exactly one mark in each group at the end.
   for (const std::vector<int>& group : std::vector<std::vector<int>>{
-           {1060, 1061, 1062}, {1055, 1054, 1057, 1056}, {1067, 1068, 1069, 1073, 1074},
-           {1070, 1071, 1072}}) {
+           {kOptCutAsIs, kOptCutFeed, kOptCutEscape},
+           {kOptAircutAsIs, kOptAircutEscape, kOptAircutOptimizedMax, kOptAircutMachineMax},
+           {kOptCutDataNone, kOptCutDataOutput, kOptCutDataOpen, kOptCutDataBinary,
+            kOptCutDataBinaryOpen},
+           {kOptNcNone, kOptNcOutput, kOptNcOpen}}) {
     int marks = 0;
     for (int id : group) marks += r.control(id).checked;
     EXPECT_EQ(marks, 1) << group.front();
@@ -462,19 +488,21 @@ TEST_F(SettingsDialogTest, OptimizeDialogAutomaticNamesAndCommit) {
   for (const char* path : {"/jobs/part.a.nc", "/jobs/part"}) {
     SCOPED_TRACE(path);
     NcSelection.path = path;
-    EXPECT_EQ(open_227({click(1259), click(1260), read(1257), read(1258), read(1259),
-                        cancel()}),
-              0);
-    const DialogRecord& r = last_dialog(227);
-    EXPECT_EQ(r.read(1257).text, "part.TXT");
-    EXPECT_EQ(r.read(1258).text, "part.ONC");
-    EXPECT_EQ(r.read(1259).checked, 1);
+    EXPECT_EQ(
+        open_optimize_nc({click(kOptCutDataAutoName), click(kOptNcAutoName), read(kOptCutDataName),
+                          read(kOptNcName), read(kOptCutDataAutoName), cancel()}),
+        0);
+    const DialogRecord& r = last_dialog(kDialogOptimizeNc);
+    EXPECT_EQ(r.read(kOptCutDataName).text, "part.TXT");
+    EXPECT_EQ(r.read(kOptNcName).text, "part.ONC");
+    EXPECT_EQ(r.read(kOptCutDataAutoName).checked, 1);
     EXPECT_EQ(OptimizeSettings.cut_data_name_mode, 0);
     EXPECT_EQ(OptimizeSettings.opt_nc_name_mode, 0);
   }
   // OK commits the copy and the escape height.
-  EXPECT_EQ(open_227({click(1074), click(1072), click(1060), click(1057), click(1259),
-                      type(1261, "5"), ok()}),
+  EXPECT_EQ(open_optimize_nc({click(kOptCutDataBinaryOpen), click(kOptNcOpen), click(kOptCutAsIs),
+                              click(kOptAircutOptimizedMax), click(kOptCutDataAutoName),
+                              type(kOptEscapeHeight, "5"), ok()}),
             1);
   EXPECT_EQ(OptimizeSettings.cut_data, 4);
   EXPECT_EQ(OptimizeSettings.opt_nc, 2);
@@ -483,9 +511,9 @@ TEST_F(SettingsDialogTest, OptimizeDialogAutomaticNamesAndCommit) {
   EXPECT_EQ(OptimizeSettings.cut_data_name_mode, 1);
   EXPECT_EQ(OptimizeSettings.escape_height, 5.0f);
   AppState.english_ui = 1;
-  open_227({});
-  EXPECT_EQ(last_dialog(227).title, "Optimize NC-Data");
-  EXPECT_EQ(last_dialog(227).control(IDOK).text, "GO(&G)");
+  open_optimize_nc({});
+  EXPECT_EQ(last_dialog(kDialogOptimizeNc).title, "Optimize NC-Data");
+  EXPECT_EQ(last_dialog(kDialogOptimizeNc).control(IDOK).text, "GO(&G)");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -498,27 +526,29 @@ TEST_F(SettingsDialogTest, ControlPointDialogMovesTheTool) {
   ToolPosition[2] = 300.0;
   WorkModel.state = 1;
   AppState.english_ui = 1;
-  script_dialog(155, {type(156, "10"), type(158, "-1.25"), cancel()});
+  script_dialog(kDialogControlPoint,
+                {type(kControlPointX, "10"), type(kControlPointZ, "-1.25"), cancel()});
   send(kCmdControlPoint);
   EXPECT_EQ(side_effect_event_index("view:position:1"), -1);  // Cancel moves nothing
-  const DialogRecord& c = last_dialog(155);
-  EXPECT_EQ(c.control(1189).text, "U :");
-  EXPECT_EQ(c.control(1191).text, "W :");
+  const DialogRecord& c = last_dialog(kDialogControlPoint);
+  EXPECT_EQ(c.control(kControlPointLabelFirst).text, "U :");
+  EXPECT_EQ(c.control(kControlPointLabelFirst + 2).text, "W :");
   EXPECT_EQ(c.topmost, 1);
   EXPECT_EQ(ToolPosition[0], 1.0);
   EXPECT_EQ(ThemeLibrary.state, 0);  // no theme library: nothing else
   EXPECT_TRUE(cell_drawn("\tControl Point"));
 
-  script_dialog(155, {read(157), type(156, "10"), type(158, "-1.25"), ok()});
+  script_dialog(kDialogControlPoint, {read(kControlPointY), type(kControlPointX, "10"),
+                                      type(kControlPointZ, "-1.25"), ok()});
   send(kCmdControlPoint);
-  EXPECT_EQ(last_dialog(155).read(157).text, "   -2.500");
+  EXPECT_EQ(last_dialog(kDialogControlPoint).read(kControlPointY).text, "   -2.500");
   EXPECT_EQ(ToolPosition[0], 10.0);
   EXPECT_EQ(ToolPosition[1], -2.5);
   EXPECT_EQ(ToolPosition[2], -1.25);
   EXPECT_GE(side_effect_event_index("view:position:1"), 0);
   AppState.english_ui = 1;
   send(kCmdControlPoint);
-  EXPECT_EQ(last_dialog(155).title, "Control Point");
+  EXPECT_EQ(last_dialog(kDialogControlPoint).title, "Control Point");
 }
 
 TEST_F(SettingsDialogTest, BasisPointNoteSaysWhetherTheOriginMovedAndEndsOnAPress) {
@@ -538,9 +568,10 @@ TEST_F(SettingsDialogTest, BasisPointNoteSaysWhetherTheOriginMovedAndEndsOnAPres
       WorkOffsets.total = r.total;
       void* d = open_basis_point_note(nullptr);
       ASSERT_NE(d, nullptr);
-      EXPECT_EQ(get_dlg_item_text(d, 1049), r.text);
-      EXPECT_EQ(get_dlg_item_text(d, 1052), format_field_number("%9.3f", r.total[2]));
-      EXPECT_EQ(get_dlg_item_text(d, 1189), r.english ? "X :" : "Ｘ値＝");
+      EXPECT_EQ(get_dlg_item_text(d, kBasisPointRelation), r.text);
+      EXPECT_EQ(get_dlg_item_text(d, kBasisPointValueFirst + 2),
+                format_field_number("%9.3f", r.total[2]));
+      EXPECT_EQ(get_dlg_item_text(d, kBasisPointLabelFirst), r.english ? "X :" : "Ｘ値＝");
       EXPECT_EQ(is_window_topmost(d), 1);
       EXPECT_EQ(is_window_visible(d), 1);
       WindowMessage m;
@@ -581,38 +612,43 @@ struct OffsetDialogTest : SettingsDialogTest {
 TEST_F(OffsetDialogTest, PagesLabelsAndTheLastRow) {
   load('B');
   ASSERT_EQ(ControllerDef.offset_memory_type, 2);
-  script_dialog(234, {read(1070), read(1071), read(1091), read(1111), tab(1070, 49),
-                      read(1071), read(1089), read(1090), read(1110), read(1130),
-                      tab(1070, 1), read(1090), cancel()});
+  script_dialog(
+      kDialogOffsetCodes,
+      {read(kOffsetCodesTab), read(kOffsetCodesLabelFirst), read(kOffsetCodesGeometryFirst),
+       read(kOffsetCodesWearFirst), tab(kOffsetCodesTab, 49), read(kOffsetCodesLabelFirst),
+       read(kOffsetCodesLabelFirst + 18), read(kOffsetCodesLabelFirst + 19),
+       read(kOffsetCodesGeometryFirst + 19), read(kOffsetCodesWearFirst + 19),
+       tab(kOffsetCodesTab, 1), read(kOffsetCodesLabelFirst + 19), cancel()});
   send(kCmdRadiusOffsets);
-  const DialogRecord& r = last_dialog(234);
+  const DialogRecord& r = last_dialog(kDialogOffsetCodes);
   EXPECT_EQ(r.title, "工具径補正値(D-CODE)設定");
   EXPECT_EQ(r.topmost, 1);
-  const std::vector<std::string>& tabs = r.read(1070).items;
+  const std::vector<std::string>& tabs = r.read(kOffsetCodesTab).items;
   ASSERT_EQ(tabs.size(), 50u);
   EXPECT_EQ(tabs[0], "01");
   EXPECT_EQ(tabs[4], "81");
   EXPECT_EQ(tabs[5], "101");
   EXPECT_EQ(tabs[49], "981");
-  EXPECT_EQ(r.read(1071).text, "D01");
-  EXPECT_EQ(r.read(1091).text, "    1.000");
-  EXPECT_EQ(r.read(1111).text, "    0.250");
-  EXPECT_EQ(r.read(1071, 1).text, "D981");
-  EXPECT_EQ(r.read(1089).text, "D999");
-  EXPECT_EQ(r.read(1090).text, "");
-  EXPECT_EQ(r.read(1090).enabled, 0);
-  EXPECT_EQ(r.read(1110).enabled, 0);
-  EXPECT_EQ(r.read(1130).enabled, 0);
-  EXPECT_EQ(r.read(1090, 1).text, "D40");
-  EXPECT_EQ(r.read(1090, 1).enabled, 1);
+  EXPECT_EQ(r.read(kOffsetCodesLabelFirst).text, "D01");
+  EXPECT_EQ(r.read(kOffsetCodesGeometryFirst).text, "    1.000");
+  EXPECT_EQ(r.read(kOffsetCodesWearFirst).text, "    0.250");
+  EXPECT_EQ(r.read(kOffsetCodesLabelFirst, 1).text, "D981");
+  EXPECT_EQ(r.read(kOffsetCodesLabelFirst + 18).text, "D999");
+  EXPECT_EQ(r.read(kOffsetCodesLabelFirst + 19).text, "");
+  EXPECT_EQ(r.read(kOffsetCodesLabelFirst + 19).enabled, 0);
+  EXPECT_EQ(r.read(kOffsetCodesGeometryFirst + 19).enabled, 0);
+  EXPECT_EQ(r.read(kOffsetCodesWearFirst + 19).enabled, 0);
+  EXPECT_EQ(r.read(kOffsetCodesLabelFirst + 19, 1).text, "D40");
+  EXPECT_EQ(r.read(kOffsetCodesLabelFirst + 19, 1).enabled, 1);
 
   AppState.english_ui = 1;
-  script_dialog(234, {tab(1070, 49), read(1071), read(1091), cancel()});
+  script_dialog(kDialogOffsetCodes, {tab(kOffsetCodesTab, 49), read(kOffsetCodesLabelFirst),
+                                     read(kOffsetCodesGeometryFirst), cancel()});
   send(kCmdLengthOffsets);
-  EXPECT_EQ(last_dialog(234).title, "Setting of H-CODE");
-  EXPECT_EQ(last_dialog(234).read(1071).text, "H981");
-  EXPECT_EQ(last_dialog(234).read(1091).text, "   50.000");
-  EXPECT_EQ(last_dialog(234).control(1131).text, "Modify CTL-File");
+  EXPECT_EQ(last_dialog(kDialogOffsetCodes).title, "Setting of H-CODE");
+  EXPECT_EQ(last_dialog(kDialogOffsetCodes).read(kOffsetCodesLabelFirst).text, "H981");
+  EXPECT_EQ(last_dialog(kDialogOffsetCodes).read(kOffsetCodesGeometryFirst).text, "   50.000");
+  EXPECT_EQ(last_dialog(kDialogOffsetCodes).control(kOffsetCodesModifyCtl).text, "Modify CTL-File");
   EXPECT_TRUE(cell_drawn("\tH-Code"));
 }
 
@@ -620,12 +656,14 @@ TEST_F(OffsetDialogTest, TypedValuesSurvivePagesAndRepaintsAndReachTheFile) {
   load('A');
   ToolOffsetMemory.d_geometry[0] = 9.0f;
   ToolOffsetMemory.d_wear[3] = 0.75f;  // kept: no wear below memory type 2
-  script_dialog(234, {read(1111), set(1093, "1.5"), tab(1070, 3), paint(), tab(1070, 0),
-                      paint(), read(1093), ok()});
+  script_dialog(kDialogOffsetCodes,
+                {read(kOffsetCodesWearFirst), set(kOffsetCodesGeometryFirst + 2, "1.5"),
+                 tab(kOffsetCodesTab, 3), paint(), tab(kOffsetCodesTab, 0), paint(),
+                 read(kOffsetCodesGeometryFirst + 2), ok()});
   send(kCmdRadiusOffsets);
-  const DialogRecord& r = last_dialog(234);
-  EXPECT_EQ(r.read(1111).enabled, 0);
-  EXPECT_EQ(r.read(1093).text, "    1.500");
+  const DialogRecord& r = last_dialog(kDialogOffsetCodes);
+  EXPECT_EQ(r.read(kOffsetCodesWearFirst).enabled, 0);
+  EXPECT_EQ(r.read(kOffsetCodesGeometryFirst + 2).text, "    1.500");
   EXPECT_EQ(ToolOffsetMemory.d_geometry[3], 1.5f);
   EXPECT_EQ(ToolOffsetMemory.d_geometry[0], 9.0f);
   EXPECT_EQ(ToolOffsetMemory.d_wear[3], 0.75f);
@@ -640,7 +678,7 @@ TEST_F(OffsetDialogTest, TypedValuesSurvivePagesAndRepaintsAndReachTheFile) {
 
 TEST_F(OffsetDialogTest, WearOfMemoryTypeTwoIsStored) {
   load('B');
-  script_dialog(234, {type(1112, "0.125"), ok()});
+  script_dialog(kDialogOffsetCodes, {type(kOffsetCodesWearFirst + 1, "0.125"), ok()});
   send(kCmdLengthOffsets);
   EXPECT_EQ(ToolOffsetMemory.h_wear[2], 0.125f);
   EXPECT_NE(bytes().find("MEMORY H02= 0.000000,0.125000"), std::string::npos) << bytes();
@@ -651,62 +689,70 @@ TEST_F(OffsetDialogTest, ModifyFlagCancelAndUnchangedTablesLeaveTheFile) {
   const std::string before = bytes();
   const auto stamp = std::filesystem::last_write_time(path);
   // Nothing changed, flag on: no rewrite, no backup.
-  script_dialog(234, {ok()});
+  script_dialog(kDialogOffsetCodes, {ok()});
   send(kCmdRadiusOffsets);
   EXPECT_EQ(bytes(), before);
   EXPECT_FALSE(has_backup());
   // Cancel: nothing.
-  script_dialog(234, {type(1091, "7"), cancel()});
+  script_dialog(kDialogOffsetCodes, {type(kOffsetCodesGeometryFirst, "7"), cancel()});
   send(kCmdRadiusOffsets);
   EXPECT_EQ(ToolOffsetMemory.d_geometry[1], 1.0f);
   // Flag off: the tables change, the file does not; the flag stays off next time and in
   // the work coordinate dialog.
-  script_dialog(234, {click(1131), type(1091, "7"), ok()});
+  script_dialog(kDialogOffsetCodes,
+                {click(kOffsetCodesModifyCtl), type(kOffsetCodesGeometryFirst, "7"), ok()});
   send(kCmdRadiusOffsets);
   EXPECT_EQ(ToolOffsetMemory.d_geometry[1], 7.0f);
   EXPECT_EQ(OffsetDialogState.modify_ctl_file, 0);
   EXPECT_EQ(bytes(), before);
   EXPECT_EQ(std::filesystem::last_write_time(path), stamp);
-  script_dialog(263, {read(1131), cancel()});
+  script_dialog(kDialogWorkCoordinates, {read(kWorkCoordinatesModifyCtl), cancel()});
   send(kCmdWorkCoordinates);
-  EXPECT_EQ(last_dialog(263).read(1131).checked, 0);
-  script_dialog(234, {read(1131), cancel()});
+  EXPECT_EQ(last_dialog(kDialogWorkCoordinates).read(kWorkCoordinatesModifyCtl).checked, 0);
+  script_dialog(kDialogOffsetCodes, {read(kOffsetCodesModifyCtl), cancel()});
   send(kCmdRadiusOffsets);
-  EXPECT_EQ(last_dialog(234).read(1131).checked, 0);
+  EXPECT_EQ(last_dialog(kDialogOffsetCodes).read(kOffsetCodesModifyCtl).checked, 0);
 }
 
 TEST_F(OffsetDialogTest, WorkCoordinatesLabelsExpressionsAndFile) {
   load('A');
-  script_dialog(263, {read(1070), read(1280), read(1285), read(1286), read(1293),
-                      tab(1070, 19), read(1289), read(1189), cancel()});
+  script_dialog(kDialogWorkCoordinates,
+                {read(kWorkCoordinatesTab), read(kWorkCoordinatesRowFirst),
+                 read(kWorkCoordinatesRowFirst + 5), read(kWorkCoordinatesRowFirst + 6),
+                 read(kWorkCoordinatesFieldFirst + 3), tab(kWorkCoordinatesTab, 19),
+                 read(kWorkCoordinatesRowFirst + 9), read(kWorkCoordinatesAxisFirst), cancel()});
   send(kCmdWorkCoordinates);
-  const DialogRecord& r = last_dialog(263);
-  const std::vector<std::string>& tabs = r.read(1070).items;
+  const DialogRecord& r = last_dialog(kDialogWorkCoordinates);
+  const std::vector<std::string>& tabs = r.read(kWorkCoordinatesTab).items;
   ASSERT_EQ(tabs.size(), 20u);
   EXPECT_EQ(tabs[0], "1");
   EXPECT_EQ(tabs[1], "11");
   EXPECT_EQ(tabs[19], "191");
-  EXPECT_EQ(r.read(1280).text, "1(G54)");
-  EXPECT_EQ(r.read(1285).text, "6(G59)");
-  EXPECT_EQ(r.read(1286).text, "7(P1)");
-  EXPECT_EQ(r.read(1293).text, "     1.000");  // G55 X
-  EXPECT_EQ(r.read(1289).text, "200(P194)");
-  EXPECT_EQ(r.read(1189).text, "X ");
+  EXPECT_EQ(r.read(kWorkCoordinatesRowFirst).text, "1(G54)");
+  EXPECT_EQ(r.read(kWorkCoordinatesRowFirst + 5).text, "6(G59)");
+  EXPECT_EQ(r.read(kWorkCoordinatesRowFirst + 6).text, "7(P1)");
+  EXPECT_EQ(r.read(kWorkCoordinatesFieldFirst + 3).text, "     1.000");  // G55 X
+  EXPECT_EQ(r.read(kWorkCoordinatesRowFirst + 9).text, "200(P194)");
+  EXPECT_EQ(r.read(kWorkCoordinatesAxisFirst).text, "X ");
   ControllerDef.controller_type = 2;
-  script_dialog(263, {tab(1070, 19), read(1289), cancel()});
+  script_dialog(kDialogWorkCoordinates,
+                {tab(kWorkCoordinatesTab, 19), read(kWorkCoordinatesRowFirst + 9), cancel()});
   send(kCmdWorkCoordinates);
-  EXPECT_EQ(last_dialog(263).read(1289).text, "200");
+  EXPECT_EQ(last_dialog(kDialogWorkCoordinates).read(kWorkCoordinatesRowFirst + 9).text, "200");
   ControllerDef.controller_type = 0;
 
   // Leaving a field evaluates it; OK evaluates what was typed without leaving.
   WorkOffsets.table[0] = {4, 4, 4};
   const std::string before = bytes();
-  script_dialog(263, {ok()});
+  script_dialog(kDialogWorkCoordinates, {ok()});
   send(kCmdWorkCoordinates);
   EXPECT_EQ(bytes(), before);  // nothing changed (entry 0 is never compared)
-  script_dialog(263, {type(1290, "10+5"), read(1290), set(1291, "10+5"), ok()});
+  script_dialog(kDialogWorkCoordinates,
+                {type(kWorkCoordinatesFieldFirst, "10+5"), read(kWorkCoordinatesFieldFirst),
+                 set(kWorkCoordinatesFieldFirst + 1, "10+5"), ok()});
   send(kCmdWorkCoordinates);
-  EXPECT_EQ(last_dialog(263).read(1290).text, "    15.000");
+  EXPECT_EQ(last_dialog(kDialogWorkCoordinates).read(kWorkCoordinatesFieldFirst).text,
+            "    15.000");
   EXPECT_EQ(WorkOffsets.table[1][0], 15.0);
   EXPECT_EQ(WorkOffsets.table[1][1], 15.0);
   EXPECT_EQ(WorkOffsets.table[0][0], 4.0);
@@ -716,12 +762,13 @@ TEST_F(OffsetDialogTest, WorkCoordinatesLabelsExpressionsAndFile) {
   EXPECT_NE(written.find("MEMORY G55= (1.000000,2.000000,3.000000)"), std::string::npos);
   AppState.english_ui = 1;
   // Entry 9 (G54.1 P3) is written in the WK form.
-  script_dialog(263, {type(1316, "1.5"), ok()});
+  script_dialog(kDialogWorkCoordinates, {type(kWorkCoordinatesFieldFirst + 26, "1.5"), ok()});
   send(kCmdWorkCoordinates);
   EXPECT_NE(bytes().find("MEMORY WK9= (0.000000,0.000000,1.500000)"), std::string::npos)
       << bytes();
-  EXPECT_EQ(last_dialog(263).title, "Setting of Workpiece Coordinate");
-  EXPECT_EQ(last_dialog(263).control(1320).text, "Workpiece Coordnate");
+  EXPECT_EQ(last_dialog(kDialogWorkCoordinates).title, "Setting of Workpiece Coordinate");
+  EXPECT_EQ(last_dialog(kDialogWorkCoordinates).control(kWorkCoordinatesHeading).text,
+            "Workpiece Coordnate");
 }
 
 }  // namespace

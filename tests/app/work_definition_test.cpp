@@ -22,6 +22,7 @@
 #include "records/app_command_line.h"
 #include "records/app_hand_tool.h"
 #include "records/config_settings.h"
+#include "records/dialog_ids.h"
 #include "records/nc.h"
 #include "records/run.h"
 #include "records/workfile.h"
@@ -192,7 +193,7 @@ TEST_F(WorkDefinitionTest, RefusalsChangeNothingAndRedrawTheWorkCell) {
     EXPECT_EQ(WorkModel.pitch, 1.0);
     EXPECT_EQ(side_effect_event_index("menus:work-enabled"), -1);
     EXPECT_GE(side_effect_event_index("view:work-cell"), 0);
-    EXPECT_GE(side_effect_event_index("dialog:148"), 0);
+    EXPECT_GE(side_effect_event_index("dialog:" + std::to_string(kDialogDefineTwoPoints)), 0);
   }
   // The Japanese texts.
   reset();
@@ -310,7 +311,7 @@ TEST_F(WorkDefinitionTest, OriginBasedBoxFromTheIniSizes) {
   expect_uncut_work_at_top();
   EXPECT_EQ(WorkOffsets.index, 3);  // not selected again
   EXPECT_EQ(side_effect_event_index("view:work-cell"), -1);
-  EXPECT_GE(side_effect_event_index("dialog:275"), 0);
+  EXPECT_GE(side_effect_event_index("dialog:" + std::to_string(kDialogDefineFromOrigin)), 0);
 
   struct Row {
     const char* name;
@@ -366,8 +367,8 @@ TEST_F(WorkDefinitionTest, MainWindowRoutesBothCommands) {
   DefineSettings.work_pitch = 1;
   EXPECT_EQ(main_window_proc(nullptr, WM_COMMAND, kCmdDefineWorkTwoPoints, 0), 0);
   EXPECT_EQ(main_window_proc(nullptr, WM_COMMAND, kCmdDefineWorkFromOrigin, 0), 0);
-  EXPECT_GE(side_effect_event_index("dialog:148"), 0);
-  EXPECT_GE(side_effect_event_index("dialog:275"), 0);
+  EXPECT_GE(side_effect_event_index("dialog:" + std::to_string(kDialogDefineTwoPoints)), 0);
+  EXPECT_GE(side_effect_event_index("dialog:" + std::to_string(kDialogDefineFromOrigin)), 0);
 }
 
 }  // namespace

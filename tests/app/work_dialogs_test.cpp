@@ -12,6 +12,7 @@
 #include "config/settings.h"
 #include "engine/engine_records.h"
 #include "engine/work_grid.h"
+#include "records/dialog_ids.h"
 #include "records/reset.h"
 #include "platform/files.h"
 #include "platform/side_effects.h"
@@ -22,6 +23,8 @@
 #include "records/config_settings.h"
 #include "records/engine.h"
 #include "records/workfile.h"
+#include "resources/settings_dialogs.h"
+#include "resources/work_dialogs.h"
 #include "run/outbound.h"
 #include "support/temp_dir.h"
 
@@ -52,13 +55,16 @@ TEST_F(WorkDialogsTest, TwoPointsControlPointWritesItsIniLineAtOnce) {
   SpecifiedPoint = {0.0, 0.0, 100.0};
   WorkBox = {0, 0, 0, 100, 50, 30};
   DefineSettings.new_control_point = 0;
-  script_dialog(148, {read(1246), read(145), click(1244), click(1245), read(1246), cancel()});
-  script_dialog(155, {type(156, "1"), type(157, "2"), type(158, "3"), ok()});
+  script_dialog(kDialogDefineTwoPoints,
+                {read(kDefineWorkPointText), read(kTwoPointsXmax), click(kDefineWorkPointSpecified),
+                 click(kDefineWorkPointButton), read(kDefineWorkPointText), cancel()});
+  script_dialog(kDialogControlPoint, {type(kControlPointX, "1"), type(kControlPointY, "2"),
+                                      type(kControlPointZ, "3"), ok()});
   EXPECT_EQ(define_work_2points_dialog(nullptr), 0);
-  const DialogRecord& d = last_dialog(148);
-  EXPECT_EQ(d.read(1246).text, "( 0.000, 0.000, 100.000 )");
-  EXPECT_EQ(d.read(145).text, " 100.000");
-  EXPECT_EQ(d.read(1246, 1).text, "(1.000,2.000,3.000)");
+  const DialogRecord& d = last_dialog(kDialogDefineTwoPoints);
+  EXPECT_EQ(d.read(kDefineWorkPointText).text, "( 0.000, 0.000, 100.000 )");
+  EXPECT_EQ(d.read(kTwoPointsXmax).text, " 100.000");
+  EXPECT_EQ(d.read(kDefineWorkPointText, 1).text, "(1.000,2.000,3.000)");
   EXPECT_EQ(d.topmost, 1);
   // The point and the mode stay although the dialog was cancelled.
   EXPECT_EQ(SpecifiedPoint, (SpecifiedPointRecord{1.0, 2.0, 3.0}));
@@ -70,7 +76,8 @@ TEST_F(WorkDialogsTest, TwoPointsControlPointWritesItsIniLineAtOnce) {
   EXPECT_NE(after.find("[Other]\r\nA=1"), std::string::npos);
 
   // OK stores the corners and the pitch field.
-  script_dialog(148, {type(142, "-5"), type(147, "40.5"), type(140, "0.25"), ok()});
+  script_dialog(kDialogDefineTwoPoints, {type(kTwoPointsXmin, "-5"), type(kTwoPointsZmax, "40.5"),
+                                         type(kDefineWorkPitch, "0.25"), ok()});
   EXPECT_EQ(define_work_2points_dialog(nullptr), 1);
   EXPECT_DOUBLE_EQ(WorkBox.xmin, -5.0);
   EXPECT_DOUBLE_EQ(WorkBox.xmax, 100.0);
@@ -85,23 +92,26 @@ TEST_F(WorkDialogsTest, DetailTakesThePitchOnlyWithoutAWork) {
     WorkModel.pitch = 1.0;
     WorkModel.state = state;
     DefineSettings.work_pitch = 1.0;
-    script_dialog(148, {click(1350), read(140), cancel()});
-    script_dialog(139, {type(140, "0.5"), ok()});
+    script_dialog(kDialogDefineTwoPoints,
+                  {click(kDefineWorkDetail), read(kDefineWorkPitch), cancel()});
+    script_dialog(kDialogPitch, {type(kPitchWork, "0.5"), ok()});
     EXPECT_EQ(define_work_2points_dialog(nullptr), 0);
-    EXPECT_EQ(last_dialog(148).read(140).text, "0.500");
+    EXPECT_EQ(last_dialog(kDialogDefineTwoPoints).read(kDefineWorkPitch).text, "0.500");
     EXPECT_DOUBLE_EQ(DefineSettings.work_pitch, 0.5);
-    // A Cancel of 148 leaves a work on its own pitch.
+    // A Cancel of the definition leaves a work on its own pitch.
     EXPECT_DOUBLE_EQ(WorkModel.pitch, state == 0 ? 0.5 : 1.0);
-    EXPECT_NE(std::find(SideEffects.events.begin(), SideEffects.events.end(), "dialog:139"),
+    EXPECT_NE(std::find(SideEffects.events.begin(), SideEffects.events.end(),
+                        "dialog:" + std::to_string(kDialogPitch)),
               SideEffects.events.end());
   }
   // An automatic pitch: the field is disabled and the work pitch is not taken.
   DefineSettings.work_pitch_auto = 1;
   WorkModel.pitch = 1.0;
-  script_dialog(148, {read(140), click(1350), cancel()});
-  script_dialog(139, {ok()});
+  script_dialog(kDialogDefineTwoPoints,
+                {read(kDefineWorkPitch), click(kDefineWorkDetail), cancel()});
+  script_dialog(kDialogPitch, {ok()});
   define_work_2points_dialog(nullptr);
-  EXPECT_EQ(last_dialog(148).read(140).enabled, 0);
+  EXPECT_EQ(last_dialog(kDialogDefineTwoPoints).read(kDefineWorkPitch).enabled, 0);
   EXPECT_DOUBLE_EQ(WorkModel.pitch, 1.0);
 }
 
@@ -111,21 +121,24 @@ TEST_F(WorkDialogsTest, FromOriginStoresSidesLengthsAndMarginsOnOk) {
   s.initial_size2_length = {100, 200, 50};
   s.initial_size2_offsets = {{{1, 2}, {3, 4}, {5, 6}}};
   AppState.english_ui = 1;
-  script_dialog(275, {read(1354), read(1365), read(1376), read(1358), read(1382), read(1359),
-                      click(1356), type(1368, "250"), type(1380, "7"), cancel()});
+  script_dialog(kDialogDefineFromOrigin,
+                {read(kOriginXLeft), read(kOriginYCentre), read(kOriginZTop), read(kOriginXWidth),
+                 read(kOriginTopMargin), read(kOriginLeftMarginLabel), click(kOriginXRight),
+                 type(kOriginYWidth, "250"), type(kOriginBottomMargin, "7"), cancel()});
   EXPECT_EQ(define_work_origin_dialog(nullptr), 0);
-  const DialogRecord& d = last_dialog(275);
-  EXPECT_EQ(d.read(1354).checked, 1);
-  EXPECT_EQ(d.read(1365).checked, 1);
-  EXPECT_EQ(d.read(1376).checked, 1);
-  EXPECT_EQ(d.read(1358).text, " 100.000");
-  EXPECT_EQ(d.read(1382).text, "   5.000");  // the top margin: the high side of Z
-  EXPECT_EQ(d.read(1359).text, "Left Margin:");
+  const DialogRecord& d = last_dialog(kDialogDefineFromOrigin);
+  EXPECT_EQ(d.read(kOriginXLeft).checked, 1);
+  EXPECT_EQ(d.read(kOriginYCentre).checked, 1);
+  EXPECT_EQ(d.read(kOriginZTop).checked, 1);
+  EXPECT_EQ(d.read(kOriginXWidth).text, " 100.000");
+  EXPECT_EQ(d.read(kOriginTopMargin).text, "   5.000");  // the top margin: the high side of Z
+  EXPECT_EQ(d.read(kOriginLeftMarginLabel).text, "Left Margin:");
   EXPECT_EQ(d.title, "Define Work by Origin Point");
   EXPECT_EQ(s.initial_size2_side[0], -1);  // Cancel: nothing stored
   EXPECT_DOUBLE_EQ(s.initial_size2_length[1], 200.0);
 
-  script_dialog(275, {click(1356), type(1368, "250"), type(1380, "7"), ok()});
+  script_dialog(kDialogDefineFromOrigin, {click(kOriginXRight), type(kOriginYWidth, "250"),
+                                          type(kOriginBottomMargin, "7"), ok()});
   EXPECT_EQ(define_work_origin_dialog(nullptr), 1);
   EXPECT_EQ(s.initial_size2_side, (std::array<int, 3>{1, 0, 1}));
   EXPECT_DOUBLE_EQ(s.initial_size2_length[1], 250.0);
@@ -141,16 +154,18 @@ TEST_F(WorkDialogsTest, FromOriginMarginsAreTheSidesTheirLabelsName) {
   DefineSettings.work_pitch_auto = 0;
   DefineSettings.work_pitch = 1.0;
   AppState.batch_mode = 1;
-  script_dialog(275, {read(1360), read(1362), read(1370), read(1372), read(1380),
-                      read(1382), type(1360, "8"), type(1362, "2"), ok()});
+  script_dialog(kDialogDefineFromOrigin,
+                {read(kOriginLeftMargin), read(kOriginRightMargin), read(kOriginFrontMargin),
+                 read(kOriginBackMargin), read(kOriginBottomMargin), read(kOriginTopMargin),
+                 type(kOriginLeftMargin, "8"), type(kOriginRightMargin, "2"), ok()});
   define_work_from_origin(nullptr);
-  const DialogRecord& d = last_dialog(275);
-  EXPECT_EQ(d.read(1360).text, "   3.000");
-  EXPECT_EQ(d.read(1362).text, "   4.000");
-  EXPECT_EQ(d.read(1370).text, "   1.000");
-  EXPECT_EQ(d.read(1372).text, "   2.000");
-  EXPECT_EQ(d.read(1380).text, "   5.000");
-  EXPECT_EQ(d.read(1382).text, "   6.000");
+  const DialogRecord& d = last_dialog(kDialogDefineFromOrigin);
+  EXPECT_EQ(d.read(kOriginLeftMargin).text, "   3.000");
+  EXPECT_EQ(d.read(kOriginRightMargin).text, "   4.000");
+  EXPECT_EQ(d.read(kOriginFrontMargin).text, "   1.000");
+  EXPECT_EQ(d.read(kOriginBackMargin).text, "   2.000");
+  EXPECT_EQ(d.read(kOriginBottomMargin).text, "   5.000");
+  EXPECT_EQ(d.read(kOriginTopMargin).text, "   6.000");
   // Left margin 8, right margin 2 on a width of 100: the box runs from -8 to 102.
   const WorkModelRecord& w = WorkModel;
   EXPECT_DOUBLE_EQ(w.origin_x, -8.0);
@@ -168,18 +183,19 @@ TEST_F(WorkDialogsTest, SwingOffersZOnlyBesideWorkModelFiles) {
     SCOPED_TRACE(name);
     CommandLineRequest.work_file = name;
     const bool stl = std::string(name) == "part.stl";
-    script_dialog(235, {read(1143), read(1141), read(1146), read(1149), cancel()});
+    script_dialog(kDialogRotary, {read(kRotaryZ), read(kRotaryX), read(kRotaryCentreX),
+                                  read(kRotaryCentreZ), cancel()});
     EXPECT_EQ(rotary_dialog(nullptr), 0);
-    const DialogRecord& d = last_dialog(235);
-    EXPECT_EQ(d.read(1143).visible, stl ? 1 : 0);
-    EXPECT_EQ(d.read(1141).checked, stl ? 0 : 1);  // Z falls back to X
-    EXPECT_EQ(d.read(1146).enabled, stl ? 1 : 0);  // the centre along the axis
-    EXPECT_EQ(d.read(1149).enabled, stl ? 0 : 1);
-    EXPECT_EQ(d.read(1146).text, "   1.500");
+    const DialogRecord& d = last_dialog(kDialogRotary);
+    EXPECT_EQ(d.read(kRotaryZ).visible, stl ? 1 : 0);
+    EXPECT_EQ(d.read(kRotaryX).checked, stl ? 0 : 1);        // Z falls back to X
+    EXPECT_EQ(d.read(kRotaryCentreX).enabled, stl ? 1 : 0);  // the centre along the axis
+    EXPECT_EQ(d.read(kRotaryCentreZ).enabled, stl ? 0 : 1);
+    EXPECT_EQ(d.read(kRotaryCentreX).text, "   1.500");
     EXPECT_EQ(RotarySettings.axis, 2);
   }
   CommandLineRequest.work_file = "part.dmf";
-  script_dialog(235, {type(1147, "0.1"), type(1148, "33.3"), ok()});
+  script_dialog(kDialogRotary, {type(kRotaryCentreY, "0.1"), type(kRotaryAngle, "33.3"), ok()});
   EXPECT_EQ(rotary_dialog(nullptr), 1);
   EXPECT_EQ(RotarySettings.axis, 0);
   EXPECT_EQ(RotarySettings.centre[1], double(0.1f));  // single precision
@@ -190,40 +206,42 @@ TEST_F(WorkDialogsTest, BlockSkipKeepsTheAnySetFlag) {
   BlockSkipSwitches.switch_on[3] = 1;
   BlockSkipSwitches.any_set = 1;
   register_work_dialog_templates();  // as every menu command does
-  script_dialog(236, {read(1171), click(1171), click(1168), cancel()});
-  dialog_box(236, nullptr, block_skip_dialog_proc);
-  EXPECT_EQ(last_dialog(236).read(1171).checked, 1);
+  script_dialog(kDialogBlockSkip, {read(kBlockSkipFirst + 3), click(kBlockSkipFirst + 3),
+                                   click(kBlockSkipFirst), cancel()});
+  dialog_box(kDialogBlockSkip, nullptr, block_skip_dialog_proc);
+  EXPECT_EQ(last_dialog(kDialogBlockSkip).read(kBlockSkipFirst + 3).checked, 1);
   EXPECT_EQ(BlockSkipSwitches.switch_on[3], 1);  // Cancel
   EXPECT_EQ(BlockSkipSwitches.switch_on[0], 0);
 
-  script_dialog(236, {click(1171), ok()});
-  dialog_box(236, nullptr, block_skip_dialog_proc);
+  script_dialog(kDialogBlockSkip, {click(kBlockSkipFirst + 3), ok()});
+  dialog_box(kDialogBlockSkip, nullptr, block_skip_dialog_proc);
   EXPECT_EQ(BlockSkipSwitches.switch_on[3], 0);
   EXPECT_EQ(BlockSkipSwitches.any_set, 1);  // all off, the flag stays
   BlockSkipSwitches.any_set = 0;
-  script_dialog(236, {click(1177), ok()});
-  dialog_box(236, nullptr, block_skip_dialog_proc);
+  script_dialog(kDialogBlockSkip, {click(kBlockSkipFirst + 9), ok()});
+  dialog_box(kDialogBlockSkip, nullptr, block_skip_dialog_proc);
   EXPECT_EQ(BlockSkipSwitches.switch_on[9], 1);
   EXPECT_EQ(BlockSkipSwitches.any_set, 1);
 }
 
 TEST_F(WorkDialogsTest, EmphasisChoosesATargetAndAWidth) {
-  script_dialog(272, {read(1341), read(1020), click(1025), read(1025), read(1020), cancel()});
+  script_dialog(kDialogEmphasis, {read(kEmphasisWidth), read(kEmphasisPen1), click(kEmphasisPaint),
+                                  read(kEmphasisPaint), read(kEmphasisPen1), cancel()});
   EXPECT_EQ(emphasis_dialog(nullptr), 0);
-  const DialogRecord& d = last_dialog(272);
-  EXPECT_EQ(d.read(1341).text, "   3.000");
-  EXPECT_EQ(d.read(1020).checked, 1);
-  EXPECT_EQ(d.read(1025).checked, 1);
-  EXPECT_EQ(d.read(1020, 1).checked, 0);
+  const DialogRecord& d = last_dialog(kDialogEmphasis);
+  EXPECT_EQ(d.read(kEmphasisWidth).text, "   3.000");
+  EXPECT_EQ(d.read(kEmphasisPen1).checked, 1);
+  EXPECT_EQ(d.read(kEmphasisPaint).checked, 1);
+  EXPECT_EQ(d.read(kEmphasisPen1, 1).checked, 0);
   EXPECT_EQ(WorkEditSettings.emphasis_target, 1);  // Cancel
-  EXPECT_EQ(d.control(1040).fill, int(ColorTable[4]));  // the swatch of pen 4
-  EXPECT_EQ(d.control(1029).fill, int(ColorTable[COLOR_RADIUS_INTERFERENCE]));
+  EXPECT_EQ(d.control(kEmphasisPen4Swatch).fill, int(ColorTable[4]));  // the swatch of pen 4
+  EXPECT_EQ(d.control(kEmphasisPaintSwatch).fill, int(ColorTable[COLOR_RADIUS_INTERFERENCE]));
 
-  script_dialog(272, {click(1025), type(1341, "1.5"), ok()});
+  script_dialog(kDialogEmphasis, {click(kEmphasisPaint), type(kEmphasisWidth, "1.5"), ok()});
   EXPECT_EQ(emphasis_dialog(nullptr), 1);
   EXPECT_EQ(WorkEditSettings.emphasis_target, 99);
   EXPECT_DOUBLE_EQ(WorkEditSettings.emphasis_width, 1.5);
-  script_dialog(272, {click(1047), ok()});  // pen 4
+  script_dialog(kDialogEmphasis, {click(kEmphasisPen4), ok()});  // pen 4
   EXPECT_EQ(emphasis_dialog(nullptr), 1);
   EXPECT_EQ(WorkEditSettings.emphasis_target, 4);
 }
@@ -231,7 +249,7 @@ TEST_F(WorkDialogsTest, EmphasisChoosesATargetAndAWidth) {
 TEST_F(WorkDialogsTest, MoveModeSurvivesCancel) {
   WorkEditSettings.move_mode = 1;
   WorkEditSettings.shift[0] = 4.0;
-  script_dialog(224, {click(1044), type(1048, "7"), cancel()});
+  script_dialog(kDialogMoveWork, {click(kMovePosition), type(kMoveMinX, "7"), cancel()});
   EXPECT_EQ(move_work_dialog(nullptr), 0);
   EXPECT_EQ(WorkEditSettings.move_mode, 2);         // set at once
   EXPECT_DOUBLE_EQ(WorkEditSettings.position[0], 0.0);  // the fields only on OK

@@ -16,9 +16,11 @@
 #include "platform/side_effects.h"
 #include "records/app.h"
 #include "records/config_settings.h"
+#include "records/dialog_ids.h"
 #include "records/engine.h"
 #include "records/reset.h"
 #include "records/workfile.h"
+#include "resources/work_dialogs.h"
 
 namespace {
 
@@ -92,10 +94,10 @@ TEST_F(WorkEditCommandsTest, RotateAndMoveForgetTheBasicModel) {
   // Interactively: dialog 223 answers OK with mode 3; the grid is allocated again for the
   // exchanged counts and keeps its contents; kCmdDifferencePaint greyed.
   BasicModel.file_name = "basic.dmf";
-  script_dialog(223, {click(1042), ok()});
+  script_dialog(kDialogRotateMirror, {click(kRotateMinus90), ok()});
   dispatch_menu_command(nullptr, kCmdRotateWork, 0);
   EXPECT_EQ(WorkEditSettings.rotate_mode, 3);
-  EXPECT_EQ(last_dialog(223).topmost, 1);
+  EXPECT_EQ(last_dialog(kDialogRotateMirror).topmost, 1);
   EXPECT_EQ(WorkModel.nx, 3);
   EXPECT_EQ(heights(), (std::vector<float>{1, 2, 3, 11, 12, 13}));
   EXPECT_TRUE(BasicModel.file_name.empty());
@@ -104,20 +106,21 @@ TEST_F(WorkEditCommandsTest, RotateAndMoveForgetTheBasicModel) {
 
   // The interactive move takes the undo copy again: an undo keeps the moved work.
   WorkEditSettings.move_mode = 2;
-  script_dialog(224, {read(1045), read(1048), click(1043), read(1045), type(1047, "2"), ok()});
+  script_dialog(kDialogMoveWork, {read(kMoveShiftX), read(kMoveMinX), click(kMoveShift),
+                                  read(kMoveShiftX), type(kMoveShiftZ, "2"), ok()});
   dispatch_menu_command(nullptr, kCmdMoveWork, 0);
-  EXPECT_EQ(last_dialog(224).read(1045).enabled, 0);
-  EXPECT_EQ(last_dialog(224).read(1048).text, "  10.000");
-  EXPECT_EQ(last_dialog(224).read(1045, 1).enabled, 1);
+  EXPECT_EQ(last_dialog(kDialogMoveWork).read(kMoveShiftX).enabled, 0);
+  EXPECT_EQ(last_dialog(kDialogMoveWork).read(kMoveMinX).text, "  10.000");
+  EXPECT_EQ(last_dialog(kDialogMoveWork).read(kMoveShiftX, 1).enabled, 1);
   EXPECT_EQ(WorkEditSettings.move_mode, 1);
   EXPECT_EQ(heights(), (std::vector<float>{3, 4, 5, 13, 14, 15}));
   undo_work_model();
   EXPECT_EQ(heights(), (std::vector<float>{3, 4, 5, 13, 14, 15}));
 
   // Cancel of either dialog: nothing.
-  script_dialog(224, {type(1047, "5"), cancel()});
+  script_dialog(kDialogMoveWork, {type(kMoveShiftZ, "5"), cancel()});
   dispatch_menu_command(nullptr, kCmdMoveWork, 0);
-  script_dialog(223, {click(1040), cancel()});
+  script_dialog(kDialogRotateMirror, {click(kRotate90), cancel()});
   dispatch_menu_command(nullptr, kCmdRotateWork, 0);
   EXPECT_EQ(WorkEditSettings.rotate_mode, 3);
   EXPECT_EQ(heights(), (std::vector<float>{3, 4, 5, 13, 14, 15}));
@@ -128,13 +131,13 @@ TEST_F(WorkEditCommandsTest, XyzCutTrimsClampsOrDoesNothing) {
   const std::vector<float> h = {30, 25, 20, 0, 30, 25, 20, 0};
   make_work(4, 2, h, 2);
   DefineSettings.sound = 1;
-  script_dialog(216, {ok()});  // the whole work, Zc at the top
+  script_dialog(kDialogXyzCut, {ok()});  // the whole work, Zc at the top
   dispatch_menu_command(nullptr, kCmdXyzCutWork, 0);
   EXPECT_EQ(heights(), h);
   EXPECT_TRUE(SideEffects.cursors.empty());  // no undo copy, no sound
   EXPECT_TRUE(sound_trace().empty());
 
-  script_dialog(216, {type(1014, "25"), ok()});
+  script_dialog(kDialogXyzCut, {type(kXyzCutZ, "25"), ok()});
   dispatch_menu_command(nullptr, kCmdXyzCutWork, 0);
   EXPECT_EQ(heights(), (std::vector<float>{25, 25, 20, 0, 25, 25, 20, 0}));
   EXPECT_EQ(sound_trace(), (std::vector<std::string>{"sound:play:grinder2", "invalidate",
@@ -144,7 +147,8 @@ TEST_F(WorkEditCommandsTest, XyzCutTrimsClampsOrDoesNothing) {
   EXPECT_EQ(heights(), h);
 
   // XMAX inside: trim, then the clamp.
-  script_dialog(216, {click(1255), type(1016, "12"), click(1181), type(1014, "25"), ok()});
+  script_dialog(kDialogXyzCut, {click(kXyzXmaxOn), type(kXyzXmax, "12"), click(kXyzCutToBottom),
+                                type(kXyzCutZ, "25"), ok()});
   dispatch_menu_command(nullptr, kCmdXyzCutWork, 0);
   EXPECT_EQ(WorkModel.nx, 3);
   EXPECT_EQ(heights(), (std::vector<float>{0, 0, 20, 0, 0, 20}));
@@ -208,37 +212,39 @@ TEST_F(WorkEditCommandsTest, XyzCutDialogSnapsBoundsToNodes) {
   WorkModel.origin_x = WorkModel.origin_y = 0.0;
   WorkModel.max_x = 100.0;
   WorkModel.max_y = 2.0;
-  script_dialog(216, {read(1016), read(1014), click(1255), type(1016, "50.4"), paint(),
-                      read(1016), type(1016, "150"), paint(), read(1016), click(1257),
-                      type(1015, "99.7"), paint(), read(1015), spin(1253, 1),
-                      read(1018), click(1257), read(1015), read(1251), cancel()});
+  script_dialog(kDialogXyzCut,
+                {read(kXyzXmax), read(kXyzCutZ), click(kXyzXmaxOn), type(kXyzXmax, "50.4"), paint(),
+                 read(kXyzXmax), type(kXyzXmax, "150"), paint(), read(kXyzXmax), click(kXyzXminOn),
+                 type(kXyzXmin, "99.7"), paint(), read(kXyzXmin), spin(kXyzXmaxSpin, 1),
+                 read(kXyzYmax), click(kXyzXminOn), read(kXyzXmin), read(kXyzXminSpin), cancel()});
   dispatch_menu_command(nullptr, kCmdXyzCutWork, 0);
-  const DialogRecord& r = last_dialog(216);
-  EXPECT_EQ(r.read(1016).text, "  100.000");
-  EXPECT_EQ(r.read(1016).enabled, 0);
-  EXPECT_EQ(r.read(1014).text, "     5.00000");
-  EXPECT_EQ(r.read(1016, 1).text, "   50.000");
-  EXPECT_EQ(r.read(1016, 2).text, "  100.000");
-  EXPECT_EQ(r.read(1015).text, "   99.000");
+  const DialogRecord& r = last_dialog(kDialogXyzCut);
+  EXPECT_EQ(r.read(kXyzXmax).text, "  100.000");
+  EXPECT_EQ(r.read(kXyzXmax).enabled, 0);
+  EXPECT_EQ(r.read(kXyzCutZ).text, "     5.00000");
+  EXPECT_EQ(r.read(kXyzXmax, 1).text, "   50.000");
+  EXPECT_EQ(r.read(kXyzXmax, 2).text, "  100.000");
+  EXPECT_EQ(r.read(kXyzXmin).text, "   99.000");
   ASSERT_EQ(SideEffects.boxes.size(), 1u);  // spin up at the edge
   EXPECT_EQ(SideEffects.boxes[0].text, "大きくすることは出来ません");
   EXPECT_EQ(SideEffects.boxes[0].caption, "QUARVE2000");
-  EXPECT_EQ(r.read(1018).text, "    2.000");
-  EXPECT_EQ(r.read(1015, 1).text, "    0.000");  // unchecked: back to the edge
-  EXPECT_EQ(r.read(1251).enabled, 0);
+  EXPECT_EQ(r.read(kXyzYmax).text, "    2.000");
+  EXPECT_EQ(r.read(kXyzXmin, 1).text, "    0.000");  // unchecked: back to the edge
+  EXPECT_EQ(r.read(kXyzXminSpin).enabled, 0);
 
   // Spin down on XMAX lowers it while it stays above XMIN + pitch; OK stores the bounds.
   AppState.english_ui = 1;
-  script_dialog(216, {click(1255), click(1257), type(1015, "97"), paint(), spin(1253, -1),
-                      spin(1253, -1), spin(1253, -1), read(1016), spin(1251, -1),
-                      spin(1251, -1), ok()});
+  script_dialog(kDialogXyzCut,
+                {click(kXyzXmaxOn), click(kXyzXminOn), type(kXyzXmin, "97"), paint(),
+                 spin(kXyzXmaxSpin, -1), spin(kXyzXmaxSpin, -1), spin(kXyzXmaxSpin, -1),
+                 read(kXyzXmax), spin(kXyzXminSpin, -1), spin(kXyzXminSpin, -1), ok()});
   SideEffects.boxes.clear();
   const std::vector<float> before = heights();
   dispatch_menu_command(nullptr, kCmdXyzCutWork, 0);
-  EXPECT_EQ(last_dialog(216).read(1016).text, "   98.000");
+  EXPECT_EQ(last_dialog(kDialogXyzCut).read(kXyzXmax).text, "   98.000");
   EXPECT_DOUBLE_EQ(XyzCutSettings.xmax, 98.0);
   EXPECT_DOUBLE_EQ(XyzCutSettings.xmin, 95.0);
-  EXPECT_EQ(last_dialog(216).title, "XYZ-Cut");
+  EXPECT_EQ(last_dialog(kDialogXyzCut).title, "XYZ-Cut");
   EXPECT_TRUE(SideEffects.boxes.empty());
   EXPECT_EQ(WorkModel.nx, 4);  // trimmed to 95..98
   (void)before;
@@ -249,18 +255,22 @@ TEST_F(WorkEditCommandsTest, OffsetDialogRules) {
   // Without the undo copy: "Normal" disabled, "Z-Axis" proposed; OK raises along Z.
   DmfDataSettings.keep_undo_copy = 0;
   WorkEditSettings.offset_direction = 1;
-  script_dialog(201, {read(204), read(205), read(1265), click(1264), read(1265), click(207),
-                      read(1265), click(1265), click(205), read(1265), click(1264),
-                      read(1265), type(206, "-1"), ok()});
+  script_dialog(
+      kDialogOffset,
+      {read(kWorkOffsetNormal), read(kWorkOffsetZAxis), read(kWorkOffsetObscureBoundary),
+       click(kWorkOffsetOnlyPaint), read(kWorkOffsetObscureBoundary), click(kWorkOffsetHorizontal),
+       read(kWorkOffsetObscureBoundary), click(kWorkOffsetObscureBoundary), click(kWorkOffsetZAxis),
+       read(kWorkOffsetObscureBoundary), click(kWorkOffsetOnlyPaint),
+       read(kWorkOffsetObscureBoundary), type(kWorkOffsetValue, "-1"), ok()});
   dispatch_menu_command(nullptr, kCmdOffsetWork, 0);
-  const DialogRecord& r = last_dialog(201);
-  EXPECT_EQ(r.read(204).enabled, 0);
-  EXPECT_EQ(r.read(205).checked, 1);
-  EXPECT_EQ(r.read(1265).enabled, 0);     // "Only Paint Part" off
-  EXPECT_EQ(r.read(1265, 1).enabled, 0);  // on, but Z-Axis
-  EXPECT_EQ(r.read(1265, 2).enabled, 1);  // Horizon
-  EXPECT_EQ(r.read(1265, 3).enabled, 0);  // Z-Axis again
-  EXPECT_EQ(r.read(1265, 4).checked, 0);  // "Only Paint Part" off clears it
+  const DialogRecord& r = last_dialog(kDialogOffset);
+  EXPECT_EQ(r.read(kWorkOffsetNormal).enabled, 0);
+  EXPECT_EQ(r.read(kWorkOffsetZAxis).checked, 1);
+  EXPECT_EQ(r.read(kWorkOffsetObscureBoundary).enabled, 0);     // "Only Paint Part" off
+  EXPECT_EQ(r.read(kWorkOffsetObscureBoundary, 1).enabled, 0);  // on, but Z-Axis
+  EXPECT_EQ(r.read(kWorkOffsetObscureBoundary, 2).enabled, 1);  // Horizon
+  EXPECT_EQ(r.read(kWorkOffsetObscureBoundary, 3).enabled, 0);  // Z-Axis again
+  EXPECT_EQ(r.read(kWorkOffsetObscureBoundary, 4).checked, 0);  // "Only Paint Part" off clears it
   EXPECT_EQ(WorkEditSettings.offset_direction, 2);
   EXPECT_EQ(WorkEditSettings.offset_only_paint, 0);
   EXPECT_EQ(WorkEditSettings.offset_obscure_boundary, 0);
@@ -270,9 +280,10 @@ TEST_F(WorkEditCommandsTest, OffsetDialogRules) {
   // With the undo copy the direction starts from the settings; Cancel keeps the value.
   DmfDataSettings.keep_undo_copy = 1;
   WorkEditSettings.offset_direction = 3;
-  script_dialog(201, {read(207), type(206, "7"), cancel()});
+  script_dialog(kDialogOffset,
+                {read(kWorkOffsetHorizontal), type(kWorkOffsetValue, "7"), cancel()});
   dispatch_menu_command(nullptr, kCmdOffsetWork, 0);
-  EXPECT_EQ(last_dialog(201).read(207).checked, 1);
+  EXPECT_EQ(last_dialog(kDialogOffset).read(kWorkOffsetHorizontal).checked, 1);
   EXPECT_FLOAT_EQ(DefineSettings.offset_value, -1.0f);
 }
 
@@ -280,15 +291,15 @@ TEST_F(WorkEditCommandsTest, PenDialogChoosesThePen) {
   make_work(2, 2, {1, 1, 1, 1}, 2);
   WorkModel.cells[0] = 0x09;  // pen 4 and paint
   WorkModel.cells[1] = 0x0B;  // pen 5
-  script_dialog(219, {click(1047)});  // "Pen4(&4)"
+  script_dialog(kDialogClearPen, {click(kClearPen4)});  // "Pen4(&4)"
   dispatch_menu_command(nullptr, kCmdRemovePenColor, 0);
   EXPECT_EQ(WorkEditSettings.pen_to_clear, 4);
   EXPECT_EQ(WorkModel.cells[0], 0x01);
   EXPECT_EQ(WorkModel.cells[1], 0x0B);
-  script_dialog(219, {cancel()});
+  script_dialog(kDialogClearPen, {cancel()});
   dispatch_menu_command(nullptr, kCmdRemovePenColor, 0);
   EXPECT_EQ(WorkModel.cells[1], 0x0B);
-  script_dialog(219, {click(1024)});
+  script_dialog(kDialogClearPen, {click(kClearAllPens)});
   dispatch_menu_command(nullptr, kCmdRemovePenColor, 0);
   EXPECT_EQ(WorkModel.cells[1], 0x01);
 }
@@ -301,12 +312,12 @@ TEST_F(WorkEditCommandsTest, RemovedVolumeText) {
   save_undo_copy();
   for (int k = 0; k < 4; ++k) WorkModel.heights[k] = 2.0f;
   AppState.english_ui = 1;
-  script_dialog(220, {read(1036), read(1206), ok()});
+  script_dialog(kDialogRemovedVolume, {read(kVolumeText), read(kVolumeLabel), ok()});
   dispatch_menu_command(nullptr, kCmdRemovedVolume, 0);
-  EXPECT_EQ(last_dialog(220).read(1036).text, "1.000 (Cubic mm)");
-  EXPECT_EQ(last_dialog(220).read(1206).text, "Volume:");
-  EXPECT_EQ(last_dialog(220).title, "Cutting Volume");
-  EXPECT_EQ(last_dialog(220).topmost, 1);
+  EXPECT_EQ(last_dialog(kDialogRemovedVolume).read(kVolumeText).text, "1.000 (Cubic mm)");
+  EXPECT_EQ(last_dialog(kDialogRemovedVolume).read(kVolumeLabel).text, "Volume:");
+  EXPECT_EQ(last_dialog(kDialogRemovedVolume).title, "Cutting Volume");
+  EXPECT_EQ(last_dialog(kDialogRemovedVolume).topmost, 1);
   // kCmdRemovedVolume takes no undo copy: an undo still goes back to the heights of 1.
   undo_work_model();
   EXPECT_EQ(heights(), std::vector<float>(4, 1.0f));

@@ -136,7 +136,7 @@ TEST_F(WorkOffsetCommandTest, ZeroValueAndCancelDoNothingAndTheDialogSetsTheRest
   DefineSettings.offset_value = 2.0f;
   SideEffects.scripted_dialog_results.push_back(0);  // Cancel
   dispatch_menu_command(nullptr, kCmdOffsetWork, 0);
-  EXPECT_EQ(edits(), std::vector<std::string>{"dialog:201"});
+  EXPECT_EQ(edits(), std::vector<std::string>{"dialog:" + std::to_string(kDialogOffset)});
   EXPECT_EQ(heights(), spike());
 
   // OK with the ball kind as the dialog left it: the ball of radius 2 over the spike.

@@ -5,6 +5,7 @@
 #include "platform/spawn.h"
 #include "platform/window.h"
 #include "records/command_ids.h"
+#include "records/dialog_ids.h"
 
 namespace {
 
@@ -42,16 +43,16 @@ TEST_F(HeadlessWindowTest, KeysAndForegroundAreScripted) {
 }
 
 TEST_F(HeadlessWindowTest, DialogsAnswerCancelOrTheScriptedResult) {
-  script_dialog(227, {dialog_script::ok()});
-  EXPECT_EQ(dialog_box(227, nullptr, nullptr), IDOK);
+  script_dialog(kDialogOptimizeNc, {dialog_script::ok()});
+  EXPECT_EQ(dialog_box(kDialogOptimizeNc, nullptr, nullptr), IDOK);
   SideEffects.scripted_dialog_results = {0, 2};
-  EXPECT_EQ(dialog_box(227, nullptr, nullptr), 0);
-  EXPECT_EQ(dialog_box(236, nullptr, nullptr), 2);
-  EXPECT_EQ(dialog_box(236, nullptr, nullptr), IDCANCEL);
+  EXPECT_EQ(dialog_box(kDialogOptimizeNc, nullptr, nullptr), 0);
+  EXPECT_EQ(dialog_box(kDialogBlockSkip, nullptr, nullptr), 2);
+  EXPECT_EQ(dialog_box(kDialogBlockSkip, nullptr, nullptr), IDCANCEL);
   ASSERT_EQ(SideEffects.dialogs.size(), 4u);
-  EXPECT_EQ(SideEffects.dialogs[1].template_id, 227);
+  EXPECT_EQ(SideEffects.dialogs[1].template_id, kDialogOptimizeNc);
   EXPECT_EQ(SideEffects.dialogs[1].result, 0);
-  EXPECT_EQ(SideEffects.dialogs[2].template_id, 236);
+  EXPECT_EQ(SideEffects.dialogs[2].template_id, kDialogBlockSkip);
 }
 
 TEST_F(HeadlessWindowTest, TimersTitlesMenusCursorsRecorded) {

@@ -653,13 +653,13 @@ TEST_F(QtBackend, VersionDialogShowsIcon209AndItsWholeSystemLine) {
     NativeWindow* n = native_of(get_dlg_item(d, id));
     return n ? qobject_cast<QLabel*>(n->control.data()) : nullptr;
   };
-  QLabel* icon = control(1182);
+  QLabel* icon = control(kVersionIcon);
   ASSERT_NE(icon, nullptr);
   ASSERT_FALSE(icon->pixmap().isNull());
   EXPECT_TRUE(shows_picture(icon->pixmap().toImage(), main_icon()));
   EXPECT_GE(icon->width(), 32);
   EXPECT_GE(icon->height(), 32);
-  QLabel* os = control(1089);
+  QLabel* os = control(kVersionSystem);
   ASSERT_NE(os, nullptr);
   EXPECT_EQ(os->text(), QString::fromStdString("OS: " + AppState.os_name));
   // The whole text inside the label as it lays it out.

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include "platform/qt/qt_widgets.h"
 #include "qt/qt_dialog_helpers.h"
+#include "resources/basic_model_dialogs.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ TEST(QtBasicModelDialogs, DifferencePaintTypedAndCommitted) {
     DialogWindow* d = open_dialog();
     ASSERT_NE(d, nullptr);
     was_dialog = qobject_cast<QDialog*>(d) != nullptr;
-    control_of<QRadioButton>(d, 1323)->click();
-    QLineEdit* e = control_of<QLineEdit>(d, 1324);
+    control_of<QRadioButton>(d, kDifferenceMinus)->click();
+    QLineEdit* e = control_of<QLineEdit>(d, kDifferenceMargin);
     ASSERT_NE(e, nullptr);
     e->setFocus();
     e->selectAll();

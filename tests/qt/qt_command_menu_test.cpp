@@ -14,6 +14,7 @@
 #include "records/app.h"
 #include "records/config_settings.h"
 #include "records/reset.h"
+#include "resources/command_menu.h"
 
 // Qt last: its "slots" keyword would clash with a record field.
 #include <QApplication>
@@ -72,7 +73,8 @@ TEST_F(QtCommandMenu, ToolWindowTakesNoFocusAndItsButtonsPressKeys) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
   drain();
   EXPECT_TRUE(top->windowFlags().testFlag(Qt::Tool));
-  auto* button = qobject_cast<QPushButton*>(native_of(get_dlg_item(menu, 175))->control.data());
+  auto* button =
+      qobject_cast<QPushButton*>(native_of(get_dlg_item(menu, kMenuButtonView1))->control.data());
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
   EXPECT_EQ(QApplication::focusWidget(), focus_before);

@@ -13,6 +13,7 @@
 #include "records/app.h"
 #include "records/config_defs.h"
 #include "records/config_settings.h"
+#include "records/dialog_ids.h"
 #include "records/reset.h"
 
 // Qt last: its "slots" keyword would clash with a record field.
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include "platform/qt/qt_widgets.h"
 #include "qt/qt_dialog_helpers.h"
+#include "resources/settings_dialogs.h"
 
 namespace {
 
@@ -72,7 +74,7 @@ TEST_F(QtSettingsDialogs, PitchTypedAndTakenWithOk) {
     ASSERT_NE(d, nullptr);
     was_dialog = qobject_cast<QDialog*>(d) != nullptr;
     topmost = d->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    QLineEdit* e = control_of<QLineEdit>(d, 140);
+    QLineEdit* e = control_of<QLineEdit>(d, kPitchWork);
     ASSERT_NE(e, nullptr);
     e->setFocus();
     e->selectAll();
@@ -93,18 +95,18 @@ TEST_F(QtSettingsDialogs, OffsetTabsChangeTheRowsAndEscCancels) {
   QTimer::singleShot(300, [&] {
     DialogWindow* d = open_dialog();
     ASSERT_NE(d, nullptr);
-    first_label = control_of<QLabel>(d, 1071)->text().toStdString();
-    QTabBar* tabs = control_of<QTabBar>(d, 1070);
+    first_label = control_of<QLabel>(d, kOffsetCodesLabelFirst)->text().toStdString();
+    QTabBar* tabs = control_of<QTabBar>(d, kOffsetCodesTab);
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(tabs->count(), 50);
-    QLineEdit* e = control_of<QLineEdit>(d, 1091);
+    QLineEdit* e = control_of<QLineEdit>(d, kOffsetCodesGeometryFirst);
     e->setFocus();
     e->selectAll();
     QTest::keyClicks(e, "9");  // typed, then cancelled
     tabs->setCurrentIndex(2);  // as a click on the third tab
     QTimer::singleShot(200, [&, d] {
-      moved_label = control_of<QLabel>(d, 1071)->text().toStdString();
-      moved_value = control_of<QLineEdit>(d, 1091)->text().toStdString();
+      moved_label = control_of<QLabel>(d, kOffsetCodesLabelFirst)->text().toStdString();
+      moved_value = control_of<QLineEdit>(d, kOffsetCodesGeometryFirst)->text().toStdString();
       QTest::keyClick(d, Qt::Key_Escape);
     });
   });
@@ -112,7 +114,7 @@ TEST_F(QtSettingsDialogs, OffsetTabsChangeTheRowsAndEscCancels) {
   EXPECT_EQ(first_label, "D01");
   EXPECT_EQ(moved_label, "D41");
   EXPECT_EQ(moved_value, "    4.500");
-  EXPECT_EQ(last_dialog(234).result, 0);
+  EXPECT_EQ(last_dialog(kDialogOffsetCodes).result, 0);
   EXPECT_EQ(ToolOffsetMemory.d_geometry[1], 0.0f);
   EXPECT_GT(g_ticks, 5);
 }

@@ -85,7 +85,7 @@ TEST(QtToolDialog, MiddlePotChangesTheToolAndTheWidgetShowsTheCanvas) {
   ASSERT_GT(h, 100);
   // The three buttons are widgets over the canvas: their rectangles are left out.
   std::vector<Rect> buttons;
-  for (int id : {1015, 1016, 1017}) {
+  for (int id : {kToolEditorButton, kToolFirstButton, kToolChangeButton}) {
     void* b = get_dlg_item(d, id);
     ASSERT_NE(b, nullptr);
     QWidget* bw = native_of(b)->control.data();

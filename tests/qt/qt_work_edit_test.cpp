@@ -28,6 +28,7 @@
 #include <QTimer>
 #include "platform/qt/qt_widgets.h"
 #include "qt/qt_dialog_helpers.h"
+#include "resources/work_dialogs.h"
 
 namespace {
 
@@ -64,19 +65,21 @@ TEST(QtWorkEdit, XyzCutWithXmaxTypedTrimsTheShownWork) {
     if (!d) return;
     was_dialog = qobject_cast<QDialog*>(d) != nullptr;
     // Every failure below still closes the dialog, so the test cannot hang.
-    QAbstractButton* bound = control_of<QAbstractButton>(d, 1255);
+    QAbstractButton* bound = control_of<QAbstractButton>(d, kXyzXmaxOn);
     if (bound) bound->click();
     // The click reaches the procedure through the loop; then the field is enabled.
     QTimer::singleShot(200, [&, d] {
-      QLineEdit* e = control_of<QLineEdit>(d, 1016);
+      QLineEdit* e = control_of<QLineEdit>(d, kXyzXmax);
       if (e) {
         enabled = e->isEnabled();
         e->setFocus();
         e->selectAll();
         QTest::keyClicks(e, "12");
       }
-      if (QPushButton* ok = control_of<QPushButton>(d, IDOK)) ok->click();
-      else QTest::keyClick(d, Qt::Key_Escape);
+      if (QPushButton* ok = control_of<QPushButton>(d, IDOK))
+        ok->click();
+      else
+        QTest::keyClick(d, Qt::Key_Escape);
     });
   });
   dispatch_menu_command(window, kCmdXyzCutWork, 0);

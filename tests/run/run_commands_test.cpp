@@ -1,5 +1,7 @@
 #include <vector>
 
+#include "records/dialog_ids.h"
+#include "resources/settings_dialogs.h"
 #include "run/run_fixture.h"
 
 #include "app/log_file.h"
@@ -146,7 +148,7 @@ TEST_F(RunCommandTest, OptimisedOutputDialog) {
   CheckModes.arbor = 1;
   EXPECT_EQ(run_machining(nullptr, kCmdOptimisedOutput), 0);
   ASSERT_EQ(SideEffects.dialogs.size(), 1u);
-  EXPECT_EQ(SideEffects.dialogs[0].template_id, 227);
+  EXPECT_EQ(SideEffects.dialogs[0].template_id, kDialogOptimizeNc);
   EXPECT_EQ(FakeReader::calls, 0);
   EXPECT_EQ(RunState.run_mode, 0);
   EXPECT_EQ(RequiredLengthFile.file, nullptr);
@@ -155,10 +157,11 @@ TEST_F(RunCommandTest, OptimisedOutputDialog) {
 
   // OK in the dialog itself commits its values and runs the optimised output in mode 3.
   register_settings_dialog_templates();
-  script_dialog(227, {dialog_script::type(1261, "5"), dialog_script::ok()});
+  script_dialog(kDialogOptimizeNc,
+                {dialog_script::type(kOptEscapeHeight, "5"), dialog_script::ok()});
   EXPECT_EQ(run_machining(nullptr, kCmdOptimisedOutput), 0);
   EXPECT_EQ(SideEffects.dialogs.size(), 2u);
-  EXPECT_EQ(last_dialog(227).result, 1);
+  EXPECT_EQ(last_dialog(kDialogOptimizeNc).result, 1);
   EXPECT_EQ(OptimizeSettings.escape_height, 5.0f);
   ASSERT_FALSE(FakeReader::modes.empty());
   EXPECT_EQ(FakeReader::modes[0], 3);

@@ -1,6 +1,7 @@
 // Keys pressed during a run (scripted at a chosen read of the key), the resume of a parked
 // run in the mode of the resuming command, the sounds of a run and the repaint rhythm of
 // mode 2.
+#include "records/dialog_ids.h"
 #include "run/turn_fixture.h"
 
 #include "app/log_file.h"
@@ -78,7 +79,8 @@ TEST_F(RunKeysTest, PauseKeyParksAndAnyRunCommandResumesInItsOwnMode) {
     EXPECT_EQ(heights(), unpaused);
     EXPECT_LT(event_at("menus:run-enabled", resumed), SideEffects.events.size());
     EXPECT_EQ(count_events_from("view:repaint", resumed) > 0, c.repaints_after_resume == 1);
-    EXPECT_EQ(count_events("dialog:227"), 0);  // no optimised-output start on a resume
+    EXPECT_EQ(count_events("dialog:" + std::to_string(kDialogOptimizeNc)),
+              0);  // no optimised-output start on a resume
     EXPECT_EQ(RunState.optimise_output, 0);
   }
 }

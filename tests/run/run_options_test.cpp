@@ -1,3 +1,4 @@
+#include "records/dialog_ids.h"
 #include "run/run_fixture.h"
 
 #include "platform/side_effects.h"
@@ -43,7 +44,7 @@ TEST_F(RunOptionTest, StopModesSaveLevelsAndDataLevels) {
 TEST_F(RunOptionTest, BlockSkipDialogAndDisplayToggles) {
   EXPECT_EQ(run_option_command(nullptr, kCmdBlockSkip), 1);
   ASSERT_EQ(SideEffects.dialogs.size(), 1u);
-  EXPECT_EQ(SideEffects.dialogs[0].template_id, 236);
+  EXPECT_EQ(SideEffects.dialogs[0].template_id, kDialogBlockSkip);
 
   // Without a work the display toggles only flip their setting.
   EXPECT_EQ(run_option_command(nullptr, kCmdMeshMode), 1);

@@ -1,6 +1,7 @@
 // The turn of the classic run on small programs: stops and pauses at block boundaries, wait
 // M codes, the special blocks, tool changes by changer type, air moves and the re-delivery
 // of a line fetched for a stop test.
+#include "records/dialog_ids.h"
 #include "run/turn_fixture.h"
 
 #include "engine/tool_profile.h"
@@ -84,7 +85,7 @@ TEST_F(TurnTableTest, PauseKeyParksAResultRunButNotAnOptimisedOutputRun) {
     SideEffects.key_tap_at_read[size_t(DefineSettings.stop_key)] = 2;
     RunState.pause_request = 0;
     program(text);
-    script_dialog(227, {dialog_script::ok()});
+    script_dialog(kDialogOptimizeNc, {dialog_script::ok()});
     run(id);
     if (id == kCmdOptimisedOutput) {
       EXPECT_EQ(RunState.resumable, 0);

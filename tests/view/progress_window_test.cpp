@@ -51,7 +51,7 @@ int count_events(const std::string& text) {
   return n;
 }
 
-std::string percent_of(void* dialog) { return get_dlg_item_text(dialog, 1053); }
+std::string percent_of(void* dialog) { return get_dlg_item_text(dialog, kProgressDialogPercent); }
 
 TEST_F(ProgressTest, DialogShowsThousandthsAtTheViewCorner) {
   register_dialog_template(progress_dialog_template());
@@ -79,7 +79,7 @@ TEST_F(ProgressTest, DialogShowsThousandthsAtTheViewCorner) {
   EXPECT_GT(x, 200 + 140 - 1);  // screen coordinates, not the client's
   EXPECT_EQ(ProgressState.dialog_pos[0], x);
   ControlState bar;
-  ASSERT_TRUE(get_control_state(get_dlg_item(d, 1037), bar));
+  ASSERT_TRUE(get_control_state(get_dlg_item(d, kProgressDialogBar), bar));
   EXPECT_EQ(bar.kind, CONTROL_PROGRESS);
   EXPECT_EQ(bar.range_low, 0);
   EXPECT_EQ(bar.range_high, 1001);
@@ -97,7 +97,7 @@ TEST_F(ProgressTest, DialogShowsThousandthsAtTheViewCorner) {
     step_progress();
     update_progress(0);
     EXPECT_EQ(percent_of(d), expected[i]);
-    EXPECT_EQ(progress_get_pos(d, 1037), positions[i]);
+    EXPECT_EQ(progress_get_pos(d, kProgressDialogBar), positions[i]);
     const size_t events = SideEffects.events.size();
     update_progress(0);  // the same position changes nothing
     EXPECT_EQ(SideEffects.events.size(), events);
@@ -342,7 +342,7 @@ TEST_F(ProgressTest, RunChoosesItsKindByTheReader) {
   ProgressState.window = nullptr;
   open_progress_for_run(main, file.c_str(), "ja", "en");
   EXPECT_EQ(ProgressState.window, nullptr);
-  EXPECT_EQ(side_effect_event_index("modeless:222"), -1);
+  EXPECT_EQ(side_effect_event_index("modeless:" + std::to_string(kDialogProgress)), -1);
 }
 
 TEST_F(ProgressTest, FourThreadsStepTheCounterExactly) {

@@ -9,6 +9,8 @@
 #include "fuzz/load_entry.h"
 #include "support/address_room.h"
 #include "support/save_targets.h"
+#include "records/dialog_ids.h"
+#include "resources/work_dialogs.h"
 #include "workfile/stl_fixture.h"
 #include "workfile/work_file_fixture.h"
 #include "records/run.h"
@@ -594,8 +596,8 @@ TEST_F(WorkFileTest, ReverseLoadFlipsWithTheDialogsChoices) {
     g_open_answer = 1;
     g_open_path = dir.file("r.dmf");
     AppState.batch_mode = 0;
-    script_dialog(159, {dialog_script::click(161), dialog_script::click(1331),
-                        dialog_script::ok()});
+    script_dialog(kDialogReverse, {dialog_script::click(kReverseX),
+                                   dialog_script::click(kReverseKeepPen), dialog_script::ok()});
     EXPECT_EQ(load_work_command(nullptr, kCmdLoadReverse), 0);
     ASSERT_EQ(WorkModel.nx, 3);
     EXPECT_EQ(std::vector<float>(WorkModel.heights, WorkModel.heights + 6),
@@ -605,7 +607,7 @@ TEST_F(WorkFileTest, ReverseLoadFlipsWithTheDialogsChoices) {
     EXPECT_DOUBLE_EQ(WorkModel.top_z, 20.0);
     EXPECT_EQ(WorkModel.state, 2);
     EXPECT_EQ(ReverseSettings.keep_pen, 1);
-    EXPECT_EQ(last_dialog(159).topmost, 1);
+    EXPECT_EQ(last_dialog(kDialogReverse).topmost, 1);
   }
   // A flat work flips to 10 with the top at 10, uncut.
   reset_work_file_records();
@@ -616,7 +618,7 @@ TEST_F(WorkFileTest, ReverseLoadFlipsWithTheDialogsChoices) {
   g_open_path = dir.file("flat.dmf");
   WorkFileDialogHooks.open = scripted_open;
   AppState.batch_mode = 0;
-  script_dialog(159, {dialog_script::ok()});
+  script_dialog(kDialogReverse, {dialog_script::ok()});
   EXPECT_EQ(load_work_command(nullptr, kCmdLoadReverse), 0);
   ASSERT_EQ(WorkModel.nx, 3);
   EXPECT_EQ(std::vector<float>(WorkModel.heights, WorkModel.heights + 6),
