@@ -18,20 +18,13 @@
 #include "engine/outbound.h"
 #include "engine/radius_mill_kernel.h"
 #include "engine/tool_profile.h"
-#include "records/app.h"
-#include "records/config_defs.h"
-#include "records/config_settings.h"
 #include "records/config_tools.h"
 #include "records/engine.h"
 #include "records/engine_codes.h"
 #include "records/engine_cut.h"
 #include "records/engine_workers.h"
-#include "records/nc.h"
 #include "records/nc_codes.h"
-#include "records/run.h"
 #include "records/run_codes.h"
-#include "records/run_reports.h"
-#include "records/view.h"
 
 namespace {
 
@@ -86,11 +79,12 @@ struct KernelParams {
   uint8_t pen_byte;
   int plunge;
   double move_dx, move_dy;
+  int watch;  // the watched node can fire
   int64_t watch_index;
   int watch_first_only;
   float pick_height;
-  int reproject, mesh_step;
-  int16_t *screen_x, *screen_y;
+  int reproject;  // cut and marked nodes go to the sink
+  const CutNodeSink* sink;
 };
 
 // The band being cut: its results and its deferred marks.
@@ -101,26 +95,15 @@ struct Band {
   int32_t* row_work;  // nodes walked per row (indexed by row), or null
 };
 
-int32_t current_line_value() {
-  const int32_t line = SubprogramStack.depth > 0 ? NcSourceState.file_line : NcSourceState.move_line;
-  return NcMove.comp_inserted ? -line : line;
-}
-
-int current_limit_kind() {
-  const int n = CurrentTool.number;
-  const auto& limits = ToolTable.limits;
-  return n >= 0 && size_t(n) < limits.size() ? limits[size_t(n)].kind : 0;
-}
-
-// Writes: NodeScreenCache.
 void load_params(KernelParams& k, const CutJobRecord& job, const CutGridRefRecord& g, int mill,
                  double mill_step_x, double mill_step_y) {
   const ToolProfileRecord& p = ToolProfile;
   const CurrentToolRecord& ct = CurrentTool;
+  const CutContextRecord& x = CutContext;
   const ToolRecord& t = ct.tool;
   k.heights = g.heights;
   k.cells = g.cells;
-  k.lines = DmfDataSettings.keep_line_numbers ? g.line_numbers : nullptr;
+  k.lines = x.keep_line_numbers ? g.line_numbers : nullptr;
   k.nx = g.nx;
   k.last_col = g.last_col;
   k.last_row = g.last_row;
@@ -165,7 +148,7 @@ void load_params(KernelParams& k, const CutJobRecord& job, const CutGridRefRecor
   k.mill_step_x = std::fabs(mill_step_x);
   k.mill_step_y = std::fabs(mill_step_y);
 
-  k.arbor_switch = CheckModes.arbor;
+  k.arbor_switch = x.arbor_check;
   k.has_arbor = ct.arbor.present ? 1 : 0;
   k.attachment = p.attachment_check;
   k.length_kind = ct.length.kind;
@@ -184,40 +167,33 @@ void load_params(KernelParams& k, const CutJobRecord& job, const CutGridRefRecor
   k.check_margin_neck = p.check_margin_neck;
   k.holder_bottom0 = p.holder_bottom[0];
 
-  k.fast = RunState.fast_run;
-  k.batch = AppState.batch_mode;
+  k.fast = x.fast_run;
   // "PENKI": the nodes cut while the radius offset interferes are painted with their
   // neighbours.
-  k.paint_radius_interference =
-      ControllerDef.check_radius_offset[3] && CutterCompState.radius_interference == 1;
-  k.rapid_into = CheckModes.rapid > 0 &&
-                 (NcModalState.motion == kMotionRapid ||
-                  NcModalState.feed >= DefineSettings.rapid_feedrate);
-  k.tip_switch = CheckModes.tip;
-  k.edge_switch = CheckModes.edge_length;
-  k.optimise = RunState.optimise_output;
-  k.volume = RunState.optimise_output || current_limit_kind() != 0;
-  k.torque = OptimizeSettings.v_value == 1;
-  k.peak_armed = SubStepState.peak_armed;
-  k.peak_length = SubStepState.peak_length;
-  k.peak_planar_length = SubStepState.peak_planar_length;
-  k.peak_planar_ratio = SubStepState.peak_planar_ratio;
-  k.line_value = current_line_value();
+  k.paint_radius_interference = x.paint_radius_interference;
+  k.rapid_into = x.rapid_check > 0 && (x.motion == kMotionRapid || x.feed >= x.rapid_feedrate);
+  k.tip_switch = x.tip_check;
+  k.edge_switch = x.edge_length_check;
+  k.optimise = x.optimise_output;
+  k.volume = x.optimise_output || x.limit_kind != 0;
+  k.torque = x.torque;
+  k.peak_armed = x.peak_armed;
+  k.peak_length = x.peak_length;
+  k.peak_planar_length = x.peak_planar_length;
+  k.peak_planar_ratio = x.peak_planar_ratio;
+  k.line_value = x.line_value;
   k.pen_byte = ct.pen_byte;
-  const auto& now = ToolPosition;
-  const auto& before = SubStepState.previous_point;
+  const auto& now = x.tool_position;
+  const auto& before = x.previous_point;
   k.plunge = now[0] == before[0] && now[1] == before[1];
   k.move_dx = now[0] - before[0];
   k.move_dy = now[1] - before[1];
+  k.watch = x.watch;
   k.watch_index = WatchNode.node_index;
-  k.watch_first_only = MouseState.first_cut_only;
+  k.watch_first_only = x.watch_first_cut_only;
   k.pick_height = WatchNode.pick_height;
-  const int64_t nodes = int64_t(g.nx) * g.ny;
-  auto& cache = NodeScreenCache.entries;
-  k.reproject = !k.batch && job.run_mode != kRunResult && int64_t(cache.size()) >= 2 * nodes;
-  k.screen_x = k.reproject ? cache.data() : nullptr;
-  k.screen_y = k.reproject ? cache.data() + nodes : nullptr;
-  k.mesh_step = std::max(1, GridView.mesh_step);
+  k.sink = x.sink;
+  k.reproject = k.sink && k.sink->reproject && k.sink->touch && job.run_mode != kRunResult;
   k.plain_cuts = !k.rapid_into && !(k.chip_sq > 0.0 && k.tip_switch > 0) && k.edge_switch != 1 &&
                  !k.paint_radius_interference && !k.volume && !k.reproject;
 }
@@ -229,7 +205,7 @@ inline float cutting_height(const KernelParams& k, double d2) {
   return float(k.z + cutting_part_height(k.part, d2));
 }
 
-inline void grow_rect(DirtyRectRecord& rect, int x, int y) {
+inline void grow_rect(CutScreenBox& rect, int x, int y) {
   rect.max_x = std::max(rect.max_x, x);
   rect.max_y = std::max(rect.max_y, y);
   rect.min_x = std::min(rect.min_x, x);
@@ -283,10 +259,7 @@ void mark_neighbours(const KernelParams& k, Band& b, int col, int row) {
       for (int c = c0; c <= c1; ++c) {
         cells[c] |= 1;
         // A marked node changes its cells' colour: the repaint must reach it.
-        if (k.reproject) {
-          const int64_t i = int64_t(rr) * k.nx + c;
-          grow_rect(b.res.dirty, k.screen_x[i], k.screen_y[i]);
-        }
+        if (k.reproject) k.sink->touch(k.sink->target, int64_t(rr) * k.nx + c, b.res.dirty);
       }
     }
   }
@@ -380,7 +353,7 @@ inline bool watch_fires(const KernelParams& k, int64_t i, float old) {
 // Cuts one node to h (h < old): cell byte, line number, tests, volume, store.
 template <bool Mill>
 void cut_node(const KernelParams& k, Band& b, int64_t i, int c, int r, double dx, double dy,
-              double d2, float old, float h, bool beyond_edge, double weight, bool mesh_row) {
+              double d2, float old, float h, bool beyond_edge, double weight) {
   SliceResults& res = b.res;
   write_cut_cell(k, i, dx, dy, res.cut_direction);
   if (k.lines) k.lines[i] = k.line_value;
@@ -436,27 +409,16 @@ void cut_node(const KernelParams& k, Band& b, int64_t i, int c, int r, double dx
   }
 
   ++res.lowered_nodes;
-  if (k.batch) {
-    k.heights[i] = h;
-    return;
-  }
-  if (watch_fires(k, i, old)) res.watch_hit = 1;
+  if (k.watch && watch_fires(k, i, old)) res.watch_hit = 1;
   k.heights[i] = h;
-  if (k.reproject) {
-    int16_t* sx = k.screen_x + i;
-    int16_t* sy = k.screen_y + i;
-    const int old_x = *sx, old_y = *sy;
-    project_point(double(c) * k.pitch, double(r) * k.pitch, h, sx, sy);
-    grow_rect(res.dirty, *sx, *sy);
-    if (mesh_row && (c % k.mesh_step == 0 || c == k.last_col)) grow_rect(res.dirty, old_x, old_y);
-  }
+  if (k.reproject) k.sink->reproject(k.sink->target, c, r, i, h, res.dirty);
 }
 
 // A node beyond the cutting part (d2 > edge_radius_sq) by the neck, shank, holder and
 // attachment zones and the arbor switch. Returns the running height after it.
 template <bool Mill>
 float cut_beyond_edge(const KernelParams& k, Band& b, int64_t i, int c, int r, double dx,
-                      double dy, double d2, float old, float hr, double weight, bool mesh_row) {
+                      double dy, double d2, float old, float hr, double weight) {
   if (k.arbor_switch == 0) return hr;  // the shape above the edge is ignored
   const double rho = std::sqrt(d2);
   int zone = kNeckZone;
@@ -476,14 +438,14 @@ float cut_beyond_edge(const KernelParams& k, Band& b, int64_t i, int c, int r, d
   if (above == kInf) return hr;  // no part of the tool over this node
   const float h = float(k.z + above);
   if (k.arbor_switch == 1) return raise_required_lengths(k, b, zone, d2, rho, old, h);
-  if (h < old) cut_node<Mill>(k, b, i, c, r, dx, dy, d2, old, h, true, weight, mesh_row);
+  if (h < old) cut_node<Mill>(k, b, i, c, r, dx, dy, d2, old, h, true, weight);
   return k.falls ? std::min(h, k.floor[size_t(zone)]) : h;
 }
 
 // One half-row from column `from` to `to` (step +1 or -1) of row r, every rule; hr is the
 // running height at `from`.
 template <bool Mill>
-void cut_half_row(const KernelParams& k, Band& b, int r, double dy, double weight, bool mesh_row,
+void cut_half_row(const KernelParams& k, Band& b, int r, double dy, double weight,
                   int from, int to, int step, bool swept_x, bool swept_y, float hr) {
   const double dy2 = dy * dy, ady = std::fabs(dy);
   const int64_t row_base = int64_t(r) * k.nx;
@@ -538,12 +500,12 @@ void cut_half_row(const KernelParams& k, Band& b, int r, double dy, double weigh
       break;  // beyond every part of the tool
     }
     if (d2 > k.edge_sq) {
-      hr = cut_beyond_edge<Mill>(k, b, i, c, r, dx, dy, d2, old, hr, weight, mesh_row);
+      hr = cut_beyond_edge<Mill>(k, b, i, c, r, dx, dy, d2, old, hr, weight);
       continue;
     }
     const float h = cutting_height<Mill>(k, d2);
     hr = running_height(k, d2, h);
-    if (h < old) cut_node<Mill>(k, b, i, c, r, dx, dy, d2, old, h, false, weight, mesh_row);
+    if (h < old) cut_node<Mill>(k, b, i, c, r, dx, dy, d2, old, h, false, weight);
   }
 }
 
@@ -659,8 +621,8 @@ void cut_band_rows_plain(const KernelParams& k, Band& b) {
   p.line_value = k.line_value;
   p.pen = k.pen_byte;
   p.stop_beyond = !k.attachment;
-  // A watch node outside batch mode is left to the general loop.
-  const bool watch = !k.batch && k.watch_index >= 0 &&
+  // A watch node that can fire is left to the general loop.
+  const bool watch = k.watch && k.watch_index >= 0 &&
                      k.watch_index < int64_t(k.nx) * (k.last_row + 1);
   p.plain = k.plain_cuts && !watch;
   p.edge_check = k.edge_switch >= 2;
@@ -714,8 +676,7 @@ void cut_band_rows_plain(const KernelParams& k, Band& b) {
       if (step > 0 ? stop <= to : stop >= to) {
         const bool edge_row = r == 0 || r == k.last_row;
         const double weight = edge_row ? 0.5 * k.cell_area : k.cell_area;
-        const bool mesh_row = edge_row || r % k.mesh_step == 0;
-        cut_half_row<false>(k, b, r, p.dy, weight, mesh_row, stop, to, step, swept_x, swept_y,
+        cut_half_row<false>(k, b, r, p.dy, weight, stop, to, step, swept_x, swept_y,
                             p.hr);
       }
     }
@@ -746,13 +707,12 @@ void cut_band_rows(const KernelParams& k, Band& b) {
     const double dy = k.y - double(r) * k.pitch;
     const bool edge_row = r == 0 || r == k.last_row;
     const double weight = edge_row ? 0.5 * k.cell_area : k.cell_area;
-    const bool mesh_row = edge_row || r % k.mesh_step == 0;
     const bool swept_y = (k.direction == 2 && dy >= 0.0) || (k.direction == -2 && dy <= 0.0);
     if (k.centre_in)
-      cut_half_row<Mill>(k, b, r, dy, weight, mesh_row, k.centre_col, k.first_col, -1,
+      cut_half_row<Mill>(k, b, r, dy, weight, k.centre_col, k.first_col, -1,
                          k.direction == 1, swept_y, k.start_height);
     if (k.next_in)
-      cut_half_row<Mill>(k, b, r, dy, weight, mesh_row, k.next_col, k.rect_last_col, 1,
+      cut_half_row<Mill>(k, b, r, dy, weight, k.next_col, k.rect_last_col, 1,
                          k.direction == -1, swept_y, k.start_height);
   }
 }
@@ -771,17 +731,20 @@ void apply_marks(std::vector<uint8_t>& flags, int& lo, int& hi, uint8_t* row_cel
   hi = -1;
 }
 
-// The screen points of the marks a band left for a neighbouring row grow DirtyRect (outside
-// batch mode and the result run, as the re-projection does).
+// The screen points of the marks a band left for a neighbouring row grow the area to repaint
+// (where nodes are re-projected: a shown run outside the result run).
 void grow_by_deferred_marks(const std::vector<uint8_t>& flags, int lo, int hi, int row, int nx) {
-  if (hi < 0 || row < 0 || AppState.batch_mode || CutJob.run_mode == kRunResult) return;
-  const auto& cache = NodeScreenCache.entries;
+  const CutNodeSink* sink = CutContext.sink;
+  if (hi < 0 || row < 0 || !sink || !sink->reproject || !sink->touch || !sink->changed ||
+      CutJob.run_mode == kRunResult || WorkModel.nx != nx)
+    return;
   const int64_t nodes = int64_t(WorkModel.nx) * WorkModel.ny;
-  if (WorkModel.nx != nx || int64_t(cache.size()) < 2 * nodes) return;
+  CutScreenBox box;
   for (int c = std::max(lo, 0); c <= hi && size_t(c) < flags.size(); ++c) {
     const int64_t i = int64_t(row) * nx + c;
-    if (flags[size_t(c)] && i < nodes) grow_rect(DirtyRect, cache[size_t(i)], cache[size_t(nodes + i)]);
+    if (flags[size_t(c)] && i < nodes) sink->touch(sink->target, i, box);
   }
+  if (box.min_x <= box.max_x) sink->changed(sink->target, box);
 }
 
 void ensure_slot_marks(WorkerSlot& s, int nx) {
@@ -807,7 +770,7 @@ void cut_band(WorkerSlot& slot, const CutJobRecord& job, const CutGridRefRecord&
   load_params(k, job, grid, radius_mill, mill_step_x, mill_step_y);
   // Gathered on this thread's stack and stored once: the slot's line stays quiet.
   SliceResults results;
-  results.required = RequiredLengthFile.values;
+  if (CutContext.required_lengths) results.required = *CutContext.required_lengths;
   auto& work = CutWorkerPool.row_work;
   int32_t* row_work =
       !radius_mill && slot.last_row >= 0 && work.size() > size_t(slot.last_row) ? work.data() : nullptr;
@@ -866,7 +829,7 @@ void merge_slice_results(WorkerSlot& slot, const CutGridRefRecord& grid, int& co
   InterferencePointRecord& ip = InterferencePoint;
   if (e.recorded) {
     ip.tool = CurrentTool.number;
-    ip.position = ToolPosition;
+    ip.position = CutContext.tool_position;
     if (e.nearest_distance < ip.nearest_distance) {
       ip.nearest_distance = e.nearest_distance;
       ip.nearest_depth = e.nearest_depth;
@@ -877,20 +840,20 @@ void merge_slice_results(WorkerSlot& slot, const CutGridRefRecord& grid, int& co
     }
   }
 
-  if (s.dirty.min_x <= s.dirty.max_x) {
-    grow_rect(DirtyRect, s.dirty.max_x, s.dirty.max_y);
-    grow_rect(DirtyRect, s.dirty.min_x, s.dirty.min_y);
-  }
+  const CutNodeSink* sink = CutContext.sink;
+  if (s.dirty.min_x <= s.dirty.max_x && sink && sink->changed) sink->changed(sink->target, s.dirty);
   if (s.watch_hit) WatchNode.hit = 1;
   if (s.painted) WorkModel.paint_state = 2;
 
-  auto& v = RequiredLengthFile.values;
-  for (int j = 0; j <= 4; ++j) v[size_t(j)] = std::max(v[size_t(j)], s.required[size_t(j)]);
-  // values[5] and values[6] belong together: the first band that found no length suffices,
-  // else the band with the largest length.
-  if (v[5] >= 0.0 && (s.required[5] < 0.0 || s.required[5] > v[5])) {
-    v[5] = s.required[5];
-    v[6] = s.required[6];
+  if (CutContext.required_lengths) {
+    auto& v = *CutContext.required_lengths;
+    for (int j = 0; j <= 4; ++j) v[size_t(j)] = std::max(v[size_t(j)], s.required[size_t(j)]);
+    // values[5] and values[6] belong together: the first band that found no length
+    // suffices, else the band with the largest length.
+    if (v[5] >= 0.0 && (s.required[5] < 0.0 || s.required[5] > v[5])) {
+      v[5] = s.required[5];
+      v[6] = s.required[6];
+    }
   }
 
   DeferredMarks& m = slot.marks;
@@ -919,7 +882,7 @@ void mark_node_neighbours(int64_t, int col, int row) {
       w.cells[int64_t(rr) * w.nx + c] |= 1;
 }
 
-void tag_line_number(int32_t* line_slot) { *line_slot = current_line_value(); }
+void tag_line_number(int32_t* line_slot) { *line_slot = CutContext.line_value; }
 
 void record_interference_distance(double dist_sq, double surface_z, double tip_z) {
   InterferencePointRecord& ip = InterferencePoint;
@@ -933,21 +896,5 @@ void record_interference_distance(double dist_sq, double surface_z, double tip_z
     ip.farthest_distance = d;
     ip.farthest_depth = surface_z - tip_z;
   }
-  ip.position = ToolPosition;
-}
-
-void reproject_node(int col, int row, int64_t index, float height) {
-  if (AppState.batch_mode) return;
-  const WorkModelRecord& w = WorkModel;
-  auto& cache = NodeScreenCache.entries;
-  const int64_t nodes = int64_t(w.nx) * w.ny;
-  if (index < 0 || index >= nodes || int64_t(cache.size()) < 2 * nodes) return;
-  int16_t* sx = cache.data() + index;
-  int16_t* sy = cache.data() + nodes + index;
-  const int old_x = *sx, old_y = *sy;
-  project_point(double(col) * w.pitch, double(row) * w.pitch, height, sx, sy);
-  grow_rect(DirtyRect, *sx, *sy);
-  const int mesh = std::max(1, GridView.mesh_step);
-  const bool mesh_row = row == 0 || row == w.last_row || row % mesh == 0;
-  if (mesh_row && (col % mesh == 0 || col == w.last_col)) grow_rect(DirtyRect, old_x, old_y);
+  ip.position = CutContext.tool_position;
 }

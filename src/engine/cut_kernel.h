@@ -9,22 +9,22 @@
 #include "records/engine_cut.h"
 #include "records/engine_workers.h"
 
+// Every kernel reads its inputs from the engine's records (CutGridRef, CutJob, ToolProfile,
+// CurrentTool, WorkModel, WatchNode) and from CutContext, which the run fills; what it
+// shows goes to the context's node sink.
+
 // Cuts the slot's rows once (threaded 0), or runs the worker protocol around that cut until
 // the slot is told to quit (threaded 1). Returns 0.
 int cut_rows(WorkerSlot* slot);
 
 // Bit 0 of the node and of its neighbours inside the grid (WorkModel's current cells).
 void mark_node_neighbours(int64_t index, int col, int row);
-// Writes the NC line number of the move being cut into *line_slot (negated for a move
-// inserted by radius compensation).
+// Writes the NC line number of the move being cut (CutContext.line_value: negated for a
+// move inserted by radius compensation) into *line_slot.
 void tag_line_number(int32_t* line_slot);
 // Raises InterferencePoint by an interfering point at squared distance dist_sq from the
 // axis whose surface height is surface_z, with the tip at tip_z.
 void record_interference_distance(double dist_sq, double surface_z, double tip_z);
-// Outside batch mode: the node's new screen point into NodeScreenCache, DirtyRect grown
-// by it (and by the old point when the node lies on the drawn mesh).
-// Writes: NodeScreenCache.
-void reproject_node(int col, int row, int64_t index, float height);
 
 // For the kernels and the dispatch:
 // One band of a cut: the slot's rows of `job` on `grid`. radius_mill selects the
@@ -34,7 +34,7 @@ void cut_band(WorkerSlot& slot, const CutJobRecord& job, const CutGridRefRecord&
 // Merges a finished band into the records (call in slice order, starting with
 // contact_before 0) and applies its deferred neighbour marks to grid's cells; next is the
 // band cut after it (null: none), whose first row takes only the marks on nodes it did not
-// lower. Writes: RequiredLengthFile.
+// lower. Writes: the context's required lengths.
 void merge_slice_results(WorkerSlot& slot, const CutGridRefRecord& grid, int& contact_before,
                          const WorkerSlot* next = nullptr);
 // Every slot's deferred-mark rows hold at least nx columns (grown only).

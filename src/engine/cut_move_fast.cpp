@@ -9,19 +9,14 @@
 #include <vector>
 
 #include "engine/cut_kernel.h"
+#include "engine/cut_position.h"
 #include "engine/geometry.h"
 #include "engine/tool_profile.h"
-#include "records/app.h"
-#include "records/config_defs.h"
-#include "records/config_settings.h"
 #include "records/config_tools.h"
 #include "records/engine.h"
 #include "records/engine_cut.h"
-#include "records/nc.h"
 #include "records/nc_codes.h"
-#include "records/run.h"
 #include "records/run_codes.h"
-#include "records/view.h"
 
 namespace {
 
@@ -31,10 +26,10 @@ constexpr int kArborKind3 = 2;  // "ARBOR3"
 // A point of the move in grid coordinates: the total work offset added, the work origin
 // taken off X and Y, the tool shift off the machine-Z coordinate.
 void to_grid(const std::array<double, 3>& p, double out[3]) {
-  for (int k = 0; k < 3; ++k) out[k] = p[size_t(k)] + WorkOffsets.total[size_t(k)];
+  for (int k = 0; k < 3; ++k) out[k] = p[size_t(k)] + CutContext.work_offset[size_t(k)];
   out[0] -= WorkModel.origin_x;
   out[1] -= WorkModel.origin_y;
-  out[std::clamp(AxisMapping.z_axis_index, 0, 2)] -= CurrentTool.shift;
+  out[std::clamp(CutContext.z_axis, 0, 2)] -= CurrentTool.shift;
 }
 
 // The node indices of [x0, x1] (floor of both quotients, so a bound just below 0 gives -1
@@ -50,7 +45,7 @@ bool index_range(double x0, double x1, double pitch, int last, int& first, int& 
 // How far from the axis the move can touch material at tip height z.
 double fast_reach(double z) {
   const ToolProfileRecord& p = ToolProfile;
-  if (CheckModes.arbor <= 1) return p.edge_radius;
+  if (CutContext.arbor_check <= 1) return p.edge_radius;
   const ArborRecord& arbor = CurrentTool.arbor;
   if (arbor.present) {
     const int n = std::clamp(arbor.count, 0, 10);
@@ -89,19 +84,22 @@ struct Lowering {
   int penki;             // radius offset interference painted
   int holder_test;       // horizontal lines and XY arcs
   double tip_z;          // for the interference distance
+  const CutContextRecord& context;
+  const CutNodeSink* sink;  // run mode 2 with nodes re-projected; else null
   int lowered = 0;
   int64_t count = 0;
+  CutScreenBox shown;
 
   // Lowers node (c, r) to h when h lies below it; d_sq the distance at which h was taken.
   void node(int c, int r, double hd, double d_sq) {
     const int64_t i = int64_t(r) * nx + c;
     const float h = float(hd);
     if (!std::isfinite(h) || !(h < heights[i])) return;
-    if (i == WatchNode.node_index && !AppState.batch_mode &&
-        (!MouseState.first_cut_only || heights[i] == WatchNode.pick_height))
+    if (i == WatchNode.node_index && context.watch &&
+        (!context.watch_first_cut_only || heights[i] == WatchNode.pick_height))
       WatchNode.hit = 1;
     heights[i] = h;
-    if (run_mode == kRunSkip) reproject_node(c, r, i, h);
+    if (sink) sink->reproject(sink->target, c, r, i, h, shown);
     cells[i] = CurrentTool.pen_byte;
     if (lines) tag_line_number(lines + i);
     if (penki) mark_node_neighbours(i, c, r);
@@ -111,7 +109,7 @@ struct Lowering {
     ++count;
     const ToolProfileRecord& p = ToolProfile;
     if (holder_test && d_sq > p.edge_radius_sq) {
-      if (CheckModes.arbor < 3) {
+      if (context.arbor_check < 3) {
         cells[i] |= 1;
       } else {
         mark_node_neighbours(i, c, r);
@@ -220,8 +218,8 @@ void cut_ball_ramp(Lowering& low, const Grid& g, const double S[3], const double
 // beyond the end point; the side of the start belongs to the move before.
 void cut_xy_arc(Lowering& low, const Grid& g, const double S[3], const double E[3],
                 const double C[3], double reach) {
-  const NcMoveRecord& m = NcMove;
-  const double r0 = m.start_radius, sweep = m.sweep;
+  const CutContextRecord& m = low.context;
+  const double r0 = (m.start_radius < 0.0 ? -m.start_radius : m.start_radius), sweep = m.sweep;
   const double z = S[2], zc = z + ToolProfile.corner_center_height;
   const CuttingPart part = current_cutting_part();
   const double reach_sq = reach * reach;
@@ -231,8 +229,10 @@ void cut_xy_arc(Lowering& low, const Grid& g, const double S[3], const double E[
       !index_range(C[1] - outer, C[1] + outer, g.pitch, g.last_row, rr0, rr1))
     return;
   const float floor_z = float(E[2] + ToolProfile.running_floor[0]);
-  const double ux = m.start_dir[0], uy = m.start_dir[1];
-  const bool clockwise = NcModalState.motion == kMotionClockwise;
+  // A negative radius runs the start direction the other way.
+  const double sign = m.start_radius < 0.0 ? -1.0 : 1.0;
+  const double ux = sign * m.start_dir[0], uy = sign * m.start_dir[1];
+  const bool clockwise = m.motion == kMotionClockwise;
   for (int r = rr0; r <= rr1; ++r) {
     const double Y = r * g.pitch, dy = Y - C[1];
     if (std::fabs(dy) - r0 > reach) continue;
@@ -265,16 +265,16 @@ void cut_xy_arc(Lowering& low, const Grid& g, const double S[3], const double E[
 // the arc is not monotone along h or its radius is below the ball's.
 int cut_vertical_arc(Lowering& low, const Grid& g, int h, const double S[3], const double E[3],
                      const double C[3]) {
-  const NcMoveRecord& m = NcMove;
+  const CutContextRecord& m = low.context;
   const ToolProfileRecord& p = ToolProfile;
   const double R = p.edge_radius, R2 = p.edge_radius_sq, hc = p.corner_center_height;
-  const double r0 = m.start_radius;
-  const int a1 = NcModalState.plane_axis_1, a2 = NcModalState.plane_axis_2;
+  const double r0 = (m.start_radius < 0.0 ? -m.start_radius : m.start_radius);
+  const int a1 = m.plane_axis_1, a2 = m.plane_axis_2;
   const int n = 3 - a1 - a2;
-  const int motion = NcModalState.motion;
-  const double ps[3] = {PathMove.start[0], PathMove.start[1], PathMove.start[2]};
-  const double pe[3] = {PathMove.end[0], PathMove.end[1], PathMove.end[2]};
-  const double pc[3] = {PathMove.centre[0], PathMove.centre[1], PathMove.centre[2]};
+  const int motion = m.motion;
+  const double ps[3] = {m.path_start[0], m.path_start[1], m.path_start[2]};
+  const double pe[3] = {m.path_end[0], m.path_end[1], m.path_end[2]};
+  const double pc[3] = {m.path_centre[0], m.path_centre[1], m.path_centre[2]};
   double lo[3], hi[3];
   arc_extents(a1, a2, n, motion, ps, pe, pc, r0, m.sweep, lo, hi);
   int cls = 0;
@@ -284,13 +284,13 @@ int cut_vertical_arc(Lowering& low, const Grid& g, int h, const double S[3], con
   if (start_low) cls = over ? 1 : -1;
   else if (end_low) cls = over ? -1 : 1;
   if (cls == 0 || r0 < R) return -1;
-  const double zoff = WorkOffsets.total[2] - CurrentTool.shift;
+  const double zoff = m.work_offset[2] - CurrentTool.shift;
   if (lo[2] + zoff > WorkModel.top_z && hi[2] + zoff > WorkModel.top_z) return 0;
   const double origin[2] = {WorkModel.origin_x, WorkModel.origin_y};
   double box_lo[2], box_hi[2];
   for (int k = 0; k < 2; ++k) {
-    box_lo[k] = lo[k] + WorkOffsets.total[size_t(k)] - origin[k] - R;
-    box_hi[k] = hi[k] + WorkOffsets.total[size_t(k)] - origin[k] + R;
+    box_lo[k] = lo[k] + m.work_offset[size_t(k)] - origin[k] - R;
+    box_hi[k] = hi[k] + m.work_offset[size_t(k)] - origin[k] + R;
   }
   int c0, c1, r0i, r1i;
   if (!index_range(box_lo[0], box_hi[0], g.pitch, g.last_col, c0, c1) ||
@@ -352,55 +352,50 @@ float tool_profile_height(double tip_z, double centre_z, double d, double d_sq) 
 int cut_move_fast(float* heights, uint8_t* cells, int32_t* line_numbers, int nx, int ny,
                   int last_col, int last_row, double pitch, int run_mode) {
   (void)ny;
+  const CutContextRecord& x = CutContext;
   double S[3], E[3], C[3];
-  to_grid(PathMove.start, S);
-  to_grid(PathMove.end, E);
-  to_grid(PathMove.centre, C);
+  to_grid(x.path_start, S);
+  to_grid(x.path_end, E);
+  to_grid(x.path_centre, C);
   CutStepResult.removed_volume = 0.0;
   CutStepResult.volume_moment = 0.0;
   CutStepResult.arbor_hit = CutStepResult.side_hit = CutStepResult.edge_hit = 0;
   CutStepResult.chip_hit = CutStepResult.attachment_hit = 0;
   CutStepResult.touched = 0;
   CutStepResult.lowered_nodes = 0;
-  if (run_mode == kRunSkip) DirtyRect = {};
+  if (run_mode == kRunSkip) clear_shown_area();
 
-  const int motion = NcModalState.motion;
+  const int motion = x.motion;
   const bool arc = motion == kMotionClockwise || motion == kMotionCounterClockwise;
-  const int normal = arc ? 3 - NcModalState.plane_axis_1 - NcModalState.plane_axis_2 : 2;
+  const int normal = arc ? 3 - x.plane_axis_1 - x.plane_axis_2 : 2;
   const bool level = S[2] == E[2];
   const double reach = fast_reach(S[2]);
 
-  Lowering low{heights, cells, DmfDataSettings.keep_line_numbers ? line_numbers : nullptr, nx,
-               run_mode, 0, 0, 0, E[2]};
-  low.penki = ControllerDef.check_radius_offset[3] && CutterCompState.radius_interference == 1;
+  const CutNodeSink* sink =
+      run_mode == kRunSkip && x.sink && x.sink->reproject ? x.sink : nullptr;
+  Lowering low{heights, cells, x.keep_line_numbers ? line_numbers : nullptr, nx,
+               run_mode, 0, 0, 0, E[2], x, sink, 0, 0, CutScreenBox{}};
+  low.penki = x.paint_radius_interference;
   const Grid g{last_col, last_row, pitch};
   int result = 0;
   if (!arc) {
     if (S[2] > WorkModel.top_z && E[2] > WorkModel.top_z) return 0;
-    low.rapid_marks = CheckModes.rapid > 0 && (motion == kMotionRapid ||
-                                               NcModalState.feed >= DefineSettings.rapid_feedrate);
+    low.rapid_marks = x.rapid_check > 0 && (motion == kMotionRapid || x.feed >= x.rapid_feedrate);
     if (level) {
       low.holder_test = 1;
       cut_horizontal_line(low, g, S, E, reach);
     } else {
       cut_ball_ramp(low, g, S, E);
     }
+  } else if (normal == 2) {
+    if (S[2] > WorkModel.top_z) return 0;
+    low.holder_test = 1;
+    cut_xy_arc(low, g, S, E, C, reach);
   } else {
-    NcMoveRecord& m = NcMove;
-    if (m.start_radius < 0.0) {
-      m.start_radius = -m.start_radius;
-      m.end_radius = -m.end_radius;
-      for (auto& v : m.start_dir) v = -v;
-      for (auto& v : m.end_dir) v = -v;
-    }
-    if (normal == 2) {
-      if (S[2] > WorkModel.top_z) return 0;
-      low.holder_test = 1;
-      cut_xy_arc(low, g, S, E, C, reach);
-    } else {
-      result = cut_vertical_arc(low, g, normal == 1 ? 0 : 1, S, E, C);
-    }
+    result = cut_vertical_arc(low, g, normal == 1 ? 0 : 1, S, E, C);
   }
+  if (sink && sink->changed && low.shown.min_x <= low.shown.max_x)
+    sink->changed(sink->target, low.shown);
   CutStepResult.lowered_nodes = low.count;
   if (low.lowered) WorkModel.state = 2;
   return result;
@@ -424,7 +419,7 @@ int64_t cut_flat_sub_steps(const FlatStepCut* steps, int n, int64_t& lowered_las
   const WorkModelRecord& w = WorkModel;
   float* heights = w.heights;
   uint8_t* cells = w.cells;
-  int32_t* lines = DmfDataSettings.keep_line_numbers ? w.line_numbers : nullptr;
+  int32_t* lines = CutContext.keep_line_numbers ? w.line_numbers : nullptr;
   const int nx = w.nx;
   const double pitch = w.pitch, edge_sq = ToolProfile.edge_radius_sq;
   const uint8_t pen = CurrentTool.pen_byte;

@@ -10,18 +10,12 @@
 #include "engine/cut_workers.h"
 #include "engine/radius_mill_kernel.h"
 #include "engine/scribe_kernel.h"
-#include "records/run_codes.h"
-#include "records/nc_codes.h"
 #include "records/config_codes.h"
-#include "records/config_defs.h"
-#include "records/config_settings.h"
 #include "records/config_tools.h"
 #include "records/engine.h"
 #include "records/engine_cut.h"
-#include "records/nc.h"
-#include "records/run.h"
-#include "records/run_reports.h"
-#include "records/view.h"
+#include "records/nc_codes.h"
+#include "records/run_codes.h"
 
 namespace {
 
@@ -32,7 +26,7 @@ double g_tip[3] = {0.0, 0.0, 0.0};
 
 // The step direction of a pure horizontal step in the G17 plane (0 for any other step).
 int step_direction_of(double step_x, double step_y, double step_z) {
-  if (NcModalState.motion >= kMotionClockwise || step_z != 0.0 || std::abs(NcModalState.plane) != 17)
+  if (CutContext.motion >= kMotionClockwise || step_z != 0.0 || std::abs(CutContext.plane) != 17)
     return 0;
   if (step_x == 0.0) return step_y > 0.0 ? 2 : step_y < 0.0 ? -2 : 0;
   if (step_y != 0.0) return 0;
@@ -43,10 +37,11 @@ int step_direction_of(double step_x, double step_y, double step_z) {
 double reach_radius(double z, int clearance_mode) {
   const ToolProfileRecord& p = ToolProfile;
   const ArborRecord& arbor = CurrentTool.arbor;
-  const int sw = CheckModes.arbor;
+  const int sw = CutContext.arbor_check;
   const double top = WorkModel.top_z;
   // With the switch at 1 the holder and the attachment rise by the protrusion found so far.
-  const double lift = sw == 1 ? RequiredLengthFile.values[0] - p.holder_bottom[0] : 0.0;
+  const double protrusion = CutContext.required_lengths ? (*CutContext.required_lengths)[0] : 0.0;
+  const double lift = sw == 1 ? protrusion - p.holder_bottom[0] : 0.0;
   if (p.attachment_check == 1 && sw >= 1) {
     const int m = std::clamp(CurrentTool.attachment.count, 0, int(p.attachment_radius.size()) - 1);
     for (int k = m - 1; k >= 0; --k)
@@ -74,9 +69,14 @@ void reset_cut_results() {
 }  // namespace
 
 void tool_tip_position(double tip[3]) {
-  for (int k = 0; k < 3; ++k)
-    tip[k] = SubStepState.relative_position[size_t(k)] + WorkOffsets.total[size_t(k)];
-  tip[std::clamp(AxisMapping.z_axis_index, 0, 2)] -= CurrentTool.shift;
+  const CutContextRecord& x = CutContext;
+  for (int k = 0; k < 3; ++k) tip[k] = x.relative_position[size_t(k)] + x.work_offset[size_t(k)];
+  tip[std::clamp(x.z_axis, 0, 2)] -= CurrentTool.shift;
+}
+
+void clear_shown_area() {
+  const CutNodeSink* sink = CutContext.sink;
+  if (sink && sink->clear) sink->clear(sink->target);
 }
 
 int grid_index(double v) {
@@ -137,21 +137,18 @@ int tool_footprint_nodes(const double position[3], double radius, double pitch, 
 int prepare_tool_position(int run_mode, int sub_step_index, double pitch, int nx, int ny,
                           int last_col, int last_row, int step_direction, double step_x,
                           double step_y, CutJobRecord& job, int& row0, int& row1) {
+  const CutContextRecord& x = CutContext;
   reset_cut_results();
-  if (run_mode == kRunReal || (run_mode == kRunSkip && sub_step_index == 1)) DirtyRect = {};
+  if (run_mode == kRunReal || (run_mode == kRunSkip && sub_step_index == 1)) clear_shown_area();
 
   tool_tip_position(g_tip);
   const double z = g_tip[2];
 
   const float edge_limit_z =
-      CheckModes.edge_length > 0 ? float(z + CurrentTool.tool.edge_length) : 0.0f;
+      x.edge_length_check > 0 ? float(z + CurrentTool.tool.edge_length) : 0.0f;
   if (z > WorkModel.top_z) return 0;  // wholly above the work
   const int clearance_mode =
-      RunState.optimise_output ||
-              (NcModalState.motion == kMotionRapid && !RunState.fast_run &&
-               DefineSettings.tool_clearance_mode != 0)
-          ? 1
-          : 0;
+      x.optimise_output || (x.motion == kMotionRapid && !x.fast_run && x.tool_clearance) ? 1 : 0;
   const double radius = reach_radius(z, clearance_mode);
   int col0, col1;
   if (!tool_footprint_nodes(g_tip, radius, pitch, nx, ny, step_direction, step_x, step_y, col0,
@@ -185,7 +182,7 @@ void cut_at_tool_position(float* heights, uint8_t* cells, int32_t* line_numbers,
   const int direction = step_direction_of(step_x, step_y, step_z);
   const int type = CurrentTool.tool.type;
   if (type == kScribingTool) {
-    if (NcModalState.motion != kMotionRapid)
+    if (CutContext.motion != kMotionRapid)
       cut_scribe(heights, cells, line_numbers, run_mode, sub_step_index);
     return;
   }

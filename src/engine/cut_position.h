@@ -19,17 +19,19 @@ int tool_footprint_nodes(const double position[3], double radius, double pitch, 
                          int step_direction, double step_x, double step_y, int& col0,
                          int& col1, int& row0, int& row1);
 
-// Removes material at the tool position of the current sub-step (SubStepState,
-// WorkOffsets, CurrentTool) and fills the result records. sub_step_index counts from 1
+// Removes material at the tool position of the current sub-step (CutContext, CurrentTool)
+// and fills the result records. sub_step_index counts from 1
 // within a move; (step_x, step_y, step_z) is the sub-step just made.
 void cut_at_tool_position(float* heights, uint8_t* cells, int32_t* line_numbers, int nx,
                           int ny, int last_col, int last_row, double pitch, double cell_area,
                           int run_mode, int sub_step_index, double step_x, double step_y,
                           double step_z);
 
-// The tool position of the current sub-step in grid coordinates: SubStepState's relative
+// The tool position of the current sub-step in grid coordinates: the context's relative
 // position plus the total work offset, less the tool shift on the machine-Z coordinate.
 void tool_tip_position(double tip[3]);
+// Empties the area the view repaints (the start of a shown cut); nothing without a sink.
+void clear_shown_area();
 // A rounded coordinate quotient as a node index, held within +-1e9 (NaN gives -1e9).
 int grid_index(double v);
 
@@ -37,7 +39,6 @@ int grid_index(double v);
 // rectangle, the tip position, the edge limit, the clearance mode, the reach and the node
 // rectangle, clipped). Returns 1 with `job` filled (not stored) and the rows to cut, or 0
 // when nothing can be cut.
-// Writes: DirtyRect.
 int prepare_tool_position(int run_mode, int sub_step_index, double pitch, int nx, int ny,
                           int last_col, int last_row, int step_direction, double step_x,
                           double step_y, CutJobRecord& job, int& row0, int& row1);

@@ -12,7 +12,6 @@
 #include "records/engine.h"
 #include "records/engine_cut.h"
 #include "records/engine_workers.h"
-#include "records/run.h"
 
 namespace {
 
@@ -298,7 +297,7 @@ int64_t layout_slices(int row0, int row1, int n, int per, int cols, std::vector<
 
 void cut_row_range(int row0, int row1) {
   CutWorkerPoolRecord& pool = CutWorkerPool;
-  const int slots = RunState.fast_run ? 0 : std::min(pool.active_slices, int(pool.slots.size()));
+  const int slots = CutContext.fast_run ? 0 : std::min(pool.active_slices, int(pool.slots.size()));
   int contact_before = 0;
   int n = 0;
   static thread_local std::vector<int> ends;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "records/view.h"
+#include "records/engine_cut.h"
 
 // The nearest and farthest interfering distance from the tool axis met by a slice, each
 // with its height difference (interfering surface minus tip).
@@ -28,7 +28,7 @@ struct SliceResults {
   // Distances as a single pass records them: `own` with the band's own contact state,
   // `after_contact` as if an earlier band had already set the contact.
   InterferenceExtremes own, after_contact;
-  DirtyRectRecord dirty;
+  CutScreenBox dirty;
   int watch_hit = 0;
   int painted = 0;                   // some node was marked as interfering
   std::array<double, 7> required{};  // RequiredLengthFile.values, from the cut's start

@@ -30,6 +30,7 @@
 #include "records/run_codes.h"
 #include "records/run_reports.h"
 #include "records/view.h"
+#include "run/cut_context.h"
 #include "run/interference_report.h"
 #include "run/limit_report.h"
 #include "run/outbound.h"
@@ -125,6 +126,7 @@ void cut_sub_step(int i, int record_index) {
                          ToolPosition[2]};
   if (AppState.pump_enabled == 1) pump_messages();
   if (mode == kRunReal || mode == kRunSkip) draw_position_cells(i);
+  set_cut_context_position();
   cut_at_tool_position(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col, w.last_row,
                        w.pitch, w.pitch_squared, mode, mode == kRunResult ? 0 : i,
                        s.step_vector[0], s.step_vector[1], s.step_vector[2]);
@@ -332,9 +334,12 @@ constexpr DirtyRectRecord kWholeScreen{100000, 100000, -100000, -100000};
 // The one cut that stands for a settled stretch makes no edge-length test: the gap it spans
 // is not a sub-step's, and plunge_settles has shown that none of those finds one.
 struct EdgeTestPaused {
-  int kept = CheckModes.edge_length;
-  EdgeTestPaused() { CheckModes.edge_length = 0; }
-  ~EdgeTestPaused() { CheckModes.edge_length = kept; }
+  int kept = CheckModes.edge_length, kept_in_context = CutContext.edge_length_check;
+  EdgeTestPaused() { CheckModes.edge_length = CutContext.edge_length_check = 0; }
+  ~EdgeTestPaused() {
+    CheckModes.edge_length = kept;
+    CutContext.edge_length_check = kept_in_context;
+  }
   EdgeTestPaused(const EdgeTestPaused&) = delete;
   EdgeTestPaused& operator=(const EdgeTestPaused&) = delete;
 };
@@ -477,6 +482,7 @@ bool pass_air_sub_steps(int64_t count, bool poll) {
 int cut_move_in_substeps() {
   const int n = divide_current_move();
   if (n == 0) return kMoveSkipped;
+  build_cut_context();
   int first = 1, last = n;
   reachable_sub_steps(n, first, last);
   // Sub-steps that draw nothing poll the keys only in the classic result run; the skip run
@@ -564,6 +570,7 @@ int cut_move_in_substeps() {
 }
 
 int cut_nurbs_in_substeps() {
+  build_cut_context();
   begin_nurbs_path_moves();
   for_each_nurbs_sample(DefineSettings.move_pitch, false, [](const NurbsSample& sample) {
     make_nurbs_sample_path_move(sample.point);
@@ -697,6 +704,7 @@ int cut_move_in_one_pass() {
   SubStepStateRecord& s = SubStepState;
   const int n = divide_current_move();
   if (n == 0) return kMoveSkipped;
+  build_cut_context();
   constexpr int kMostSteps = 1 << 20;
   if (n < 2 || n > kMostSteps || s.pure_z) return -1;
   const std::array<double, 3> tool_before = ToolPosition;
@@ -709,6 +717,7 @@ int cut_move_in_one_pass() {
     place_tool_at_sub_step(i, n);
     s.relative_position = {ToolPosition[0] - w.origin_x, ToolPosition[1] - w.origin_y,
                            ToolPosition[2]};
+    set_cut_context_position();
     FlatStepCut& f = steps[size_t(i - 1)];
     double tip[3];
     tool_tip_position(tip);
@@ -776,6 +785,15 @@ int cut_move_in_fast_run() {
   SubStepState.previous_point = PathMove.start;
   ToolPosition = PathMove.end;
   if (AppState.pump_enabled == 1) pump_messages();
+  if (is_arc(NcModalState.motion) && NcMove.start_radius < 0.0) {
+    // The arc of the opposite start direction with a positive radius, for the kernel and
+    // for the sub-steps of an arc it leaves to them.
+    NcMove.start_radius = -NcMove.start_radius;
+    NcMove.end_radius = -NcMove.end_radius;
+    for (auto& v : NcMove.start_dir) v = -v;
+    for (auto& v : NcMove.end_dir) v = -v;
+  }
+  build_cut_context();
   const int mode = RunState.run_mode;
   const double t0 = seconds_now();
   const int whole = cut_move_fast(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col,

@@ -24,6 +24,7 @@
 #include "records/config_settings.h"
 #include "records/nc.h"
 #include "records/run.h"
+#include "records/view.h"
 #include "records/workfile.h"
 #include "support/temp_dir.h"
 
