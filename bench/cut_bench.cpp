@@ -23,6 +23,7 @@
 #include "records/engine_cut.h"
 #include "records/nc.h"
 #include "records/run.h"
+#include "run/cut_context.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ void cut_ball(benchmark::State& state, int min_slice_nodes) {
   set_cut_grid(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col, w.last_row,
                w.pitch_squared);
   start_cut_workers();
+  build_cut_context();
   Raster raster;
   raster.start(diameter / 2);
   const double z = kTop - diameter / 2;
@@ -130,6 +132,7 @@ void cut_ball(benchmark::State& state, int min_slice_nodes) {
     ToolPosition = {raster.x, raster.y, z};
     SubStepState.previous_point = {raster.x - kStep, raster.y, z};
     SubStepState.relative_position = ToolPosition;
+    set_cut_context_position();
     cut_at_tool_position(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col, w.last_row,
                          w.pitch, w.pitch_squared, 3, 0, kStep, 0.0, 0.0);
     lowered += CutStepResult.lowered_nodes;

@@ -1,13 +1,15 @@
 // Whole runs, as command 32776 runs them (machining with result display, batch mode): the
 // example job (examples/: its settings and definitions, an uncut work over the INI's
 // "INITIAL SIZE" at its work pitch, example.nc) and the corpus program flower_mold_mm.nc
-// (a Ø1 mm flat end mill over its stated work box at 0.3 and 0.1 mm), each with
-// "threadnc" NO, 2, 4, 7 and 16 slices. Reported: the time of one run and sub-steps per
-// second. A job runs in a private copy of examples/, where its report files go. The corpus
-// job is skipped when the corpus is not beside the project. The example job also runs as the optimised-output
-// run with escapes, beside mode 3. The *Fast benchmarks run the fast run (32882) on one
-// thread, beside the classic runs' Arg(0). BM_ExampleJobDrawn runs the example drawn, in
-// modes 1 and 3, without batch mode.
+// (a Ø1 mm flat end mill over its stated work box at 0.3, 0.1, 0.05 and 0.02 mm), with
+// "threadnc" NO and a number of slices (the argument). Reported: the time of one run,
+// sub-steps per second and the grid's nodes per second. A job runs in a private copy of
+// examples/, where its report files go. The corpus job is skipped when the corpus is not
+// found (bench_jobs.h: ../shared/corpus beside the source tree, or QUARVE_CORPUS_DIR). The
+// example job also runs as the optimised-output run with escapes, beside mode 3. The *Fast
+// benchmarks run the fast run (kCmdFastResultMachining) beside the classic runs.
+// BM_BallRaster* cut the level-line raster of a Ø10 ball (bench_jobs.h) both ways.
+// BM_ExampleJobDrawn runs the example drawn, in modes 1 and 3, without batch mode.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,7 @@
 #include "view/gdi_resources.h"
 #include "view/projection.h"
 #include "engine/outbound.h"
+#include "bench_jobs.h"
 #include "probe_work.h"
 
 namespace {
@@ -64,8 +68,10 @@ struct InFolder {
 };
 
 // A private copy of examples/, the settings and definitions read there; tool_table, when
-// given, replaces the example's tool table and nc_source is copied in as the program.
-bool set_up_job(Job& job, const std::string& tool_table, const std::string& nc_source) {
+// given, replaces the example's tool table and nc_source is copied in as the program (or,
+// with nc_text, written there under that name).
+bool set_up_job(Job& job, const std::string& tool_table, const std::string& nc_source,
+                const std::string& nc_text = "") {
   std::string pattern = std::filesystem::temp_directory_path().string() + "/quarve-bench-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
@@ -77,7 +83,9 @@ bool set_up_job(Job& job, const std::string& tool_table, const std::string& nc_s
   if (ec) return false;
   if (!tool_table.empty()) std::ofstream(job.folder + "/atc.ttl") << tool_table;
   job.nc = job.folder + "/" + std::filesystem::path(nc_source).filename().string();
-  if (nc_source != job.nc) {
+  if (!nc_text.empty()) {
+    std::ofstream(job.nc) << nc_text;
+  } else if (nc_source != job.nc) {
     std::filesystem::copy_file(nc_source, job.nc,
                                std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) return false;
@@ -120,22 +128,29 @@ Job& example_job() {
   return job;
 }
 
-// The corpus program's tool and work box (its README).
+// The corpus program's tool and work box (its README), one job per pitch.
 Job& corpus_job(double pitch) {
-  static Job coarse, fine;
-  static bool tried_coarse = false, tried_fine = false;
-  Job& job = pitch > 0.2 ? coarse : fine;
-  bool& tried = pitch > 0.2 ? tried_coarse : tried_fine;
+  static std::map<double, Job> jobs;
+  const bool tried = jobs.count(pitch) > 0;
+  Job& job = jobs[pitch];
+  if (!tried) {
+    const std::string nc = corpus_program();
+    if (std::filesystem::exists(nc) && set_up_job(job, kCorpusToolTable, nc)) {
+      std::copy(kCorpusBox, kCorpusBox + 6, job.box);
+      job.pitch = pitch;
+    }
+  }
+  return job;
+}
+
+Job& ball_raster_job() {
+  static Job job;
+  static bool tried = false;
   if (!tried) {
     tried = true;
-    // QUARVE_CORPUS_DIR, when set, names another corpus folder (a worktree elsewhere).
-    const char* dir = std::getenv("QUARVE_CORPUS_DIR");
-    const std::string nc = std::string(dir && *dir ? dir : QUARVE_CORPUS) + "/flower_mold_mm.nc";
-    if (std::filesystem::exists(nc) &&
-        set_up_job(job, "I 1\nMAGAZINE 1 FLAT 1,10 \"FLAT D1\"\n  LENGTH 30\n", nc)) {
-      const double box[6] = {-3.93, -3.93, -9.95, 61.08, 61.05, 0.0};
-      std::copy(box, box + 6, job.box);
-      job.pitch = pitch;
+    if (set_up_job(job, kBallToolTable, "ball_raster.nc", ball_raster_program())) {
+      std::copy(kBallRasterBox, kBallRasterBox + 6, job.box);
+      job.pitch = kBallRasterPitch;
     }
   }
   return job;
@@ -208,6 +223,10 @@ void run_job(benchmark::State& state, Job& job, bool optimise = false, bool fast
   }
   state.counters["sub_steps/s"] =
       benchmark::Counter(double(sub_steps), benchmark::Counter::kIsRate);
+  state.counters["grid_nodes"] = double(WorkModel.node_count);
+  state.counters["nodes/s"] =
+      benchmark::Counter(double(WorkModel.node_count) * double(state.iterations()),
+                         benchmark::Counter::kIsRate);
   free_worker_arrays();
 }
 
@@ -221,9 +240,15 @@ void BM_CorpusFlowerMold_0_3mm(benchmark::State& state) { run_job(state, corpus_
 BENCHMARK(BM_CorpusFlowerMold_0_3mm)->Arg(0)->Arg(2)->Arg(4)->Arg(7)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CorpusFlowerMold_0_1mm(benchmark::State& state) { run_job(state, corpus_job(0.1)); }
-BENCHMARK(BM_CorpusFlowerMold_0_1mm)->Arg(0)->Arg(2)->Arg(4)->Arg(7)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CorpusFlowerMold_0_1mm)->Arg(0)->Arg(2)->Arg(4)->Arg(7)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The fast run of 32882 (mode 3) on the same jobs, on one thread ("threadnc" NO): whole
+void BM_CorpusFlowerMold_0_05mm(benchmark::State& state) { run_job(state, corpus_job(0.05)); }
+BENCHMARK(BM_CorpusFlowerMold_0_05mm)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CorpusFlowerMold_0_02mm(benchmark::State& state) { run_job(state, corpus_job(0.02)); }
+BENCHMARK(BM_CorpusFlowerMold_0_02mm)->Arg(0)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The fast run (mode 3) on the same jobs, "threadnc" NO (Arg 0) and with slices: whole
 // moves in one kernel call, the rest in the fast run's sub-steps.
 void BM_ExampleJobFast(benchmark::State& state) { run_job(state, example_job(), false, true); }
 BENCHMARK(BM_ExampleJobFast)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -236,7 +261,26 @@ BENCHMARK(BM_CorpusFlowerMold_0_3mm_Fast)->Arg(0)->Unit(benchmark::kMillisecond)
 void BM_CorpusFlowerMold_0_1mm_Fast(benchmark::State& state) {
   run_job(state, corpus_job(0.1), false, true);
 }
-BENCHMARK(BM_CorpusFlowerMold_0_1mm_Fast)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CorpusFlowerMold_0_1mm_Fast)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CorpusFlowerMold_0_05mm_Fast(benchmark::State& state) {
+  run_job(state, corpus_job(0.05), false, true);
+}
+BENCHMARK(BM_CorpusFlowerMold_0_05mm_Fast)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CorpusFlowerMold_0_02mm_Fast(benchmark::State& state) {
+  run_job(state, corpus_job(0.02), false, true);
+}
+BENCHMARK(BM_CorpusFlowerMold_0_02mm_Fast)->Arg(0)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The level-line raster of a Ø10 ball at 0.1 mm, classic and fast.
+void BM_BallRaster(benchmark::State& state) { run_job(state, ball_raster_job()); }
+BENCHMARK(BM_BallRaster)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BallRaster_Fast(benchmark::State& state) {
+  run_job(state, ball_raster_job(), false, true);
+}
+BENCHMARK(BM_BallRaster_Fast)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The example job drawn as it is cut, without a display and outside batch mode: run mode 1
 // (real machining, 32774) repaints the changed region of the 800 x 600 view after every
