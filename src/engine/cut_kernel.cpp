@@ -72,7 +72,8 @@ struct KernelParams {
   double check_edge_sq, check_neck_sq, check_margin_edge, check_margin_neck, holder_bottom0;
 
   int fast, batch, paint_radius_interference, rapid_into, tip_switch, edge_switch, optimise;
-  int plain_cuts;  // a cut node needs no test, volume or re-projection (edge overruns aside)
+  int plain_cuts;  // a cut node needs no test, volume or re-projection (edge lengths aside)
+  int above_edge_clear;  // every part above the cutting edge stays above the work's top
   int volume, torque, peak_armed;
   double peak_length, peak_planar_length, peak_planar_ratio;
   int32_t line_value;
@@ -194,7 +195,12 @@ void load_params(KernelParams& k, const CutJobRecord& job, const CutGridRefRecor
   k.pick_height = WatchNode.pick_height;
   k.sink = x.sink;
   k.reproject = k.sink && k.sink->reproject && k.sink->touch && job.run_mode != kRunResult;
-  k.plain_cuts = !k.rapid_into && !(k.chip_sq > 0.0 && k.tip_switch > 0) && k.edge_switch != 1 &&
+  // Nothing beyond the edge cuts with the arbor switch at 0, nor where every part there
+  // stays above the work's top (the heights stay at or below it, as the reach radius has
+  // it too; the margin takes in the rounding of the profile's sampled floor).
+  k.above_edge_clear =
+      k.arbor_switch == 0 || k.z + p.above_edge_floor > WorkModel.top_z + 1e-3;
+  k.plain_cuts = !k.rapid_into && !(k.chip_sq > 0.0 && k.tip_switch > 0) &&
                  !k.paint_radius_interference && !k.volume && !k.reproject;
 }
 
@@ -517,11 +523,15 @@ struct PlainRow {
   int32_t* lines;
   int64_t row_base;
   double x, z, pitch, dy, dy2, edge_sq, outer_sq, move_dx, move_dy;
+  double tip_sq, corner_outer_sq;  // the zones of the running floors
   CuttingPart part;
   float edge_limit, hr;
   int32_t line_value;
   uint8_t pen, row_bits;  // row_bits: the direction bits when they hold for the whole row
-  bool stop_beyond, plain, edge_check;
+  bool stop_beyond, plain, edge_check, edge_measure;
+  bool falls;  // the running height keeps to the floors of the cutting part's zones
+  float floor1, floor2, floor3;
+  float top_cut;     // edge_measure: the highest height a cut node had before the cut
   unsigned classes;  // bit n: a node of direction class n was cut
   int64_t lowered;
   int walk_end;  // the last column the half-row looked at
@@ -534,8 +544,10 @@ enum PlainBits { kNodeBits, kRowBits };
 // The common node of the common case: a plain cut of the cutting part. Walks the half-row
 // until a node needs more than that and returns its column (past `to` when none did); the
 // running height, the classes and the count of lowered nodes go back in p.
-template <int Sweep, int Form, int Bits>  // Sweep: 0 the full distance, 1 |dy|, 2 |dx|
-int plain_half_row(PlainRow& p, int from, int to, int step) {
+// Sweep: 0 the full distance, 1 |dy|, 2 |dx|; Step: +1 or -1.
+template <int Sweep, int Form, int Bits, int Step>
+[[gnu::always_inline]] inline int plain_half_row(PlainRow& p, int from, int to) {
+  constexpr int step = Step;
   float* const heights = p.heights;
   uint8_t* const cells = p.cells;
   int32_t* const lines = p.lines;
@@ -547,7 +559,16 @@ int plain_half_row(PlainRow& p, int from, int to, int step) {
   const int32_t line_value = p.line_value;
   const uint8_t pen = p.pen, row_bits = p.row_bits;
   const bool stop_beyond = p.stop_beyond, plain = p.plain, edge_check = p.edge_check;
-  float hr = p.hr;
+  const bool edge_measure = p.edge_measure, falls = p.falls;
+  const double tip_sq = p.tip_sq, corner_outer_sq = p.corner_outer_sq;
+  const float floor1 = p.floor1, floor2 = p.floor2, floor3 = p.floor3;
+  // The running height after a node of the cutting part at d2 with tool height h, as
+  // running_height has it.
+  auto running = [&](double d2, float h) {
+    if (!falls) return h;
+    return std::min(h, d2 <= tip_sq ? floor1 : d2 <= corner_outer_sq ? floor2 : floor3);
+  };
+  float hr = p.hr, top_cut = p.top_cut;
   unsigned classes = p.classes;
   int64_t lowered = p.lowered;
   int c = from;
@@ -565,11 +586,12 @@ int plain_half_row(PlainRow& p, int from, int to, int step) {
     }
     const float h = float(z + cutting_part_height<Form>(part, d2));
     if (!(h < old)) {
-      hr = h;
+      hr = running(d2, h);
       continue;
     }
     if (!plain || (edge_check && old > edge_limit)) break;  // a test to make
-    hr = h;
+    hr = running(d2, h);
+    if (edge_measure) top_cut = std::max(top_cut, old);
     if constexpr (Bits == kRowBits) {
       cells[i] = uint8_t((cells[i] & row_bits) | pen);
     } else {
@@ -586,24 +608,98 @@ int plain_half_row(PlainRow& p, int from, int to, int step) {
   if (step > 0 ? c <= to : c >= to) p.walk_end = c;
   else if (p.walk_end == INT_MIN) p.walk_end = to;
   p.hr = hr;
+  p.top_cut = top_cut;
   p.classes = classes;
   p.lowered = lowered;
   return c;
 }
 
-using PlainHalfRow = int (*)(PlainRow&, int, int, int);
-
+// The rows of a band in the plain loop, one form and kind of direction bits: every half-row
+// walked in this function's own locals (p does not leave it), handed to the general loop
+// from the node where the plain loop stopped.
 template <int Form, int Bits>
-PlainHalfRow plain_half_row_for(int sweep) {
-  return sweep == 1 ? plain_half_row<1, Form, Bits>
-         : sweep == 2 ? plain_half_row<2, Form, Bits>
-                      : plain_half_row<0, Form, Bits>;
+void plain_band_rows(const KernelParams& k, Band& b, PlainRow p) {
+  // k's fields in locals: the byte stores of the walks could alias any field read through k.
+  const double y = k.y, pitch = k.pitch;
+  const int64_t nx = k.nx;
+  const int direction = k.direction, last_row = k.last_row, first_row = b.first_row;
+  const int band_last_row = b.last_row;
+  const bool fast = k.fast;
+  const int centre_in = k.centre_in, next_in = k.next_in;
+  const int centre_col = k.centre_col, next_col = k.next_col;
+  const int first_col = k.first_col, rect_last_col = k.rect_last_col;
+  const float start_height = k.start_height;
+  const uint8_t pen_byte = k.pen_byte;
+  int32_t* const row_work = b.row_work;
+  for (int r = first_row; r <= band_last_row; ++r) {
+    p.dy = y - double(r) * pitch;
+    p.dy2 = p.dy * p.dy;
+    p.row_base = int64_t(r) * nx;
+    const bool swept_y = (direction == 2 && p.dy >= 0.0) || (direction == -2 && p.dy <= 0.0);
+    unsigned row_class = 0;
+    if constexpr (Bits == kRowBits) {  // the byte keeps bit 7 and takes these bits with the pen
+      uint8_t bits = 0;
+      int node_class = 1;
+      if (fast) {
+        p.row_bits = 0;
+      } else {
+        node_class = direction_class(k, 0.0, p.dy, bits);
+        p.row_bits = kCellKeptBit;
+      }
+      row_class = fast ? 0u : 1u << node_class;
+      p.pen = uint8_t(pen_byte | bits);
+    }
+    const int64_t lowered_before = p.lowered;
+    int walked = 0;
+    for (int half = 0; half < 2; ++half) {
+      if (!(half == 0 ? centre_in : next_in)) continue;
+      const int from = half == 0 ? centre_col : next_col;
+      const int to = half == 0 ? first_col : rect_last_col;
+      const int step = half == 0 ? -1 : 1;
+      const bool swept_x = direction == (half == 0 ? 1 : -1);
+      p.hr = start_height;
+      p.walk_end = INT_MIN;
+      const int stop =
+          half == 0 ? (swept_x   ? plain_half_row<1, Form, Bits, -1>(p, from, to)
+                       : swept_y ? plain_half_row<2, Form, Bits, -1>(p, from, to)
+                                 : plain_half_row<0, Form, Bits, -1>(p, from, to))
+                    : (swept_x   ? plain_half_row<1, Form, Bits, 1>(p, from, to)
+                       : swept_y ? plain_half_row<2, Form, Bits, 1>(p, from, to)
+                                 : plain_half_row<0, Form, Bits, 1>(p, from, to));
+      if (row_work)
+        walked +=
+            std::abs((step > 0 ? stop <= to : stop >= to) ? to - from : p.walk_end - from) + 1;
+      if (step > 0 ? stop <= to : stop >= to) {
+        const bool edge_row = r == 0 || r == last_row;
+        const double weight = edge_row ? 0.5 * k.cell_area : k.cell_area;
+        cut_half_row<false>(k, b, r, p.dy, weight, stop, to, step, swept_x, swept_y, p.hr);
+      }
+    }
+    if (p.lowered > lowered_before) p.classes |= row_class;
+    if (row_work) row_work[r] = walked;
+  }
+  if (p.lowered > 0) {
+    b.res.touched = 1;
+    b.res.lowered_nodes += p.lowered;
+  }
+  if (p.top_cut > -std::numeric_limits<float>::infinity())
+    b.res.required[1] = std::max(b.res.required[1], double(p.top_cut) - k.z);
+  // Classes fold as the node rule does: one class alone stays, any mix gives 0.
+  if (p.classes) {
+    const unsigned c = p.classes;
+    const int folded = c == 2u ? 1 : c == 4u ? 2 : c == 8u ? 3 : 0;
+    b.res.cut_direction = combine_cut_direction(b.res.cut_direction, folded);
+  }
 }
 
 // Every row of a band for the common case: no clearance test, no required lengths above
-// the edge, a rising underside. Each half-row runs the plain loop; from the first node that needs a
-// test or the shape above the edge, the general loop takes over with the same running
-// height, so the result is the general loop's.
+// the edge (where the underside dips, the running height keeps to the floors as in the
+// general loop). Each half-row runs the plain loop; from the first node that needs a test or
+// the shape above the edge, the general loop takes over with the same running height, so
+// the result is the general loop's. The effective edge length in measuring mode
+// takes the highest height cut (the rounding of old - z keeps the order of the heights, so
+// the largest difference is that of the highest). When every part above the cutting edge
+// stays above the work's top, a half-row ends at the edge: no node beyond it can be cut.
 void cut_band_rows_plain(const KernelParams& k, Band& b) {
   PlainRow p;
   p.heights = k.heights;
@@ -613,19 +709,28 @@ void cut_band_rows_plain(const KernelParams& k, Band& b) {
   p.z = k.z;
   p.pitch = k.pitch;
   p.edge_sq = k.edge_sq;
-  p.outer_sq = k.outer_sq;
+  p.outer_sq = k.above_edge_clear ? -kInf : k.outer_sq;
   p.move_dx = k.move_dx;
   p.move_dy = k.move_dy;
   p.part = k.part;
   p.edge_limit = k.edge_limit;
   p.line_value = k.line_value;
   p.pen = k.pen_byte;
-  p.stop_beyond = !k.attachment;
+  p.row_bits = 0;
+  p.stop_beyond = !k.attachment || k.above_edge_clear;
   // A watch node that can fire is left to the general loop.
   const bool watch = k.watch && k.watch_index >= 0 &&
                      k.watch_index < int64_t(k.nx) * (k.last_row + 1);
   p.plain = k.plain_cuts && !watch;
   p.edge_check = k.edge_switch >= 2;
+  p.edge_measure = k.edge_switch == 1;
+  p.falls = k.falls;
+  p.tip_sq = k.tip_sq;
+  p.corner_outer_sq = k.corner_outer_sq;
+  p.floor1 = k.floor[1];
+  p.floor2 = k.floor[2];
+  p.floor3 = k.floor[3];
+  p.top_cut = -std::numeric_limits<float>::infinity();
   p.classes = 0;
   p.lowered = 0;
   const CuttingPart& part = k.part;
@@ -636,68 +741,20 @@ void cut_band_rows_plain(const KernelParams& k, Band& b) {
                    : part.tip_sq >= k.edge_sq && part.bottom_form == kFlatBottom ? kFlatForm
                                                                                  : kAnyForm;
   const bool row_bits = k.fast || k.plunge || k.move_dy == 0.0;
-  for (int r = b.first_row; r <= b.last_row; ++r) {
-    p.dy = k.y - double(r) * k.pitch;
-    p.dy2 = p.dy * p.dy;
-    p.row_base = int64_t(r) * k.nx;
-    const bool swept_y = (k.direction == 2 && p.dy >= 0.0) || (k.direction == -2 && p.dy <= 0.0);
-    unsigned row_class = 0;
-    if (row_bits) {  // the byte keeps bit 7 and takes these bits with the pen
-      uint8_t bits = 0;
-      int node_class = 1;
-      if (k.fast) {
-        p.row_bits = 0;
-      } else {
-        node_class = direction_class(k, 0.0, p.dy, bits);
-        p.row_bits = kCellKeptBit;
-      }
-      row_class = k.fast ? 0u : 1u << node_class;
-      p.pen = uint8_t(k.pen_byte | bits);
-    }
-    const int64_t lowered_before = p.lowered;
-    int walked = 0;
-    for (int half = 0; half < 2; ++half) {
-      if (!(half == 0 ? k.centre_in : k.next_in)) continue;
-      const int from = half == 0 ? k.centre_col : k.next_col;
-      const int to = half == 0 ? k.first_col : k.rect_last_col;
-      const int step = half == 0 ? -1 : 1;
-      const bool swept_x = k.direction == (half == 0 ? 1 : -1);
-      const int sweep = swept_x ? 1 : swept_y ? 2 : 0;
-      PlainHalfRow run = row_bits ? (form == kBallForm   ? plain_half_row_for<kBallForm, kRowBits>(sweep)
-                                     : form == kFlatForm ? plain_half_row_for<kFlatForm, kRowBits>(sweep)
-                                                         : plain_half_row_for<kAnyForm, kRowBits>(sweep))
-                                  : (form == kBallForm   ? plain_half_row_for<kBallForm, kNodeBits>(sweep)
-                                     : form == kFlatForm ? plain_half_row_for<kFlatForm, kNodeBits>(sweep)
-                                                         : plain_half_row_for<kAnyForm, kNodeBits>(sweep));
-      p.hr = k.start_height;
-      p.walk_end = INT_MIN;
-      const int stop = run(p, from, to, step);
-      walked += std::abs((step > 0 ? stop <= to : stop >= to) ? to - from : p.walk_end - from) + 1;
-      if (step > 0 ? stop <= to : stop >= to) {
-        const bool edge_row = r == 0 || r == k.last_row;
-        const double weight = edge_row ? 0.5 * k.cell_area : k.cell_area;
-        cut_half_row<false>(k, b, r, p.dy, weight, stop, to, step, swept_x, swept_y,
-                            p.hr);
-      }
-    }
-    if (p.lowered > lowered_before) p.classes |= row_class;
-    if (b.row_work) b.row_work[r] = walked;
-  }
-  if (p.lowered > 0) {
-    b.res.touched = 1;
-    b.res.lowered_nodes += p.lowered;
-  }
-  // Classes fold as the node rule does: one class alone stays, any mix gives 0.
-  if (p.classes) {
-    const unsigned c = p.classes;
-    const int folded = c == 2u ? 1 : c == 4u ? 2 : c == 8u ? 3 : 0;
-    b.res.cut_direction = combine_cut_direction(b.res.cut_direction, folded);
+  if (row_bits) {
+    if (form == kBallForm) plain_band_rows<kBallForm, kRowBits>(k, b, p);
+    else if (form == kFlatForm) plain_band_rows<kFlatForm, kRowBits>(k, b, p);
+    else plain_band_rows<kAnyForm, kRowBits>(k, b, p);
+  } else {
+    if (form == kBallForm) plain_band_rows<kBallForm, kNodeBits>(k, b, p);
+    else if (form == kFlatForm) plain_band_rows<kFlatForm, kNodeBits>(k, b, p);
+    else plain_band_rows<kAnyForm, kNodeBits>(k, b, p);
   }
 }
 
 template <bool Mill>
 void cut_band_rows(const KernelParams& k, Band& b) {
-  if (!Mill && !k.clearance && !k.measure_above_edge && !k.falls) {
+  if (!Mill && !k.clearance && !k.measure_above_edge) {
     cut_band_rows_plain(k, b);
     return;
   }

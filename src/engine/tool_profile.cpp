@@ -566,4 +566,5 @@ void set_running_floors() {
     beyond = std::min(beyond, low[size_t(z)]);
   }
   p.running_floor[0] = std::min(0.0, beyond);
+  p.above_edge_floor = std::min({low[4], low[5], low[6]});
 }

@@ -159,6 +159,9 @@ struct ToolProfileRecord {
   // earlier one, as a taper ball's side line below its corner arc).
   std::array<double, 7> running_floor{};
   int profile_falls = 0;
+  // The lowest height of every part above the cutting edge (neck, shank, holder and
+  // attachment); infinite when there is none.
+  double above_edge_floor = 0.0;
 };
 extern ToolProfileRecord ToolProfile;
 
