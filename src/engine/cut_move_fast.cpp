@@ -129,6 +129,90 @@ struct Grid {
   double pitch;
 };
 
+// A horizontal line along X or Y over the node box c0..c1 x r0..r1, in the order and with
+// the arithmetic of the general line below: with one of the direction's components zero,
+// the line parameter of a node depends on its column alone (its row for a line along Y)
+// and its distance from the line on its row alone (column), so each is worked out once,
+// and the band's height once per row (column); only the nodes beyond the end take their
+// distance from the end point.
+void cut_axis_line(Lowering& low, const Grid& g, const double S[3], const double E[3],
+                   double reach_sq, const CuttingPart& part, double zc, int c0, int c1, int r0,
+                   int r1) {
+  const double dx = E[0] - S[0], dy = E[1] - S[1];
+  const double l2 = dx * dx + dy * dy, len = std::sqrt(l2);
+  const double z = S[2];
+  const bool along_x = dy == 0.0;
+  // Per column (along X) or per row (along Y): the line parameter t of the node and, for
+  // the other index, the squared distance from the line.
+  static thread_local std::vector<double> t_of, band_sq;
+  static thread_local std::vector<float> band_h;
+  const int n_t = along_x ? c1 - c0 + 1 : r1 - r0 + 1;
+  const int n_band = along_x ? r1 - r0 + 1 : c1 - c0 + 1;
+  t_of.resize(size_t(n_t));
+  band_sq.resize(size_t(n_band));
+  band_h.resize(size_t(n_band));
+  for (int k = 0; k < n_t; ++k) {
+    const double X = (along_x ? c0 + k : 0) * g.pitch, Y = (along_x ? 0 : r0 + k) * g.pitch;
+    // The general t with the zero component's product left out: it only adds a zero.
+    t_of[size_t(k)] = (along_x ? (X - S[0]) * dx : (Y - S[1]) * dy) / l2;
+  }
+  for (int k = 0; k < n_band; ++k) {
+    const double X = (along_x ? 0 : c0 + k) * g.pitch, Y = (along_x ? r0 + k : 0) * g.pitch;
+    const double dl = std::fabs(along_x ? (S[1] - Y) * dx : (S[0] - X) * dy) / len;
+    band_sq[size_t(k)] = dl * dl;
+    band_h[size_t(k)] = dl * dl > reach_sq
+                            ? std::numeric_limits<float>::infinity()
+                            : float(profile_height(part, z, zc, std::sqrt(dl * dl), dl * dl));
+  }
+  float* const heights = low.heights;
+  uint8_t* const cells = low.cells;
+  int32_t* const lines = low.lines;
+  const int64_t nx = low.nx;
+  const float floor_z = float(z + ToolProfile.running_floor[0]);
+  // A band node within the cutting edge that nothing tests, marks, shows or watches: the
+  // store of node() done here (height, pen byte, line number, counts).
+  const int64_t watch = WatchNode.node_index;
+  const bool plain = !low.penki && !low.rapid_marks && !low.sink &&
+                     !(low.context.watch && watch >= 0 && watch < nx * (g.last_row + 1));
+  const double edge_sq = ToolProfile.edge_radius_sq;
+  const uint8_t pen = CurrentTool.pen_byte;
+  const int32_t line = low.context.line_value;
+  int64_t stored = 0;
+  for (int r = r0; r <= r1; ++r) {
+    const double Y = r * g.pitch;
+    const int64_t base = int64_t(r) * nx;
+    for (int c = c0; c <= c1; ++c) {
+      const int64_t i = base + c;
+      if (!(heights[i] > floor_z)) continue;
+      const double t = t_of[size_t(along_x ? c - c0 : r - r0)];
+      if (t < 0.0) continue;
+      const int b = along_x ? r - r0 : c - c0;
+      if (t <= 1.0) {
+        const float h = band_h[size_t(b)];
+        if (!(h < heights[i])) continue;  // as node() would find
+        if (plain && band_sq[size_t(b)] <= edge_sq && std::isfinite(h)) {
+          heights[i] = h;
+          cells[i] = pen;
+          if (lines) lines[i] = line;
+          ++stored;
+          continue;
+        }
+        low.node(c, r, h, band_sq[size_t(b)]);
+        continue;
+      }
+      const double X = c * g.pitch;
+      const double d_sq = (X - E[0]) * (X - E[0]) + (Y - E[1]) * (Y - E[1]);
+      if (d_sq > reach_sq) continue;
+      low.node(c, r, profile_height(part, z, zc, std::sqrt(d_sq), d_sq), d_sq);
+    }
+  }
+  if (stored > 0) {
+    CutStepResult.touched = 1;
+    low.lowered = 1;
+    low.count += stored;
+  }
+}
+
 // A horizontal line: the tip stays at z. Axis-parallel lines take the start row (column)
 // itself; other lines only what lies ahead of the start.
 void cut_horizontal_line(Lowering& low, const Grid& g, const double S[3], const double E[3],
@@ -149,6 +233,10 @@ void cut_horizontal_line(Lowering& low, const Grid& g, const double S[3], const 
   const double reach_sq = reach * reach;
   const float floor_z = float(z + ToolProfile.running_floor[0]);
   const double len = std::sqrt(l2);
+  if (axis) {
+    cut_axis_line(low, g, S, E, reach_sq, part, zc, c0, c1, r0, r1);
+    return;
+  }
   for (int r = r0; r <= r1; ++r) {
     const double Y = r * g.pitch;
     for (int c = c0; c <= c1; ++c) {

@@ -137,10 +137,16 @@ int tool_footprint_nodes(const double position[3], double radius, double pitch, 
 int prepare_tool_position(int run_mode, int sub_step_index, double pitch, int nx, int ny,
                           int last_col, int last_row, int step_direction, double step_x,
                           double step_y, CutJobRecord& job, int& row0, int& row1) {
-  const CutContextRecord& x = CutContext;
   reset_cut_results();
   if (run_mode == kRunReal || (run_mode == kRunSkip && sub_step_index == 1)) clear_shown_area();
+  return locate_tool_position(run_mode, pitch, nx, ny, last_col, last_row, step_direction,
+                              step_x, step_y, job, row0, row1);
+}
 
+int locate_tool_position(int run_mode, double pitch, int nx, int ny, int last_col,
+                         int last_row, int step_direction, double step_x, double step_y,
+                         CutJobRecord& job, int& row0, int& row1) {
+  const CutContextRecord& x = CutContext;
   tool_tip_position(g_tip);
   const double z = g_tip[2];
 

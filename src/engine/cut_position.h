@@ -42,3 +42,9 @@ int grid_index(double v);
 int prepare_tool_position(int run_mode, int sub_step_index, double pitch, int nx, int ny,
                           int last_col, int last_row, int step_direction, double step_x,
                           double step_y, CutJobRecord& job, int& row0, int& row1);
+// The set-up of a cut without the reset of the results and the area to repaint: the tip
+// position, the edge limit, the clearance mode, the reach and the node rectangle, clipped,
+// as prepare_tool_position finds them (for the positions of a move cut in one pass).
+int locate_tool_position(int run_mode, double pitch, int nx, int ny, int last_col,
+                         int last_row, int step_direction, double step_x, double step_y,
+                         CutJobRecord& job, int& row0, int& row1);

@@ -719,17 +719,18 @@ int cut_move_in_one_pass() {
                            ToolPosition[2]};
     set_cut_context_position();
     FlatStepCut& f = steps[size_t(i - 1)];
+    CutJobRecord job;
+    int row0 = 0, row1 = -1;
+    // The tip as the set-up finds it (job.position), the rectangle of a cut in mode 3 with
+    // nothing reset: the pass sets the results once for the move.
+    f.reaches = locate_tool_position(kRunResult, w.pitch, w.nx, w.ny, w.last_col, w.last_row,
+                                     0, s.step_vector[0], s.step_vector[1], job, row0, row1);
     double tip[3];
     tool_tip_position(tip);
     f.x = tip[0];
     f.y = tip[1];
     f.z = tip[2];
     lowest = std::min(lowest, tip[2]);
-    CutJobRecord job;
-    int row0 = 0, row1 = -1;
-    f.reaches = prepare_tool_position(kRunResult, 0, w.pitch, w.nx, w.ny, w.last_col,
-                                      w.last_row, 0, s.step_vector[0], s.step_vector[1], job,
-                                      row0, row1);
     if (!f.reaches) continue;
     f.row0 = row0;
     f.row1 = row1;
