@@ -96,8 +96,10 @@ struct Band {
   int32_t* row_work;  // nodes walked per row (indexed by row), or null
 };
 
-void load_params(KernelParams& k, const CutJobRecord& job, const CutGridRefRecord& g, int mill,
-                 double mill_step_x, double mill_step_y) {
+// What a band reads of the tool, the grid and the context: the same for every cut of a run
+// of bands with one tool.
+void load_tool_params(KernelParams& k, const CutGridRefRecord& g, int mill, double mill_step_x,
+                      double mill_step_y) {
   const ToolProfileRecord& p = ToolProfile;
   const CurrentToolRecord& ct = CurrentTool;
   const CutContextRecord& x = CutContext;
@@ -110,21 +112,6 @@ void load_params(KernelParams& k, const CutJobRecord& job, const CutGridRefRecor
   k.last_row = g.last_row;
   k.pitch = g.pitch;
   k.cell_area = g.cell_area;
-
-  k.x = job.position[0];
-  k.y = job.position[1];
-  k.z = job.position[2];
-  k.zc = job.centre_z;
-  k.tip_f = float(k.z);
-  k.direction = job.step_direction;
-  k.clearance = job.clearance_mode;
-  k.edge_limit = job.edge_limit_z;
-  k.first_col = job.first_col;
-  k.rect_last_col = job.last_col;
-  k.centre_col = job.centre_col;
-  k.next_col = job.next_col;
-  k.centre_in = job.centre_col_in;
-  k.next_in = job.next_col_in;
 
   k.tip_sq = p.tip_radius_sq;
   k.corner_outer_sq = p.corner_outer_radius_sq;
@@ -139,13 +126,10 @@ void load_params(KernelParams& k, const CutJobRecord& job, const CutGridRefRecor
   k.half_diameter = t.diameter / 2.0;
   k.chip_sq = p.chip_radius_sq;
   k.falls = !mill && p.profile_falls;
-  k.start_height = mill ? k.tip_f : float(k.z + p.running_floor[0]);
-  for (size_t z = 0; z < k.floor.size(); ++z) k.floor[z] = float(k.z + p.running_floor[z]);
 
   k.mill = mill;
   k.mill_sq = p.mill_radius_sq;
   k.disc_radius = t.corner_offset;
-  k.disc_z = k.tip_f + t.corner_height;
   k.mill_step_x = std::fabs(mill_step_x);
   k.mill_step_y = std::fabs(mill_step_y);
 
@@ -184,16 +168,36 @@ void load_params(KernelParams& k, const CutJobRecord& job, const CutGridRefRecor
   k.peak_planar_ratio = x.peak_planar_ratio;
   k.line_value = x.line_value;
   k.pen_byte = ct.pen_byte;
-  const auto& now = x.tool_position;
-  const auto& before = x.previous_point;
-  k.plunge = now[0] == before[0] && now[1] == before[1];
-  k.move_dx = now[0] - before[0];
-  k.move_dy = now[1] - before[1];
   k.watch = x.watch;
   k.watch_index = WatchNode.node_index;
   k.watch_first_only = x.watch_first_cut_only;
   k.pick_height = WatchNode.pick_height;
   k.sink = x.sink;
+}
+
+// What a band reads of its tool position.
+void load_job_params(KernelParams& k, const CutJobRecord& job, int mill) {
+  const ToolProfileRecord& p = ToolProfile;
+  k.x = job.position[0];
+  k.y = job.position[1];
+  k.z = job.position[2];
+  k.zc = job.centre_z;
+  k.tip_f = float(k.z);
+  k.direction = job.step_direction;
+  k.clearance = job.clearance_mode;
+  k.edge_limit = job.edge_limit_z;
+  k.first_col = job.first_col;
+  k.rect_last_col = job.last_col;
+  k.centre_col = job.centre_col;
+  k.next_col = job.next_col;
+  k.centre_in = job.centre_col_in;
+  k.next_in = job.next_col_in;
+  k.start_height = mill ? k.tip_f : float(k.z + p.running_floor[0]);
+  for (size_t z = 0; z < k.floor.size(); ++z) k.floor[z] = float(k.z + p.running_floor[z]);
+  k.disc_z = k.tip_f + CurrentTool.tool.corner_height;
+  k.plunge = job.plunge;
+  k.move_dx = job.move_dx;
+  k.move_dy = job.move_dy;
   k.reproject = k.sink && k.sink->reproject && k.sink->touch && job.run_mode != kRunResult;
   // Nothing beyond the edge cuts with the arbor switch at 0, nor where every part there
   // stays above the work's top (the heights stay at or below it, as the reach radius has
@@ -823,14 +827,18 @@ int combine_cut_direction(int direction, int node_class) {
 
 void cut_band(WorkerSlot& slot, const CutJobRecord& job, const CutGridRefRecord& grid,
               int radius_mill, double mill_step_x, double mill_step_y) {
-  KernelParams k;
-  load_params(k, job, grid, radius_mill, mill_step_x, mill_step_y);
+  // A stretch's band keeps the tool's set-up of its previous cut on this thread.
+  static thread_local KernelParams k;
+  if (!slot.reuse_tool) load_tool_params(k, grid, radius_mill, mill_step_x, mill_step_y);
+  load_job_params(k, job, radius_mill);
   // Gathered on this thread's stack and stored once: the slot's line stays quiet.
   SliceResults results;
   if (CutContext.required_lengths) results.required = *CutContext.required_lengths;
   auto& work = CutWorkerPool.row_work;
-  int32_t* row_work =
-      !radius_mill && slot.last_row >= 0 && work.size() > size_t(slot.last_row) ? work.data() : nullptr;
+  int32_t* row_work = slot.keep_row_work && !radius_mill && slot.last_row >= 0 &&
+                              work.size() > size_t(slot.last_row)
+                          ? work.data()
+                          : nullptr;
   Band b{results, slot.marks, slot.first_row, slot.last_row, row_work};
   DeferredMarks& m = slot.marks;
   m.first_row_col1 = -1;
@@ -867,7 +875,12 @@ int cut_rows(WorkerSlot* slot) {
 
 void merge_slice_results(WorkerSlot& slot, const CutGridRefRecord& grid, int& contact_before,
                          const WorkerSlot* next) {
-  const SliceResults& s = slot.results;
+  merge_band_results(slot.results, contact_before);
+  apply_band_marks(slot.marks, slot.first_row, slot.last_row, grid,
+                   next ? &next->marks : nullptr, next ? next->first_row : 0, true);
+}
+
+void merge_band_results(const SliceResults& s, int& contact_before) {
   CutStepResultRecord& r = CutStepResult;
   r.removed_volume += s.removed_volume;
   r.volume_moment += s.volume_moment;
@@ -912,23 +925,36 @@ void merge_slice_results(WorkerSlot& slot, const CutGridRefRecord& grid, int& co
       v[6] = s.required[6];
     }
   }
+}
 
-  DeferredMarks& m = slot.marks;
-  const int after_row = slot.last_row + 1;
-  const DeferredMarks* n = next ? &next->marks : nullptr;
-  if (m.after_hi >= 0 && n && next->first_row == after_row && n->first_row_col0 <= n->first_row_col1) {
+void apply_band_marks(DeferredMarks& m, int first_row, int last_row, const CutGridRefRecord& grid,
+                      const DeferredMarks* next, int next_first_row, bool shown) {
+  const int after_row = last_row + 1;
+  if (m.after_hi >= 0 && next && next_first_row == after_row &&
+      next->first_row_col0 <= next->first_row_col1) {
     // A node the next band lowered was rewritten after the mark in a single pass.
     const float* now = grid.heights + int64_t(after_row) * grid.nx;
-    const int c0 = std::max(m.after_lo, n->first_row_col0), c1 = std::min(m.after_hi, n->first_row_col1);
+    const int c0 = std::max(m.after_lo, next->first_row_col0);
+    const int c1 = std::min(m.after_hi, next->first_row_col1);
     for (int c = c0; c <= c1; ++c)
-      if (now[c] < n->first_row[size_t(c - n->first_row_col0)]) m.after[size_t(c)] = 0;
+      if (now[c] < next->first_row[size_t(c - next->first_row_col0)]) m.after[size_t(c)] = 0;
   }
-  grow_by_deferred_marks(m.before, m.before_lo, m.before_hi, slot.first_row - 1, grid.nx);
-  grow_by_deferred_marks(m.after, m.after_lo, m.after_hi, after_row, grid.nx);
+  if (shown) {
+    grow_by_deferred_marks(m.before, m.before_lo, m.before_hi, first_row - 1, grid.nx);
+    grow_by_deferred_marks(m.after, m.after_lo, m.after_hi, after_row, grid.nx);
+  }
   if (m.before_hi >= 0)
-    apply_marks(m.before, m.before_lo, m.before_hi, grid.cells + int64_t(slot.first_row - 1) * grid.nx);
+    apply_marks(m.before, m.before_lo, m.before_hi, grid.cells + int64_t(first_row - 1) * grid.nx);
   if (m.after_hi >= 0)
     apply_marks(m.after, m.after_lo, m.after_hi, grid.cells + int64_t(after_row) * grid.nx);
+}
+
+void prepare_band_marks(DeferredMarks& m, int nx) {
+  const size_t n = size_t(std::max(nx, 0));
+  if (m.before.size() < n) m.before.assign(n, 0);
+  if (m.after.size() < n) m.after.assign(n, 0);
+  reset_marks(m);
+  m.first_row_col1 = -1;
 }
 
 void mark_node_neighbours(int64_t, int col, int row) {

@@ -37,7 +37,17 @@ void cut_band(WorkerSlot& slot, const CutJobRecord& job, const CutGridRefRecord&
 // lower. Writes: the context's required lengths.
 void merge_slice_results(WorkerSlot& slot, const CutGridRefRecord& grid, int& contact_before,
                          const WorkerSlot* next = nullptr);
+// merge_slice_results without the marks: a band's results into the records.
+void merge_band_results(const SliceResults& s, int& contact_before);
 // Every slot's deferred-mark rows hold at least nx columns (grown only).
 void ensure_mark_room(int nx);
+// The deferred neighbour marks of a finished band of rows first_row..last_row onto grid's
+// cells, as merge_slice_results applies them (next: the marks of the band cut after it,
+// which starts at next_first_row; null: none); shown: the marked nodes also grow the area
+// to repaint. The flags are cleared.
+void apply_band_marks(DeferredMarks& m, int first_row, int last_row, const CutGridRefRecord& grid,
+                      const DeferredMarks* next, int next_first_row, bool shown);
+// Marks of nx columns, none flagged and no first row kept.
+void prepare_band_marks(DeferredMarks& m, int nx);
 // The cut-direction class folded into a cut direction (the rule of one node).
 int combine_cut_direction(int direction, int node_class);

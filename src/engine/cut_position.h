@@ -2,6 +2,7 @@
 // position as they see it (CutJob), and what the last cut reported (CutStepResult,
 // InterferencePoint). cut_at_tool_position is the entry of every sub-step of a run.
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "records/engine_cut.h"
@@ -48,3 +49,28 @@ int prepare_tool_position(int run_mode, int sub_step_index, double pitch, int nx
 int locate_tool_position(int run_mode, double pitch, int nx, int ny, int last_col,
                          int last_row, int step_direction, double step_x, double step_y,
                          CutJobRecord& job, int& row0, int& row1);
+
+// One sub-step of a move as the run hands it over to be cut with others: the context's
+// positions at it, the step just made and its number as cut_at_tool_position takes it.
+struct SubStepCut {
+  std::array<double, 3> relative_position{}, tool_position{}, previous_point{};
+  double step_x = 0.0, step_y = 0.0, step_z = 0.0;
+  int sub_step_index = 0;
+};
+
+// A stretch of consecutive sub-steps of the current move whose cuts are each too small to
+// split: its rows go out in bands to the cutting workers, each band cutting every sub-step
+// over its rows in order, so that the grid comes out as one cut per sub-step leaves it.
+// The run takes each sub-step's results in order (take_sub_step_cut: CutStepResult,
+// InterferencePoint, the required lengths and the rest as cut_at_tool_position leaves them)
+// and ends the stretch with end_sub_step_cuts, giving the count it took: when the run ended
+// before the last, the sub-steps after it are undone. Returns the count cut together (at
+// most sub_steps_cut_together()), or 0 when the stretch is better cut one sub-step at a
+// time (nothing then changed): without slices, for the scribing tool and the radius mill, a
+// cut large enough to split on its own, or a neighbour mark falling across two bands.
+int sub_steps_cut_together();
+int cut_sub_steps_together(const SubStepCut* steps, int count, float* heights, uint8_t* cells,
+                           int32_t* line_numbers, int nx, int ny, int last_col, int last_row,
+                           double pitch, double cell_area, int run_mode);
+void take_sub_step_cut(int j);
+void end_sub_step_cuts(int taken);

@@ -44,3 +44,11 @@ int run_parked_worker(WorkerSlot& slot);
 // Cuts rows row0..row1 of the current CutJob: through the inline slot, or split over the
 // running pool's slices; then merges the results into the records.
 void cut_row_range(int row0, int row1);
+
+// The slices of the running pool (0 or 1: every cut runs on the calling thread).
+int cut_worker_slices();
+// Runs chunk(i) for i in 0..count-1 on the running pool's threads and the calling thread,
+// and returns once every chunk is done (on the calling thread alone without a pool, or
+// for a single chunk). The chunks write disjoint data; what the caller wrote before is seen
+// by every chunk, what every chunk wrote by the caller after the return.
+void run_on_cut_workers(int count, void (*chunk)(int));

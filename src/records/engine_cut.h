@@ -27,6 +27,10 @@ struct CutJobRecord {
   double centre_z = 0.0;             // tip z + corner_center_height
   int step_direction = 0;  // 0, or +-1 / +-2 after a pure step along +-X / +-Y
   float edge_limit_z = 0.0f;  // tip z + effective edge length with the edge check on
+  // The tool's motion in the plane since the previous sub-step (CutContext's positions):
+  // plunge 1 when it has none.
+  int plunge = 1;
+  double move_dx = 0.0, move_dy = 0.0;
 };
 extern CutJobRecord CutJob;
 
