@@ -591,14 +591,18 @@ int cut_move_fast(float* heights, uint8_t* cells, int32_t* line_numbers, int nx,
     split.kind = FastSplit::kVerticalArc;  // its walks go down the columns: never split
   }
   const int bands = splits ? fast_band_count(int64_t(r1 - r0 + 1) * (c1 - c0 + 1), r1 - r0 + 1) : 1;
+  static thread_local std::vector<int> ends;
+  const bool random = bands > 1 && random_band_ends(r0, r1, bands, ends);
   split.bands.clear();
   if (split.marks.size() < size_t(bands)) split.marks.resize(size_t(bands));
   for (int i = 0; i < bands; ++i) {
     split.bands.push_back(low);
     Lowering& b = split.bands.back();
     // Equal shares of the box's rows; the first band from row 0, the last to the last row.
-    b.first_row = i == 0 ? 0 : r0 + int(int64_t(r1 - r0 + 1) * i / bands);
-    b.last_row = i + 1 == bands ? last_row : r0 + int(int64_t(r1 - r0 + 1) * (i + 1) / bands) - 1;
+    b.first_row = i == 0 ? 0 : random ? ends[size_t(i - 1)] + 1 : r0 + int(int64_t(r1 - r0 + 1) * i / bands);
+    b.last_row = i + 1 == bands ? last_row
+                 : random       ? ends[size_t(i)]
+                                : r0 + int(int64_t(r1 - r0 + 1) * (i + 1) / bands) - 1;
     if (bands > 1) {
       DeferredMarks& m = split.marks[size_t(i)];
       prepare_band_marks(m, nx);
@@ -875,9 +879,12 @@ int64_t cut_flat_sub_steps(const FlatStepCut* steps, int n, int64_t& lowered_las
   const int bands = flat_band_count(work, int(rows));
   f.band_rows.clear();
   f.band_lowered.assign(size_t(bands), {0, 0});
+  static thread_local std::vector<int> ends;
+  const bool random = bands > 1 && random_band_ends(rmin, rmax, bands, ends);
   for (int i = 0; i < bands; ++i)
-    f.band_rows.push_back({rmin + int(int64_t(rows) * i / bands),
-                           rmin + int(int64_t(rows) * (i + 1) / bands) - 1});
+    f.band_rows.push_back(random ? std::pair<int, int>{i == 0 ? rmin : ends[size_t(i - 1)] + 1, ends[size_t(i)]}
+                                 : std::pair<int, int>{rmin + int(int64_t(rows) * i / bands),
+                                                       rmin + int(int64_t(rows) * (i + 1) / bands) - 1});
   if (bands > 1) {
     run_on_cut_workers(bands, cut_flat_band);
   } else {

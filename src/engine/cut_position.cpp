@@ -423,6 +423,14 @@ void take_whole_sub_step(int j) {
   }
   reset_cut_results();
   std::copy(st.tip, st.tip + 3, g_tip);
+  // The required lengths of every sub-step up to j, whether or not j itself reaches.
+  if (CutContext.required_lengths) {
+    auto& v = *CutContext.required_lengths;
+    for (int i = 0; i < s.bands_used; ++i) {
+      const auto& most = s.bands[size_t(i)].required[size_t(j)];
+      for (size_t k = 0; k <= 4; ++k) v[k] = std::max(v[k], most[k]);
+    }
+  }
   if (!st.reaches) return;
   const CutJobRecord& job = st.job;
   set_cut_job(job.run_mode, job.centre_col_in, job.next_col_in, job.first_col, job.last_col,
@@ -435,11 +443,6 @@ void take_whole_sub_step(int j) {
   for (int i = 0; i < s.bands_used; ++i) {
     const StretchBand& b = s.bands[size_t(i)];
     if (b.flags[size_t(j)] & kStepCut) merge_band_results(b.results[size_t(j)], contact_before);
-    if (CutContext.required_lengths) {
-      auto& v = *CutContext.required_lengths;
-      const auto& most = b.required[size_t(j)];
-      for (size_t k = 0; k <= 4; ++k) v[k] = std::max(v[k], most[k]);
-    }
   }
   if (CutStepResult.touched) WorkModel.state = 2;
 }
@@ -489,7 +492,7 @@ int cut_sub_steps_together(const SubStepCut* steps, int count, float* heights, u
     half = std::max({half, int(std::floor(tip[1] / pitch)) - r0, r1 - int(std::floor(tip[1] / pitch))});
     most_nodes = std::max<int64_t>(most_nodes, int64_t(r1 - r0 + 1) * (job.last_col - job.first_col + 1));
   }
-  // A cut worth splitting on its own is split so.
+  // A cut worth splitting on its own is split so (a test layout stretches every cut).
   if (row_hi < row_lo || (!pool.layout_seed && most_nodes >= 2 * int64_t(pool.min_slice_nodes)))
     return 0;
   for (int j = 0; j < count; ++j) {
@@ -529,7 +532,7 @@ int cut_sub_steps_together(const SubStepCut* steps, int count, float* heights, u
   double total = 0.0;
   for (double w : weight) total += w;
   std::vector<int> ends(size_t(bands), row_hi);
-  {
+  if (!random_band_ends(row_lo, row_hi, bands, ends)) {
     double sum = 0.0;
     int i = 0;
     for (int r = 0; r < rows && i + 1 < bands; ++r) {

@@ -408,3 +408,20 @@ void run_on_cut_workers(int count, void (*chunk)(int)) {
   finish_and_park_workers(count);
   pool.next_chunk.function.store(nullptr, std::memory_order_relaxed);
 }
+
+bool random_band_ends(int row0, int row1, int bands, std::vector<int>& ends) {
+  CutWorkerPoolRecord& pool = CutWorkerPool;
+  if (!pool.layout_seed || bands < 1 || row1 - row0 + 1 < bands) return false;
+  // bands - 1 distinct cuts among the rows' gaps.
+  ends.clear();
+  const int gaps = row1 - row0;
+  std::vector<int> cuts;
+  while (int(cuts.size()) < bands - 1) {
+    const int g = row0 + int(next_random(pool.layout_seed) % uint32_t(gaps));
+    if (std::find(cuts.begin(), cuts.end(), g) == cuts.end()) cuts.push_back(g);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  ends = cuts;
+  ends.push_back(row1);
+  return true;
+}

@@ -13,6 +13,8 @@
 // seen by the worker, and the worker's rows and results by the caller once it sees 2.
 // Parked workers block on the state word (wait/notify) instead of being suspended.
 #pragma once
+#include <vector>
+
 #include "platform/processors.h"
 #include "records/engine_workers.h"
 
@@ -47,6 +49,9 @@ void cut_row_range(int row0, int row1);
 
 // The slices of the running pool (0 or 1: every cut runs on the calling thread).
 int cut_worker_slices();
+// Test layouts (CutWorkerPool.layout_seed non-zero): the last rows of `bands` bands over
+// rows row0..row1 at random, every band holding a row. False without a seed (or rows).
+bool random_band_ends(int row0, int row1, int bands, std::vector<int>& ends);
 // Runs chunk(i) for i in 0..count-1 on the running pool's threads and the calling thread,
 // and returns once every chunk is done (on the calling thread alone without a pool, or
 // for a single chunk). The chunks write disjoint data; what the caller wrote before is seen
