@@ -143,6 +143,23 @@ Job& corpus_job(double pitch) {
   return job;
 }
 
+// The corpus program with a flat end mill of the given diameter at 0.3 mm.
+Job& corpus_tool_job(int diameter) {
+  static std::map<int, Job> jobs;
+  const bool tried = jobs.count(diameter) > 0;
+  Job& job = jobs[diameter];
+  if (!tried) {
+    const std::string nc = corpus_program();
+    const std::string table = "I 1\nMAGAZINE 1 FLAT " + std::to_string(diameter) +
+                              ",10 \"FLAT\"\n  LENGTH 60\n";
+    if (std::filesystem::exists(nc) && set_up_job(job, table, nc)) {
+      std::copy(kCorpusBox, kCorpusBox + 6, job.box);
+      job.pitch = 0.3;
+    }
+  }
+  return job;
+}
+
 Job& ball_raster_job() {
   static Job job;
   static bool tried = false;
@@ -169,10 +186,18 @@ bool fresh_work(const Job& job) {
   return true;
 }
 
-// optimise: the run is command 32831, the optimised NC program with escapes over the work
-// ("OPT-AIRCUT" ESCAPE) written into the job's folder, no cutting-monitoring data. fast:
-// the fast run of command 32882.
+// slices: "threadnc" (0: NO). optimise: the run is command 32831, the optimised NC program
+// with escapes over the work ("OPT-AIRCUT" ESCAPE) written into the job's folder, no
+// cutting-monitoring data. fast: the fast run of command 32882. run_job takes the slices
+// from the first argument.
+void run_job_slices(benchmark::State& state, Job& job, bool fast, int slices,
+                    bool optimise = false);
+
 void run_job(benchmark::State& state, Job& job, bool optimise = false, bool fast = false) {
+  run_job_slices(state, job, fast, int(state.range(0)), optimise);
+}
+
+void run_job_slices(benchmark::State& state, Job& job, bool fast, int slices, bool optimise) {
   if (!job.ready) {
     state.SkipWithError("the job cannot be set up (for the corpus: ../shared/corpus)");
     return;
@@ -190,7 +215,6 @@ void run_job(benchmark::State& state, Job& job, bool optimise = false, bool fast
   }
   // The progress display's fixed pauses at the head and the end are not the run's work.
   DefineSettings.progress_bar = 0;
-  const int slices = int(state.range(0));
   free_worker_arrays();
   DefineSettings.cut_thread_slices = slices;
   CutWorkerPool.cut_threads = std::max(0, slices - 1);
@@ -272,6 +296,20 @@ void BM_CorpusFlowerMold_0_02mm_Fast(benchmark::State& state) {
   run_job(state, corpus_job(0.02), false, true);
 }
 BENCHMARK(BM_CorpusFlowerMold_0_02mm_Fast)->Arg(0)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The corpus program with flat end mills from Ø1 to Ø50 at 0.3 mm (the first argument the
+// diameter, the second the slices), classic and fast: no slice count should be slower than
+// one thread.
+void corpus_tool_size(benchmark::State& state, bool fast) {
+  Job& job = corpus_tool_job(int(state.range(0)));
+  run_job_slices(state, job, fast, int(state.range(1)));
+}
+void BM_CorpusToolSize(benchmark::State& state) { corpus_tool_size(state, false); }
+BENCHMARK(BM_CorpusToolSize)->ArgsProduct({{1, 10, 20, 50}, {0, 2, 4, 8}})
+    ->ArgNames({"d", "slices"})->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_CorpusToolSize_Fast(benchmark::State& state) { corpus_tool_size(state, true); }
+BENCHMARK(BM_CorpusToolSize_Fast)->ArgsProduct({{1, 10, 20, 50}, {0, 2, 4, 8}})
+    ->ArgNames({"d", "slices"})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The level-line raster of a Ø10 ball at 0.1 mm, classic and fast.
 void BM_BallRaster(benchmark::State& state) { run_job(state, ball_raster_job()); }

@@ -880,11 +880,24 @@ int64_t cut_flat_sub_steps(const FlatStepCut* steps, int n, int64_t& lowered_las
   f.band_rows.clear();
   f.band_lowered.assign(size_t(bands), {0, 0});
   static thread_local std::vector<int> ends;
-  const bool random = bands > 1 && random_band_ends(rmin, rmax, bands, ends);
+  if (bands > 1 && !random_band_ends(rmin, rmax, bands, ends)) {
+    // Bands of equal work: a row weighs the chords of the edge circle at a few positions
+    // (the rows through the middle of the tool hold the most nodes).
+    static thread_local std::vector<double> weight;
+    weight.assign(rows, 0.0);
+    const double edge = ToolProfile.edge_radius;
+    for (int q = 0; q < 4; ++q) {
+      const FlatStepCut& st = steps[size_t(int64_t(n - 1) * q / 3)];
+      for (size_t r = 0; r < rows; ++r) {
+        const double dy = st.y - double(rmin + int(r)) * pitch;
+        weight[r] += 1.0 + std::sqrt(std::max(0.0, edge * edge - dy * dy)) / pitch;
+      }
+    }
+    weighted_band_ends(weight, rmin, bands, ends);
+  }
   for (int i = 0; i < bands; ++i)
-    f.band_rows.push_back(random ? std::pair<int, int>{i == 0 ? rmin : ends[size_t(i - 1)] + 1, ends[size_t(i)]}
-                                 : std::pair<int, int>{rmin + int(int64_t(rows) * i / bands),
-                                                       rmin + int(int64_t(rows) * (i + 1) / bands) - 1});
+    f.band_rows.push_back(bands > 1 ? std::pair<int, int>{i == 0 ? rmin : ends[size_t(i - 1)] + 1, ends[size_t(i)]}
+                                    : std::pair<int, int>{rmin, rmax});
   if (bands > 1) {
     run_on_cut_workers(bands, cut_flat_band);
   } else {

@@ -529,23 +529,8 @@ int cut_sub_steps_together(const SubStepCut* steps, int count, float* heights, u
       weight[size_t(r)] += 1.0 + std::sqrt(std::max(0.0, radius * radius - dy * dy)) / pitch;
     }
   }
-  double total = 0.0;
-  for (double w : weight) total += w;
-  std::vector<int> ends(size_t(bands), row_hi);
-  if (!random_band_ends(row_lo, row_hi, bands, ends)) {
-    double sum = 0.0;
-    int i = 0;
-    for (int r = 0; r < rows && i + 1 < bands; ++r) {
-      sum += weight[size_t(r)];
-      // Band i ends at the first row where the sum reaches its share, leaving a row for
-      // each band after it.
-      while (i + 1 < bands && sum >= total * (i + 1) / bands) ends[size_t(i++)] = row_lo + r;
-    }
-    for (int k = 1; k < bands; ++k) ends[size_t(k)] = std::max(ends[size_t(k)], ends[size_t(k - 1)] + 1);
-    for (int k = bands - 2; k >= 0; --k)
-      ends[size_t(k)] = std::min(ends[size_t(k)], row_hi - (bands - 1 - k));
-    ends[size_t(bands - 1)] = row_hi;
-  }
+  static thread_local std::vector<int> ends;
+  if (!random_band_ends(row_lo, row_hi, bands, ends)) weighted_band_ends(weight, row_lo, bands, ends);
   for (int i = 0; i < bands; ++i) {
     StretchBand& b = s.bands[size_t(i)];
     b.first_row = i == 0 ? row_lo : ends[size_t(i - 1)] + 1;

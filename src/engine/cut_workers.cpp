@@ -425,3 +425,25 @@ bool random_band_ends(int row0, int row1, int bands, std::vector<int>& ends) {
   ends.push_back(row1);
   return true;
 }
+
+void weighted_band_ends(const std::vector<double>& weight, int row0, int bands,
+                        std::vector<int>& ends) {
+  const int rows = int(weight.size());
+  const int row1 = row0 + rows - 1;
+  double total = 0.0;
+  for (double w : weight) total += w;
+  ends.assign(size_t(std::max(bands, 0)), row1);
+  if (bands < 1) return;
+  double sum = 0.0;
+  int i = 0;
+  for (int r = 0; r < rows && i + 1 < bands; ++r) {
+    sum += weight[size_t(r)];
+    // Band i ends at the first row where the sum reaches its share.
+    while (i + 1 < bands && sum >= total * (i + 1) / bands) ends[size_t(i++)] = row0 + r;
+  }
+  // Every band a row of its own.
+  for (int k = 1; k < bands; ++k) ends[size_t(k)] = std::max(ends[size_t(k)], ends[size_t(k - 1)] + 1);
+  for (int k = bands - 2; k >= 0; --k)
+    ends[size_t(k)] = std::min(ends[size_t(k)], row1 - (bands - 1 - k));
+  ends[size_t(bands - 1)] = row1;
+}

@@ -52,6 +52,10 @@ int cut_worker_slices();
 // Test layouts (CutWorkerPool.layout_seed non-zero): the last rows of `bands` bands over
 // rows row0..row1 at random, every band holding a row. False without a seed (or rows).
 bool random_band_ends(int row0, int row1, int bands, std::vector<int>& ends);
+// The last rows of `bands` bands over the rows row0.. of `weight` (one per row), each with
+// about an equal share of the weight and at least one row (bands at most the rows).
+void weighted_band_ends(const std::vector<double>& weight, int row0, int bands,
+                        std::vector<int>& ends);
 // Runs chunk(i) for i in 0..count-1 on the running pool's threads and the calling thread,
 // and returns once every chunk is done (on the calling thread alone without a pool, or
 // for a single chunk). The chunks write disjoint data; what the caller wrote before is seen
