@@ -3,7 +3,9 @@
 // a shared counter until none is left. A cut with little work uses fewer slices (one:
 // inline), and the chunk ends follow the rows' work in the last cut. Each chunk keeps its
 // partial results; the calling thread merges them in row order once every worker is done,
-// so every thread count and layout gives the results of one pass over the rows.
+// so every thread count and layout gives the results of one pass over the rows. The same
+// pool runs other splits by rows (run_on_cut_workers): a whole move of the fast run, a move
+// cut in one pass, a stretch of small classic cuts (engine/cut_position.h).
 //
 // Slot states: 1 run, 3 taken, 2 done and waiting, 0 parked, -1 quit. The caller writes 1,
 // 0 and -1; a worker takes its slot from 1 to 3 before it takes chunks (the caller does so
