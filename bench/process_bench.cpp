@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,8 +78,9 @@ bool write_ini(const ProcessJob& job, int slices) {
   std::stringstream text;
   text << in.rdbuf();
   const std::string value = slices > 0 ? std::to_string(slices) : "NO";
-  const std::string ini =
-      std::regex_replace(text.str(), std::regex("threadnc=[^\\r\\n]*"), "threadnc=" + value);
+  std::string ini, line;
+  while (std::getline(text, line))
+    ini += (line.rfind("threadnc=", 0) == 0 ? "threadnc=" + value : line) + "\n";
   std::ofstream out(job.folder + "/quarve.ini");
   out << ini;
   return bool(out);

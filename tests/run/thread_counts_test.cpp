@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,14 +46,21 @@ struct Job {
   const char* pitch;             // PITCH(WORK) of the program's own run
 };
 
+// The text with every line that starts with `key` replaced by `line`.
+std::string with_line(const std::string& text, const std::string& key, const std::string& line) {
+  std::istringstream in(text);
+  std::string out, l;
+  while (std::getline(in, l)) out += (l.rfind(key, 0) == 0 ? line : l) + "\n";
+  return out;
+}
+
 // The folder of a job: the example's files, its INI with "threadnc" set, the corpus tool.
 void set_up(const TempDir& dir, const Job& job, const std::string& threads) {
   for (const auto& e : std::filesystem::directory_iterator(QUARVE_SOURCE_DIR "/examples"))
     std::filesystem::copy_file(e.path(), dir.file(e.path().filename().string()));
   std::string ini = read_file(dir.file("quarve.ini"));
-  ini = std::regex_replace(ini, std::regex("threadnc=[^\\r\\n]*"), "threadnc=" + threads);
-  ini = std::regex_replace(ini, std::regex("PITCH\\(WORK\\)=[^\\r\\n]*"),
-                           std::string("PITCH(WORK)=") + job.pitch);
+  ini = with_line(ini, "threadnc=", "threadnc=" + threads);
+  ini = with_line(ini, "PITCH(WORK)=", std::string("PITCH(WORK)=") + job.pitch);
   dir.write("quarve.ini", ini);
   if (job.corpus) {
     dir.write("atc.ttl", "I 1\nMAGAZINE 1 FLAT 1,10 \"FLAT D1\"\n  LENGTH 30\n");
@@ -74,7 +80,15 @@ std::map<std::string, std::string> outcome(const TempDir& dir, const ProgramResu
     if (name == "quarve.ini" || name == "job.nc") continue;
     std::string text = read_file(e.path().string());
     for (size_t at; (at = text.find(folder)) != std::string::npos;) text.replace(at, folder.size(), "");
-    if (name == "quarve.log") text = std::regex_replace(text, std::regex("[0-9/]+ [0-9:]+："), "");
+    if (name == "quarve.log") {  // each line's clock up to its full-width colon
+      std::istringstream in(text);
+      std::string kept, l;
+      while (std::getline(in, l)) {
+        const size_t colon = l.find("：");
+        kept += (colon == std::string::npos ? l : l.substr(colon)) + "\n";
+      }
+      text = kept;
+    }
     files[name] = text;
   }
   files["exit code"] = std::to_string(r.exit_code);
