@@ -6,6 +6,8 @@
 // at least 8x one thread for the ball of 50.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include "records/engine_cut.h"
 #include "records/nc.h"
 #include "records/run.h"
+#include "run/cut_context.h"
 
 namespace {
 
@@ -121,6 +124,7 @@ void cut_ball(benchmark::State& state, int min_slice_nodes) {
   set_cut_grid(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col, w.last_row,
                w.pitch_squared);
   start_cut_workers();
+  build_cut_context();
   Raster raster;
   raster.start(diameter / 2);
   const double z = kTop - diameter / 2;
@@ -130,6 +134,7 @@ void cut_ball(benchmark::State& state, int min_slice_nodes) {
     ToolPosition = {raster.x, raster.y, z};
     SubStepState.previous_point = {raster.x - kStep, raster.y, z};
     SubStepState.relative_position = ToolPosition;
+    set_cut_context_position();
     cut_at_tool_position(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col, w.last_row,
                          w.pitch, w.pitch_squared, 3, 0, kStep, 0.0, 0.0);
     lowered += CutStepResult.lowered_nodes;
@@ -234,6 +239,34 @@ void BM_WorkerPoolStartStop(benchmark::State& state) {
   free_worker_arrays();
   state.counters["threads"] = threads;
 }
+// One hand-out of a split to a standing pool and back: chunks (the second argument a slice)
+// that do next to nothing, so that the time is the hand-over (the wake, the tickets, the
+// wait and the park).
+std::atomic<int64_t> g_chunks_done{0};
+void count_chunk(int) { g_chunks_done.fetch_add(1, std::memory_order_relaxed); }
+
+void BM_WorkerDispatch(benchmark::State& state) {
+  if (!ensure_work()) {
+    state.SkipWithError("work grid refused");
+    return;
+  }
+  const int threads = thread_count(state.range(0));
+  DefineSettings.cut_thread_slices = threads;
+  CutWorkerPool.cut_threads = threads - 1;
+  const WorkModelRecord& w = WorkModel;
+  set_cut_grid(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col, w.last_row,
+               w.pitch_squared);
+  alloc_worker_arrays();
+  start_cut_workers();
+  const int chunks = int(state.range(1)) * threads;
+  for (auto _ : state) run_on_cut_workers(chunks, count_chunk);
+  stop_cut_workers();
+  free_worker_arrays();
+  state.counters["threads"] = threads;
+}
+BENCHMARK(BM_WorkerDispatch)->ArgsProduct({{2, 4, 8}, {1, 4}})->ArgNames({"threads", "per_slice"})
+    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 BENCHMARK(BM_CutBallSliceSize)
     ->ArgsProduct({{10, 20, 50}, {4, 16}, {3000, 6000, 12000, 24000}})
     ->ArgNames({"d", "threads", "slice_nodes"})

@@ -1,13 +1,15 @@
-// Whole runs, as kCmdResultMachining runs them (machining with result display, batch
-// mode): the example job (examples/: its settings and definitions, an uncut work over the
-// INI's "INITIAL SIZE" at its work pitch, example.nc) and the corpus program
-// flower_mold_mm.nc (a Ø1 mm flat end mill over its stated work box at 0.3 and 0.1 mm),
-// each with "threadnc" NO, 2, 4, 7 and 16 slices. Reported: the time of one run and
-// sub-steps per second. A job runs in a private copy of examples/, where its report files
-// go. The corpus job is skipped when the corpus is not beside the project. The example job
-// also runs as the optimised-output run with escapes, beside mode 3. The *Fast benchmarks
-// run the fast run (kCmdFastResultMachining) on one thread, beside the classic runs'
-// Arg(0). BM_ExampleJobDrawn runs the example drawn, in modes 1 and 3, without batch mode.
+// Whole runs, as kCmdResultMachining runs them (machining with result display, batch mode): the
+// example job (examples/: its settings and definitions, an uncut work over the INI's
+// "INITIAL SIZE" at its work pitch, example.nc) and the corpus program flower_mold_mm.nc
+// (a Ø1 mm flat end mill over its stated work box at 0.3, 0.1, 0.05 and 0.02 mm), with
+// "threadnc" NO and a number of slices (the argument). Reported: the time of one run,
+// sub-steps per second and the grid's nodes per second. A job runs in a private copy of
+// examples/, where its report files go. The corpus job is skipped when the corpus is not
+// found (bench_jobs.h: ../shared/corpus beside the source tree, or QUARVE_CORPUS_DIR). The
+// example job also runs as the optimised-output run with escapes, beside mode 3. The *Fast
+// benchmarks run the fast run (kCmdFastResultMachining) beside the classic runs.
+// BM_BallRaster* cut the level-line raster of a Ø10 ball (bench_jobs.h) both ways.
+// BM_ExampleJobDrawn runs the example drawn, in modes 1 and 3, without batch mode.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +44,7 @@
 #include "view/gdi_resources.h"
 #include "view/projection.h"
 #include "engine/outbound.h"
+#include "bench_jobs.h"
 #include "probe_work.h"
 
 namespace {
@@ -66,8 +70,10 @@ struct InFolder {
 };
 
 // A private copy of examples/, the settings and definitions read there; tool_table, when
-// given, replaces the example's tool table and nc_source is copied in as the program.
-bool set_up_job(Job& job, const std::string& tool_table, const std::string& nc_source) {
+// given, replaces the example's tool table and nc_source is copied in as the program (or,
+// with nc_text, written there under that name).
+bool set_up_job(Job& job, const std::string& tool_table, const std::string& nc_source,
+                const std::string& nc_text = "") {
   std::string pattern = std::filesystem::temp_directory_path().string() + "/quarve-bench-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
@@ -79,7 +85,9 @@ bool set_up_job(Job& job, const std::string& tool_table, const std::string& nc_s
   if (ec) return false;
   if (!tool_table.empty()) std::ofstream(job.folder + "/atc.ttl") << tool_table;
   job.nc = job.folder + "/" + std::filesystem::path(nc_source).filename().string();
-  if (nc_source != job.nc) {
+  if (!nc_text.empty()) {
+    std::ofstream(job.nc) << nc_text;
+  } else if (nc_source != job.nc) {
     std::filesystem::copy_file(nc_source, job.nc,
                                std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) return false;
@@ -122,22 +130,46 @@ Job& example_job() {
   return job;
 }
 
-// The corpus program's tool and work box (its README).
+// The corpus program's tool and work box (its README), one job per pitch.
 Job& corpus_job(double pitch) {
-  static Job coarse, fine;
-  static bool tried_coarse = false, tried_fine = false;
-  Job& job = pitch > 0.2 ? coarse : fine;
-  bool& tried = pitch > 0.2 ? tried_coarse : tried_fine;
+  static std::map<double, Job> jobs;
+  const bool tried = jobs.count(pitch) > 0;
+  Job& job = jobs[pitch];
+  if (!tried) {
+    const std::string nc = corpus_program();
+    if (std::filesystem::exists(nc) && set_up_job(job, kCorpusToolTable, nc)) {
+      std::copy(kCorpusBox, kCorpusBox + 6, job.box);
+      job.pitch = pitch;
+    }
+  }
+  return job;
+}
+
+// The corpus program with a flat end mill of the given diameter at 0.3 mm.
+Job& corpus_tool_job(int diameter) {
+  static std::map<int, Job> jobs;
+  const bool tried = jobs.count(diameter) > 0;
+  Job& job = jobs[diameter];
+  if (!tried) {
+    const std::string nc = corpus_program();
+    const std::string table = "I 1\nMAGAZINE 1 FLAT " + std::to_string(diameter) +
+                              ",10 \"FLAT\"\n  LENGTH 60\n";
+    if (std::filesystem::exists(nc) && set_up_job(job, table, nc)) {
+      std::copy(kCorpusBox, kCorpusBox + 6, job.box);
+      job.pitch = 0.3;
+    }
+  }
+  return job;
+}
+
+Job& ball_raster_job() {
+  static Job job;
+  static bool tried = false;
   if (!tried) {
     tried = true;
-    // QUARVE_CORPUS_DIR, when set, names another corpus folder (a worktree elsewhere).
-    const char* dir = std::getenv("QUARVE_CORPUS_DIR");
-    const std::string nc = std::string(dir && *dir ? dir : QUARVE_CORPUS) + "/flower_mold_mm.nc";
-    if (std::filesystem::exists(nc) &&
-        set_up_job(job, "I 1\nMAGAZINE 1 FLAT 1,10 \"FLAT D1\"\n  LENGTH 30\n", nc)) {
-      const double box[6] = {-3.93, -3.93, -9.95, 61.08, 61.05, 0.0};
-      std::copy(box, box + 6, job.box);
-      job.pitch = pitch;
+    if (set_up_job(job, kBallToolTable, "ball_raster.nc", ball_raster_program())) {
+      std::copy(kBallRasterBox, kBallRasterBox + 6, job.box);
+      job.pitch = kBallRasterPitch;
     }
   }
   return job;
@@ -156,10 +188,18 @@ bool fresh_work(const Job& job) {
   return true;
 }
 
-// optimise: the run is kCmdOptimisedOutput, the optimised NC program with escapes over the work
-// ("OPT-AIRCUT" ESCAPE) written into the job's folder, no cutting-monitoring data. fast:
-// the fast run of kCmdFastResultMachining.
+// slices: "threadnc" (0: NO). optimise: the run is kCmdOptimisedOutput, the optimised NC program
+// with escapes over the work ("OPT-AIRCUT" ESCAPE) written into the job's folder, no
+// cutting-monitoring data. fast: the fast run of kCmdFastResultMachining. run_job takes the slices
+// from the first argument.
+void run_job_slices(benchmark::State& state, Job& job, bool fast, int slices,
+                    bool optimise = false);
+
 void run_job(benchmark::State& state, Job& job, bool optimise = false, bool fast = false) {
+  run_job_slices(state, job, fast, int(state.range(0)), optimise);
+}
+
+void run_job_slices(benchmark::State& state, Job& job, bool fast, int slices, bool optimise) {
   if (!job.ready) {
     state.SkipWithError("the job cannot be set up (for the corpus: ../shared/corpus)");
     return;
@@ -177,7 +217,6 @@ void run_job(benchmark::State& state, Job& job, bool optimise = false, bool fast
   }
   // The progress display's fixed pauses at the head and the end are not the run's work.
   DefineSettings.progress_bar = 0;
-  const int slices = int(state.range(0));
   free_worker_arrays();
   DefineSettings.cut_thread_slices = slices;
   CutWorkerPool.cut_threads = std::max(0, slices - 1);
@@ -210,6 +249,10 @@ void run_job(benchmark::State& state, Job& job, bool optimise = false, bool fast
   }
   state.counters["sub_steps/s"] =
       benchmark::Counter(double(sub_steps), benchmark::Counter::kIsRate);
+  state.counters["grid_nodes"] = double(WorkModel.node_count);
+  state.counters["nodes/s"] =
+      benchmark::Counter(double(WorkModel.node_count) * double(state.iterations()),
+                         benchmark::Counter::kIsRate);
   free_worker_arrays();
 }
 
@@ -223,9 +266,15 @@ void BM_CorpusFlowerMold_0_3mm(benchmark::State& state) { run_job(state, corpus_
 BENCHMARK(BM_CorpusFlowerMold_0_3mm)->Arg(0)->Arg(2)->Arg(4)->Arg(7)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CorpusFlowerMold_0_1mm(benchmark::State& state) { run_job(state, corpus_job(0.1)); }
-BENCHMARK(BM_CorpusFlowerMold_0_1mm)->Arg(0)->Arg(2)->Arg(4)->Arg(7)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CorpusFlowerMold_0_1mm)->Arg(0)->Arg(2)->Arg(4)->Arg(7)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The fast run of kCmdFastResultMachining (mode 3) on the same jobs, on one thread ("threadnc" NO): whole
+void BM_CorpusFlowerMold_0_05mm(benchmark::State& state) { run_job(state, corpus_job(0.05)); }
+BENCHMARK(BM_CorpusFlowerMold_0_05mm)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CorpusFlowerMold_0_02mm(benchmark::State& state) { run_job(state, corpus_job(0.02)); }
+BENCHMARK(BM_CorpusFlowerMold_0_02mm)->Arg(0)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The fast run (mode 3) on the same jobs, "threadnc" NO (Arg 0) and with slices: whole
 // moves in one kernel call, the rest in the fast run's sub-steps.
 void BM_ExampleJobFast(benchmark::State& state) { run_job(state, example_job(), false, true); }
 BENCHMARK(BM_ExampleJobFast)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -238,7 +287,40 @@ BENCHMARK(BM_CorpusFlowerMold_0_3mm_Fast)->Arg(0)->Unit(benchmark::kMillisecond)
 void BM_CorpusFlowerMold_0_1mm_Fast(benchmark::State& state) {
   run_job(state, corpus_job(0.1), false, true);
 }
-BENCHMARK(BM_CorpusFlowerMold_0_1mm_Fast)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CorpusFlowerMold_0_1mm_Fast)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CorpusFlowerMold_0_05mm_Fast(benchmark::State& state) {
+  run_job(state, corpus_job(0.05), false, true);
+}
+BENCHMARK(BM_CorpusFlowerMold_0_05mm_Fast)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CorpusFlowerMold_0_02mm_Fast(benchmark::State& state) {
+  run_job(state, corpus_job(0.02), false, true);
+}
+BENCHMARK(BM_CorpusFlowerMold_0_02mm_Fast)->Arg(0)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The corpus program with flat end mills from Ø1 to Ø50 at 0.3 mm (the first argument the
+// diameter, the second the slices), classic and fast: no slice count should be slower than
+// one thread.
+void corpus_tool_size(benchmark::State& state, bool fast) {
+  Job& job = corpus_tool_job(int(state.range(0)));
+  run_job_slices(state, job, fast, int(state.range(1)));
+}
+void BM_CorpusToolSize(benchmark::State& state) { corpus_tool_size(state, false); }
+BENCHMARK(BM_CorpusToolSize)->ArgsProduct({{1, 10, 20, 50}, {0, 2, 4, 8}})
+    ->ArgNames({"d", "slices"})->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_CorpusToolSize_Fast(benchmark::State& state) { corpus_tool_size(state, true); }
+BENCHMARK(BM_CorpusToolSize_Fast)->ArgsProduct({{1, 10, 20, 50}, {0, 2, 4, 8}})
+    ->ArgNames({"d", "slices"})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The level-line raster of a Ø10 ball at 0.1 mm, classic and fast.
+void BM_BallRaster(benchmark::State& state) { run_job(state, ball_raster_job()); }
+BENCHMARK(BM_BallRaster)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BallRaster_Fast(benchmark::State& state) {
+  run_job(state, ball_raster_job(), false, true);
+}
+BENCHMARK(BM_BallRaster_Fast)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What a drawn run traces of its drawing: the repaints, and the position draws that count
 // the moves in mode 1.
@@ -250,8 +332,8 @@ void count_drawing(std::string_view event) {
 
 // The example job drawn as it is cut, without a display and outside batch mode: run mode 1
 // (kCmdRealMachining) repaints the changed region of the 800 x 600 view after every
-// sub-step and draws the tool, beside run mode 3 (kCmdResultMachining) under the same set-up, which draws
-// the work once at the end. One thread. Reported: sub-steps per second, and for mode 1 the
+// sub-step and draws the tool, beside run mode 3 (kCmdResultMachining) under the same
+// set-up, which draws the work once at the end. One thread. Reported: sub-steps per second, and for mode 1 the
 // moves (counted by their first sub-step) and repaints per second.
 void BM_ExampleJobDrawn(benchmark::State& state) {
   Job& job = example_job();

@@ -21,6 +21,8 @@
 // sub_steps=<m>", the moves cut whole and the sub-steps cut since the head). Every line is
 // flushed. Exit code 0 after a run, 1 with a line on standard error when the arguments or
 // the set-up fail.
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +32,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "app/start_up.h"
 #include "config/tool_table.h"
@@ -137,12 +140,21 @@ int write_grid(const std::string& path) {
                              number(w.pitch) + " " + number(w.origin_x) + " " +
                              number(w.origin_y) + "\n";
   bool ok = std::fwrite(header.data(), 1, header.size(), out.file) == header.size();
-  for (int64_t i = 0; ok && i < int64_t(w.node_count); ++i) {
-    uint32_t bits;
-    std::memcpy(&bits, &w.heights[i], sizeof bits);
-    const unsigned char bytes[4] = {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16),
-                                    uint8_t(bits >> 24)};
-    ok = std::fwrite(bytes, 1, 4, out.file) == 4;
+  const size_t nodes = size_t(std::max<int64_t>(int64_t(w.node_count), 0));
+  if (ok && nodes > 0) {
+    // The heights in one block: as they lie in memory on a little-endian machine, else
+    // through a little-endian copy.
+    if constexpr (std::endian::native == std::endian::little) {
+      ok = std::fwrite(w.heights, sizeof(float), nodes, out.file) == nodes;
+    } else {
+      std::vector<unsigned char> bytes(4 * nodes);
+      for (size_t i = 0; i < nodes; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &w.heights[i], sizeof bits);
+        for (size_t b = 0; b < 4; ++b) bytes[4 * i + b] = uint8_t(bits >> (8 * b));
+      }
+      ok = std::fwrite(bytes.data(), 1, bytes.size(), out.file) == bytes.size();
+    }
   }
   if (!ok) {
     temp_output_abandon(out);

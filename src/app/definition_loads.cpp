@@ -10,6 +10,7 @@
 #include "records/app_command_line.h"
 #include "records/app_hand_tool.h"
 #include "records/config_settings.h"
+#include "records/view.h"
 #include "run/ini_apply.h"
 #include "view/command_panel.h"
 #include "view/interface_labels.h"
@@ -38,7 +39,10 @@ int load_ini_settings() {
 
 int load_tool_table() {
   int result = read_tool_table();
-  if (result == 1) apply_tool_table();
+  if (result == 1) {
+    apply_tool_table(CommandLineRequest.initial_tool);
+    ToolDisplay.state = 0;  // the tool display starts again on the new table
+  }
   return result;
 }
 

@@ -4,6 +4,8 @@
 #include "platform/clock.h"
 #include "records/app.h"
 #include "records/window.h"
+#include "engine/outbound.h"
+#include "platform/window.h"
 #include "run/outbound.h"
 
 int pump_messages() {
@@ -44,4 +46,17 @@ void dispatch_one_pending_message() {
   if (AppState.os_build < 19041 || !DefineSettings.ime_version_new) return;
   translate_message(m);
   dispatch_message(m);
+}
+
+void keep_commands_during_long_work(int keep) {
+  DeferredMessages.keep_commands += keep ? 1 : -1;
+}
+
+int long_work_escape_pressed() { return !AppState.batch_mode && key_is_down(VK_ESCAPE) ? 1 : 0; }
+
+void report_long_work_memory_over() {
+  if (AppState.batch_mode)
+    write_log_line("Memory over! Try again! (Work Size: the grid offset needs more memory)\n");
+  else
+    message_box("Memory over! Try again!", "Work Size", MB_OK | MB_TOPMOST);
 }

@@ -18,20 +18,13 @@
 #include "engine/outbound.h"
 #include "engine/radius_mill_kernel.h"
 #include "engine/tool_profile.h"
-#include "records/app.h"
-#include "records/config_defs.h"
-#include "records/config_settings.h"
 #include "records/config_tools.h"
 #include "records/engine.h"
 #include "records/engine_codes.h"
 #include "records/engine_cut.h"
 #include "records/engine_workers.h"
-#include "records/nc.h"
 #include "records/nc_codes.h"
-#include "records/run.h"
 #include "records/run_codes.h"
-#include "records/run_reports.h"
-#include "records/view.h"
 
 namespace {
 
@@ -79,18 +72,20 @@ struct KernelParams {
   double check_edge_sq, check_neck_sq, check_margin_edge, check_margin_neck, holder_bottom0;
 
   int fast, batch, paint_radius_interference, rapid_into, tip_switch, edge_switch, optimise;
-  int plain_cuts;  // a cut node needs no test, volume or re-projection (edge overruns aside)
+  int plain_cuts;  // a cut node needs no test, volume or re-projection (edge lengths aside)
+  int above_edge_clear;  // every part above the cutting edge stays above the work's top
   int volume, torque, peak_armed;
   double peak_length, peak_planar_length, peak_planar_ratio;
   int32_t line_value;
   uint8_t pen_byte;
   int plunge;
   double move_dx, move_dy;
+  int watch;  // the watched node can fire
   int64_t watch_index;
   int watch_first_only;
   float pick_height;
-  int reproject, mesh_step;
-  int16_t *screen_x, *screen_y;
+  int reproject;  // cut and marked nodes go to the sink
+  const CutNodeSink* sink;
 };
 
 // The band being cut: its results and its deferred marks.
@@ -101,46 +96,22 @@ struct Band {
   int32_t* row_work;  // nodes walked per row (indexed by row), or null
 };
 
-int32_t current_line_value() {
-  const int32_t line = SubprogramStack.depth > 0 ? NcSourceState.file_line : NcSourceState.move_line;
-  return NcMove.comp_inserted ? -line : line;
-}
-
-int current_limit_kind() {
-  const int n = CurrentTool.number;
-  const auto& limits = ToolTable.limits;
-  return n >= 0 && size_t(n) < limits.size() ? limits[size_t(n)].kind : 0;
-}
-
-// Writes: NodeScreenCache.
-void load_params(KernelParams& k, const CutJobRecord& job, const CutGridRefRecord& g, int mill,
-                 double mill_step_x, double mill_step_y) {
+// What a band reads of the tool, the grid and the context: the same for every cut of a run
+// of bands with one tool.
+void load_tool_params(KernelParams& k, const CutGridRefRecord& g, int mill, double mill_step_x,
+                      double mill_step_y) {
   const ToolProfileRecord& p = ToolProfile;
   const CurrentToolRecord& ct = CurrentTool;
+  const CutContextRecord& x = CutContext;
   const ToolRecord& t = ct.tool;
   k.heights = g.heights;
   k.cells = g.cells;
-  k.lines = DmfDataSettings.keep_line_numbers ? g.line_numbers : nullptr;
+  k.lines = x.keep_line_numbers ? g.line_numbers : nullptr;
   k.nx = g.nx;
   k.last_col = g.last_col;
   k.last_row = g.last_row;
   k.pitch = g.pitch;
   k.cell_area = g.cell_area;
-
-  k.x = job.position[0];
-  k.y = job.position[1];
-  k.z = job.position[2];
-  k.zc = job.centre_z;
-  k.tip_f = float(k.z);
-  k.direction = job.step_direction;
-  k.clearance = job.clearance_mode;
-  k.edge_limit = job.edge_limit_z;
-  k.first_col = job.first_col;
-  k.rect_last_col = job.last_col;
-  k.centre_col = job.centre_col;
-  k.next_col = job.next_col;
-  k.centre_in = job.centre_col_in;
-  k.next_in = job.next_col_in;
 
   k.tip_sq = p.tip_radius_sq;
   k.corner_outer_sq = p.corner_outer_radius_sq;
@@ -155,17 +126,14 @@ void load_params(KernelParams& k, const CutJobRecord& job, const CutGridRefRecor
   k.half_diameter = t.diameter / 2.0;
   k.chip_sq = p.chip_radius_sq;
   k.falls = !mill && p.profile_falls;
-  k.start_height = mill ? k.tip_f : float(k.z + p.running_floor[0]);
-  for (size_t z = 0; z < k.floor.size(); ++z) k.floor[z] = float(k.z + p.running_floor[z]);
 
   k.mill = mill;
   k.mill_sq = p.mill_radius_sq;
   k.disc_radius = t.corner_offset;
-  k.disc_z = k.tip_f + t.corner_height;
   k.mill_step_x = std::fabs(mill_step_x);
   k.mill_step_y = std::fabs(mill_step_y);
 
-  k.arbor_switch = CheckModes.arbor;
+  k.arbor_switch = x.arbor_check;
   k.has_arbor = ct.arbor.present ? 1 : 0;
   k.attachment = p.attachment_check;
   k.length_kind = ct.length.kind;
@@ -184,41 +152,59 @@ void load_params(KernelParams& k, const CutJobRecord& job, const CutGridRefRecor
   k.check_margin_neck = p.check_margin_neck;
   k.holder_bottom0 = p.holder_bottom[0];
 
-  k.fast = RunState.fast_run;
-  k.batch = AppState.batch_mode;
+  k.fast = x.fast_run;
   // "PENKI": the nodes cut while the radius offset interferes are painted with their
   // neighbours.
-  k.paint_radius_interference =
-      ControllerDef.check_radius_offset[3] && CutterCompState.radius_interference == 1;
-  k.rapid_into = CheckModes.rapid > 0 &&
-                 (NcModalState.motion == kMotionRapid ||
-                  NcModalState.feed >= DefineSettings.rapid_feedrate);
-  k.tip_switch = CheckModes.tip;
-  k.edge_switch = CheckModes.edge_length;
-  k.optimise = RunState.optimise_output;
-  k.volume = RunState.optimise_output || current_limit_kind() != 0;
-  k.torque = OptimizeSettings.v_value == 1;
-  k.peak_armed = SubStepState.peak_armed;
-  k.peak_length = SubStepState.peak_length;
-  k.peak_planar_length = SubStepState.peak_planar_length;
-  k.peak_planar_ratio = SubStepState.peak_planar_ratio;
-  k.line_value = current_line_value();
+  k.paint_radius_interference = x.paint_radius_interference;
+  k.rapid_into = x.rapid_check > 0 && (x.motion == kMotionRapid || x.feed >= x.rapid_feedrate);
+  k.tip_switch = x.tip_check;
+  k.edge_switch = x.edge_length_check;
+  k.optimise = x.optimise_output;
+  k.volume = x.optimise_output || x.limit_kind != 0;
+  k.torque = x.torque;
+  k.peak_armed = x.peak_armed;
+  k.peak_length = x.peak_length;
+  k.peak_planar_length = x.peak_planar_length;
+  k.peak_planar_ratio = x.peak_planar_ratio;
+  k.line_value = x.line_value;
   k.pen_byte = ct.pen_byte;
-  const auto& now = ToolPosition;
-  const auto& before = SubStepState.previous_point;
-  k.plunge = now[0] == before[0] && now[1] == before[1];
-  k.move_dx = now[0] - before[0];
-  k.move_dy = now[1] - before[1];
+  k.watch = x.watch;
   k.watch_index = WatchNode.node_index;
-  k.watch_first_only = MouseState.first_cut_only;
+  k.watch_first_only = x.watch_first_cut_only;
   k.pick_height = WatchNode.pick_height;
-  const int64_t nodes = int64_t(g.nx) * g.ny;
-  auto& cache = NodeScreenCache.entries;
-  k.reproject = !k.batch && job.run_mode != kRunResult && int64_t(cache.size()) >= 2 * nodes;
-  k.screen_x = k.reproject ? cache.data() : nullptr;
-  k.screen_y = k.reproject ? cache.data() + nodes : nullptr;
-  k.mesh_step = std::max(1, GridView.mesh_step);
-  k.plain_cuts = !k.rapid_into && !(k.chip_sq > 0.0 && k.tip_switch > 0) && k.edge_switch != 1 &&
+  k.sink = x.sink;
+}
+
+// What a band reads of its tool position.
+void load_job_params(KernelParams& k, const CutJobRecord& job, int mill) {
+  const ToolProfileRecord& p = ToolProfile;
+  k.x = job.position[0];
+  k.y = job.position[1];
+  k.z = job.position[2];
+  k.zc = job.centre_z;
+  k.tip_f = float(k.z);
+  k.direction = job.step_direction;
+  k.clearance = job.clearance_mode;
+  k.edge_limit = job.edge_limit_z;
+  k.first_col = job.first_col;
+  k.rect_last_col = job.last_col;
+  k.centre_col = job.centre_col;
+  k.next_col = job.next_col;
+  k.centre_in = job.centre_col_in;
+  k.next_in = job.next_col_in;
+  k.start_height = mill ? k.tip_f : float(k.z + p.running_floor[0]);
+  for (size_t z = 0; z < k.floor.size(); ++z) k.floor[z] = float(k.z + p.running_floor[z]);
+  k.disc_z = k.tip_f + CurrentTool.tool.corner_height;
+  k.plunge = job.plunge;
+  k.move_dx = job.move_dx;
+  k.move_dy = job.move_dy;
+  k.reproject = k.sink && k.sink->reproject && k.sink->touch && job.run_mode != kRunResult;
+  // Nothing beyond the edge cuts with the arbor switch at 0, nor where every part there
+  // stays above the work's top (the heights stay at or below it, as the reach radius has
+  // it too; the margin takes in the rounding of the profile's sampled floor).
+  k.above_edge_clear =
+      k.arbor_switch == 0 || k.z + p.above_edge_floor > WorkModel.top_z + 1e-3;
+  k.plain_cuts = !k.rapid_into && !(k.chip_sq > 0.0 && k.tip_switch > 0) &&
                  !k.paint_radius_interference && !k.volume && !k.reproject;
 }
 
@@ -229,7 +215,7 @@ inline float cutting_height(const KernelParams& k, double d2) {
   return float(k.z + cutting_part_height(k.part, d2));
 }
 
-inline void grow_rect(DirtyRectRecord& rect, int x, int y) {
+inline void grow_rect(CutScreenBox& rect, int x, int y) {
   rect.max_x = std::max(rect.max_x, x);
   rect.max_y = std::max(rect.max_y, y);
   rect.min_x = std::min(rect.min_x, x);
@@ -283,10 +269,7 @@ void mark_neighbours(const KernelParams& k, Band& b, int col, int row) {
       for (int c = c0; c <= c1; ++c) {
         cells[c] |= 1;
         // A marked node changes its cells' colour: the repaint must reach it.
-        if (k.reproject) {
-          const int64_t i = int64_t(rr) * k.nx + c;
-          grow_rect(b.res.dirty, k.screen_x[i], k.screen_y[i]);
-        }
+        if (k.reproject) k.sink->touch(k.sink->target, int64_t(rr) * k.nx + c, b.res.dirty);
       }
     }
   }
@@ -380,7 +363,7 @@ inline bool watch_fires(const KernelParams& k, int64_t i, float old) {
 // Cuts one node to h (h < old): cell byte, line number, tests, volume, store.
 template <bool Mill>
 void cut_node(const KernelParams& k, Band& b, int64_t i, int c, int r, double dx, double dy,
-              double d2, float old, float h, bool beyond_edge, double weight, bool mesh_row) {
+              double d2, float old, float h, bool beyond_edge, double weight) {
   SliceResults& res = b.res;
   write_cut_cell(k, i, dx, dy, res.cut_direction);
   if (k.lines) k.lines[i] = k.line_value;
@@ -436,27 +419,16 @@ void cut_node(const KernelParams& k, Band& b, int64_t i, int c, int r, double dx
   }
 
   ++res.lowered_nodes;
-  if (k.batch) {
-    k.heights[i] = h;
-    return;
-  }
-  if (watch_fires(k, i, old)) res.watch_hit = 1;
+  if (k.watch && watch_fires(k, i, old)) res.watch_hit = 1;
   k.heights[i] = h;
-  if (k.reproject) {
-    int16_t* sx = k.screen_x + i;
-    int16_t* sy = k.screen_y + i;
-    const int old_x = *sx, old_y = *sy;
-    project_point(double(c) * k.pitch, double(r) * k.pitch, h, sx, sy);
-    grow_rect(res.dirty, *sx, *sy);
-    if (mesh_row && (c % k.mesh_step == 0 || c == k.last_col)) grow_rect(res.dirty, old_x, old_y);
-  }
+  if (k.reproject) k.sink->reproject(k.sink->target, c, r, i, h, res.dirty);
 }
 
 // A node beyond the cutting part (d2 > edge_radius_sq) by the neck, shank, holder and
 // attachment zones and the arbor switch. Returns the running height after it.
 template <bool Mill>
 float cut_beyond_edge(const KernelParams& k, Band& b, int64_t i, int c, int r, double dx,
-                      double dy, double d2, float old, float hr, double weight, bool mesh_row) {
+                      double dy, double d2, float old, float hr, double weight) {
   if (k.arbor_switch == 0) return hr;  // the shape above the edge is ignored
   const double rho = std::sqrt(d2);
   int zone = kNeckZone;
@@ -476,14 +448,14 @@ float cut_beyond_edge(const KernelParams& k, Band& b, int64_t i, int c, int r, d
   if (above == kInf) return hr;  // no part of the tool over this node
   const float h = float(k.z + above);
   if (k.arbor_switch == 1) return raise_required_lengths(k, b, zone, d2, rho, old, h);
-  if (h < old) cut_node<Mill>(k, b, i, c, r, dx, dy, d2, old, h, true, weight, mesh_row);
+  if (h < old) cut_node<Mill>(k, b, i, c, r, dx, dy, d2, old, h, true, weight);
   return k.falls ? std::min(h, k.floor[size_t(zone)]) : h;
 }
 
 // One half-row from column `from` to `to` (step +1 or -1) of row r, every rule; hr is the
 // running height at `from`.
 template <bool Mill>
-void cut_half_row(const KernelParams& k, Band& b, int r, double dy, double weight, bool mesh_row,
+void cut_half_row(const KernelParams& k, Band& b, int r, double dy, double weight,
                   int from, int to, int step, bool swept_x, bool swept_y, float hr) {
   const double dy2 = dy * dy, ady = std::fabs(dy);
   const int64_t row_base = int64_t(r) * k.nx;
@@ -538,12 +510,12 @@ void cut_half_row(const KernelParams& k, Band& b, int r, double dy, double weigh
       break;  // beyond every part of the tool
     }
     if (d2 > k.edge_sq) {
-      hr = cut_beyond_edge<Mill>(k, b, i, c, r, dx, dy, d2, old, hr, weight, mesh_row);
+      hr = cut_beyond_edge<Mill>(k, b, i, c, r, dx, dy, d2, old, hr, weight);
       continue;
     }
     const float h = cutting_height<Mill>(k, d2);
     hr = running_height(k, d2, h);
-    if (h < old) cut_node<Mill>(k, b, i, c, r, dx, dy, d2, old, h, false, weight, mesh_row);
+    if (h < old) cut_node<Mill>(k, b, i, c, r, dx, dy, d2, old, h, false, weight);
   }
 }
 
@@ -555,11 +527,15 @@ struct PlainRow {
   int32_t* lines;
   int64_t row_base;
   double x, z, pitch, dy, dy2, edge_sq, outer_sq, move_dx, move_dy;
+  double tip_sq, corner_outer_sq;  // the zones of the running floors
   CuttingPart part;
   float edge_limit, hr;
   int32_t line_value;
   uint8_t pen, row_bits;  // row_bits: the direction bits when they hold for the whole row
-  bool stop_beyond, plain, edge_check;
+  bool stop_beyond, plain, edge_check, edge_measure;
+  bool falls;  // the running height keeps to the floors of the cutting part's zones
+  float floor1, floor2, floor3;
+  float top_cut;     // edge_measure: the highest height a cut node had before the cut
   unsigned classes;  // bit n: a node of direction class n was cut
   int64_t lowered;
   int walk_end;  // the last column the half-row looked at
@@ -572,8 +548,10 @@ enum PlainBits { kNodeBits, kRowBits };
 // The common node of the common case: a plain cut of the cutting part. Walks the half-row
 // until a node needs more than that and returns its column (past `to` when none did); the
 // running height, the classes and the count of lowered nodes go back in p.
-template <int Sweep, int Form, int Bits>  // Sweep: 0 the full distance, 1 |dy|, 2 |dx|
-int plain_half_row(PlainRow& p, int from, int to, int step) {
+// Sweep: 0 the full distance, 1 |dy|, 2 |dx|; Step: +1 or -1.
+template <int Sweep, int Form, int Bits, int Step>
+[[gnu::always_inline]] inline int plain_half_row(PlainRow& p, int from, int to) {
+  constexpr int step = Step;
   float* const heights = p.heights;
   uint8_t* const cells = p.cells;
   int32_t* const lines = p.lines;
@@ -585,7 +563,16 @@ int plain_half_row(PlainRow& p, int from, int to, int step) {
   const int32_t line_value = p.line_value;
   const uint8_t pen = p.pen, row_bits = p.row_bits;
   const bool stop_beyond = p.stop_beyond, plain = p.plain, edge_check = p.edge_check;
-  float hr = p.hr;
+  const bool edge_measure = p.edge_measure, falls = p.falls;
+  const double tip_sq = p.tip_sq, corner_outer_sq = p.corner_outer_sq;
+  const float floor1 = p.floor1, floor2 = p.floor2, floor3 = p.floor3;
+  // The running height after a node of the cutting part at d2 with tool height h, as
+  // running_height has it.
+  auto running = [&](double d2, float h) {
+    if (!falls) return h;
+    return std::min(h, d2 <= tip_sq ? floor1 : d2 <= corner_outer_sq ? floor2 : floor3);
+  };
+  float hr = p.hr, top_cut = p.top_cut;
   unsigned classes = p.classes;
   int64_t lowered = p.lowered;
   int c = from;
@@ -603,11 +590,12 @@ int plain_half_row(PlainRow& p, int from, int to, int step) {
     }
     const float h = float(z + cutting_part_height<Form>(part, d2));
     if (!(h < old)) {
-      hr = h;
+      hr = running(d2, h);
       continue;
     }
     if (!plain || (edge_check && old > edge_limit)) break;  // a test to make
-    hr = h;
+    hr = running(d2, h);
+    if (edge_measure) top_cut = std::max(top_cut, old);
     if constexpr (Bits == kRowBits) {
       cells[i] = uint8_t((cells[i] & row_bits) | pen);
     } else {
@@ -624,24 +612,98 @@ int plain_half_row(PlainRow& p, int from, int to, int step) {
   if (step > 0 ? c <= to : c >= to) p.walk_end = c;
   else if (p.walk_end == INT_MIN) p.walk_end = to;
   p.hr = hr;
+  p.top_cut = top_cut;
   p.classes = classes;
   p.lowered = lowered;
   return c;
 }
 
-using PlainHalfRow = int (*)(PlainRow&, int, int, int);
-
+// The rows of a band in the plain loop, one form and kind of direction bits: every half-row
+// walked in this function's own locals (p does not leave it), handed to the general loop
+// from the node where the plain loop stopped.
 template <int Form, int Bits>
-PlainHalfRow plain_half_row_for(int sweep) {
-  return sweep == 1 ? plain_half_row<1, Form, Bits>
-         : sweep == 2 ? plain_half_row<2, Form, Bits>
-                      : plain_half_row<0, Form, Bits>;
+void plain_band_rows(const KernelParams& k, Band& b, PlainRow p) {
+  // k's fields in locals: the byte stores of the walks could alias any field read through k.
+  const double y = k.y, pitch = k.pitch;
+  const int64_t nx = k.nx;
+  const int direction = k.direction, last_row = k.last_row, first_row = b.first_row;
+  const int band_last_row = b.last_row;
+  const bool fast = k.fast;
+  const int centre_in = k.centre_in, next_in = k.next_in;
+  const int centre_col = k.centre_col, next_col = k.next_col;
+  const int first_col = k.first_col, rect_last_col = k.rect_last_col;
+  const float start_height = k.start_height;
+  const uint8_t pen_byte = k.pen_byte;
+  int32_t* const row_work = b.row_work;
+  for (int r = first_row; r <= band_last_row; ++r) {
+    p.dy = y - double(r) * pitch;
+    p.dy2 = p.dy * p.dy;
+    p.row_base = int64_t(r) * nx;
+    const bool swept_y = (direction == 2 && p.dy >= 0.0) || (direction == -2 && p.dy <= 0.0);
+    unsigned row_class = 0;
+    if constexpr (Bits == kRowBits) {  // the byte keeps bit 7 and takes these bits with the pen
+      uint8_t bits = 0;
+      int node_class = 1;
+      if (fast) {
+        p.row_bits = 0;
+      } else {
+        node_class = direction_class(k, 0.0, p.dy, bits);
+        p.row_bits = kCellKeptBit;
+      }
+      row_class = fast ? 0u : 1u << node_class;
+      p.pen = uint8_t(pen_byte | bits);
+    }
+    const int64_t lowered_before = p.lowered;
+    int walked = 0;
+    for (int half = 0; half < 2; ++half) {
+      if (!(half == 0 ? centre_in : next_in)) continue;
+      const int from = half == 0 ? centre_col : next_col;
+      const int to = half == 0 ? first_col : rect_last_col;
+      const int step = half == 0 ? -1 : 1;
+      const bool swept_x = direction == (half == 0 ? 1 : -1);
+      p.hr = start_height;
+      p.walk_end = INT_MIN;
+      const int stop =
+          half == 0 ? (swept_x   ? plain_half_row<1, Form, Bits, -1>(p, from, to)
+                       : swept_y ? plain_half_row<2, Form, Bits, -1>(p, from, to)
+                                 : plain_half_row<0, Form, Bits, -1>(p, from, to))
+                    : (swept_x   ? plain_half_row<1, Form, Bits, 1>(p, from, to)
+                       : swept_y ? plain_half_row<2, Form, Bits, 1>(p, from, to)
+                                 : plain_half_row<0, Form, Bits, 1>(p, from, to));
+      if (row_work)
+        walked +=
+            std::abs((step > 0 ? stop <= to : stop >= to) ? to - from : p.walk_end - from) + 1;
+      if (step > 0 ? stop <= to : stop >= to) {
+        const bool edge_row = r == 0 || r == last_row;
+        const double weight = edge_row ? 0.5 * k.cell_area : k.cell_area;
+        cut_half_row<false>(k, b, r, p.dy, weight, stop, to, step, swept_x, swept_y, p.hr);
+      }
+    }
+    if (p.lowered > lowered_before) p.classes |= row_class;
+    if (row_work) row_work[r] = walked;
+  }
+  if (p.lowered > 0) {
+    b.res.touched = 1;
+    b.res.lowered_nodes += p.lowered;
+  }
+  if (p.top_cut > -std::numeric_limits<float>::infinity())
+    b.res.required[1] = std::max(b.res.required[1], double(p.top_cut) - k.z);
+  // Classes fold as the node rule does: one class alone stays, any mix gives 0.
+  if (p.classes) {
+    const unsigned c = p.classes;
+    const int folded = c == 2u ? 1 : c == 4u ? 2 : c == 8u ? 3 : 0;
+    b.res.cut_direction = combine_cut_direction(b.res.cut_direction, folded);
+  }
 }
 
 // Every row of a band for the common case: no clearance test, no required lengths above
-// the edge, a rising underside. Each half-row runs the plain loop; from the first node that needs a
-// test or the shape above the edge, the general loop takes over with the same running
-// height, so the result is the general loop's.
+// the edge (where the underside dips, the running height keeps to the floors as in the
+// general loop). Each half-row runs the plain loop; from the first node that needs a test or
+// the shape above the edge, the general loop takes over with the same running height, so
+// the result is the general loop's. The effective edge length in measuring mode
+// takes the highest height cut (the rounding of old - z keeps the order of the heights, so
+// the largest difference is that of the highest). When every part above the cutting edge
+// stays above the work's top, a half-row ends at the edge: no node beyond it can be cut.
 void cut_band_rows_plain(const KernelParams& k, Band& b) {
   PlainRow p;
   p.heights = k.heights;
@@ -651,19 +713,28 @@ void cut_band_rows_plain(const KernelParams& k, Band& b) {
   p.z = k.z;
   p.pitch = k.pitch;
   p.edge_sq = k.edge_sq;
-  p.outer_sq = k.outer_sq;
+  p.outer_sq = k.above_edge_clear ? -kInf : k.outer_sq;
   p.move_dx = k.move_dx;
   p.move_dy = k.move_dy;
   p.part = k.part;
   p.edge_limit = k.edge_limit;
   p.line_value = k.line_value;
   p.pen = k.pen_byte;
-  p.stop_beyond = !k.attachment;
-  // A watch node outside batch mode is left to the general loop.
-  const bool watch = !k.batch && k.watch_index >= 0 &&
+  p.row_bits = 0;
+  p.stop_beyond = !k.attachment || k.above_edge_clear;
+  // A watch node that can fire is left to the general loop.
+  const bool watch = k.watch && k.watch_index >= 0 &&
                      k.watch_index < int64_t(k.nx) * (k.last_row + 1);
   p.plain = k.plain_cuts && !watch;
   p.edge_check = k.edge_switch >= 2;
+  p.edge_measure = k.edge_switch == 1;
+  p.falls = k.falls;
+  p.tip_sq = k.tip_sq;
+  p.corner_outer_sq = k.corner_outer_sq;
+  p.floor1 = k.floor[1];
+  p.floor2 = k.floor[2];
+  p.floor3 = k.floor[3];
+  p.top_cut = -std::numeric_limits<float>::infinity();
   p.classes = 0;
   p.lowered = 0;
   const CuttingPart& part = k.part;
@@ -674,69 +745,20 @@ void cut_band_rows_plain(const KernelParams& k, Band& b) {
                    : part.tip_sq >= k.edge_sq && part.bottom_form == kFlatBottom ? kFlatForm
                                                                                  : kAnyForm;
   const bool row_bits = k.fast || k.plunge || k.move_dy == 0.0;
-  for (int r = b.first_row; r <= b.last_row; ++r) {
-    p.dy = k.y - double(r) * k.pitch;
-    p.dy2 = p.dy * p.dy;
-    p.row_base = int64_t(r) * k.nx;
-    const bool swept_y = (k.direction == 2 && p.dy >= 0.0) || (k.direction == -2 && p.dy <= 0.0);
-    unsigned row_class = 0;
-    if (row_bits) {  // the byte keeps bit 7 and takes these bits with the pen
-      uint8_t bits = 0;
-      int node_class = 1;
-      if (k.fast) {
-        p.row_bits = 0;
-      } else {
-        node_class = direction_class(k, 0.0, p.dy, bits);
-        p.row_bits = kCellKeptBit;
-      }
-      row_class = k.fast ? 0u : 1u << node_class;
-      p.pen = uint8_t(k.pen_byte | bits);
-    }
-    const int64_t lowered_before = p.lowered;
-    int walked = 0;
-    for (int half = 0; half < 2; ++half) {
-      if (!(half == 0 ? k.centre_in : k.next_in)) continue;
-      const int from = half == 0 ? k.centre_col : k.next_col;
-      const int to = half == 0 ? k.first_col : k.rect_last_col;
-      const int step = half == 0 ? -1 : 1;
-      const bool swept_x = k.direction == (half == 0 ? 1 : -1);
-      const int sweep = swept_x ? 1 : swept_y ? 2 : 0;
-      PlainHalfRow run = row_bits ? (form == kBallForm   ? plain_half_row_for<kBallForm, kRowBits>(sweep)
-                                     : form == kFlatForm ? plain_half_row_for<kFlatForm, kRowBits>(sweep)
-                                                         : plain_half_row_for<kAnyForm, kRowBits>(sweep))
-                                  : (form == kBallForm   ? plain_half_row_for<kBallForm, kNodeBits>(sweep)
-                                     : form == kFlatForm ? plain_half_row_for<kFlatForm, kNodeBits>(sweep)
-                                                         : plain_half_row_for<kAnyForm, kNodeBits>(sweep));
-      p.hr = k.start_height;
-      p.walk_end = INT_MIN;
-      const int stop = run(p, from, to, step);
-      walked += std::abs((step > 0 ? stop <= to : stop >= to) ? to - from : p.walk_end - from) + 1;
-      if (step > 0 ? stop <= to : stop >= to) {
-        const bool edge_row = r == 0 || r == k.last_row;
-        const double weight = edge_row ? 0.5 * k.cell_area : k.cell_area;
-        const bool mesh_row = edge_row || r % k.mesh_step == 0;
-        cut_half_row<false>(k, b, r, p.dy, weight, mesh_row, stop, to, step, swept_x, swept_y,
-                            p.hr);
-      }
-    }
-    if (p.lowered > lowered_before) p.classes |= row_class;
-    if (b.row_work) b.row_work[r] = walked;
-  }
-  if (p.lowered > 0) {
-    b.res.touched = 1;
-    b.res.lowered_nodes += p.lowered;
-  }
-  // Classes fold as the node rule does: one class alone stays, any mix gives 0.
-  if (p.classes) {
-    const unsigned c = p.classes;
-    const int folded = c == 2u ? 1 : c == 4u ? 2 : c == 8u ? 3 : 0;
-    b.res.cut_direction = combine_cut_direction(b.res.cut_direction, folded);
+  if (row_bits) {
+    if (form == kBallForm) plain_band_rows<kBallForm, kRowBits>(k, b, p);
+    else if (form == kFlatForm) plain_band_rows<kFlatForm, kRowBits>(k, b, p);
+    else plain_band_rows<kAnyForm, kRowBits>(k, b, p);
+  } else {
+    if (form == kBallForm) plain_band_rows<kBallForm, kNodeBits>(k, b, p);
+    else if (form == kFlatForm) plain_band_rows<kFlatForm, kNodeBits>(k, b, p);
+    else plain_band_rows<kAnyForm, kNodeBits>(k, b, p);
   }
 }
 
 template <bool Mill>
 void cut_band_rows(const KernelParams& k, Band& b) {
-  if (!Mill && !k.clearance && !k.measure_above_edge && !k.falls) {
+  if (!Mill && !k.clearance && !k.measure_above_edge) {
     cut_band_rows_plain(k, b);
     return;
   }
@@ -746,13 +768,12 @@ void cut_band_rows(const KernelParams& k, Band& b) {
     const double dy = k.y - double(r) * k.pitch;
     const bool edge_row = r == 0 || r == k.last_row;
     const double weight = edge_row ? 0.5 * k.cell_area : k.cell_area;
-    const bool mesh_row = edge_row || r % k.mesh_step == 0;
     const bool swept_y = (k.direction == 2 && dy >= 0.0) || (k.direction == -2 && dy <= 0.0);
     if (k.centre_in)
-      cut_half_row<Mill>(k, b, r, dy, weight, mesh_row, k.centre_col, k.first_col, -1,
+      cut_half_row<Mill>(k, b, r, dy, weight, k.centre_col, k.first_col, -1,
                          k.direction == 1, swept_y, k.start_height);
     if (k.next_in)
-      cut_half_row<Mill>(k, b, r, dy, weight, mesh_row, k.next_col, k.rect_last_col, 1,
+      cut_half_row<Mill>(k, b, r, dy, weight, k.next_col, k.rect_last_col, 1,
                          k.direction == -1, swept_y, k.start_height);
   }
 }
@@ -771,17 +792,20 @@ void apply_marks(std::vector<uint8_t>& flags, int& lo, int& hi, uint8_t* row_cel
   hi = -1;
 }
 
-// The screen points of the marks a band left for a neighbouring row grow DirtyRect (outside
-// batch mode and the result run, as the re-projection does).
+// The screen points of the marks a band left for a neighbouring row grow the area to repaint
+// (where nodes are re-projected: a shown run outside the result run).
 void grow_by_deferred_marks(const std::vector<uint8_t>& flags, int lo, int hi, int row, int nx) {
-  if (hi < 0 || row < 0 || AppState.batch_mode || CutJob.run_mode == kRunResult) return;
-  const auto& cache = NodeScreenCache.entries;
+  const CutNodeSink* sink = CutContext.sink;
+  if (hi < 0 || row < 0 || !sink || !sink->reproject || !sink->touch || !sink->changed ||
+      CutJob.run_mode == kRunResult || WorkModel.nx != nx)
+    return;
   const int64_t nodes = int64_t(WorkModel.nx) * WorkModel.ny;
-  if (WorkModel.nx != nx || int64_t(cache.size()) < 2 * nodes) return;
+  CutScreenBox box;
   for (int c = std::max(lo, 0); c <= hi && size_t(c) < flags.size(); ++c) {
     const int64_t i = int64_t(row) * nx + c;
-    if (flags[size_t(c)] && i < nodes) grow_rect(DirtyRect, cache[size_t(i)], cache[size_t(nodes + i)]);
+    if (flags[size_t(c)] && i < nodes) sink->touch(sink->target, i, box);
   }
+  if (box.min_x <= box.max_x) sink->changed(sink->target, box);
 }
 
 void ensure_slot_marks(WorkerSlot& s, int nx) {
@@ -803,14 +827,18 @@ int combine_cut_direction(int direction, int node_class) {
 
 void cut_band(WorkerSlot& slot, const CutJobRecord& job, const CutGridRefRecord& grid,
               int radius_mill, double mill_step_x, double mill_step_y) {
-  KernelParams k;
-  load_params(k, job, grid, radius_mill, mill_step_x, mill_step_y);
+  // A stretch's band keeps the tool's set-up of its previous cut on this thread.
+  static thread_local KernelParams k;
+  if (!slot.reuse_tool) load_tool_params(k, grid, radius_mill, mill_step_x, mill_step_y);
+  load_job_params(k, job, radius_mill);
   // Gathered on this thread's stack and stored once: the slot's line stays quiet.
   SliceResults results;
-  results.required = RequiredLengthFile.values;
+  if (CutContext.required_lengths) results.required = *CutContext.required_lengths;
   auto& work = CutWorkerPool.row_work;
-  int32_t* row_work =
-      !radius_mill && slot.last_row >= 0 && work.size() > size_t(slot.last_row) ? work.data() : nullptr;
+  int32_t* row_work = slot.keep_row_work && !radius_mill && slot.last_row >= 0 &&
+                              work.size() > size_t(slot.last_row)
+                          ? work.data()
+                          : nullptr;
   Band b{results, slot.marks, slot.first_row, slot.last_row, row_work};
   DeferredMarks& m = slot.marks;
   m.first_row_col1 = -1;
@@ -847,7 +875,12 @@ int cut_rows(WorkerSlot* slot) {
 
 void merge_slice_results(WorkerSlot& slot, const CutGridRefRecord& grid, int& contact_before,
                          const WorkerSlot* next) {
-  const SliceResults& s = slot.results;
+  merge_band_results(slot.results, contact_before);
+  apply_band_marks(slot.marks, slot.first_row, slot.last_row, grid,
+                   next ? &next->marks : nullptr, next ? next->first_row : 0, true);
+}
+
+void merge_band_results(const SliceResults& s, int& contact_before) {
   CutStepResultRecord& r = CutStepResult;
   r.removed_volume += s.removed_volume;
   r.volume_moment += s.volume_moment;
@@ -866,7 +899,7 @@ void merge_slice_results(WorkerSlot& slot, const CutGridRefRecord& grid, int& co
   InterferencePointRecord& ip = InterferencePoint;
   if (e.recorded) {
     ip.tool = CurrentTool.number;
-    ip.position = ToolPosition;
+    ip.position = CutContext.tool_position;
     if (e.nearest_distance < ip.nearest_distance) {
       ip.nearest_distance = e.nearest_distance;
       ip.nearest_depth = e.nearest_depth;
@@ -877,38 +910,51 @@ void merge_slice_results(WorkerSlot& slot, const CutGridRefRecord& grid, int& co
     }
   }
 
-  if (s.dirty.min_x <= s.dirty.max_x) {
-    grow_rect(DirtyRect, s.dirty.max_x, s.dirty.max_y);
-    grow_rect(DirtyRect, s.dirty.min_x, s.dirty.min_y);
-  }
+  const CutNodeSink* sink = CutContext.sink;
+  if (s.dirty.min_x <= s.dirty.max_x && sink && sink->changed) sink->changed(sink->target, s.dirty);
   if (s.watch_hit) WatchNode.hit = 1;
   if (s.painted) WorkModel.paint_state = 2;
 
-  auto& v = RequiredLengthFile.values;
-  for (int j = 0; j <= 4; ++j) v[size_t(j)] = std::max(v[size_t(j)], s.required[size_t(j)]);
-  // values[5] and values[6] belong together: the first band that found no length suffices,
-  // else the band with the largest length.
-  if (v[5] >= 0.0 && (s.required[5] < 0.0 || s.required[5] > v[5])) {
-    v[5] = s.required[5];
-    v[6] = s.required[6];
+  if (CutContext.required_lengths) {
+    auto& v = *CutContext.required_lengths;
+    for (int j = 0; j <= 4; ++j) v[size_t(j)] = std::max(v[size_t(j)], s.required[size_t(j)]);
+    // values[5] and values[6] belong together: the first band that found no length
+    // suffices, else the band with the largest length.
+    if (v[5] >= 0.0 && (s.required[5] < 0.0 || s.required[5] > v[5])) {
+      v[5] = s.required[5];
+      v[6] = s.required[6];
+    }
   }
+}
 
-  DeferredMarks& m = slot.marks;
-  const int after_row = slot.last_row + 1;
-  const DeferredMarks* n = next ? &next->marks : nullptr;
-  if (m.after_hi >= 0 && n && next->first_row == after_row && n->first_row_col0 <= n->first_row_col1) {
+void apply_band_marks(DeferredMarks& m, int first_row, int last_row, const CutGridRefRecord& grid,
+                      const DeferredMarks* next, int next_first_row, bool shown) {
+  const int after_row = last_row + 1;
+  if (m.after_hi >= 0 && next && next_first_row == after_row &&
+      next->first_row_col0 <= next->first_row_col1) {
     // A node the next band lowered was rewritten after the mark in a single pass.
     const float* now = grid.heights + int64_t(after_row) * grid.nx;
-    const int c0 = std::max(m.after_lo, n->first_row_col0), c1 = std::min(m.after_hi, n->first_row_col1);
+    const int c0 = std::max(m.after_lo, next->first_row_col0);
+    const int c1 = std::min(m.after_hi, next->first_row_col1);
     for (int c = c0; c <= c1; ++c)
-      if (now[c] < n->first_row[size_t(c - n->first_row_col0)]) m.after[size_t(c)] = 0;
+      if (now[c] < next->first_row[size_t(c - next->first_row_col0)]) m.after[size_t(c)] = 0;
   }
-  grow_by_deferred_marks(m.before, m.before_lo, m.before_hi, slot.first_row - 1, grid.nx);
-  grow_by_deferred_marks(m.after, m.after_lo, m.after_hi, after_row, grid.nx);
+  if (shown) {
+    grow_by_deferred_marks(m.before, m.before_lo, m.before_hi, first_row - 1, grid.nx);
+    grow_by_deferred_marks(m.after, m.after_lo, m.after_hi, after_row, grid.nx);
+  }
   if (m.before_hi >= 0)
-    apply_marks(m.before, m.before_lo, m.before_hi, grid.cells + int64_t(slot.first_row - 1) * grid.nx);
+    apply_marks(m.before, m.before_lo, m.before_hi, grid.cells + int64_t(first_row - 1) * grid.nx);
   if (m.after_hi >= 0)
     apply_marks(m.after, m.after_lo, m.after_hi, grid.cells + int64_t(after_row) * grid.nx);
+}
+
+void prepare_band_marks(DeferredMarks& m, int nx) {
+  const size_t n = size_t(std::max(nx, 0));
+  if (m.before.size() < n) m.before.assign(n, 0);
+  if (m.after.size() < n) m.after.assign(n, 0);
+  reset_marks(m);
+  m.first_row_col1 = -1;
 }
 
 void mark_node_neighbours(int64_t, int col, int row) {
@@ -919,7 +965,7 @@ void mark_node_neighbours(int64_t, int col, int row) {
       w.cells[int64_t(rr) * w.nx + c] |= 1;
 }
 
-void tag_line_number(int32_t* line_slot) { *line_slot = current_line_value(); }
+void tag_line_number(int32_t* line_slot) { *line_slot = CutContext.line_value; }
 
 void record_interference_distance(double dist_sq, double surface_z, double tip_z) {
   InterferencePointRecord& ip = InterferencePoint;
@@ -933,21 +979,5 @@ void record_interference_distance(double dist_sq, double surface_z, double tip_z
     ip.farthest_distance = d;
     ip.farthest_depth = surface_z - tip_z;
   }
-  ip.position = ToolPosition;
-}
-
-void reproject_node(int col, int row, int64_t index, float height) {
-  if (AppState.batch_mode) return;
-  const WorkModelRecord& w = WorkModel;
-  auto& cache = NodeScreenCache.entries;
-  const int64_t nodes = int64_t(w.nx) * w.ny;
-  if (index < 0 || index >= nodes || int64_t(cache.size()) < 2 * nodes) return;
-  int16_t* sx = cache.data() + index;
-  int16_t* sy = cache.data() + nodes + index;
-  const int old_x = *sx, old_y = *sy;
-  project_point(double(col) * w.pitch, double(row) * w.pitch, height, sx, sy);
-  grow_rect(DirtyRect, *sx, *sy);
-  const int mesh = std::max(1, GridView.mesh_step);
-  const bool mesh_row = row == 0 || row == w.last_row || row % mesh == 0;
-  if (mesh_row && (col % mesh == 0 || col == w.last_col)) grow_rect(DirtyRect, old_x, old_y);
+  ip.position = CutContext.tool_position;
 }

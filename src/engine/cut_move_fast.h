@@ -5,11 +5,12 @@
 #pragma once
 #include <cstdint>
 
-// Cuts PathMove (a horizontal line or XY arc with any tool; a ramp or XZ/YZ arc with a
-// ball) on the grid. Returns 0, or -1 for an arc left to sub-steps (an XZ/YZ arc that is
-// not monotone along the plane's horizontal axis, or whose radius is below the ball's).
-// Writes: the layers, CutStepResult, DirtyRect (run mode 2), WatchNode.hit,
-// WorkModel.paint_state, WorkModel.state, InterferencePoint, NcMove (radius sign).
+// Cuts the context's path move (a horizontal line or XY arc with any tool; a ramp or XZ/YZ
+// arc with a ball) on the grid. Returns 0, or -1 for an arc left to sub-steps (an XZ/YZ arc
+// that is not monotone along the plane's horizontal axis, or whose radius is below the
+// ball's). An arc of negative radius is the arc of the opposite start direction.
+// Writes: the layers, CutStepResult, WatchNode.hit, WorkModel.paint_state, WorkModel.state,
+// InterferencePoint; shows the nodes through the context's sink (run mode 2).
 int cut_move_fast(float* heights, uint8_t* cells, int32_t* line_numbers, int nx, int ny,
                   int last_col, int last_row, double pitch, int run_mode);
 

@@ -12,7 +12,6 @@
 #include "records/engine.h"
 #include "records/engine_cut.h"
 #include "records/engine_workers.h"
-#include "records/run.h"
 
 namespace {
 
@@ -69,7 +68,11 @@ void take_chunks(size_t own) {
       const int64_t t = word.fetch_add(1, std::memory_order_acq_rel);
       const int64_t i = t & 0xffffffff, end = t >> 32;
       if (i >= end) break;
-      cut_band(pool.chunks[size_t(i)], CutJob, CutGridRef, 0, 0.0, 0.0);
+      // The ticket taken orders this read after the caller's write of the split's function.
+      if (void (*chunk)(int) = pool.next_chunk.function.load(std::memory_order_acquire))
+        chunk(int(i));
+      else
+        cut_band(pool.chunks[size_t(i)], CutJob, CutGridRef, 0, 0.0, 0.0);
       const int count = pool.next_chunk.count.load(std::memory_order_relaxed);
       if (pool.next_chunk.done.fetch_add(1, std::memory_order_seq_cst) + 1 == count &&
           pool.next_chunk.caller_blocked.load(std::memory_order_seq_cst))
@@ -298,7 +301,7 @@ int64_t layout_slices(int row0, int row1, int n, int per, int cols, std::vector<
 
 void cut_row_range(int row0, int row1) {
   CutWorkerPoolRecord& pool = CutWorkerPool;
-  const int slots = RunState.fast_run ? 0 : std::min(pool.active_slices, int(pool.slots.size()));
+  const int slots = std::min(pool.active_slices, int(pool.slots.size()));
   int contact_before = 0;
   int n = 0;
   static thread_local std::vector<int> ends;
@@ -352,6 +355,7 @@ void cut_row_range(int row0, int row1) {
   }
   pool.next_chunk.done.store(0, std::memory_order_relaxed);
   pool.next_chunk.count.store(count, std::memory_order_relaxed);
+  pool.next_chunk.function.store(nullptr, std::memory_order_relaxed);
   // Slice i's chunks i * per_slice.. on ticket i; the caller's are the last slice's.
   for (size_t i = 0; i < pool.slice_tickets.size(); ++i) {
     const int64_t from = int64_t(i) * per_slice, to = int(i) < n ? from + per_slice : 0;
@@ -369,4 +373,77 @@ void cut_row_range(int row0, int row1) {
       if (pool.chunks[size_t(j)].first_row <= pool.chunks[size_t(j)].last_row) next = &pool.chunks[size_t(j)];
     merge_slice_results(pool.chunks[size_t(i)], CutGridRef, contact_before, next);
   }
+}
+
+int cut_worker_slices() {
+  const CutWorkerPoolRecord& pool = CutWorkerPool;
+  return std::min(pool.active_slices, int(pool.slots.size()));
+}
+
+void run_on_cut_workers(int count, void (*chunk)(int)) {
+  CutWorkerPoolRecord& pool = CutWorkerPool;
+  const int slots = cut_worker_slices();
+  const int n = std::min(slots, count);
+  if (n <= 1 || int(pool.slice_tickets.size()) < n ||
+      (pool.cut_handles.empty() && !start_worker_threads())) {
+    for (int i = 0; i < count; ++i) chunk(i);
+    return;
+  }
+  // Slice i's chunks on ticket i, the caller's the last slice's; every thread then takes
+  // what is left in the others.
+  const int per_slice = (count + n - 1) / n;
+  pool.next_chunk.done.store(0, std::memory_order_relaxed);
+  pool.next_chunk.count.store(count, std::memory_order_relaxed);
+  pool.next_chunk.function.store(chunk, std::memory_order_relaxed);
+  for (size_t i = 0; i < pool.slice_tickets.size(); ++i) {
+    const int64_t from = std::min<int64_t>(int64_t(i) * per_slice, count);
+    const int64_t to = int(i) < n ? std::min<int64_t>(from + per_slice, count) : 0;
+    pool.slice_tickets[i].word.store(to << 32 | (int(i) < n ? from : 0), std::memory_order_release);
+  }
+  for (int i = 0; i + 1 < n; ++i) {
+    WorkerSlot& s = pool.slots[size_t(i)];
+    release(s.state, kRun, s.blocked);
+  }
+  take_chunks(size_t(n - 1));
+  finish_and_park_workers(count);
+  pool.next_chunk.function.store(nullptr, std::memory_order_relaxed);
+}
+
+bool random_band_ends(int row0, int row1, int bands, std::vector<int>& ends) {
+  CutWorkerPoolRecord& pool = CutWorkerPool;
+  if (!pool.layout_seed || bands < 1 || row1 - row0 + 1 < bands) return false;
+  // bands - 1 distinct cuts among the rows' gaps.
+  ends.clear();
+  const int gaps = row1 - row0;
+  std::vector<int> cuts;
+  while (int(cuts.size()) < bands - 1) {
+    const int g = row0 + int(next_random(pool.layout_seed) % uint32_t(gaps));
+    if (std::find(cuts.begin(), cuts.end(), g) == cuts.end()) cuts.push_back(g);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  ends = cuts;
+  ends.push_back(row1);
+  return true;
+}
+
+void weighted_band_ends(const std::vector<double>& weight, int row0, int bands,
+                        std::vector<int>& ends) {
+  const int rows = int(weight.size());
+  const int row1 = row0 + rows - 1;
+  double total = 0.0;
+  for (double w : weight) total += w;
+  ends.assign(size_t(std::max(bands, 0)), row1);
+  if (bands < 1) return;
+  double sum = 0.0;
+  int i = 0;
+  for (int r = 0; r < rows && i + 1 < bands; ++r) {
+    sum += weight[size_t(r)];
+    // Band i ends at the first row where the sum reaches its share.
+    while (i + 1 < bands && sum >= total * (i + 1) / bands) ends[size_t(i++)] = row0 + r;
+  }
+  // Every band a row of its own.
+  for (int k = 1; k < bands; ++k) ends[size_t(k)] = std::max(ends[size_t(k)], ends[size_t(k - 1)] + 1);
+  for (int k = bands - 2; k >= 0; --k)
+    ends[size_t(k)] = std::min(ends[size_t(k)], row1 - (bands - 1 - k));
+  ends[size_t(bands - 1)] = row1;
 }

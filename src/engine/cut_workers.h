@@ -3,7 +3,9 @@
 // a shared counter until none is left. A cut with little work uses fewer slices (one:
 // inline), and the chunk ends follow the rows' work in the last cut. Each chunk keeps its
 // partial results; the calling thread merges them in row order once every worker is done,
-// so every thread count and layout gives the results of one pass over the rows.
+// so every thread count and layout gives the results of one pass over the rows. The same
+// pool runs other splits by rows (run_on_cut_workers): a whole move of the fast run, a move
+// cut in one pass, a stretch of small classic cuts (engine/cut_position.h).
 //
 // Slot states: 1 run, 3 taken, 2 done and waiting, 0 parked, -1 quit. The caller writes 1,
 // 0 and -1; a worker takes its slot from 1 to 3 before it takes chunks (the caller does so
@@ -13,6 +15,8 @@
 // seen by the worker, and the worker's rows and results by the caller once it sees 2.
 // Parked workers block on the state word (wait/notify) instead of being suspended.
 #pragma once
+#include <vector>
+
 #include "platform/processors.h"
 #include "records/engine_workers.h"
 
@@ -44,3 +48,18 @@ int run_parked_worker(WorkerSlot& slot);
 // Cuts rows row0..row1 of the current CutJob: through the inline slot, or split over the
 // running pool's slices; then merges the results into the records.
 void cut_row_range(int row0, int row1);
+
+// The slices of the running pool (0 or 1: every cut runs on the calling thread).
+int cut_worker_slices();
+// Test layouts (CutWorkerPool.layout_seed non-zero): the last rows of `bands` bands over
+// rows row0..row1 at random, every band holding a row. False without a seed (or rows).
+bool random_band_ends(int row0, int row1, int bands, std::vector<int>& ends);
+// The last rows of `bands` bands over the rows row0.. of `weight` (one per row), each with
+// about an equal share of the weight and at least one row (bands at most the rows).
+void weighted_band_ends(const std::vector<double>& weight, int row0, int bands,
+                        std::vector<int>& ends);
+// Runs chunk(i) for i in 0..count-1 on the running pool's threads and the calling thread,
+// and returns once every chunk is done (on the calling thread alone without a pool, or
+// for a single chunk). The chunks write disjoint data; what the caller wrote before is seen
+// by every chunk, what every chunk wrote by the caller after the return.
+void run_on_cut_workers(int count, void (*chunk)(int));

@@ -7,17 +7,13 @@
 #include "engine/cut_position.h"
 #include "engine/tool_profile.h"
 #include "engine/work_state.h"
-#include "records/app.h"
 #include "records/config_settings.h"
 #include "records/config_tools.h"
 #include "records/engine.h"
 #include "records/engine_codes.h"
 #include "records/engine_cut.h"
-#include "records/nc.h"
 #include "records/nc_codes.h"
-#include "records/run.h"
 #include "records/run_codes.h"
-#include "records/view.h"
 
 namespace {
 
@@ -36,15 +32,17 @@ const float* reference_heights(const float* heights) {
 
 void cut_scribe(float* heights, uint8_t* cells, int32_t* line_numbers, int run_mode,
                 int sub_step_index) {
-  if (NcModalState.motion == kMotionRapid || !(NcModalState.feed < DefineSettings.rapid_feedrate))
-    return;
+  const CutContextRecord& context = CutContext;
+  if (context.motion == kMotionRapid || !(context.feed < context.rapid_feedrate)) return;
   const WorkModelRecord& w = WorkModel;
   const float* reference = reference_heights(heights);
   if (!reference || !heights || !cells || reference == heights) return;
 
   CutStepResult.removed_volume = 0.0;
   CutStepResult.volume_moment = 0.0;
-  if (run_mode == kRunReal || (run_mode == kRunSkip && sub_step_index == 1)) DirtyRect = {};
+  if (run_mode == kRunReal || (run_mode == kRunSkip && sub_step_index == 1)) clear_shown_area();
+  const CutNodeSink* sink = run_mode != kRunResult && context.sink && context.sink->reproject ? context.sink : nullptr;
+  CutScreenBox shown;
 
   double tip[3];
   tool_tip_position(tip);  // its height plays no part
@@ -61,7 +59,7 @@ void cut_scribe(float* heights, uint8_t* cells, int32_t* line_numbers, int run_m
   const float depth = CurrentTool.tool.edge_length;
   const uint8_t pen_byte = CurrentTool.pen_byte;
   const bool mark_only = CurrentTool.pen == 0 && depth == 0.0f;
-  int32_t* lines = DmfDataSettings.keep_line_numbers ? line_numbers : nullptr;
+  int32_t* lines = context.keep_line_numbers ? line_numbers : nullptr;
   for (int r = row0; r <= row1; ++r) {
     const double dy = y - double(r) * p;
     const double weight = r == 0 || r == w.last_row ? 0.5 * w.pitch_squared : w.pitch_squared;
@@ -79,7 +77,7 @@ void cut_scribe(float* heights, uint8_t* cells, int32_t* line_numbers, int run_m
       if (!(scribed <= old)) continue;
       if (mark_only)
         cells[i] |= 1;
-      else if (!RunState.fast_run)
+      else if (!context.fast_run)
         cells[i] = uint8_t((cells[i] & (kCellVerticalCut | kCellKeptBit)) | pen_byte);
       else
         cells[i] = pen_byte;
@@ -88,15 +86,12 @@ void cut_scribe(float* heights, uint8_t* cells, int32_t* line_numbers, int run_m
       double v = (double(old) - scribed) * weight;
       if (c == 0 || c == w.last_col) v *= 0.5;
       CutStepResult.removed_volume += v;
-      if (AppState.batch_mode) {
-        heights[i] = scribed;
-        continue;
-      }
-      if (i == WatchNode.node_index &&
-          (!MouseState.first_cut_only || old == WatchNode.pick_height))
+      if (context.watch && i == WatchNode.node_index &&
+          (!context.watch_first_cut_only || old == WatchNode.pick_height))
         WatchNode.hit = 1;
       heights[i] = scribed;
-      if (run_mode != kRunResult) reproject_node(c, r, i, scribed);
+      if (sink) sink->reproject(sink->target, c, r, i, scribed, shown);
     }
   }
+  if (sink && sink->changed && shown.min_x <= shown.max_x) sink->changed(sink->target, shown);
 }

@@ -7,6 +7,6 @@
 // Scribes at the tool position of the current sub-step. Reads the grid counts, the pitch
 // and the cell area from WorkModel. Does nothing on a rapid move, with a feed at or above
 // RAPID FEEDRATE, without an undo copy, or when the undo copy has another grid shape.
-// Writes: DirtyRect.
+// Shows the scribed nodes through the context's node sink.
 void cut_scribe(float* heights, uint8_t* cells, int32_t* line_numbers, int run_mode,
                 int sub_step_index);

@@ -15,18 +15,14 @@
 
 #include "engine/outbound.h"
 #include "platform/threads.h"
-#include "platform/window.h"
-#include "records/app.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
-#include "records/window.h"
 #include "records/workfile.h"
 
 namespace {
 
 constexpr float kNoData = -100000.0f;
 constexpr int kStillActive = 259;
-constexpr int kVkEscape = 27;
 
 // What every band reads: filled before any band starts.
 struct DilationJob {
@@ -54,15 +50,6 @@ bool allocation_refused() {
   }
   return false;
 }
-
-void report_memory_over() {
-  if (AppState.batch_mode)
-    write_log_line("Memory over! Try again! (Work Size: the grid offset needs more memory)\n");
-  else
-    message_box("Memory over! Try again!", "Work Size", MB_OK | MB_TOPMOST);
-}
-
-bool escape_down() { return !AppState.batch_mode && key_is_down(kVkEscape); }
 
 // One node of the ball kind: the highest (r > 0) or lowest (r <= 0) point over the window.
 float ball_node(const DilationJob& job, int i, int j, float f) {
@@ -179,7 +166,7 @@ void gui_turn(int64_t& rows_reported) {
     rows_reported = done;
     update_progress(0);
   }
-  if (AppState.pump_enabled) pump_messages();
+  pump_messages();
 }
 
 }  // namespace
@@ -210,8 +197,8 @@ void dilate_rows_worker(ThreadBand* band) {
       for (int j = 0; j < job.nx; ++j) step_progress();
       update_progress(0);
     }
-    if (AppState.pump_enabled) pump_messages();
-    if (escape_down()) {
+    pump_messages();
+    if (long_work_escape_pressed()) {
       job.stop.store(1, std::memory_order_relaxed);
       break;
     }
@@ -228,7 +215,7 @@ int dilate_height_map_threaded(float* output, const float* input, float r) {
                 !pool.offset_exit_codes))
     n = 0;  // the band arrays were not had at start-up: one band on this thread
   g_job = &job;
-  ++DeferredMessages.keep_commands;
+  keep_commands_during_long_work(1);
   if (n == 0) {
     ThreadBand band{0, ny, 0};
     dilate_rows_worker(&band);
@@ -265,7 +252,7 @@ int dilate_height_map_threaded(float* output, const float* input, float r) {
       }
       if (all_done) break;
       gui_turn(rows_reported);
-      if (!job.stop.load(std::memory_order_relaxed) && escape_down())
+      if (!job.stop.load(std::memory_order_relaxed) && long_work_escape_pressed())
         job.stop.store(1, std::memory_order_relaxed);
     }
     for (int i = 0; i < n; ++i) join_thread(pool.offset_handles[size_t(i)]);
@@ -274,7 +261,7 @@ int dilate_height_map_threaded(float* output, const float* input, float r) {
       dilate_rows_worker(&pool.offset_bands[size_t(i)]);
     }
   }
-  --DeferredMessages.keep_commands;
+  keep_commands_during_long_work(0);
   g_job = nullptr;
   return 1;
 }
@@ -284,12 +271,12 @@ int dilate_height_map(float* heights, float r) {
   std::unique_ptr<float[]> copy;
   if (!allocation_refused()) copy.reset(new (std::nothrow) float[n]);
   if (!copy) {
-    report_memory_over();
+    report_long_work_memory_over();
     return 0;
   }
   std::memcpy(copy.get(), heights, n * sizeof(float));
   if (!dilate_height_map_threaded(heights, copy.get(), r)) {
-    report_memory_over();
+    report_long_work_memory_over();
     return 0;
   }
   return 1;
@@ -306,14 +293,14 @@ int offset_work_surface(float r) {
   if (!DmfDataSettings.keep_undo_copy || !other) {
     if (!allocation_refused()) copy.reset(new (std::nothrow) float[n]);
     if (!copy) {
-      report_memory_over();
+      report_long_work_memory_over();
       return 0;
     }
     std::memcpy(copy.get(), w.heights, n * sizeof(float));
     other = copy.get();
   }
   if (!dilate_height_map_threaded(w.heights, other, r)) {
-    report_memory_over();
+    report_long_work_memory_over();
     return 0;
   }
   // The extents from the nodes with data only.

@@ -14,7 +14,6 @@
 #include "records/engine.h"
 #include "records/engine_cut.h"
 #include "records/run.h"
-#include "records/view.h"
 #include "records/config_codes.h"
 
 namespace {
@@ -272,19 +271,6 @@ void set_opt_feed_range() {
     OptFeedRange.lowest = 50.0f;
     OptFeedRange.highest = std::max({f[0], f[1], f[2]});
   }
-}
-
-// The tool-top colour in use, its pen, and the tool outline.
-// Writes: ColorTable.
-void refresh_tool_display() {
-  const int pen = std::clamp(CurrentTool.pen, 0, 7);
-  const ColorRef colour =
-      DefineSettings.tool_top_color_mode == 0 ? ColorTable[size_t(pen)] : ColorTable[COLOR_TOOL_TOP];
-  if (colour != ColorTable[COLOR_TOOL_TOP_IN_USE] || !GdiResources.tool_top_pen) {
-    ColorTable[COLOR_TOOL_TOP_IN_USE] = colour;
-    recreate_tool_top_pen();
-  }
-  build_tool_outline(CurrentTool.arbor);
 }
 
 }  // namespace
@@ -580,4 +566,5 @@ void set_running_floors() {
     beyond = std::min(beyond, low[size_t(z)]);
   }
   p.running_floor[0] = std::min(0.0, beyond);
+  p.above_edge_floor = std::min({low[4], low[5], low[6]});
 }

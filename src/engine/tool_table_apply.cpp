@@ -6,13 +6,10 @@
 #include "config/definition_lines.h"
 #include "engine/outbound.h"
 #include "engine/tool_profile.h"
-#include "records/app.h"
-#include "records/app_command_line.h"
 #include "records/config_settings.h"
 #include "records/config_tools.h"
 #include "records/engine.h"
 #include "records/engine_cut.h"
-#include "records/view.h"
 
 namespace {
 
@@ -42,15 +39,14 @@ void adjust_shift(size_t p) {
 
 }  // namespace
 
-void apply_tool_table() {
+void apply_tool_table(int initial_tool) {
   int max_pocket = std::min(DefineSettings.max_magazine, int(ToolTable.tools.size()) - 1);
-  if (!AppState.batch_mode) alloc_tool_outline();
+  alloc_tool_outline();
   for (int n = 0; n <= max_pocket; ++n)
     if (ToolTable.tools[size_t(n)].defined) adjust_shift(size_t(n));
-  int asked = CommandLineRequest.initial_tool;
-  if (asked > 0 && asked <= max_pocket) CurrentTool.number = CurrentTool.selected_number = asked;
+  if (initial_tool > 0 && initial_tool <= max_pocket)
+    CurrentTool.number = CurrentTool.selected_number = initial_tool;
   set_current_tool(CurrentTool.number, 1, 0.0);
   set_current_tool(CurrentTool.number, 0, WorkModel.pitch);
-  ToolDisplay.state = 0;
   CurrentTool.from_plugin_file = 0;
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 // Right after a read_tool_table that returned 1: the tool outline (not in batch mode), the
-// TOOL BASE POINT shifts of every defined pocket, the command line's initial tool, the
-// current tool and its profile.
-// Writes: ToolDisplay (view), and through set_current_tool CurrentTool and ToolProfile.
-void apply_tool_table();
+// TOOL BASE POINT shifts of every defined pocket, the initial tool the command line asked
+// for (0: none), the current tool and its profile.
+// Writes: through set_current_tool CurrentTool and ToolProfile.
+void apply_tool_table(int initial_tool);

@@ -15,7 +15,6 @@
 #include "platform/system_info.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
-#include "records/view.h"
 #include "records/workfile.h"
 
 namespace {
@@ -138,19 +137,14 @@ void release_layer_group() {
   w.heights = nullptr;
   w.cells = nullptr;
   w.layer_capacity = 0;
-  release_vector(NodeScreenCache.entries);
+  release_node_screen_cache();
 }
 
-// Writes: NodeScreenCache.
 bool alloc_layer_group(uint64_t n) {
   WorkModelRecord& w = WorkModel;
   WorkLayerStore& s = w.layer_store;
   ++WorkGridAllocCounts.layers;
-  try {
-    std::vector<int16_t>(size_t(2 * n)).swap(NodeScreenCache.entries);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  if (!alloc_node_screen_cache(n)) return false;
   w.heights = w.heights_main = alloc_layer(n, s.heights_main, &w.mapping_heights, kHeightsSuffix);
   if (!w.heights_main) return false;
   w.cells = w.cells_main = alloc_layer(n, s.cells_main, &w.mapping_cells, kCellsSuffix);
@@ -189,7 +183,7 @@ uint64_t held_grid_bytes() {
   if (w.cells_spare) per_node += 1;
   if (w.line_numbers) per_node += sizeof(int32_t);
   return uint64_t(std::max<int64_t>(w.layer_capacity, 0)) * per_node +
-         vector_bytes(NodeScreenCache.entries) + vector_bytes(w.draw_points) +
+         node_screen_cache_bytes() + vector_bytes(w.draw_points) +
          vector_bytes(w.coord_table) + vector_bytes(w.row_buffer) +
          vector_bytes(w.side_points_x) + vector_bytes(w.side_points_y);
 }

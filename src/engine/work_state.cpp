@@ -9,7 +9,6 @@
 #include "records/engine.h"
 #include "records/nc.h"
 #include "records/run.h"
-#include "records/view.h"
 
 namespace {
 
@@ -49,8 +48,7 @@ void init_work_model_view() {
   }
   WatchNode.node_index = int64_t(w.node_count) + 1;
   center_view_on_work();
-  ViewState.eye_distance = std::max({10.0 * (w.top_z - w.low_z), 300.0,
-                                     20.0 * ViewState.center[0], 20.0 * ViewState.center[1]});
+  fit_view_eye_distance();
   if (!DefineSettings.discoloration_mode) {
     DefineSettings.discoloration_lower = float(w.bottom_z);
     DefineSettings.discoloration_upper =
@@ -99,8 +97,8 @@ void undo_work_model() {
   if (w.nx != old_nx || w.ny != old_ny) {
     compute_mesh_step(1);
     // The centre is held relative to the origin: keep looking at the same place.
-    if (w.origin_x != old_origin_x) ViewState.center[0] -= w.origin_x - old_origin_x;
-    if (w.origin_y != old_origin_y) ViewState.center[1] -= w.origin_y - old_origin_y;
+    shift_view_center_for_origin(w.origin_x != old_origin_x ? w.origin_x - old_origin_x : 0.0,
+                                 w.origin_y != old_origin_y ? w.origin_y - old_origin_y : 0.0);
   }
   const bool current_is_main = w.heights == w.heights_main;
   w.heights = current_is_main ? w.heights_spare : w.heights_main;

@@ -3,6 +3,7 @@
 
 CutGridRefRecord CutGridRef;
 CutJobRecord CutJob;
+CutContextRecord CutContext;
 CutStepResultRecord CutStepResult;
 InterferencePointRecord InterferencePoint;
 ToolProfileRecord ToolProfile;

@@ -27,8 +27,81 @@ struct CutJobRecord {
   double centre_z = 0.0;             // tip z + corner_center_height
   int step_direction = 0;  // 0, or +-1 / +-2 after a pure step along +-X / +-Y
   float edge_limit_z = 0.0f;  // tip z + effective edge length with the edge check on
+  // The tool's motion in the plane since the previous sub-step (CutContext's positions):
+  // plunge 1 when it has none.
+  int plunge = 1;
+  double move_dx = 0.0, move_dy = 0.0;
 };
 extern CutJobRecord CutJob;
+
+// A rectangle of screen points (the area a cut changed on the screen); empty while a
+// minimum exceeds its maximum.
+struct CutScreenBox {
+  int32_t max_x = -999999, max_y = -999999;
+  int32_t min_x = 999999, min_y = 999999;
+};
+
+// What the view does with the nodes a cut changes; the view supplies it (run/cut_context.h
+// asks for it), and without it nothing is shown. Every band of a cut calls `reproject` and
+// `touch` at once for nodes of its own rows: they write nothing but the node's own screen
+// entries and the band's `box`. `clear` and `changed` come from the calling thread.
+struct CutNodeSink {
+  void* target = nullptr;
+  // A node cut to `height`: its screen point is recomputed; `box` grows by the new point,
+  // and by the old one where the drawn mesh passes through the node. Null: nodes are not
+  // re-projected (batch mode).
+  void (*reproject)(void* target, int col, int row, int64_t index, float height,
+                    CutScreenBox& box) = nullptr;
+  // A node marked as interfering changes colour: `box` grows by its screen point.
+  void (*touch)(void* target, int64_t index, CutScreenBox& box) = nullptr;
+  // The area to repaint: emptied at the start of a shown cut, grown by a cut's boxes.
+  void (*clear)(void* target) = nullptr;
+  void (*changed)(void* target, const CutScreenBox& box) = nullptr;
+};
+
+// Every input of a cut that the engine's own records (the grid of CutGridRef, the tool of
+// ToolProfile and CurrentTool, WorkModel, WatchNode) do not hold: the run fills it before
+// it cuts (run/cut_context.h), the kernels read nothing else of the layers above them.
+struct CutContextRecord {
+  // The run.
+  int run_mode = 0;         // 1 real, 2 skip, 3 result (RunState.run_mode)
+  int fast_run = 0;         // the fast run: pen bytes alone, no clearance test, no workers
+  int optimise_output = 0;  // the optimised NC output: clearance contact, volumes
+  // The checks (the run's switches, 0 off) and what they compare with.
+  int rapid_check = 0, arbor_check = 0, edge_length_check = 0, tip_check = 0;
+  int tool_clearance = 0;  // "TOOL CLEARANCE" is not "NO": rapid moves test the grown tool
+  double rapid_feedrate = 0.0;
+  // The options of the work and of the tool.
+  int keep_line_numbers = 0;
+  int limit_kind = 0;  // the current tool's limit kind: volumes are summed when not 0
+  int torque = 0;      // "V-VALUE" "TORQUE": the volume's moment is summed too
+  // The move.
+  int motion = 0;  // 0 rapid, 1 line, 2 and 3 arcs, 132 NURBS
+  int plane = 17;  // 17, 18 or 19 (signed as the interpreter keeps it)
+  int plane_axis_1 = 0, plane_axis_2 = 1;  // the plane's axes (0 X, 1 Y, 2 Z)
+  double feed = 0.0;
+  int32_t line_value = 0;  // what a cut node's line number becomes
+  int paint_radius_interference = 0;  // "PENKI" with the radius offset interfering
+  int peak_armed = 0;  // the peak filter of a single short sub-step
+  double peak_length = 0.0, peak_planar_length = 0.0, peak_planar_ratio = 0.0;
+  // The path of a whole move (the fast run), in program coordinates: start, end, arc centre,
+  // and of an arc its start and end radii, sweep and start and end directions.
+  std::array<double, 3> path_start{}, path_end{}, path_centre{};
+  double start_radius = 0.0, end_radius = 0.0, sweep = 0.0;
+  std::array<double, 3> start_dir{}, end_dir{};
+  // The tool: where it is (program coordinates less the work origin in X and Y) and how the
+  // program coordinates become the grid's.
+  std::array<double, 3> relative_position{};
+  std::array<double, 3> work_offset{};  // the total work offset
+  int z_axis = 2;                       // the coordinate that drives the machine Z axis
+  std::array<double, 3> tool_position{}, previous_point{};  // now and at the sub-step before
+  // The watched node fires (outside batch mode), and only while it keeps its pick height.
+  int watch = 0, watch_first_cut_only = 0;
+  // The required lengths the checks in measuring mode raise over a run; null: none kept.
+  std::array<double, 7>* required_lengths = nullptr;
+  const CutNodeSink* sink = nullptr;  // null: nothing shown
+};
+extern CutContextRecord CutContext;
 
 // The result of the last cut.
 struct CutStepResultRecord {
@@ -90,6 +163,9 @@ struct ToolProfileRecord {
   // earlier one, as a taper ball's side line below its corner arc).
   std::array<double, 7> running_floor{};
   int profile_falls = 0;
+  // The lowest height of every part above the cutting edge (neck, shank, holder and
+  // attachment); infinite when there is none.
+  double above_edge_floor = 0.0;
 };
 extern ToolProfileRecord ToolProfile;
 

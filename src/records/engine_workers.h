@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "records/view.h"
+#include "records/engine_cut.h"
 
 // The nearest and farthest interfering distance from the tool axis met by a slice, each
 // with its height difference (interfering surface minus tip).
@@ -28,7 +28,7 @@ struct SliceResults {
   // Distances as a single pass records them: `own` with the band's own contact state,
   // `after_contact` as if an earlier band had already set the contact.
   InterferenceExtremes own, after_contact;
-  DirtyRectRecord dirty;
+  CutScreenBox dirty;
   int watch_hit = 0;
   int painted = 0;                   // some node was marked as interfering
   std::array<double, 7> required{};  // RequiredLengthFile.values, from the cut's start
@@ -53,6 +53,9 @@ struct WorkerSlot {
   int first_row = 0, last_row = -1;  // inclusive; first > last: an empty band
   std::atomic<int> state{0};
   int threaded = 0;  // 1: a worker thread cuts this band
+  // A stretch's band: the kernel keeps its set-up of the tool from the band's previous cut
+  // on the same thread (reuse_tool 1), and the rows' walks are not kept for the layout.
+  int reuse_tool = 0, keep_row_work = 1;
   SliceResults results;
   DeferredMarks marks;
   std::atomic<int> blocked{0};  // 1 while its worker blocks on `state`
@@ -61,12 +64,15 @@ struct WorkerSlot {
   // Slots are copied only while no worker runs (the arrays are sized between runs).
   WorkerSlot(const WorkerSlot& o)
       : first_row(o.first_row), last_row(o.last_row), state(o.state.load()),
-        threaded(o.threaded), results(o.results), marks(o.marks) {}
+        threaded(o.threaded), reuse_tool(o.reuse_tool), keep_row_work(o.keep_row_work),
+        results(o.results), marks(o.marks) {}
   WorkerSlot& operator=(const WorkerSlot& o) {
     first_row = o.first_row;
     last_row = o.last_row;
     state.store(o.state.load());
     threaded = o.threaded;
+    reuse_tool = o.reuse_tool;
+    keep_row_work = o.keep_row_work;
     results = o.results;
     marks = o.marks;
     return *this;
@@ -89,16 +95,21 @@ struct alignas(64) SliceTicket {
 // `done` counts the chunks of the current split cut cut so far.
 // `count`: the chunks of that cut, written before its tickets.
 // `caller_blocked`: 1 while the caller blocks on `done`.
+// `function`: for a split other than a cut's bands (run_on_cut_workers), what every thread
+// calls with the index of each chunk it takes; null for a cut's bands. Written before the
+// tickets, read once a ticket is taken.
 struct ChunkTicket {
   std::atomic<int> done{0};
   std::atomic<int> count{0};
   std::atomic<int> caller_blocked{0};
+  std::atomic<void (*)(int)> function{nullptr};
   ChunkTicket() = default;
   ChunkTicket(const ChunkTicket&) {}
   ChunkTicket& operator=(const ChunkTicket&) {
     done.store(0);
     count.store(0);
     caller_blocked.store(0);
+    function.store(nullptr);
     return *this;
   }
 };

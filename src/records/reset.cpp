@@ -85,6 +85,7 @@ void reset_all_records() {
   WorkGridAllocCounts = {};
   CutGridRef = {};
   CutJob = {};
+  CutContext = {};
   CutStepResult = {};
   InterferencePoint = {};
   ToolProfile = {};

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/cut_position.h"
+#include "engine/cut_workers.h"
 #include "engine/outbound.h"
 #include "engine/tool_profile.h"
 #include "engine/work_state.h"
@@ -54,6 +55,11 @@ void start_fast_run(void* window, uintptr_t command_id) {
   save_undo_copy();
   RunState.run_mode = int(command_id - kCmdOptimizeDrawing);
   reset_interpreter_state();
+  // The workers cut the whole moves and the moves cut in one pass in row bands.
+  if (DefineSettings.cut_thread_slices > 0) {
+    start_cut_workers();
+    RunControl.workers_running = 1;
+  }
   if (DmfDataSettings.share_mode) RunState.redraw_counter = 0;
   if (SyncSettings.sync_mode == 1) clear_sync_block();
   if (NcSelection.reader_slot >= 0) {

@@ -8,12 +8,16 @@
 
 #include "nc/outbound.h"
 #include "records/config_tools.h"
+#include "records/engine_cut.h"
 
 // Display name of a tool in the interface language (AppState.english_ui): "No Tool" for an
 // undefined record, else its name, else the name of its type (the oval by its corner
 // centre offset against half the diameter).
 void tool_type_name(ToolRecord tool, std::string& out);
 
+// The view's sink for the nodes the runs' cuts change (CutContext.sink): their screen
+// points in NodeScreenCache and the area to repaint, DirtyRect; in batch mode only the area.
+const CutNodeSink* cut_node_sink();
 void project_work_grid();
 void draw_work_surface(int nx, int ny, int node_count, int last_col, int last_row);
 void repaint_work_region(void* memory_dc, int with_tool);

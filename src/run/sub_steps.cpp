@@ -10,6 +10,7 @@
 
 #include "engine/cut_move_fast.h"
 #include "engine/cut_position.h"
+#include "engine/cut_workers.h"
 #include "engine/geometry.h"
 #include "engine/tool_profile.h"
 #include "nc/nurbs.h"
@@ -30,6 +31,7 @@
 #include "records/run_codes.h"
 #include "records/run_reports.h"
 #include "records/view.h"
+#include "run/cut_context.h"
 #include "run/interference_report.h"
 #include "run/limit_report.h"
 #include "run/outbound.h"
@@ -125,6 +127,7 @@ void cut_sub_step(int i, int record_index) {
                          ToolPosition[2]};
   if (AppState.pump_enabled == 1) pump_messages();
   if (mode == kRunReal || mode == kRunSkip) draw_position_cells(i);
+  set_cut_context_position();
   cut_at_tool_position(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col, w.last_row,
                        w.pitch, w.pitch_squared, mode, mode == kRunResult ? 0 : i,
                        s.step_vector[0], s.step_vector[1], s.step_vector[2]);
@@ -332,9 +335,12 @@ constexpr DirtyRectRecord kWholeScreen{100000, 100000, -100000, -100000};
 // The one cut that stands for a settled stretch makes no edge-length test: the gap it spans
 // is not a sub-step's, and plunge_settles has shown that none of those finds one.
 struct EdgeTestPaused {
-  int kept = CheckModes.edge_length;
-  EdgeTestPaused() { CheckModes.edge_length = 0; }
-  ~EdgeTestPaused() { CheckModes.edge_length = kept; }
+  int kept = CheckModes.edge_length, kept_in_context = CutContext.edge_length_check;
+  EdgeTestPaused() { CheckModes.edge_length = CutContext.edge_length_check = 0; }
+  ~EdgeTestPaused() {
+    CheckModes.edge_length = kept;
+    CutContext.edge_length_check = kept_in_context;
+  }
   EdgeTestPaused(const EdgeTestPaused&) = delete;
   EdgeTestPaused& operator=(const EdgeTestPaused&) = delete;
 };
@@ -472,11 +478,94 @@ bool pass_air_sub_steps(int64_t count, bool poll) {
   return true;
 }
 
+// Whether the sub-steps of the current move may be cut in stretches by the workers
+// (cut_sub_steps_together): in the classic result run with slices, where nothing between
+// two sub-steps looks at the grid or hands messages on, where no check keeps its own record
+// per sub-step (the optimised output, the limit kinds, the required lengths above the edge
+// that move the reach), and where not every cut alarms (a rapid feed or the spindle checked
+// as stopped or out of range: the run ends at the first cut then).
+bool stretches_fit(int n) {
+  if (n < 2 || RunState.run_mode != kRunResult || RunState.fast_run || RunState.optimise_output ||
+      AppState.pump_enabled == 1 || cut_worker_slices() < 2)
+    return false;
+  if (CheckModes.arbor == 1 || limit_kind_of_pocket(CurrentTool.number) != 0) return false;
+  const int type = CurrentTool.tool.type;
+  if (type == kScribingTool || type == kRadiusMillTool) return false;
+  if (CheckModes.rapid > 0 &&
+      (NcModalState.motion == kMotionRapid || NcModalState.feed >= DefineSettings.rapid_feedrate))
+    return false;
+  if (CheckModes.spindle > 0 && (NcModalState.spindle == 0 || spindle_out_of_range())) return false;
+  return true;
+}
+
+// A stretch of sub-steps cut together, taken one by one as the loop comes to them.
+struct TakenStretch {
+  int from = 1, to = 0;  // the sub-steps of the stretch in hand
+  int taken = 0;         // how many of them the loop took
+  std::vector<SubStepCut> steps;
+
+  // The positions of sub-steps i..last (at most as many as a stretch takes) handed over;
+  // true when they were cut together. The tool stays at sub-step i.
+  bool start(int i, int last, int n) {
+    end();
+    const int count = std::min(last - i + 1, sub_steps_cut_together());
+    if (count < 2) return false;
+    const WorkModelRecord& w = WorkModel;
+    const SubStepStateRecord& s = SubStepState;
+    steps.resize(size_t(count));
+    std::array<double, 3> previous = s.previous_point;
+    for (int j = 0; j < count; ++j) {
+      place_tool_at_sub_step(i + j, n);
+      SubStepCut& c = steps[size_t(j)];
+      c.relative_position = {ToolPosition[0] - w.origin_x, ToolPosition[1] - w.origin_y,
+                             ToolPosition[2]};
+      c.tool_position = ToolPosition;
+      c.previous_point = previous;
+      c.step_x = s.step_vector[0];
+      c.step_y = s.step_vector[1];
+      c.step_z = s.step_vector[2];
+      c.sub_step_index = 0;  // as cut_sub_step numbers it in the result run
+      previous = ToolPosition;
+    }
+    place_tool_at_sub_step(i, n);
+    const int cut = cut_sub_steps_together(steps.data(), count, w.heights, w.cells, w.line_numbers,
+                                           w.nx, w.ny, w.last_col, w.last_row, w.pitch,
+                                           w.pitch_squared, RunState.run_mode);
+    if (cut == 0) return false;
+    from = i;
+    to = i + cut - 1;
+    taken = 0;
+    return true;
+  }
+
+  // Sub-step i of the stretch as cut_sub_step leaves it (the tool already placed).
+  void take(int i) {
+    SubStepStateRecord& s = SubStepState;
+    const WorkModelRecord& w = WorkModel;
+    s.relative_position = {ToolPosition[0] - w.origin_x, ToolPosition[1] - w.origin_y,
+                           ToolPosition[2]};
+    set_cut_context_position();
+    take_sub_step_cut(i - from);
+    taken = i - from + 1;
+    if (i == to) end();
+  }
+
+  // The stretch ended: every sub-step taken, or the run left it early.
+  void end() {
+    if (to < from) return;
+    end_sub_step_cuts(taken);
+    from = 1;
+    to = 0;
+    taken = 0;
+  }
+};
+
 }  // namespace
 
 int cut_move_in_substeps() {
   const int n = divide_current_move();
   if (n == 0) return kMoveSkipped;
+  build_cut_context();
   int first = 1, last = n;
   reachable_sub_steps(n, first, last);
   // Sub-steps that draw nothing poll the keys only in the classic result run; the skip run
@@ -485,6 +574,8 @@ int cut_move_in_substeps() {
   const int64_t least_passed = RunState.run_mode == kRunSkip ? kSkipRunLeastPassed : 1;
   const bool settles = plunge_settles(n);
   int last_cut = 0;  // the last sub-step cut on its own
+  const bool stretches = !settles && stretches_fit(n);
+  TakenStretch stretch;
   // 64-bit, so the count may be INT_MAX without the increment overflowing.
   for (int64_t k = 1; k <= n; ++k) {
     int i = int(k);
@@ -516,6 +607,8 @@ int cut_move_in_substeps() {
       cut_sub_step(i, i);
       // On the screen the nodes passed through every height of the stretch.
       if (RunState.run_mode == kRunSkip && !AppState.batch_mode) DirtyRect = kWholeScreen;
+    } else if (stretches && (i <= stretch.to || stretch.start(i, std::min(last, n), n))) {
+      stretch.take(i);
     } else {
       cut_sub_step(i, i);
     }
@@ -554,6 +647,7 @@ int cut_move_in_substeps() {
       break;
     }
   }
+  stretch.end();
 
   if (RunState.stop_requested == 1 ||
       (RunState.step_state == 4 && check_interference_stop())) {
@@ -564,6 +658,7 @@ int cut_move_in_substeps() {
 }
 
 int cut_nurbs_in_substeps() {
+  build_cut_context();
   begin_nurbs_path_moves();
   for_each_nurbs_sample(DefineSettings.move_pitch, false, [](const NurbsSample& sample) {
     make_nurbs_sample_path_move(sample.point);
@@ -697,6 +792,7 @@ int cut_move_in_one_pass() {
   SubStepStateRecord& s = SubStepState;
   const int n = divide_current_move();
   if (n == 0) return kMoveSkipped;
+  build_cut_context();
   constexpr int kMostSteps = 1 << 20;
   if (n < 2 || n > kMostSteps || s.pure_z) return -1;
   const std::array<double, 3> tool_before = ToolPosition;
@@ -709,18 +805,20 @@ int cut_move_in_one_pass() {
     place_tool_at_sub_step(i, n);
     s.relative_position = {ToolPosition[0] - w.origin_x, ToolPosition[1] - w.origin_y,
                            ToolPosition[2]};
+    set_cut_context_position();
     FlatStepCut& f = steps[size_t(i - 1)];
+    CutJobRecord job;
+    int row0 = 0, row1 = -1;
+    // The tip as the set-up finds it (job.position), the rectangle of a cut in mode 3 with
+    // nothing reset: the pass sets the results once for the move.
+    f.reaches = locate_tool_position(kRunResult, w.pitch, w.nx, w.ny, w.last_col, w.last_row,
+                                     0, s.step_vector[0], s.step_vector[1], job, row0, row1);
     double tip[3];
     tool_tip_position(tip);
     f.x = tip[0];
     f.y = tip[1];
     f.z = tip[2];
     lowest = std::min(lowest, tip[2]);
-    CutJobRecord job;
-    int row0 = 0, row1 = -1;
-    f.reaches = prepare_tool_position(kRunResult, 0, w.pitch, w.nx, w.ny, w.last_col,
-                                      w.last_row, 0, s.step_vector[0], s.step_vector[1], job,
-                                      row0, row1);
     if (!f.reaches) continue;
     f.row0 = row0;
     f.row1 = row1;
@@ -776,6 +874,15 @@ int cut_move_in_fast_run() {
   SubStepState.previous_point = PathMove.start;
   ToolPosition = PathMove.end;
   if (AppState.pump_enabled == 1) pump_messages();
+  if (is_arc(NcModalState.motion) && NcMove.start_radius < 0.0) {
+    // The arc of the opposite start direction with a positive radius, for the kernel and
+    // for the sub-steps of an arc it leaves to them.
+    NcMove.start_radius = -NcMove.start_radius;
+    NcMove.end_radius = -NcMove.end_radius;
+    for (auto& v : NcMove.start_dir) v = -v;
+    for (auto& v : NcMove.end_dir) v = -v;
+  }
+  build_cut_context();
   const int mode = RunState.run_mode;
   const double t0 = seconds_now();
   const int whole = cut_move_fast(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col,

@@ -13,6 +13,9 @@ void create_gdi_resources(void* instance);
 // Frees the back buffer, drops the clip, the brushes, the pens and the panel font; the
 // handles become null. Called once at exit.
 void delete_gdi_resources();
+// Deletes and recreates the tool-top pen (solid, width 1) in ColorTable's tool-top colour
+// in use.
+void recreate_tool_top_pen();
 // Makes again the pens and brushes made from ColorTable entry color (a ColorIndex) after
 // its value changed: the work pen and shade group 0; a pen colour's shade group (pens 1 to
 // 3 only in pen colour mode, pens 4 to 7 in both); the cut directions' groups 2 to 4 only

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/window.h"
+#include "platform/window_backend.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
 #include "records/config_settings.h"
@@ -93,7 +94,10 @@ void move_dialog_to_position() {
               r.width(), r.height(), 1);
 }
 
+// The pause after a title change gives a shown title time to be drawn; without a display
+// the title is only recorded and the run goes on at once.
 void pause_ten_ms() {
+  if (!window_backend_has_display()) return;
   for (int i = 0; i < 10; ++i) clock_sleep_ms(1);
 }
 

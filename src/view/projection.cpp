@@ -6,6 +6,8 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <new>
+#include <vector>
 
 #include "records/app.h"
 #include "records/app_command_line.h"
@@ -23,6 +25,7 @@
 #include "records/view.h"
 #include "records/window.h"
 #include "engine/outbound.h"
+#include "run/outbound.h"
 
 namespace {
 
@@ -419,4 +422,94 @@ void set_view_rect_from_client(int w, int h) {
   s.center_x = (s.view_rect.left + s.view_rect.right) / 2;
   s.center_y = (s.view_rect.top + s.view_rect.bottom) / 2;
   s.center = {s.center_x + 0.5, s.center_y + 0.5};
+}
+
+void fit_view_eye_distance() {
+  const WorkModelRecord& w = WorkModel;
+  ViewState.eye_distance = std::max({10.0 * (w.top_z - w.low_z), 300.0,
+                                     20.0 * ViewState.center[0], 20.0 * ViewState.center[1]});
+}
+
+void shift_view_center_for_origin(double moved_x, double moved_y) {
+  ViewState.center[0] -= moved_x;
+  ViewState.center[1] -= moved_y;
+}
+
+int alloc_node_screen_cache(uint64_t nodes) {
+  try {
+    std::vector<int16_t>(size_t(2 * nodes)).swap(NodeScreenCache.entries);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  return 1;
+}
+
+void release_node_screen_cache() { std::vector<int16_t>().swap(NodeScreenCache.entries); }
+
+uint64_t node_screen_cache_bytes() {
+  return uint64_t(NodeScreenCache.entries.capacity()) * sizeof(int16_t);
+}
+
+namespace {
+
+inline void grow_box(int32_t& max_x, int32_t& max_y, int32_t& min_x, int32_t& min_y, int x, int y) {
+  max_x = std::max(max_x, x);
+  max_y = std::max(max_y, y);
+  min_x = std::min(min_x, x);
+  min_y = std::min(min_y, y);
+}
+
+// The node's new screen point into the cache; the box grows by it, and by the old point
+// where the drawn mesh passes through the node. False when the cache does not hold it.
+template <class Box>
+bool reproject_into(int col, int row, int64_t index, float height, Box& box) {
+  const WorkModelRecord& w = WorkModel;
+  auto& cache = NodeScreenCache.entries;
+  const int64_t nodes = int64_t(w.nx) * w.ny;
+  if (index < 0 || index >= nodes || int64_t(cache.size()) < 2 * nodes) return false;
+  int16_t* sx = cache.data() + index;
+  int16_t* sy = cache.data() + nodes + index;
+  const int old_x = *sx, old_y = *sy;
+  project_point(double(col) * w.pitch, double(row) * w.pitch, height, sx, sy);
+  grow_box(box.max_x, box.max_y, box.min_x, box.min_y, *sx, *sy);
+  const int mesh = std::max(1, GridView.mesh_step);
+  const bool mesh_row = row == 0 || row == w.last_row || row % mesh == 0;
+  if (mesh_row && (col % mesh == 0 || col == w.last_col))
+    grow_box(box.max_x, box.max_y, box.min_x, box.min_y, old_x, old_y);
+  return true;
+}
+
+// The sink of the runs' cuts: every band re-projects its own nodes into the cache and
+// grows its own box; the calling thread merges the boxes into DirtyRect.
+void sink_reproject(void*, int col, int row, int64_t index, float height, CutScreenBox& box) {
+  reproject_into(col, row, index, height, box);
+}
+
+void sink_touch(void*, int64_t index, CutScreenBox& box) {
+  const auto& cache = NodeScreenCache.entries;
+  const int64_t nodes = int64_t(WorkModel.nx) * WorkModel.ny;
+  if (index < 0 || index >= nodes || int64_t(cache.size()) < 2 * nodes) return;
+  grow_box(box.max_x, box.max_y, box.min_x, box.min_y, cache[size_t(index)],
+           cache[size_t(nodes + index)]);
+}
+
+void sink_clear(void*) { DirtyRect = {}; }
+
+void sink_changed(void*, const CutScreenBox& box) {
+  DirtyRectRecord& d = DirtyRect;
+  grow_box(d.max_x, d.max_y, d.min_x, d.min_y, box.max_x, box.max_y);
+  grow_box(d.max_x, d.max_y, d.min_x, d.min_y, box.min_x, box.min_y);
+}
+
+// In batch mode the area to repaint is still kept, but no node is re-projected.
+const CutNodeSink kShownSink{nullptr, sink_reproject, sink_touch, sink_clear, sink_changed};
+const CutNodeSink kBatchSink{nullptr, nullptr, nullptr, sink_clear, sink_changed};
+
+}  // namespace
+
+const CutNodeSink* cut_node_sink() { return AppState.batch_mode ? &kBatchSink : &kShownSink; }
+
+void reproject_node(int col, int row, int64_t index, float height) {
+  if (AppState.batch_mode) return;
+  reproject_into(col, row, index, height, DirtyRect);
 }

@@ -73,6 +73,18 @@ void line(Surface& s, CanvasPoint a, CanvasPoint b) {
 
 }  // namespace
 
+// Writes: ColorTable.
+void refresh_tool_display() {
+  const int pen = std::clamp(CurrentTool.pen, 0, 7);
+  const ColorRef colour =
+      DefineSettings.tool_top_color_mode == 0 ? ColorTable[size_t(pen)] : ColorTable[COLOR_TOOL_TOP];
+  if (colour != ColorTable[COLOR_TOOL_TOP_IN_USE] || !GdiResources.tool_top_pen) {
+    ColorTable[COLOR_TOOL_TOP_IN_USE] = colour;
+    recreate_tool_top_pen();
+  }
+  build_tool_outline(CurrentTool.arbor);
+}
+
 void alloc_tool_outline() {
   if (AppState.batch_mode) return;
   ToolOutlineRecord& o = ToolOutline;

@@ -25,6 +25,7 @@
 #include "records/dialog_ids.h"
 #include "records/nc.h"
 #include "records/run.h"
+#include "records/view.h"
 #include "records/workfile.h"
 #include "support/temp_dir.h"
 

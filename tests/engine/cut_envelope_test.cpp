@@ -14,6 +14,7 @@
 #include "records/engine_cut.h"
 #include "records/nc.h"
 #include "records/run.h"
+#include "records/run_reports.h"
 
 namespace {
 
@@ -211,6 +212,80 @@ TEST_F(CutEnvelopeTest, EveryToolPositionAndStepMatchesTheBruteForceEnvelope) {
           }
         }
       }
+    }
+  }
+}
+
+// The short loops of the common case against the full rule path (every cut node through
+// all rules, as a summed volume makes it), along a path of every kind of step: the effective
+// edge length measured, a square attachment wholly above the work or reaching into it, a
+// tool whose underside dips. Heights, cells, line numbers, the required lengths and every
+// step's flags come out the same.
+TEST_F(CutEnvelopeTest, ShortLoopsMatchTheFullRulesWithMeasuredEdgesAndAttachments) {
+  ToolRecord taper = tool(4, 10, 5, 0, 5, 20);
+  taper.side_angle = 5;
+  struct Case {
+    const char* name;
+    ToolRecord tool;
+    int edge_switch;
+    double attachment_from;  // the attachment's bottom above the tip (0: none)
+  };
+  const Case cases[] = {
+      {"flat, edge measured", tool(2, 10, 0, 0, 0, 2.5), 1, 0},
+      {"flat, edge measured, attachment above the work", tool(2, 10, 0, 0, 0, 2.5), 1, 30},
+      {"flat, attachment reaching the work", tool(2, 10, 0, 0, 0, 2.5), 0, 5},
+      {"taper ball, edge measured, attachment above the work", taper, 1, 30},
+      {"ball, edge measured, attachment reaching the work", ball(10), 1, 4},
+  };
+  const Step path[] = {{0, 0, -1.5}, {0.5, 0, 0}, {0.5, 0, 0}, {0, 0.5, 0}, {0, -0.5, 0},
+                       {-0.5, 0, 0}, {0.3, 0.4, 0}, {0.2, 0, -0.25}, {0, 0, -0.5}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    struct Outcome {
+      std::vector<float> heights;
+      std::vector<uint8_t> cells;
+      std::vector<int32_t> lines;
+      std::vector<std::array<int, 8>> flags;
+      std::array<double, 7> required{};
+    } full, plain;
+    for (Outcome* out : {&full, &plain}) {
+      reset_cut_records();
+      ASSERT_EQ(alloc_tool_table(), 1);
+      AppState.batch_mode = 1;
+      make_work(kNx, kNy, kPitch, 20.0);
+      dent(16.0, 20.0, 7);
+      NcSourceState.move_line = 12;
+      CheckModes.arbor = 3;
+      CheckModes.edge_length = k.edge_switch;
+      if (k.attachment_from > 0) {
+        MachineDef.attachment_count = 1;
+        MachineDef.attachment_shapes[0] = {1, 0, 1, {30}, {float(k.attachment_from)}};
+      }
+      use_tool(k.tool, length(1, {float(k.attachment_from > 0 ? k.attachment_from : 40), 0, 0,
+                                  0, 0, 0}));
+      ASSERT_EQ(ToolProfile.attachment_check, k.attachment_from > 0 ? 1 : 0);
+      ToolTable.limits[1].kind = out == &full ? 1 : 0;
+      double x = 15.3, y = 13.1, z = 18.0;
+      for (const Step& s : path) {
+        x += s.x, y += s.y, z += s.z;
+        cut(x, y, z, s.x, s.y, s.z);
+        const CutStepResultRecord& r = CutStepResult;
+        out->flags.push_back({r.touched, r.cut_direction, r.arbor_hit, r.side_hit, r.edge_hit,
+                              r.attachment_hit, r.contact, int(r.lowered_nodes)});
+      }
+      const size_t n = size_t(kNx) * kNy;
+      out->heights.assign(WorkModel.heights, WorkModel.heights + n);
+      out->cells.assign(WorkModel.cells, WorkModel.cells + n);
+      out->lines.assign(WorkModel.line_numbers, WorkModel.line_numbers + n);
+      out->required = RequiredLengthFile.values;
+    }
+    EXPECT_EQ(plain.heights, full.heights);
+    EXPECT_EQ(plain.cells, full.cells);
+    EXPECT_EQ(plain.lines, full.lines);
+    EXPECT_EQ(plain.flags, full.flags);
+    EXPECT_EQ(plain.required, full.required);
+    if (k.edge_switch == 1) {
+      EXPECT_GT(full.required[1], 0.0);
     }
   }
 }

@@ -20,6 +20,7 @@
 #include "records/nc.h"
 #include "records/run.h"
 #include "engine/engine_records.h"
+#include "run/cut_context.h"
 
 inline void reset_cut_records() {
   stop_cut_workers();
@@ -68,6 +69,7 @@ struct CutTest : ::testing::Test {
     ToolPosition = {x, y, z};
     SubStepState.relative_position = {x, y, z};
     SubStepState.step_vector = {sx, sy, sz};
+    build_cut_context();  // the records above the engine, as a run hands them over
     const WorkModelRecord& w = WorkModel;
     cut_at_tool_position(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col, w.last_row,
                          w.pitch, w.pitch_squared, run_mode, sub_step, sx, sy, sz);

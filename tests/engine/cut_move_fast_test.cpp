@@ -70,6 +70,7 @@ class CutMoveFastTest : public CutTest {
   }
 
   static int run(int run_mode = 3) {
+    build_cut_context();
     const WorkModelRecord& w = WorkModel;
     return cut_move_fast(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col,
                          w.last_row, w.pitch, run_mode);
@@ -268,10 +269,6 @@ TEST_F(CutMoveFastTest, WholeMovesMatchTheBruteForceEnvelope) {
           }
         ASSERT_EQ(run(), 0);
         check(expected, either, CurrentTool.pen_byte, false);
-        if (m.start_radius < 0) {
-          EXPECT_GT(NcMove.start_radius, 0.0);
-          EXPECT_NEAR(NcMove.start_dir[0], q, 1e-12);  // reversed: now from the centre out
-        }
       }
     }
   }

@@ -250,6 +250,7 @@ TEST_F(CutWorkersTest, MergeRulesOnHandMadeBands) {
   InterferencePoint.farthest_distance = 0;
   ToolPosition = {1, 2, 3};
   CurrentTool.number = 4;
+  build_cut_context();  // the required lengths, the tool position and the view's sink
   WorkerSlot a, b, c, empty;
   for (WorkerSlot* s : {&a, &b, &c, &empty}) s->results.required = RequiredLengthFile.values;
   a.results.required = {1, 3, 1, 0, 0, 4, 0.7};

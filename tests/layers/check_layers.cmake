@@ -1,5 +1,6 @@
 # The layer check: reads every #include "..." of the files under SRC_DIR and fails on one
-# that points up the layers of MATRIX (allowed_includes.txt beside this script).
+# that points up the layers of MATRIX (allowed_includes.txt beside this script), or on a
+# record header that the matrix's "folder!" rows keep from a folder.
 # cmake -DSRC_DIR=<src> -DMATRIX=<allowed_includes.txt> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.22)
 get_filename_component(SRC_DIR "${SRC_DIR}" ABSOLUTE)
@@ -12,6 +13,21 @@ foreach(row IN LISTS rows)
   string(REGEX REPLACE "[ \t]+" ";" allowed "${allowed}")
   set(allowed_${folder} "${allowed}")
   list(APPEND folders "${folder}")
+endforeach()
+# "folder!" rows: the headers the folder may not include, as patterns ("*": any run of
+# characters), turned into regular expressions.
+file(STRINGS "${MATRIX}" banned_rows REGEX "^[a-z_]+!")
+foreach(row IN LISTS banned_rows)
+  string(REGEX MATCH "^([a-z_]+)!(.*)$" _ "${row}")
+  set(folder "${CMAKE_MATCH_1}")
+  string(STRIP "${CMAKE_MATCH_2}" patterns)
+  string(REGEX REPLACE "[ \t]+" ";" patterns "${patterns}")
+  set(banned_${folder} "")
+  foreach(pattern IN LISTS patterns)
+    string(REPLACE "." "\\." pattern "${pattern}")
+    string(REPLACE "*" "[^/]*" pattern "${pattern}")
+    list(APPEND banned_${folder} "^${pattern}$")
+  endforeach()
 endforeach()
 
 file(GLOB_RECURSE sources RELATIVE "${SRC_DIR}" "${SRC_DIR}/*.h" "${SRC_DIR}/*.cpp")
@@ -36,6 +52,12 @@ foreach(source IN LISTS sources)
       message("src/${source}: includes \"${target}\": ${folder}/ may include only ${may}")
       math(EXPR failures "${failures} + 1")
     endif()
+    foreach(banned IN LISTS banned_${folder})
+      if(target MATCHES "${banned}")
+        message("src/${source}: includes \"${target}\": ${folder}/ may not read those records")
+        math(EXPR failures "${failures} + 1")
+      endif()
+    endforeach()
   endforeach()
 endforeach()
 if(failures GREATER 0)

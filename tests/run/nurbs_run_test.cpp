@@ -8,6 +8,7 @@
 
 #include "nc/nurbs.h"
 #include "run/turn_fixture.h"
+#include "records/view.h"
 #include "view/nurbs_path.h"
 
 namespace {

@@ -159,7 +159,7 @@ TEST_F(ProgressTest, BatchTitleBaseAndChanges) {
     DefineSettings.progress_name = r.progress_name;
     const int64_t start = clock_ms();
     open_progress_window(nullptr, kProgressCount, 1000, nullptr, "データチェック", "Check Data");
-    EXPECT_EQ(clock_ms() - start, 10);  // ten 1 ms sleeps on the clock
+    EXPECT_EQ(clock_ms() - start, 0);  // no display: nothing to wait for
     const std::string base = r.base;
     ASSERT_EQ(SideEffects.titles, std::vector<std::string>{base});
     update_progress(0);
@@ -197,6 +197,35 @@ TEST_F(ProgressTest, BatchTitleBaseAndChanges) {
   EXPECT_EQ(SideEffects.titles.size(), at_end);
   close_progress_window();  // the title stays
   EXPECT_EQ(SideEffects.titles.size(), at_end);
+}
+
+// A title change pauses ten 1 ms sleeps only where a display shows the title; without one
+// the title is recorded and the run goes on at once.
+TEST_F(ProgressTest, BatchTitlePausesOnlyWithADisplay) {
+  static const WindowBackend shown{"shown"};
+  struct Row {
+    const char* name;
+    const WindowBackend* backend;
+    int64_t pause_ms;
+  };
+  const Row rows[] = {{"no display", nullptr, 0}, {"a display", &shown, 10}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    reset();
+    set_window_backend(r.backend);
+    AppState.batch_mode = 1;
+    DefineSettings.progress_name = "T";
+    int64_t start = clock_ms();
+    open_progress_window(nullptr, kProgressCount, 1000, nullptr, "ja", "en");
+    EXPECT_EQ(clock_ms() - start, r.pause_ms);
+    update_progress(0);  // the 0.0% title comes without a pause
+    add_progress(300);
+    start = clock_ms();
+    update_progress(0);
+    EXPECT_EQ(SideEffects.titles.back(), "T: 30.0%");
+    EXPECT_EQ(clock_ms() - start, r.pause_ms);
+    set_window_backend(nullptr);
+  }
 }
 
 TEST_F(ProgressTest, BatchTitleRateSettlesNearSevenHundredMs) {

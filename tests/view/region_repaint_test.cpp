@@ -14,6 +14,7 @@
 #include "records/engine_workers.h"
 #include "records/nc.h"
 #include "records/run.h"
+#include "run/cut_context.h"
 #include "view/view_fixture.h"
 
 namespace {
@@ -62,6 +63,7 @@ class RegionRepaintTest : public ViewTest {
     ToolPosition = {x, y, z};
     SubStepState.relative_position = {x, y, z};
     SubStepState.step_vector = {0, 0, 0};
+    build_cut_context();
     const WorkModelRecord& w = WorkModel;
     cut_at_tool_position(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col, w.last_row,
                          w.pitch, w.pitch_squared, 1, 1, 0, 0, 0);

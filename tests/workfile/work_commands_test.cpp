@@ -15,6 +15,7 @@
 #include "workfile/work_file_fixture.h"
 #include "records/run.h"
 #include "records/config_settings.h"
+#include "records/view.h"
 
 namespace {
 
