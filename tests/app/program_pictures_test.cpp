@@ -143,11 +143,11 @@ TEST(ProgramPictures, TheToolMenuNamesItsToolsInEitherLanguage) {
     ScopedCwd cwd(dir.path);
     AppState = AppStateRecord{};
     AppWindows = AppWindowsRecord{};
-    WindowSpec spec;
-    spec.class_name = "QUARVE";
-    spec.proc = main_window_proc;
-    spec.menu = load_menu_template(main_menu_template());
-    void* main = create_window(spec);
+    WindowSpec main_desc;
+    main_desc.class_name = "QUARVE";
+    main_desc.proc = main_window_proc;
+    main_desc.menu = load_menu_template(main_menu_template());
+    void* main = create_window(main_desc);
     ASSERT_NE(main, nullptr);
     ASSERT_EQ(AppState.english_ui, english);
     void* popup = AppWindows.popup_menu;
