@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "records/nc_codes.h"
+
 // The grid of a run (set_cut_grid); node (c, r) is entry r * nx + c of every layer.
 struct CutGridRefRecord {
   double cell_area = 0.0;  // pitch squared
@@ -76,8 +78,8 @@ struct CutContextRecord {
   int limit_kind = 0;  // the current tool's limit kind: volumes are summed when not 0
   int torque = 0;      // "V-VALUE" "TORQUE": the volume's moment is summed too
   // The move.
-  int motion = 0;  // 0 rapid, 1 line, 2 and 3 arcs, 132 NURBS
-  int plane = 17;  // 17, 18 or 19 (signed as the interpreter keeps it)
+  int motion = kMotionRapid;  // Motion
+  int plane = kPlaneXY;  // Plane, signed as the interpreter keeps it
   int plane_axis_1 = 0, plane_axis_2 = 1;  // the plane's axes (0 X, 1 Y, 2 Z)
   double feed = 0.0;
   int32_t line_value = 0;  // what a cut node's line number becomes

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "records/nc_codes.h"
+
 // The fields of one binary cutting-monitoring record, in file order (each written
 // little-endian in its own width: uint16, int32, uint8, float32 x 3, int32, uint8,
 // float32, int32).
@@ -19,6 +21,9 @@ struct CutDataRecord {
   float rate = 0.0f;
   int32_t output_feed = 0;
 };
+// CutDataRecord.motion: the move's motion code; the record kept before the first holds
+// G92's, so that the first record writes its motion.
+constexpr uint8_t kCutDataStartMotion = 92;
 
 struct NcOutputStateRecord {
   // The optimised program: written under a temporary name, renamed at the close. A file
@@ -35,11 +40,11 @@ struct NcOutputStateRecord {
   int pending_motion = -1;  // 0 to 3 (NURBS counts as 1)
   int pending_feed = 0;
   int pending_line = 0;
-  int pending_plane = 17;
+  int pending_plane = kPlaneXY;
   std::array<double, 3> pending_centre{};
   std::array<double, 3> pending_end{};
   int last_class = -1, last_motion = -1, last_feed = -1, last_line = -1;
-  int last_plane = 17;
+  int last_plane = kPlaneXY;
   int last_x = 0, last_y = 0, last_z = 0;  // in units, X without the machine-type factor
   std::array<double, 3> last_point{};  // end of the last written block
   double escape_width = 0.0;

@@ -69,7 +69,7 @@ int alarm_end_reason() {
     return settle(END_SPINDLE_SPEED);
   if (range_check && NcModalState.spindle_speed > DefineSettings.spindle_speed_max)
     return settle(END_SPINDLE_SPEED);
-  if (NcStatus.error_code > 0) return END_ALARM_BASE + NcStatus.error_code;
+  if (NcStatus.error_code > kNoAlarm) return END_ALARM_BASE + NcStatus.error_code;
   if (sound) play_table_sound(SOUND_POKIN, SoundMode::once);
   yield_once();
   if (NcModalState.motion == kMotionRapid) return END_G00;
@@ -135,7 +135,7 @@ void restore_run_position(void* window, bool batch) {
   }
 
   const bool alarm_or_stop =
-      RunState.step_state == 4 || RunState.stop_requested != 0 || NcStatus.error_code > 0;
+      RunState.step_state == 4 || RunState.stop_requested != 0 || NcStatus.error_code > kNoAlarm;
   if (!alarm_or_stop && RunState.run_mode <= kRunResult) {
     if (InterferencePoint.tool >= 0) {
       if (RunState.optimise_output) {
@@ -179,7 +179,7 @@ void settle_end_reason(void* window, bool batch) {
   if (NcStatus.record_start == 0 && NcStatus.error_code != kAlarmNcFileMissing)
     NcStatus.error_code = kAlarmNoStartCode;
 
-  if (RunState.step_state != 4 && NcStatus.error_code <= 0) {
+  if (RunState.step_state != 4 && NcStatus.error_code <= kNoAlarm) {
     if (RunState.stop_requested == 0 && DefineSettings.sound && RunState.run_mode < kRunResult) {
       sound_stop();
       yield_once();
@@ -197,8 +197,7 @@ void settle_end_reason(void* window, bool batch) {
     if (CommandLineRequest.exit_after_run && RunState.end_reason != END_NORMAL)
       AppState.exit_code = -1;
     if (RunState.run_mode < kRunResult) show_end_message();
-    if ((RunState.run_mode == kRunToolTipPath || RunState.run_mode == kRunCommandPointPath) &&
-        NcStatus.error_code > 0)
+    if (is_path_mode(RunState.run_mode) && NcStatus.error_code > kNoAlarm)
       show_end_message();
   }
 
