@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "records/nc_codes.h"
+#include "records/run_codes.h"
 
 // The grid of a run (set_cut_grid); node (c, r) is entry r * nx + c of every layer.
 struct CutGridRefRecord {
@@ -20,7 +21,7 @@ extern CutGridRefRecord CutGridRef;
 
 // One tool position as the kernels read it.
 struct CutJobRecord {
-  int run_mode = 0;  // RunState.run_mode of the caller; 3 re-projects no node
+  int run_mode = kRunIdle;  // RunState.run_mode of the caller; kRunResult re-projects no node
   int centre_col_in = 0, next_col_in = 0;  // the left and the right half-row exist
   int first_col = 0, last_col = 0;         // the node rectangle's columns, clipped
   int centre_col = 0, next_col = 0;        // floor(x / pitch) and the column after it
@@ -66,7 +67,7 @@ struct CutNodeSink {
 // it cuts (run/cut_context.h), the kernels read nothing else of the layers above them.
 struct CutContextRecord {
   // The run.
-  int run_mode = 0;         // 1 real, 2 skip, 3 result (RunState.run_mode)
+  int run_mode = kRunIdle;  // real, skip or result (RunState.run_mode)
   int fast_run = 0;         // the fast run: pen bytes alone, no clearance test, no workers
   int optimise_output = 0;  // the optimised NC output: clearance contact, volumes
   // The checks (the run's switches, 0 off) and what they compare with.

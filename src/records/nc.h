@@ -33,7 +33,7 @@ struct NcSourceStateRecord {
   int plugin_line = 0;    // block number the read plug-in gave (0 none)
   int program_line = 0;   // line within the running program
   int search_line = 0;    // line picked for the NC search
-  int preview_motion = 0;  // first block of a read plug-in, shown before a run
+  int preview_motion = kMotionRapid;  // first block of a read plug-in, shown before a run
   std::array<double, 3> preview_end{};
 };
 extern NcSourceStateRecord NcSourceState;
@@ -263,7 +263,7 @@ extern MoveQueueRecord MoveQueue;
 struct BlockSnapshot {
   double feed = 0.0;
   int line = 0;
-  int motion = 0;
+  int motion = kMotionRapid;
   std::array<double, 3> start{}, end{}, centre{};
   std::array<double, 3> start_dir{}, end_dir{};
   double start_radius = 0.0, end_radius = 0.0;

@@ -14,7 +14,7 @@
 struct CutDataRecord {
   uint16_t tool = 0;
   int32_t line = 0;
-  uint8_t motion = 0;
+  uint8_t motion = kMotionRapid;
   float x = 0.0f, y = 0.0f, z = 0.0f;
   int32_t feed = 0;
   uint8_t direction = 0;

@@ -161,7 +161,7 @@ extern PluginParameterBlockRecord PluginParameterBlock;
 // What the read plug-in's path entry gave for the current block.
 struct ReadPluginPathRecord {
   int32_t block_number = 0;
-  int32_t motion = 0;
+  int32_t motion = kMotionRapid;
   double start[3] = {0.0, 0.0, 0.0};
   double end[3] = {0.0, 0.0, 0.0};
   double centre[3] = {0.0, 0.0, 0.0};
