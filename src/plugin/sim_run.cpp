@@ -334,7 +334,7 @@ void end_simulator_run(void* window, const Cut& cut,
     RunState.tool_window_notice = 1;
     repaint_tool_window();
     if (DefineSettings.sound) sound_play_system_hand();
-    RunState.end_reason = NcStatus.error_code + END_ALARM_BASE;
+    RunState.end_reason = end_reason_of_alarm(NcStatus.error_code);
     show_run_end_message(window, RunState.logging_run, NcSelection.path.c_str(),
                          RunState.end_reason);
     if (RunState.logging_run) AppState.exit_code = -1;

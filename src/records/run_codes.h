@@ -54,3 +54,5 @@ enum EndReason : int {
   END_SPINDLE_SPEED = 10,
   END_ALARM_BASE = 100
 };
+// The end reason of a run that interpreter alarm `alarm` (NcAlarm) ended.
+constexpr int end_reason_of_alarm(int alarm) { return END_ALARM_BASE + alarm; }

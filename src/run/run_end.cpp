@@ -69,7 +69,7 @@ int alarm_end_reason() {
     return settle(END_SPINDLE_SPEED);
   if (range_check && NcModalState.spindle_speed > DefineSettings.spindle_speed_max)
     return settle(END_SPINDLE_SPEED);
-  if (NcStatus.error_code > kNoAlarm) return END_ALARM_BASE + NcStatus.error_code;
+  if (NcStatus.error_code > kNoAlarm) return end_reason_of_alarm(NcStatus.error_code);
   if (sound) play_table_sound(SOUND_POKIN, SoundMode::once);
   yield_once();
   if (NcModalState.motion == kMotionRapid) return END_G00;

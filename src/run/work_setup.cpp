@@ -133,7 +133,7 @@ int size_fitting_work_box(void* window) {
 }
 
 void show_check_alarm(void* window, int log) {
-  const int code = END_ALARM_BASE + NcStatus.error_code;
+  const int code = end_reason_of_alarm(NcStatus.error_code);
   if (!log) {
     show_run_end_message(window, 0, NcSelection.path.c_str(), code);
     return;
