@@ -2,15 +2,16 @@
 // move handed to the plug-in (whole or in sub-steps) instead of the own cutting engine; the
 // plug-in cuts the work model's layers in place.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "engine/outbound.h"
 #include "engine/tool_profile.h"
 #include "engine/work_state.h"
-#include "nc/modal_state.h"
 #include "nc/next_motion.h"
 #include "nc/nurbs.h"
 #include "nc/path_move.h"
@@ -38,8 +39,7 @@
 #include "records/view.h"
 #include "records/window.h"
 #include "run/outbound.h"
-#include "run/run_interfaces.h"
-#include "run/output_files.h"
+#include "run/run_course.h"
 #include "run/run_messages.h"
 
 namespace {
@@ -289,13 +289,7 @@ void end_simulator_run(void* window, const Cut& cut,
   const size_t k = cut.k;
   const bool batch = AppState.batch_mode != 0;
   if (SimPluginTable.end[k]) SimPluginTable.end[k]();
-  const int slot = NcSelection.reader_slot;
-  if (slot >= 0 && slot < kPluginSlots) {
-    if (QvReadCloseFn close = ReadPluginTable.close[size_t(slot)]) close();
-  } else if (NcSourceState.nc_file) {
-    std::fclose(NcSourceState.nc_file);
-    NcSourceState.nc_file = nullptr;
-  }
+  close_run_source();
   const WorkModelRecord& w = WorkModel;
   if (w.heights && w.node_count > 0 &&
       std::any_of(w.heights, w.heights + w.node_count,
@@ -357,25 +351,14 @@ void end_simulator_run(void* window, const Cut& cut,
   set_mode_cursor();
 }
 
-}  // namespace
-
-void run_simulator_plugin(void* window) {
-  const int slot = SimPluginTable.selected;
-  if (slot < 0 || slot >= kPluginSlots) return;
-  const size_t k = size_t(slot);
+// A fresh simulator run's own set-up: the run request, the run mode, the plug-in's
+// parameter entry, path types, GETWORK and START, the undo copy, the tool handed over, the
+// interpreter and the total work offset the run starts from. False when the plug-in
+// declines the run.
+bool start_simulator_run(void* window, size_t k, std::array<double, 3>& total_at_start) {
   SimPluginTableRecord& sim = SimPluginTable;
-  if (WorkModel.state == 0 || !sim.modules[k] || !sim.get_work[k] || !sim.cut_work[k]) return;
-
-  if (CommandLineRequest.run_mode > kLastUnloggedRunRequest) {
-    open_log_file();
-    write_log_line(NcSelection.path.c_str());
-    RunState.logging_run = 1;
-  } else {
-    RunState.logging_run = 0;
-  }
-  CommandLineRequest.run_mode = kNoRunRequest;
+  take_run_request();
   RunState.run_mode = kRunResult;
-  InputKeptDuringRun keep;
 
   int32_t& result = PluginParameterBlock.result;  // not cleared: the plug-in answers it
   if (sim.parameter[k]) {
@@ -383,7 +366,7 @@ void run_simulator_plugin(void* window) {
     if (result == 0) {
       RunState.run_mode = kRunIdle;
       NcRequestOutcome.run_refused = 1;
-      return;
+      return false;
     }
   }
   sim.path_types = {1, 1, 1};
@@ -403,7 +386,7 @@ void run_simulator_plugin(void* window) {
     RunState.run_mode = kRunIdle;
     NcRequestOutcome.run_refused = 1;
     set_mode_cursor();
-    return;
+    return false;
   }
   if (sim.start[k]) {
     sim.start[k](&result);
@@ -412,38 +395,49 @@ void run_simulator_plugin(void* window) {
       RunState.run_mode = kRunIdle;
       NcRequestOutcome.run_refused = 1;
       set_mode_cursor();
-      return;
+      return false;
     }
   }
   hand_over_tool(k);
 
-  reset_interpreter_state();
-  if (DmfDataSettings.share_mode) RunState.redraw_counter = 0;
-  if (SyncSettings.sync_mode == 1) clear_sync_block();
+  reset_interpreter_for_run(false);
   std::memset(ReadPluginPath.block, 0, sizeof ReadPluginPath.block);
-  const std::array<double, 3> total_at_start = WorkOffsets.total;
-  if (NcSelection.reader_slot >= 0) {
-    open_with_read_plugin();
-  } else {
-    NcSourceState.nc_file = open_file(NcSelection.path, "rb");
-    SubprogramStack.folder = folder_of(NcSelection.path);
-    if (!NcSourceState.nc_file) NcStatus.error_code = kAlarmNcFileMissing;
-  }
-  if (!AppState.batch_mode) {
-    set_foreground_window(window);
-    set_focus(window);
-    begin_screen_dc(window);
-  }
+  total_at_start = WorkOffsets.total;
+  return true;
+}
 
-  Cut cut{k};
-  while (NcStatus.end_state < 2 && NcStatus.error_code == kNoAlarm) {
-    next_motion();
-    if (NcStatus.error_code > kNoAlarm) {
-      RunState.stop_requested = 1;
-      break;
-    }
-    if (!simulate_move(window, cut)) break;
+// One turn: the next move handed to the plug-in; an interpreter alarm or a move that ends
+// the run ends it through `finish`.
+int simulator_turn(void* window, Cut& cut, const std::function<void()>& finish) {
+  next_motion();
+  if (NcStatus.error_code > kNoAlarm) RunState.stop_requested = 1;
+  if (NcStatus.error_code > kNoAlarm || !simulate_move(window, cut)) {
+    finish();
+    return kTurnEnded;
   }
-  if (!AppState.batch_mode) end_screen_dc(window);
-  end_simulator_run(window, cut, total_at_start);
+  return kTurnNext;
+}
+
+}  // namespace
+
+void run_simulator_plugin(void* window) {
+  const int slot = SimPluginTable.selected;
+  if (slot < 0 || slot >= kPluginSlots) return;
+  const size_t k = size_t(slot);
+  const SimPluginTableRecord& sim = SimPluginTable;
+  if (WorkModel.state == 0 || !sim.modules[k] || !sim.get_work[k] || !sim.cut_work[k]) return;
+
+  InputKeptDuringRun keep;
+  Cut cut{k};
+  std::array<double, 3> total_at_start{};
+  const std::function<void()> finish = [&] {
+    if (!AppState.batch_mode) end_screen_dc(window);
+    end_simulator_run(window, cut, total_at_start);
+  };
+  RunCourse course;
+  course.start = [&] { return start_simulator_run(window, k, total_at_start); };
+  course.turn = [&] { return simulator_turn(window, cut, finish); };
+  course.finish = finish;
+  course.focus_under_sync = true;
+  drive_run(window, course, false);
 }

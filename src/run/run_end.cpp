@@ -35,17 +35,6 @@
 
 namespace {
 
-// Writes: NcSourceState.
-void close_nc_data() {
-  int slot = NcSelection.reader_slot;
-  if (slot >= 0 && slot < kPluginSlots) {
-    if (QvReadCloseFn close = ReadPluginTable.close[size_t(slot)]) close();
-  } else if (NcSourceState.nc_file) {
-    std::fclose(NcSourceState.nc_file);
-    NcSourceState.nc_file = nullptr;
-  }
-}
-
 // The end reason of an alarm end: the hits of the last sub-step, the spindle, the
 // interpreter's alarm, else the kind of move.
 int alarm_end_reason() {
@@ -114,7 +103,7 @@ void release_run() {
   NcBlockWords.g_code = 0;
   NcBlockWords.machine_coordinates = 0;
   NcModalState.reference_return_leg = 0;
-  close_nc_data();
+  close_run_source();
   if (RunControl.workers_running) {
     stop_cut_workers();
     RunControl.workers_running = 0;
@@ -271,7 +260,7 @@ void finish_run() {
 }
 
 void release_aborted_run() {
-  close_nc_data();
+  close_run_source();
   if (RunControl.workers_running) {
     stop_cut_workers();
     RunControl.workers_running = 0;
