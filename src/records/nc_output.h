@@ -25,6 +25,9 @@ struct CutDataRecord {
 // G92's, so that the first record writes its motion.
 constexpr uint8_t kCutDataStartMotion = 92;
 
+// NcOutputState.pending_motion and last_motion while no move is held or written.
+constexpr int kNoOutputMotion = -1;
+
 struct NcOutputStateRecord {
   // The optimised program: written under a temporary name, renamed at the close. A file
   // that cannot be created or written is off for the run (opt_nc_file null, opt_nc_path
@@ -37,13 +40,13 @@ struct NcOutputStateRecord {
   int output_feed = 0;  // feed chosen for the sub-step being recorded
   int pending_class = -1;  // the move not yet written: -1 none, 0 escape, 1 feed block
   int pending_touched = -1;
-  int pending_motion = -1;  // 0 to 3 (NURBS counts as 1)
+  int pending_motion = kNoOutputMotion;  // a straight or arc Motion (NURBS counts as a line)
   int pending_feed = 0;
   int pending_line = 0;
   int pending_plane = kPlaneXY;
   std::array<double, 3> pending_centre{};
   std::array<double, 3> pending_end{};
-  int last_class = -1, last_motion = -1, last_feed = -1, last_line = -1;
+  int last_class = -1, last_motion = kNoOutputMotion, last_feed = -1, last_line = -1;
   int last_plane = kPlaneXY;
   int last_x = 0, last_y = 0, last_z = 0;  // in units, X without the machine-type factor
   std::array<double, 3> last_point{};  // end of the last written block

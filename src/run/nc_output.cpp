@@ -460,8 +460,9 @@ void reset_nc_output_state() {
   NcOutputStateRecord& s = NcOutputState;
   SubStepState.volume_rate = 0.0;
   s.last_plane = kPlaneXY;
-  s.last_feed = s.last_motion = s.last_class = -1;
-  s.pending_class = s.pending_motion = s.pending_touched = -1;
+  s.last_feed = s.last_class = -1;
+  s.pending_class = s.pending_touched = -1;
+  s.last_motion = s.pending_motion = kNoOutputMotion;
   s.last_x = s.last_y = s.last_z = 0;
   s.pending_feed = 0;
   s.binary_header_pending = 1;
@@ -548,8 +549,9 @@ void record_move_for_nc_output(int touched, int sub_step) {
 void flush_nc_output_move() {
   NcOutputStateRecord& s = NcOutputState;
   if (opt_nc_on()) write_opt_nc_block(1);
-  s.pending_class = s.pending_touched = s.pending_motion = -1;
-  s.last_class = s.last_motion = s.last_feed = -1;
+  s.pending_class = s.pending_touched = -1;
+  s.last_class = s.last_feed = -1;
+  s.pending_motion = s.last_motion = kNoOutputMotion;
 }
 
 void write_nc_output_words(int t_word, int m_code, int s_word) {
