@@ -4,11 +4,11 @@
 
 // NcModalState.motion (and NcMove's motion): the G code of the move.
 enum Motion : int32_t {
-  kMotionRapid = 0,             // G00
-  kMotionLine = 1,              // G01
-  kMotionClockwise = 2,         // G02
-  kMotionCounterClockwise = 3,  // G03
-  kMotionNurbs = 132,           // the NURBS block and the lines that continue it
+  kMotionRapid = 0,                // G00
+  kMotionLine = 1,                 // G01
+  kMotionClockwise = 2,            // G02
+  kMotionCounterClockwise = 3,     // G03
+  kMotionNurbs = 132,              // the NURBS block and the lines that continue it
   kMotionPluginToolChange = 1000,  // a read plug-in's block 1000 + T: a change to tool T
 };
 

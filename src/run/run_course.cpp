@@ -16,7 +16,6 @@
 #include "records/plugin.h"
 #include "records/run.h"
 #include "records/run_codes.h"
-#include "records/view.h"
 #include "run/outbound.h"
 #include "run/output_files.h"
 #include "run/run_interfaces.h"
@@ -36,6 +35,10 @@ void open_run_source() {
   if (!NcSourceState.nc_file) NcStatus.error_code = kAlarmNcFileMissing;
 }
 
+bool program_ended() {
+  return NcStatus.end_state >= 2 || NcStatus.error_code == kAlarmNcFileMissing;
+}
+
 }  // namespace
 
 void close_run_source() {
@@ -47,14 +50,6 @@ void close_run_source() {
     NcSourceState.nc_file = nullptr;
   }
 }
-
-namespace {
-
-bool program_ended() {
-  return NcStatus.end_state >= 2 || NcStatus.error_code == kAlarmNcFileMissing;
-}
-
-}  // namespace
 
 void take_run_request() {
   if (CommandLineRequest.run_mode > kLastUnloggedRunRequest) {
