@@ -113,8 +113,8 @@ void cut_ball(benchmark::State& state, int min_slice_nodes) {
   if (min_slice_nodes > 0) CutWorkerPool.min_slice_nodes = min_slice_nodes;
   AppState.batch_mode = 1;
   RunState = {};
-  NcModalState.motion = 1;
-  NcModalState.plane = 17;
+  NcModalState.motion = kMotionLine;
+  NcModalState.plane = kPlaneXY;
   DefineSettings.cut_thread_slices = threads;
   CutWorkerPool.cut_threads = threads - 1;
   fresh_work();
@@ -136,7 +136,7 @@ void cut_ball(benchmark::State& state, int min_slice_nodes) {
     SubStepState.relative_position = ToolPosition;
     set_cut_context_position();
     cut_at_tool_position(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col, w.last_row,
-                         w.pitch, w.pitch_squared, 3, 0, kStep, 0.0, 0.0);
+                         w.pitch, w.pitch_squared, kRunResult, 0, kStep, 0.0, 0.0);
     lowered += CutStepResult.lowered_nodes;
     if (!more) {
       state.PauseTiming();

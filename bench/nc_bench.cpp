@@ -67,7 +67,7 @@ void BM_NextMotionAndPathMove(benchmark::State& state) {
       state.SkipWithError("cannot read the program");
       return;
     }
-    while (NcStatus.end_state < 2 && NcStatus.error_code == 0) {
+    while (NcStatus.end_state < 2 && NcStatus.error_code == kNoAlarm) {
       next_motion();
       if (!NcStatus.record_start || NcStatus.record_mark) continue;
       make_path_move();

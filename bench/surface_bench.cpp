@@ -123,7 +123,7 @@ BENCHMARK(BM_AlongObliqueMove)->Unit(benchmark::kMillisecond);
 void BM_NodeAboveLevelNoneAbove(benchmark::State& state) {
   if (!ready(state)) return;
   make_tool(0);
-  RunState.run_mode = 1;
+  RunState.run_mode = kRunReal;
   const double a[2] = {0.0, 0.0}, b[2] = {100.0, 80.0};
   double out[2];
   for (auto _ : state) benchmark::DoNotOptimize(find_node_above_level(a, b, 31.0, out));

@@ -206,7 +206,7 @@ void run_moves() {
   int moves = 0;
   while (NcStatus.end_state < 2 && moves < kMaxMoves) {
     next_motion();
-    if (NcStatus.error_code > 0) return;
+    if (NcStatus.error_code > kNoAlarm) return;
     int pending = ControllerDef.pre_read > 0 ? comp_lookahead_pending() : 0;
     if (!NcStatus.record_start || NcStatus.record_mark || pending) continue;
     if (NcBlockWords.g_code == 92 || NcBlockWords.g_code == 68) continue;
@@ -217,7 +217,7 @@ void run_moves() {
     make_path_move();
     ToolPosition = PathMove.end;
     ++moves;
-    if (motion == 132) {
+    if (motion == kMotionNurbs) {
       begin_nurbs_path_moves();
       // Each sample is a move of the probe's listing and counts toward the cap.
       for_each_nurbs_sample(DefineSettings.move_pitch, false, [&](const NurbsSample& sample) {
@@ -225,7 +225,7 @@ void run_moves() {
         return ++moves < kMaxMoves;
       });
       ToolPosition = PathMove.end;
-      NcModalState.motion = 0;
+      NcModalState.motion = kMotionRapid;
     }
   }
 }
@@ -253,7 +253,7 @@ void resume_parked_run() {
   RunState.external_wait = 0;
   if (MainTimers.timer5) kill_timer(AppWindows.main_window, MainTimers.timer5);
   MainTimers.timer5 = 0;
-  run_machining(AppWindows.main_window, uintptr_t(kCmdRealMachining - 1 + RunState.run_mode));
+  run_machining(AppWindows.main_window, classic_run_command(RunState.run_mode));
 }
 
 // The selected program machined (result display) over a box work of 20 x 20 x 10 mm at
@@ -272,7 +272,7 @@ void machine_over_box_work(const char* target) {
     // position is a hang, whatever the cap.
     int parks = 0, stuck = 0, same_line = 0, last_line = -1;
     std::array<double, 3> last_position{};
-    while (RunState.resumable == 1 && RunState.run_mode > 0 && parks < kMaxParks) {
+    while (RunState.resumable == 1 && RunState.run_mode > kRunIdle && parks < kMaxParks) {
       const int line = NcSourceState.file_line;
       const std::array<double, 3> position{ToolPosition[0], ToolPosition[1], ToolPosition[2]};
       same_line = line == last_line ? same_line + 1 : 0;

@@ -87,7 +87,7 @@ int dump_check(int argc, char** argv) {
   NcSelection.path = ec ? std::string(argv[1]) : nc.string();
   NcSelection.reader_slot = -1;
   NcStatus.check_run = 0;
-  RunState.run_mode = 0;
+  RunState.run_mode = kRunIdle;
   if (SubprogramIndex.enabled) preload_nc_file();
   CheckResults.mode = 1;
   check_nc_program(nullptr);

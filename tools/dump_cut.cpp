@@ -110,8 +110,8 @@ bool g_fast = false;  // "--fast": the fast run of kCmdFastResultMachining
 void give_run_command(int mode) {
   if (g_fast)
     run_fast_machining(AppWindows.main_window,
-                       mode ? fast_run_command(mode) : kCmdFastResultMachining);
-  else if (mode)
+                       mode != kRunIdle ? fast_run_command(mode) : kCmdFastResultMachining);
+  else if (mode != kRunIdle)
     run_machining(AppWindows.main_window, classic_run_command(mode));
   else
     run_machining(AppWindows.main_window, g_optimise ? kCmdOptimisedOutput : kCmdResultMachining);
@@ -223,7 +223,7 @@ int run_cut_job(const char*, char** argv, std::string& error) {
   size_t boxes = 0;
   g_titles_shown = SideEffects.titles.size();
   give_run_command(0);
-  while (RunState.resumable == 1 && RunState.run_mode > 0) {
+  while (RunState.resumable == 1 && RunState.run_mode > kRunIdle) {
     print_new_boxes(boxes);
     put("PAUSE " + std::to_string(NcSourceState.file_line) + " at " +
         format_g6(ToolPosition[0]) + " " + format_g6(ToolPosition[1]) + " " +

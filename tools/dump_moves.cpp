@@ -85,7 +85,7 @@ void print_nurbs_move() {
     return true;
   });
   ToolPosition = PathMove.end;
-  NcModalState.motion = 0;
+  NcModalState.motion = kMotionRapid;
 }
 
 // The caller's protocol around next_motion; returns when the program ends or fails.
@@ -110,7 +110,7 @@ void run_moves() {
       continue;
     make_path_move();
     ToolPosition = PathMove.end;
-    if (motion == 132) print_nurbs_move();
+    if (motion == kMotionNurbs) print_nurbs_move();
     else print_move();
   }
   if (!NcStatus.record_start) alarm(kAlarmNoStartCode, NcSourceState.file_line);
@@ -118,7 +118,7 @@ void run_moves() {
 
 struct MovesArgs {
   std::string ini, nc;
-  int run_mode = 0;
+  int run_mode = kRunIdle;
   bool work = false;
   double box[6] = {};
   double pitch = 0.0;

@@ -23,6 +23,7 @@
 #include "records/plugin.h"
 #include "records/run.h"
 #include "records/reset.h"
+#include "records/run_codes.h"
 #include "records/workfile.h"
 #include "run/outbound.h"
 #include "workfile/plugin_work.h"
@@ -374,12 +375,13 @@ char upper_at(const std::string& t, size_t i) {
   return i < t.size() ? char(std::toupper(static_cast<unsigned char>(t[i]))) : 0;
 }
 
-// The run suffixes of modes 3 to 6; the option ends at its word's end.
+// The run suffixes of the requests 3 to 6; the option ends at its word's end.
 void read_run_suffix(const std::string& t, size_t& i, int mode) {
   std::string s;
   while (i < t.size() && !is_blank(t[i])) s += char(std::tolower(static_cast<unsigned char>(t[i++])));
   const bool followed_by_blank = i < t.size();
-  int& no_open = mode >= 5 ? CommandLineRequest.no_open_logs : CommandLineRequest.no_open_results;
+  CommandLineRequestRecord& r = CommandLineRequest;
+  int& no_open = mode >= kLoggedRunRequest ? r.no_open_logs : r.no_open_results;
   auto sim = [&](const std::string& rest) {
     // "s1" to "s3"; an "s" alone counts only with a blank after it.
     if (rest.size() == 1 && rest[0] >= '1' && rest[0] <= '3') return rest[0] - '0';
@@ -387,22 +389,22 @@ void read_run_suffix(const std::string& t, size_t& i, int mode) {
     return 0;
   };
   if (s.empty()) return;
-  if ((s == "fn" || s == "nf") && mode != 6) {
+  if ((s == "fn" || s == "nf") && mode != kBatchRunRequest) {
     CommandLineRequest.fast = 1;
     no_open = 1;
   } else if (s == "f") {
     CommandLineRequest.fast = 1;
   } else if (s == "n") {
     no_open = 1;
-  } else if (mode >= 4 && s[0] == 's') {
+  } else if (mode >= kResultRunRequest && s[0] == 's') {
     const std::string rest = s.substr(1);
-    if (mode == 4 && !rest.empty() && rest.back() == 'n') {
+    if (mode == kResultRunRequest && !rest.empty() && rest.back() == 'n') {
       CommandLineRequest.simulator = rest.size() == 1 ? 1 : sim(rest.substr(0, rest.size() - 1));
       if (CommandLineRequest.simulator) no_open = 1;
     } else {
       CommandLineRequest.simulator = sim(rest);
     }
-  } else if (mode == 4 && s[0] == 'n' && s.size() >= 2 && s[1] == 's') {
+  } else if (mode == kResultRunRequest && s[0] == 'n' && s.size() >= 2 && s[1] == 's') {
     const std::string rest = s.substr(2);
     CommandLineRequest.simulator = rest.empty() ? 1 : sim(rest);
     if (CommandLineRequest.simulator) no_open = 1;
@@ -470,9 +472,9 @@ void read_x_option(const std::string& t, size_t& i) {
     const int mode = c - '0';
     ++i;
     CommandLineRequest.run_mode = mode;
-    if (mode >= 5) CommandLineRequest.exit_after_run = 1;
-    if (mode >= 6) AppState.batch_mode = 1;
-    if (mode >= 3 && mode <= 6) read_run_suffix(t, i, mode);
+    if (mode >= kLoggedRunRequest) CommandLineRequest.exit_after_run = 1;
+    if (mode >= kBatchRunRequest) AppState.batch_mode = 1;
+    if (mode >= kSkipRunRequest && mode <= kBatchRunRequest) read_run_suffix(t, i, mode);
     skip_word(t, i);
     return;
   }
@@ -552,7 +554,7 @@ void read_x_option(const std::string& t, size_t& i) {
 
 void apply_end_rules() {
   CommandLineRequestRecord& r = CommandLineRequest;
-  if (!r.nc_given) r.run_mode = -1;
+  if (!r.nc_given) r.run_mode = kNoRunRequest;
   int* edits[] = {&r.offset_kind, &r.merge_keep, &r.move_mode, &r.rotate_mode,
                   &r.paint_mode, &r.pen_to_remove, &r.modifier_slot, &r.difference};
   bool edit_left = false;
@@ -561,20 +563,20 @@ void apply_end_rules() {
     if (!(r.work_given && r.output_type)) *e = 0;
     else edit_left = true;
     r.nc_given = 0;
-    r.run_mode = -1;
+    r.run_mode = kNoRunRequest;
   }
   // A modifier named that no library was taken under stands where a conversion of the work
   // would be without it: batch work as well.
   if (r.modifier_slot == -1) AppState.batch_mode = 1;
-  if (r.run_mode < 2 && !edit_left) {
-    if (r.run_mode == -1 && r.output_type) {
+  if (r.run_mode < kFirstRunRequest && !edit_left) {
+    if (r.run_mode == kNoRunRequest && r.output_type) {
       if ((r.work_given != 0) != (r.nc_given != 0)) AppState.batch_mode = 1;
       else r.output_type = 0;
-    } else if (r.run_mode == 0 || r.run_mode == 1) {
+    } else if (r.run_mode == kSelectNcRequest || r.run_mode == kSelectFittingRequest) {
       r.output_type = 0;
     }
   }
-  if (r.run_mode > 0) {
+  if (r.run_mode > kSelectNcRequest) {
     if (r.report_mode == 5 || r.report_mode == 6) r.report_mode = 1;
   } else if (r.report_mode == 6) {
     AppState.batch_mode = 1;

@@ -15,8 +15,10 @@
 #include "records/command_ids.h"
 #include "records/engine.h"
 #include "records/nc.h"
+#include "records/nc_codes.h"
 #include "records/plugin.h"
 #include "records/run.h"
+#include "records/run_codes.h"
 #include "records/workfile.h"
 #include "run/outbound.h"
 #include "run/run_commands.h"
@@ -77,7 +79,7 @@ bool load(void* window) {
 // so a run that ended on an alarm fails the exit code as one that was to end it does.
 void settle_parked_run() {
   WindowMessage msg;
-  while (RunState.run_mode > 0 && RunState.external_wait && !ended()) {
+  while (RunState.run_mode > kRunIdle && RunState.external_wait && !ended()) {
     if (!get_message(msg)) {
       post_quit_message(int(intptr_t(msg.wparam)));
       break;
@@ -85,7 +87,7 @@ void settle_parked_run() {
     translate_message(msg);
     dispatch_message(msg);
   }
-  if (RunState.run_mode <= 0) {
+  if (RunState.run_mode <= kRunIdle) {
     if (!window_backend_has_display() && RunState.end_reason != END_NORMAL)
       AppState.exit_code = -1;
     return;
@@ -112,7 +114,7 @@ void run_not_started(int mode, int simulator) {
   }
   not_carried_out();
   CommandLineRequestRecord& r = CommandLineRequest;
-  r.run_mode = -1;
+  r.run_mode = kNoRunRequest;
   r.report_after_run = 0;
   r.report_mode = 0;
   r.output_type = 0;
@@ -180,7 +182,7 @@ void replay(void* window) {
     return;
   }
   if (r.work_given == 1) {
-    if (!load(window) && r.run_mode > 4) {
+    if (!load(window) && r.run_mode > kLastUnloggedRunRequest) {
       destroy(window);
       return;
     }
@@ -188,14 +190,14 @@ void replay(void* window) {
   if (r.nc_given) {
     NcRequestOutcome.fitting_work_failed = 0;
     command(window, kCmdSelectNc);
-    if (NcStatus.error_code > 0) {
+    if (NcStatus.error_code > kNoAlarm) {
       not_carried_out();
-      if (r.run_mode > 4 || r.report_mode > 4) return;
+      if (r.run_mode > kLastUnloggedRunRequest || r.report_mode > 4) return;
     } else if (NcRequestOutcome.fitting_work_failed) {
       // No work to run or save (the selection logged why); a run that was to end the
       // program ends it here.
       not_carried_out();
-      if (r.run_mode > 4) {
+      if (r.run_mode > kLastUnloggedRunRequest) {
         destroy(window);
         return;
       }
@@ -204,17 +206,18 @@ void replay(void* window) {
   r.work_given = 0;
   r.nc_given = 0;
   if (r.report_mode > 0 && r.report_after_run == 0) {
-    if (NcStatus.error_code == 0) {
-      const bool no_open = r.run_mode >= 5 || r.report_mode >= 5 || r.no_open_results;
+    if (NcStatus.error_code == kNoAlarm) {
+      const bool no_open =
+          r.run_mode >= kLoggedRunRequest || r.report_mode >= 5 || r.no_open_results;
       NcRequestOutcome.report_failed = 0;
       command(window, kCmdVerifyReport, no_open ? 1 : 0);
-      if (NcStatus.error_code > 0 || NcRequestOutcome.report_failed) not_carried_out();
+      if (NcStatus.error_code > kNoAlarm || NcRequestOutcome.report_failed) not_carried_out();
     }
-    if (r.run_mode <= 0 && r.report_mode >= 5) {
+    if (r.run_mode <= kSelectNcRequest && r.report_mode >= 5) {
       destroy(window);
       return;
     }
-    if (r.run_mode > 4 && NcStatus.error_code > 0) {
+    if (r.run_mode > kLastUnloggedRunRequest && NcStatus.error_code > kNoAlarm) {
       destroy(window);
       return;
     }
@@ -225,14 +228,14 @@ void replay(void* window) {
   NcRequestOutcome.output_failed = 0;
   NcRequestOutcome.run_refused = 0;
   switch (mode) {
-    case 2: command(window, kCmdRealMachining); break;
-    case 3:
+    case kRealRunRequest: command(window, kCmdRealMachining); break;
+    case kSkipRunRequest:
       command(window, r.fast ? kCmdFastSkipMachining : kCmdSkipMachining);
       r.fast = 0;
       break;
-    case 4:
-    case 5:
-    case 6:
+    case kResultRunRequest:
+    case kLoggedRunRequest:
+    case kBatchRunRequest:
       if (r.fast) {
         command(window, kCmdFastResultMachining);
         r.fast = 0;
@@ -243,10 +246,10 @@ void replay(void* window) {
         command(window, kCmdResultMachining);
       }
       break;
-    case 7: command(window, kCmdOptimisedOutput); break;
+    case kOptimisedOutputRequest: command(window, kCmdOptimisedOutput); break;
     default: break;
   }
-  if (mode >= 2) {
+  if (mode >= kFirstRunRequest) {
     // A started run has taken its request; one still pending never started, nor did one
     // whose simulator plug-in declined it.
     const bool started = r.run_mode != mode && !NcRequestOutcome.run_refused;
@@ -258,16 +261,16 @@ void replay(void* window) {
     }
     // The logged run's line is ended first: a report that cannot be written logs a line
     // of its own.
-    if (mode > 4) {
+    if (mode > kLastUnloggedRunRequest) {
       write_log_text("\n");
       close_log_file();
     }
     if (started) {
       if (r.report_mode > 0 && r.report_after_run)
-        send_report_command(window, mode >= 5 ? 5 : mode);
+        send_report_command(window, mode >= kLoggedRunRequest ? kLoggedRunRequest : mode);
       if (r.output_type > 0) save(window);
     }
-    if (mode <= 4) {
+    if (mode <= kLastUnloggedRunRequest) {
       r.no_open_results = 0;
     } else {
       destroy(window);
@@ -285,11 +288,11 @@ void replay(void* window) {
 }  // namespace
 
 void send_report_command(void* window, int run_kind) {
-  if (NcStatus.error_code == 0 && RunState.run_mode <= 0) {
+  if (NcStatus.error_code == kNoAlarm && RunState.run_mode <= kRunIdle) {
     NcRequestOutcome.report_failed = 0;
     command(window, kCmdVerifyReport,
-            run_kind < 5 && CommandLineRequest.no_open_results == 0 ? 0 : 1);
-    if (NcStatus.error_code > 0 || NcRequestOutcome.report_failed) not_carried_out();
+            run_kind < kLoggedRunRequest && CommandLineRequest.no_open_results == 0 ? 0 : 1);
+    if (NcStatus.error_code > kNoAlarm || NcRequestOutcome.report_failed) not_carried_out();
   } else {
     not_carried_out();
   }

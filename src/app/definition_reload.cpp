@@ -15,6 +15,7 @@
 #include "records/engine.h"
 #include "records/plugin.h"
 #include "records/run.h"
+#include "records/run_codes.h"
 #include "records/view.h"
 #include "config/settings.h"
 #include "run/outbound.h"
@@ -65,7 +66,7 @@ int reload_changed_definition_files(void* window) {
   trace_event("reload-definitions");
   // A run or a pause holds the tool and the controller's program; the recorded times stay,
   // so the first check after the run reads what changed meanwhile.
-  if (RunState.run_mode > 0 || RunState.resumable == 1) return 0;
+  if (RunState.run_mode > kRunIdle || RunState.resumable == 1) return 0;
   // Relative definition paths mean the start folder; full paths, compared exactly.
   if (!same_folder(current_folder(), AppPaths.start_folder)) return 0;
   DefinitionFilesRecord& d = DefinitionFiles;

@@ -33,6 +33,7 @@
 #include "records/nc.h"
 #include "records/plugin.h"
 #include "records/run.h"
+#include "records/run_codes.h"
 #include "records/run_reports.h"
 #include "records/run_sync.h"
 #include "records/view.h"
@@ -554,7 +555,7 @@ void abort_paused_run(void* window, int by_key) {
   end_screen_dc(window);
   close_aborted_run_files();
   if (by_key && CommandLineRequest.exit_after_run) AppState.exit_code = -1;
-  RunState.run_mode = 0;
+  RunState.run_mode = kRunIdle;
   RunState.stop_requested = 0;
 }
 

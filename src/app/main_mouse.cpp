@@ -28,6 +28,7 @@
 #include "records/command_ids.h"
 #include "records/config_defs.h"
 #include "config/definition_files.h"
+#include "records/nc_codes.h"
 #include "records/plugin.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
@@ -456,7 +457,7 @@ int plugin_advance_to(size_t slot, int line, bool preview) {
   if (!path) return 0;
   int previous = 0;
   for (int k = 0; k < line; ++k) {
-    int32_t block = 0, motion = 0, plane = 17, color = 0, more = 0;
+    int32_t block = 0, motion = kMotionRapid, plane = kPlaneXY, color = 0, more = 0;
     double start[3] = {}, end[3] = {}, centre[3] = {}, feed = 0.0;
     uint8_t pass_through[800] = {};
     path(&block, &motion, start, end, centre, &plane, &feed, pass_through, &color, &more);

@@ -49,9 +49,11 @@
 #include "records/dialog_ids.h"
 #include "records/engine.h"
 #include "records/nc.h"
+#include "records/nc_codes.h"
 #include "records/nc_output.h"
 #include "records/plugin.h"
 #include "records/run.h"
+#include "records/run_codes.h"
 #include "records/view.h"
 #include "records/view_draw.h"
 #include "records/workfile.h"
@@ -154,10 +156,10 @@ std::string find_nc_file(const std::string& name, int built_in) {
 }
 
 void report_missing_nc(void* window) {
-  NcStatus.error_code = 101;
+  NcStatus.error_code = kAlarmNcFileMissing;
   const CommandLineRequestRecord& c = CommandLineRequest;
   const bool english = AppState.english_ui != 0;
-  if (c.run_mode >= 5 || c.report_mode >= 5) {
+  if (c.run_mode >= kLoggedRunRequest || c.report_mode >= 5) {
     open_log_file();
     write_log_line(NcSelection.path.c_str());
     write_log_text(english ? " - The NC data does not exist.\n" : " - NCデータが存在しません\n");
@@ -168,7 +170,7 @@ void report_missing_nc(void* window) {
                 NcSelection.path, MB_OK | MB_TOPMOST);
   }
   AppState.dropped_file = 0;
-  CommandLineRequest.run_mode = -1;
+  CommandLineRequest.run_mode = kNoRunRequest;
 }
 
 // Line counters and the tool that a plug-in gave for the previous program.
@@ -581,7 +583,7 @@ intptr_t general_command(void* window, unsigned id) {
 }  // namespace
 
 int select_nc_data(void* window, unsigned id) {
-  if (RunState.run_mode > 0) {
+  if (RunState.run_mode > kRunIdle) {
     // A run holds the interpreter and the grid: nothing changes under it.
     AppState.dropped_file = 0;
     return 0;
@@ -638,7 +640,7 @@ int select_nc_data(void* window, unsigned id) {
 }
 
 int verify_report_command(void* window, intptr_t argument) {
-  if (RunState.run_mode > 0) return 0;
+  if (RunState.run_mode > kRunIdle) return 0;
   return report_with_check(window, argument != 0 ? 1 : 0);
 }
 

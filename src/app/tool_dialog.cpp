@@ -17,6 +17,7 @@
 #include "records/engine.h"
 #include "records/nc.h"
 #include "records/run.h"
+#include "records/run_codes.h"
 #include "records/view.h"
 #include "records/view_draw.h"
 #include "records/window.h"
@@ -97,7 +98,7 @@ void tool_change_sound(SoundMode mode) {
 }
 
 // A run in progress or a paused one keeps its tool.
-bool run_holds_tool() { return RunState.run_mode > 0 || RunState.resumable; }
+bool run_holds_tool() { return RunState.run_mode > kRunIdle || RunState.resumable; }
 
 void change_spindle_tool(void* d) {
   const int b = CurrentTool.selected_number;

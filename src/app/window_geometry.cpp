@@ -22,6 +22,7 @@
 #include "records/engine.h"
 #include "records/plugin.h"
 #include "records/run.h"
+#include "records/run_codes.h"
 #include "records/view.h"
 #include "records/workfile.h"
 #include "run/outbound.h"
@@ -191,7 +192,7 @@ intptr_t on_main_drop(void* window, uintptr_t drop) {
     return nullptr;
   };
   // While a run holds the work only a colour file is taken.
-  const bool run_active = RunState.run_mode > 0;
+  const bool run_active = RunState.run_mode > kRunIdle;
   if (!run_active) {
     struct Pass {
       const char* ending;

@@ -94,8 +94,8 @@ void remove_temp_dmf() {
 // a fitted work saved in batch mode.
 bool logged_request() {
   const CommandLineRequestRecord& c = CommandLineRequest;
-  return c.run_mode >= 5 || c.report_mode >= 5 || c.offset_kind != 0 || c.merge_keep != 0 ||
-         c.move_mode != 0 || c.rotate_mode != 0 || c.paint_mode != 0 ||
+  return c.run_mode >= kLoggedRunRequest || c.report_mode >= 5 || c.offset_kind != 0 ||
+         c.merge_keep != 0 || c.move_mode != 0 || c.rotate_mode != 0 || c.paint_mode != 0 ||
          c.pen_to_remove != 0 || c.modifier_slot != 0 || c.difference != 0 ||
          (AppState.batch_mode != 0 && c.output_type > 0);
 }

@@ -1,6 +1,7 @@
 // The controller definition file: keywords at the start of a line, tried in the order of
 // one table; the first match handles the line. Every read starts from the reset values.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "records/app.h"
 #include "records/config_codes.h"
 #include "records/config_defs.h"
+#include "records/nc_codes.h"
 
 namespace {
 
@@ -164,9 +166,10 @@ void on_pre_read(const char* line, int c) {
 }
 
 void on_initial_plane(const char* line, int c) {
-  int plane =
-      choose_word(line, skipped(line, c),
-                  {{"XY", 17}, {"G17", 17}, {"ZX", 18}, {"G18", 18}, {"YZ", 19}, {"G19", 19}}, 0);
+  int plane = choose_word(line, skipped(line, c),
+                          {{"XY", kPlaneXY}, {"G17", kPlaneXY}, {"ZX", kPlaneZX},
+                           {"G18", kPlaneZX}, {"YZ", kPlaneYZ}, {"G19", kPlaneYZ}},
+                          0);
   if (plane == 0) return;
   ControllerDef.initial_plane = plane;
   ControllerDef.initial_plane_read = 1;
@@ -549,12 +552,12 @@ void finish_controller_settings() {
 // The signed plane code of a pair of coordinate letters.
 int plane_code(char first, char second, int sign) {
   const std::array<char, 3>& code = AxisMapping.axis_codes;  // P, Q, R
-  if (first == code[0] && second == code[1]) return 17 * sign;
-  if (first == code[1] && second == code[0]) return -17 * sign;
-  if (first == code[2] && second == code[0]) return 18 * sign;
-  if (first == code[0] && second == code[2]) return -18 * sign;
-  if (first == code[1] && second == code[2]) return 19 * sign;
-  return -19 * sign;
+  if (first == code[0] && second == code[1]) return kPlaneXY * sign;
+  if (first == code[1] && second == code[0]) return -kPlaneXY * sign;
+  if (first == code[2] && second == code[0]) return kPlaneZX * sign;
+  if (first == code[0] && second == code[2]) return -kPlaneZX * sign;
+  if (first == code[1] && second == code[2]) return kPlaneYZ * sign;
+  return -kPlaneYZ * sign;
 }
 
 }  // namespace
@@ -574,7 +577,7 @@ void derive_axis_mapping() {
   m.plane_codes[2] = plane_code(a[1], a[2], s[1] * s[2]);  // G19: (B, C)
   static const int kIndices[3][3] = {{0, 1, 2}, {2, 0, 1}, {1, 2, 0}};
   for (size_t plane = 0; plane < 3; ++plane) {
-    if (m.plane_codes[plane] == 17 || m.plane_codes[plane] == -17) {
+    if (std::abs(m.plane_codes[plane]) == kPlaneXY) {
       m.x_axis_index = kIndices[plane][0];
       m.y_axis_index = kIndices[plane][1];
       m.z_axis_index = kIndices[plane][2];

@@ -9,6 +9,7 @@
 #include "config/tokens.h"
 #include "platform/ascii.h"
 #include "platform/files.h"
+#include "records/config_codes.h"
 #include "records/config_defs.h"
 #include "records/config_tools.h"
 #include "records/plugin.h"
@@ -45,7 +46,7 @@ void on_atc_type(const char* line, int c) {
   advance_within(c, line, 1);
   skip_blank_equals(c, line);
   if (word_at(line, c, "DIRECT")) {
-    MachineDef.atc_type = 1;
+    MachineDef.atc_type = kDirectChanger;
     int t = c + 6;  // the blank behind the word, then "T"
     if (line[t] == '\0' || ascii_upper(line[t + 1]) != 'T') return;
     MachineDef.t_split_mode = 4;
@@ -54,9 +55,9 @@ void on_atc_type(const char* line, int c) {
     int at = comma ? find_number_char(line, int(comma - line)) : -1;
     MachineDef.t_offset_digits = at >= 0 ? parse_int(line + at) : 0;
   } else if (word_at(line, c, "WAIT2")) {
-    MachineDef.atc_type = 3;
+    MachineDef.atc_type = kWait2Changer;
   } else if (word_at(line, c, "WAIT")) {
-    MachineDef.atc_type = 2;
+    MachineDef.atc_type = kWaitChanger;
   }
 }
 
@@ -192,7 +193,7 @@ bool handle_mtl_line(const char* line) {
 
 int read_mtl_file() {
   MachineDef.t_split_mode = 0;
-  MachineDef.atc_type = 1;
+  MachineDef.atc_type = kDirectChanger;
   const std::string& path = DefinitionFiles.mtl_path;
   record_definition_stamp(path, DefinitionFiles.mtl_time, DefinitionFiles.mtl_size);
   std::FILE* f = open_definition_file(path);

@@ -29,7 +29,8 @@ double g_tip[3] = {0.0, 0.0, 0.0};
 
 // The step direction of a pure horizontal step in the G17 plane (0 for any other step).
 int step_direction_of(double step_x, double step_y, double step_z) {
-  if (CutContext.motion >= kMotionClockwise || step_z != 0.0 || std::abs(CutContext.plane) != 17)
+  if (CutContext.motion >= kMotionClockwise || step_z != 0.0 ||
+      std::abs(CutContext.plane) != kPlaneXY)
     return 0;
   if (step_x == 0.0) return step_y > 0.0 ? 2 : step_y < 0.0 ? -2 : 0;
   if (step_y != 0.0) return 0;
@@ -286,7 +287,7 @@ struct Stretch {
   int count = 0, bands_used = 0;
   int row0 = 0, row1 = -1;  // the rows the bands share out
   CutGridRefRecord grid;
-  int run_mode = 0;
+  int run_mode = kRunIdle;
   double pitch = 0.0, cell_area = 0.0;
   int last_recorded = -1;  // the last sub-step taken that recorded an interference
 };

@@ -99,7 +99,8 @@ void g_motion(int g, Scan&) {
 
 void g_arc(int g, Scan& s) {
   // On a reversed plane the direction as it runs on the machine is the other one.
-  g_motion(NcModalState.plane < 0 ? 5 - g : g, s);
+  const int reversed = g == kMotionClockwise ? kMotionCounterClockwise : kMotionClockwise;
+  g_motion(NcModalState.plane < 0 ? reversed : g, s);
   CoordTransformState.arc_swap_pending = 1;
 }
 
@@ -681,10 +682,10 @@ void scan_position(Scan& s) {
 void parse_plugin_block() {
   NcMove.start = NcMove.end;
   int motion = ReadPluginPath.motion;
-  if (motion >= 1000) {
+  if (motion >= kMotionPluginToolChange) {
     // A tool change; the end point stays, so the block does not move.
     CurrentTool.from_plugin = 0;
-    NcBlockWords.t_word = motion - 1000;
+    NcBlockWords.t_word = motion - kMotionPluginToolChange;
     if (NcBlockWords.t_word > 0) NcModalState.tool = NcBlockWords.t_word;
     return;
   }
@@ -695,7 +696,7 @@ void parse_plugin_block() {
   NcModalState.feed = ReadPluginPath.feed;
   NcModalState.motion = motion;
   NcModalState.plane = ReadPluginPath.plane;
-  if (motion == kMotionClockwise || motion == kMotionCounterClockwise) {
+  if (is_arc_motion(motion)) {
     set_plane_axes();
     compute_plugin_arc_geometry();
   }

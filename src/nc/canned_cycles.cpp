@@ -7,6 +7,7 @@
 #include "records/nc.h"
 #include "records/nc_motion.h"
 #include "records/run.h"
+#include "records/run_codes.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ bool has_drilling_points(int cycle) {
 // becomes the bottom: in the skip and result runs at once, when a feed reaches the
 // bottom, or when the points exceed the limit.
 void add_pecks(Output& out, const CannedCycleRepeatRecord& c) {
-  const bool single_feed = RunState.run_mode == 2 || RunState.run_mode == 3;
+  const bool single_feed = RunState.run_mode == kRunSkip || RunState.run_mode == kRunResult;
   for (int64_t k = 1;; ++k) {
     const double depth = c.r_level - double(k) * c.peck;
     add(out, c, kFeed, depth);

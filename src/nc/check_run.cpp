@@ -9,6 +9,7 @@
 #include "records/app_command_line.h"
 #include "records/app_sounds.h"
 #include "records/app_hand_tool.h"
+#include "records/config_codes.h"
 #include "records/run_sync.h"
 #include "records/config_defs.h"
 #include "records/config_tools.h"
@@ -84,7 +85,8 @@ void make_current(int pocket) { set_current_tool(pocket, 0, WorkModel.pitch); }
 // The T word of the block by the changer type: change, or only make ready.
 void select_tool() {
   const int tool = NcModalState.tool;
-  if (MachineDef.atc_type == 3 && NcBlockWords.m_code == 6 && NcBlockWords.t_word != 0) {
+  const bool m6 = NcBlockWords.m_code == 6;
+  if (MachineDef.atc_type == kWait2Changer && m6 && NcBlockWords.t_word != 0) {
     // WAIT2: the waiting tool goes into the spindle, the new one waits in the changer.
     if (pocket_defined(tool)) {
       CurrentTool.number = CurrentTool.selected_number;
@@ -92,8 +94,7 @@ void select_tool() {
       count_tool_change();
       CurrentTool.selected_number = tool;
     }
-  } else if (MachineDef.atc_type == 1 || NcBlockWords.m_code == 6 ||
-             NcSelection.reader_slot >= 0) {
+  } else if (MachineDef.atc_type == kDirectChanger || m6 || NcSelection.reader_slot >= 0) {
     if (pocket_defined(tool)) {
       CurrentTool.number = CurrentTool.selected_number = tool;
       make_current(tool);
@@ -129,7 +130,7 @@ void merge_feed() {
 void merge_point(const Vec3& tip) {
   CheckResultsRecord& r = CheckResults;
   merge(tip, r.max, r.min);
-  if (NcModalState.motion >= 1 && NcModalState.feed < DefineSettings.rapid_feedrate)
+  if (NcModalState.motion >= kMotionLine && NcModalState.feed < DefineSettings.rapid_feedrate)
     merge(tip, r.cut_max, r.cut_min);
 }
 
@@ -233,7 +234,7 @@ int check_turn() {
   if (NcModalState.motion == kMotionNurbs) transform_point_list();
   if (DefineSettings.progress_bar && SubprogramStack.depth == 0) update_progress_for_run(0);
   ToolPosition = PathMove.end;
-  if (NcStatus.error_code > 0) return 0;
+  if (NcStatus.error_code > kNoAlarm) return 0;
   if (NcBlockWords.dwell) {
     add_dwell_time(NcBlockWords.p_value);
     return 1;
@@ -241,7 +242,7 @@ int check_turn() {
   mark_words();
   measure_move();
   // As in the runs, a curve is measured once: the blocks after it are no curve again.
-  if (NcModalState.motion == kMotionNurbs) NcModalState.motion = 0;
+  if (NcModalState.motion == kMotionNurbs) NcModalState.motion = kMotionRapid;
   return 1;
 }
 
@@ -279,7 +280,7 @@ void open_input() {
       NcSelection.path.empty() ? nullptr : std::fopen(NcSelection.path.c_str(), "rb");
   SubprogramStack.folder = folder_of_path(NcSelection.path);
   // The loop does not start on a file that has gone; the end steps still run.
-  if (!NcSourceState.nc_file) NcStatus.error_code = 101;
+  if (!NcSourceState.nc_file) NcStatus.error_code = kAlarmNcFileMissing;
 }
 
 void close_input() {
@@ -318,14 +319,15 @@ void check_nc_program(void* window) {
   reset_interpreter_state();
   open_input();
 
-  while (NcStatus.end_state < 2 && NcStatus.error_code == 0) {
+  while (NcStatus.end_state < 2 && NcStatus.error_code == kNoAlarm) {
     next_motion();
-    if (NcStatus.error_code > 0) break;
+    if (NcStatus.error_code > kNoAlarm) break;
     if (!check_turn()) break;
   }
 
   // A program whose start-of-record line never came; an earlier alarm keeps its own code.
-  if (!NcStatus.record_start && NcStatus.error_code == 0) NcStatus.error_code = 3;
+  if (!NcStatus.record_start && NcStatus.error_code == kNoAlarm)
+    NcStatus.error_code = kAlarmNoStartCode;
   close_input();
   if (!CurrentTool.from_plugin) {
     CurrentTool.number = number;

@@ -10,7 +10,6 @@ using std::numbers::pi;
 
 using Point = std::array<double, 3>;
 
-bool is_arc(int motion) { return motion == kMotionClockwise || motion == kMotionCounterClockwise; }
 
 bool within_unit(double t) { return t >= 0.0 && t <= 1.0; }
 
@@ -189,7 +188,7 @@ void intersect_arc_arc(const PlaneElement& arc1, const PlaneElement& arc2, int a
 void intersect_elements(const PlaneElement& e1, const PlaneElement& e2, int a, int b,
                         ElementIntersections& out) {
   out = ElementIntersections{};
-  bool arc1 = is_arc(e1.motion), arc2 = is_arc(e2.motion);
+  bool arc1 = is_arc_motion(e1.motion), arc2 = is_arc_motion(e2.motion);
   if (!arc1 && !arc2) {
     intersect_line_line(e1, e2, a, b, out);
   } else if (!arc1) {

@@ -5,10 +5,12 @@
 #pragma once
 #include <array>
 
-// An element: motion 0 or 1 straight, 2 clockwise arc, 3 counter-clockwise arc; centre and
-// radius (the compensated start radius) for arcs only.
+#include "records/nc_codes.h"
+
+// An element: a straight motion or an arc (Motion); centre and radius (the compensated
+// start radius) for arcs only.
 struct PlaneElement {
-  int motion = 1;
+  int motion = kMotionLine;
   std::array<double, 3> start{}, end{}, centre{};
   double radius = 0.0;
 };

@@ -20,7 +20,6 @@ namespace {
 
 using Point = std::array<double, 3>;
 
-bool is_arc(int motion) { return motion == kMotionClockwise || motion == kMotionCounterClockwise; }
 
 void follow_in_editor(int line) {
   if (RunState.run_mode > kRunIdle && EditorLink.linked)
@@ -296,7 +295,7 @@ void pop_comp_submove() {
   int type = q.corner_output_types[i];
   hand_out_corner_point(type, q.corner_output_points[i]);
   NcSourceState.move_line = BlockSnapshots.previous_block.line;
-  if (is_arc(type)) {
+  if (is_arc_motion(type)) {
     NcMove.centre = q.corner_output_centre;
     finish_arc_geometry(type, false);
     CoordTransformState.arc_swap_pending = 1;

@@ -29,7 +29,6 @@ constexpr double kSameCornerPoint = 0.001;
 // this along a plane axis is a radius interference.
 constexpr double kInterferenceReach = 0.01;
 
-bool is_arc(int motion) { return motion == kMotionClockwise || motion == kMotionCounterClockwise; }
 
 size_t axis_1() { return size_t(NcModalState.plane_axis_1); }
 size_t axis_2() { return size_t(NcModalState.plane_axis_2); }
@@ -49,7 +48,7 @@ void radius_towards(const Point& p, const Point& centre, Point& dir, double& rad
 }
 
 bool has_length(const NcMoveRecord& m) {
-  return is_arc(NcModalState.motion) ? m.arc_length != 0.0 : m.start != m.end;
+  return is_arc_motion(NcModalState.motion) ? m.arc_length != 0.0 : m.start != m.end;
 }
 
 // NcMove from a block and an element snapshot (the element gives the points, radii and
@@ -72,7 +71,7 @@ void write_move(const BlockSnapshot& block, const BlockSnapshot& element) {
     m.plane_normal = block.plane_normal;
     m.arc_binormal = block.arc_binormal;
   }
-  if (is_arc(block.motion)) m.helix_rise = m.end[axis_n()] - m.start[axis_n()];
+  if (is_arc_motion(block.motion)) m.helix_rise = m.end[axis_n()] - m.start[axis_n()];
   m.moved = has_length(m) ? 1 : 0;
   m.comp_inserted = 0;
 }
@@ -115,7 +114,7 @@ bool same_in_units(const Point& p, const Point& q, size_t axis) {
 // The direction of motion at the end (at_end) or the start of a block in the plane.
 void block_direction(const BlockSnapshot& s, bool at_end, double& ta, double& tb) {
   size_t a = axis_1(), b = axis_2();
-  if (!is_arc(s.motion)) {
+  if (!is_arc_motion(s.motion)) {
     ta = s.end[a] - s.start[a];
     tb = s.end[b] - s.start[b];
     return;
@@ -177,7 +176,7 @@ void record_radius_interference() {
 int fetch_comp_line() {
   for (int level = 0; level <= kSubprogramDepthMax + 1; ++level) {
     if (fetch_nc_block()) return 1;
-    if (NcStatus.end_state > 0 || NcStatus.error_code > 0) return 0;
+    if (NcStatus.end_state > 0 || NcStatus.error_code > kNoAlarm) return 0;
   }
   return 0;
 }
@@ -243,7 +242,7 @@ void adjust_offset_move(int mode) {
   size_t a = axis_1(), b = axis_2();
   double offset = CutterCompState.radius_offset;
   take_points(next, m, NcModalState.feed);
-  if (!is_arc(NcModalState.motion)) {
+  if (!is_arc_motion(NcModalState.motion)) {
     next.arc_length = 0.0;
     if (mode == 2) {
       next.start[a] = current.end[a];
@@ -424,7 +423,7 @@ void make_comp_corner(CompCornerMoves& moves) {
     size_t i = (x.count == 2 && x.param_1[1] > x.param_1[0]) ? 1 : 0;
     BlockSnapshot& element = s.current_element;
     element.start = x.point_2[i];
-    if (is_arc(s.current_block.motion)) {
+    if (is_arc_motion(s.current_block.motion)) {
       double rest = 1.0 - x.param_2[i];
       element.arc_length *= rest;
       s.current_block.sweep *= rest;
@@ -433,7 +432,7 @@ void make_comp_corner(CompCornerMoves& moves) {
     }
     NcMoveRecord& m = NcMove;
     m.end = x.point_1[i];
-    if (is_arc(NcModalState.motion)) {
+    if (is_arc_motion(NcModalState.motion)) {
       m.arc_length *= x.param_1[i];
       m.sweep *= x.param_1[i];
       radius_towards(m.end, m.centre, m.end_dir, m.end_radius);
@@ -456,7 +455,7 @@ void hand_out_previous_element() {
 
 int moves_in_plane() {
   const NcMoveRecord& m = NcMove;
-  if (is_arc(NcModalState.motion)) return m.arc_length != 0.0 ? 1 : 0;
+  if (is_arc_motion(NcModalState.motion)) return m.arc_length != 0.0 ? 1 : 0;
   size_t a = axis_1(), b = axis_2();
   return (m.start[a] != m.end[a] || m.start[b] != m.end[b]) ? 1 : 0;
 }
@@ -481,18 +480,18 @@ void hand_out_start_up_move() {
   size_t a = axis_1(), b = axis_2();
   NcMove.end[a] = next_start[a];
   NcMove.end[b] = next_start[b];
-  if (is_arc(NcModalState.motion))
+  if (is_arc_motion(NcModalState.motion))
     radius_towards(NcMove.end, NcMove.centre, NcMove.end_dir, NcMove.end_radius);
   NcMove.moved = has_length(NcMove) ? 1 : 0;
   mark_arc_swap();
 }
 
 void mark_arc_swap() {
-  if (is_arc(NcModalState.motion)) CoordTransformState.arc_swap_pending = 1;
+  if (is_arc_motion(NcModalState.motion)) CoordTransformState.arc_swap_pending = 1;
 }
 
 int note_comp_error(int line) {
-  if (NcStatus.error_code <= 0) return 0;
+  if (NcStatus.error_code <= kNoAlarm) return 0;
   NcSourceState.move_line = line;
   return 1;
 }

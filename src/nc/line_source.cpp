@@ -167,7 +167,7 @@ void read_plugin_path(int32_t& result) {
 }
 
 void read_plugin_path_preview(int32_t& result) {
-  int32_t motion = 0;
+  int32_t motion = kMotionRapid;
   call_read_path(&motion, NcSourceState.preview_end.data(), result);
   NcSourceState.preview_motion = motion;
 }

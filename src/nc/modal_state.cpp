@@ -97,7 +97,7 @@ void reset_interpreter_state() {
   NcModalState.corner_arc = 0;
   NcModalState.tool = 0;
   CannedCycleState.rigid_tap = 0;
-  NcStatus.error_code = 0;
+  NcStatus.error_code = kNoAlarm;
   CutterCompState.side = 0;
   CutterCompState.length_mode = 0;
   NcModalState.incremental = 0;
@@ -132,17 +132,18 @@ void reset_interpreter_state() {
 }
 
 void set_plane_axes() {
-  int p = (NcModalState.plane == 17 || NcModalState.plane == 18) ? NcModalState.plane : 19;
+  const int plane = NcModalState.plane;
+  int p = plane == kPlaneXY || plane == kPlaneZX ? plane : kPlaneYZ;
   const auto& codes = AxisMapping.plane_codes;
   struct Mapping {
     int plane, axis_1, axis_2, normal;
   } m;
-  if (codes[0] == p) m = {17, 0, 1, 2};
-  else if (codes[0] == -p) m = {-17, 0, 1, 2};
-  else if (codes[1] == p) m = {18, 2, 0, 1};
-  else if (codes[1] == -p) m = {-18, 2, 0, 1};
-  else if (codes[2] == p) m = {19, 1, 2, 0};
-  else m = {-19, 1, 2, 0};
+  if (codes[0] == p) m = {kPlaneXY, 0, 1, 2};
+  else if (codes[0] == -p) m = {-kPlaneXY, 0, 1, 2};
+  else if (codes[1] == p) m = {kPlaneZX, 2, 0, 1};
+  else if (codes[1] == -p) m = {-kPlaneZX, 2, 0, 1};
+  else if (codes[2] == p) m = {kPlaneYZ, 1, 2, 0};
+  else m = {-kPlaneYZ, 1, 2, 0};
   NcModalState.plane = m.plane;
   NcModalState.plane_axis_1 = m.axis_1;
   NcModalState.plane_axis_2 = m.axis_2;
@@ -185,9 +186,9 @@ int mirror_reverses_arc() {
   const auto& m = CoordTransformState.mirror_axes;
   int a, b;
   switch (std::abs(NcModalState.plane)) {
-    case 17: a = m[0], b = m[1]; break;
-    case 18: a = m[2], b = m[0]; break;
-    case 19: a = m[1], b = m[2]; break;
+    case kPlaneXY: a = m[0], b = m[1]; break;
+    case kPlaneZX: a = m[2], b = m[0]; break;
+    case kPlaneYZ: a = m[1], b = m[2]; break;
     default: return 0;
   }
   return ((a != 0) != (b != 0)) ? 1 : 0;

@@ -7,6 +7,7 @@
 #include "records/config_tools.h"
 #include "config/settings.h"
 #include "records/nc.h"
+#include "records/nc_codes.h"
 #include "records/nc_motion.h"
 
 
@@ -71,7 +72,7 @@ void reset_move_time() {
   PendingFeedMove.feed = 0.0;
   PendingFeedMove.entry_feed = 0.0;
   PendingFeedMove.length = 0.0;
-  PendingFeedMove.motion = 0;
+  PendingFeedMove.motion = kMotionRapid;
   PendingFeedMove.count = 0;
 }
 
@@ -92,7 +93,7 @@ double accel_move_time(double d, double vs, double v, double ve, double accel_g)
 void move_time_with_accel(int motion, double length, double f0, double f, double f1) {
   const PendingFeedMoveRecord& p = PendingFeedMove;
   double time;
-  if (motion == 1 && p.count == 1 && length > 0.0) {
+  if (motion == kMotionLine && p.count == 1 && length > 0.0) {
     const double dx = std::fabs(p.start[0] - p.end[0]), dy = std::fabs(p.start[1] - p.end[1]),
                  dz = std::fabs(p.start[2] - p.end[2]);
     const int axis = (dx >= dy && dx >= dz) ? 0 : (dy >= dz ? 1 : 2);
@@ -185,7 +186,7 @@ void add_tool_change_time() {
 void add_dwell_time(double seconds) {
   flush_move_time();
   CheckResultsRecord& r = CheckResults;
-  if (NcModalState.motion == 0) {
+  if (NcModalState.motion == kMotionRapid) {
     r.g00_time += seconds;
     r.rapid_time += seconds;
   } else {

@@ -10,6 +10,7 @@
 #include "records/app_command_line.h"
 #include "records/config_defs.h"
 #include "records/nc.h"
+#include "records/nc_codes.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ namespace {
 // Source 1: the next rapid split point; NcMove.start stays the block's start.
 void hand_out_rapid_point() {
   MoveQueueRecord& q = MoveQueue;
-  NcModalState.motion = 0;
+  NcModalState.motion = kMotionRapid;
   NcMove.moved = 1;
   NcMove.comp_inserted = 0;
   ++q.rapid_index;
@@ -131,7 +132,7 @@ void move_named_axes(int mode, const std::array<double, 3>& target) {
 void start_reference_return() {
   int mode = NcModalState.reference_return;
   if (mode != 1 && mode != 2) return;
-  NcModalState.motion = 0;
+  NcModalState.motion = kMotionRapid;
   move_named_axes(mode, NcModalState.intermediate_point);
   NcMove.moved = 1;
   NcModalState.reference_return_leg = 1;
@@ -142,7 +143,7 @@ void start_reference_return() {
 void hand_out_reference_leg() {
   NcModalStateRecord& s = NcModalState;
   int mode = s.reference_return;
-  s.motion = 0;
+  s.motion = kMotionRapid;
   NcMove.start = NcMove.end;
   NcMove.moved = 1;
   NcMove.comp_inserted = 0;
@@ -201,8 +202,8 @@ void expand_cycle_block() {
   hold_g52_for_queue();
   hand_out_cycle_point(true);
   int motion = NcModalState.motion;
-  if (motion == 2 || motion == 3) CoordTransformState.arc_swap_pending = 1;
-  if (motion == 0 && !NcStatus.check_run) {
+  if (is_arc_motion(motion)) CoordTransformState.arc_swap_pending = 1;
+  if (motion == kMotionRapid && !NcStatus.check_run) {
     split_rapid_move(ControllerDef.g00_mode, NcMove.start, NcMove.end, MoveQueue.rapid_count,
                      MoveQueue.rapid_points);
     if (MoveQueue.rapid_count > 0) hand_out_rapid_point();
@@ -246,8 +247,9 @@ void fetch_and_parse(bool lookahead) {
   parse_nc_block(line);
   NcSourceState.move_line = line_before;
 
-  if (NcModalState.motion == 0 && CannedCycleState.cycle == 80 && !NcStatus.check_run &&
-      (CutterCompState.state == 0 || CutterCompState.radius_offset == 0.0)) {
+  if (NcModalState.motion == kMotionRapid && CannedCycleState.cycle == 80 &&
+      !NcStatus.check_run &&
+      (CutterCompState.state == kCompOff || CutterCompState.radius_offset == 0.0)) {
     split_rapid_move(ControllerDef.g00_mode, NcMove.start, NcMove.end, MoveQueue.rapid_count,
                      MoveQueue.rapid_points);
     if (MoveQueue.rapid_count > 0) {

@@ -2,15 +2,16 @@
 // move handed to the plug-in (whole or in sub-steps) instead of the own cutting engine; the
 // plug-in cuts the work model's layers in place.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "engine/outbound.h"
 #include "engine/tool_profile.h"
 #include "engine/work_state.h"
-#include "nc/modal_state.h"
 #include "nc/next_motion.h"
 #include "nc/nurbs.h"
 #include "nc/path_move.h"
@@ -23,6 +24,7 @@
 #include "plugin/plugin_tables.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
+#include "records/config_codes.h"
 #include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/config_tools.h"
@@ -37,13 +39,10 @@
 #include "records/view.h"
 #include "records/window.h"
 #include "run/outbound.h"
-#include "run/run_interfaces.h"
-#include "run/output_files.h"
+#include "run/run_course.h"
 #include "run/run_messages.h"
 
 namespace {
-
-constexpr int kRunPlugin = 3;
 
 size_t axis_of(int index) { return size_t(index < 0 || index > 2 ? 0 : index); }
 
@@ -98,7 +97,7 @@ void change_tool_by_changer(void* window, size_t k) {
   if (t == 0) return;
   const bool m6 = NcBlockWords.m_code == 6;
   const int type = MachineDef.atc_type;
-  if (type == 3 && m6 && NcBlockWords.t_word != 0) {
+  if (type == kWait2Changer && m6 && NcBlockWords.t_word != 0) {
     if (!pocket_defined(t)) {
       NcModalState.tool = 0;  // a T of an undefined pocket is ignored
     } else if (pocket_defined(CurrentTool.selected_number)) {
@@ -107,7 +106,7 @@ void change_tool_by_changer(void* window, size_t k) {
       CurrentTool.selected_number = t;
       renew_picture(window);
     }
-  } else if (type == 1 || m6 || NcSelection.reader_slot >= 0) {
+  } else if (type == kDirectChanger || m6 || NcSelection.reader_slot >= 0) {
     if (pocket_defined(t)) {
       CurrentTool.selected_number = t;
       make_current(t);
@@ -152,7 +151,8 @@ struct Cut {
 bool cut_work(Cut& cut, int32_t motion, const std::array<double, 3>& start,
               const std::array<double, 3>& end) {
   const int32_t line = NcSourceState.move_line;
-  const int32_t plane = 17 + (NcModalState.normal_axis == 1 ? 1 : NcModalState.normal_axis == 0 ? 2 : 0);
+  const int normal = NcModalState.normal_axis;
+  const int32_t plane = normal == 1 ? kPlaneZX : normal == 0 ? kPlaneYZ : kPlaneXY;
   const double feed = NcModalState.feed;
   SimPluginTable.cut_work[cut.k](&line, &motion, start.data(), end.data(), PathMove.centre.data(),
                                  &plane, &feed, ReadPluginPath.block,
@@ -169,8 +169,6 @@ bool cut_work(Cut& cut, int32_t motion, const std::array<double, 3>& start,
   }
   return false;
 }
-
-bool is_arc(int motion) { return motion == 2 || motion == 3; }
 
 // While the plug-in holds the layers, the pump keeps commands, keys, mouse buttons and
 // drops; the main loop posts them once the run has returned.
@@ -210,8 +208,8 @@ bool simulate_move(void* window, Cut& cut) {
   const int motion = NcModalState.motion;
   std::array<double, 3> v{};
   for (size_t a = 0; a < 3; ++a) v[a] = PathMove.end[a] - PathMove.start[a];
-  const bool pure_z = (motion == 0 || motion == 1) && v[0] == 0.0 && v[1] == 0.0;
-  if (is_arc(motion) && NcMove.arc_length == 0.0) return true;
+  const bool pure_z = is_straight_motion(motion) && v[0] == 0.0 && v[1] == 0.0;
+  if (is_arc_motion(motion) && NcMove.arc_length == 0.0) return true;
   ToolPosition = PathMove.end;
   if (DefineSettings.path_result) {
     const auto& pens = GdiResources.path_pens;
@@ -224,23 +222,23 @@ bool simulate_move(void* window, Cut& cut) {
     for_each_nurbs_sample(DefineSettings.move_pitch, false, [&](const NurbsSample& sample) {
       make_nurbs_sample_path_move(sample.point);
       ToolPosition = PathMove.end;
-      go_on = cut_work(cut, 1, PathMove.start, ToolPosition);
+      go_on = cut_work(cut, kMotionLine, PathMove.start, ToolPosition);
       return go_on;
     });
-    NcModalState.motion = 0;
+    NcModalState.motion = kMotionRapid;
     return go_on;
   }
-  if (motion > 3) return true;
+  if (motion > kMotionCounterClockwise) return true;
 
   const size_t a1 = axis_of(NcModalState.plane_axis_1), a2 = axis_of(NcModalState.plane_axis_2),
                an = axis_of(NcModalState.normal_axis);
-  const double length = is_arc(motion) ? std::hypot(NcMove.arc_length, v[an])
+  const double length = is_arc_motion(motion) ? std::hypot(NcMove.arc_length, v[an])
                                        : std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
   if (length < ControllerDef.unit_value) return true;
 
   const std::array<int32_t, 3>& types = SimPluginTable.path_types;
   bool whole = false;
-  if (!is_arc(motion)) {
+  if (!is_arc_motion(motion)) {
     whole = std::fabs(v[0]) > 0.1 || std::fabs(v[1]) > 0.1;
   } else {
     const bool level = PathMove.start[an] == PathMove.end[an];
@@ -254,12 +252,12 @@ bool simulate_move(void* window, Cut& cut) {
   std::array<float, 3> d{};
   for (size_t a = 0; a < 3; ++a) d[a] = static_cast<float>(v[a] / n);
   double step = NcMove.sweep / n;
-  if (motion == 2) step = -step;
+  if (motion == kMotionClockwise) step = -step;
   std::array<double, 3> from = PathMove.start;
   for (int i = 1; i <= n; ++i) {
     if (i == n) {
       ToolPosition = PathMove.end;
-    } else if (!is_arc(motion)) {
+    } else if (!is_arc_motion(motion)) {
       for (size_t a = 0; a < 3; ++a) ToolPosition[a] = PathMove.start[a] + i * double(d[a]);
     } else {
       const double angle = i * step, t = double(i) / n;
@@ -269,7 +267,7 @@ bool simulate_move(void* window, Cut& cut) {
       ToolPosition[a2] = PathMove.centre[a2] + r * (std::sin(angle) * u1 + std::cos(angle) * u2);
       ToolPosition[an] = PathMove.start[an] + i * double(d[an]);
     }
-    if (!cut_work(cut, 1, from, ToolPosition)) return false;
+    if (!cut_work(cut, kMotionLine, from, ToolPosition)) return false;
     from = ToolPosition;
   }
   return true;
@@ -291,13 +289,7 @@ void end_simulator_run(void* window, const Cut& cut,
   const size_t k = cut.k;
   const bool batch = AppState.batch_mode != 0;
   if (SimPluginTable.end[k]) SimPluginTable.end[k]();
-  const int slot = NcSelection.reader_slot;
-  if (slot >= 0 && slot < kPluginSlots) {
-    if (QvReadCloseFn close = ReadPluginTable.close[size_t(slot)]) close();
-  } else if (NcSourceState.nc_file) {
-    std::fclose(NcSourceState.nc_file);
-    NcSourceState.nc_file = nullptr;
-  }
+  close_run_source();
   const WorkModelRecord& w = WorkModel;
   if (w.heights && w.node_count > 0 &&
       std::any_of(w.heights, w.heights + w.node_count,
@@ -307,7 +299,7 @@ void end_simulator_run(void* window, const Cut& cut,
   if (!batch) begin_screen_dc(window);
   draw_stop_mode_cells();
   draw_nc_info_cells();
-  if (cut.last_result < 0 || NcStatus.error_code > 0) {
+  if (cut.last_result < 0 || NcStatus.error_code > kNoAlarm) {
     InterferencePoint.tool = CurrentTool.number;
     InterferencePoint.position = ToolPosition;
     InterferencePoint.nearest_distance = InterferencePoint.farthest_distance = 0.0;
@@ -325,16 +317,18 @@ void end_simulator_run(void* window, const Cut& cut,
     draw_axis_gizmo(ViewSurface.window_dc);
   }
   // A cut error ends the run on an alarm, whether or not its reason has a message.
-  RunState.end_reason =
-      cut.last_result < 0 ? int(std::min(-int64_t(cut.last_result), int64_t(INT_MAX))) : 0;
-  RunState.run_mode = 0;
-  if (NcStatus.record_start == 0 && NcStatus.error_code == 0) NcStatus.error_code = kAlarmNoStartCode;
-  if (NcStatus.error_code > 0) {
+  RunState.end_reason = cut.last_result < 0
+                            ? int(std::min(-int64_t(cut.last_result), int64_t(INT_MAX)))
+                            : END_NORMAL;
+  RunState.run_mode = kRunIdle;
+  if (NcStatus.record_start == 0 && NcStatus.error_code == kNoAlarm)
+    NcStatus.error_code = kAlarmNoStartCode;
+  if (NcStatus.error_code > kNoAlarm) {
     RunState.step_state = 0;
     RunState.tool_window_notice = 1;
     repaint_tool_window();
     if (DefineSettings.sound) sound_play_system_hand();
-    RunState.end_reason = NcStatus.error_code + END_ALARM_BASE;
+    RunState.end_reason = end_reason_of_alarm(NcStatus.error_code);
     show_run_end_message(window, RunState.logging_run, NcSelection.path.c_str(),
                          RunState.end_reason);
     if (RunState.logging_run) AppState.exit_code = -1;
@@ -357,33 +351,22 @@ void end_simulator_run(void* window, const Cut& cut,
   set_mode_cursor();
 }
 
-}  // namespace
-
-void run_simulator_plugin(void* window) {
-  const int slot = SimPluginTable.selected;
-  if (slot < 0 || slot >= kPluginSlots) return;
-  const size_t k = size_t(slot);
+// A fresh simulator run's own set-up: the run request, the run mode, the plug-in's
+// parameter entry, path types, GETWORK and START, the undo copy, the tool handed over, the
+// interpreter and the total work offset the run starts from. False when the plug-in
+// declines the run.
+bool start_simulator_run(void* window, size_t k, std::array<double, 3>& total_at_start) {
   SimPluginTableRecord& sim = SimPluginTable;
-  if (WorkModel.state == 0 || !sim.modules[k] || !sim.get_work[k] || !sim.cut_work[k]) return;
-
-  if (CommandLineRequest.run_mode > kLastUnloggedRunRequest) {
-    open_log_file();
-    write_log_line(NcSelection.path.c_str());
-    RunState.logging_run = 1;
-  } else {
-    RunState.logging_run = 0;
-  }
-  CommandLineRequest.run_mode = kNoRunRequest;
-  RunState.run_mode = kRunPlugin;
-  InputKeptDuringRun keep;
+  take_run_request();
+  RunState.run_mode = kRunResult;
 
   int32_t& result = PluginParameterBlock.result;  // not cleared: the plug-in answers it
   if (sim.parameter[k]) {
     sim.parameter[k](&result);
     if (result == 0) {
-      RunState.run_mode = 0;
+      RunState.run_mode = kRunIdle;
       NcRequestOutcome.run_refused = 1;
-      return;
+      return false;
     }
   }
   sim.path_types = {1, 1, 1};
@@ -400,50 +383,61 @@ void run_simulator_plugin(void* window) {
   sim.get_work[k](max_corner, min_corner, &pitch, &nx, &ny, WorkModel.heights, WorkModel.cells,
                   WorkModel.line_numbers, &result);
   if (result == 0) {
-    RunState.run_mode = 0;
+    RunState.run_mode = kRunIdle;
     NcRequestOutcome.run_refused = 1;
     set_mode_cursor();
-    return;
+    return false;
   }
   if (sim.start[k]) {
     sim.start[k](&result);
     if (result == 0) {
       if (sim.end[k]) sim.end[k]();
-      RunState.run_mode = 0;
+      RunState.run_mode = kRunIdle;
       NcRequestOutcome.run_refused = 1;
       set_mode_cursor();
-      return;
+      return false;
     }
   }
   hand_over_tool(k);
 
-  reset_interpreter_state();
-  if (DmfDataSettings.share_mode) RunState.redraw_counter = 0;
-  if (SyncSettings.sync_mode == 1) clear_sync_block();
+  reset_interpreter_for_run(false);
   std::memset(ReadPluginPath.block, 0, sizeof ReadPluginPath.block);
-  const std::array<double, 3> total_at_start = WorkOffsets.total;
-  if (NcSelection.reader_slot >= 0) {
-    open_with_read_plugin();
-  } else {
-    NcSourceState.nc_file = open_file(NcSelection.path, "rb");
-    SubprogramStack.folder = folder_of(NcSelection.path);
-    if (!NcSourceState.nc_file) NcStatus.error_code = kAlarmNcFileMissing;
-  }
-  if (!AppState.batch_mode) {
-    set_foreground_window(window);
-    set_focus(window);
-    begin_screen_dc(window);
-  }
+  total_at_start = WorkOffsets.total;
+  return true;
+}
 
-  Cut cut{k};
-  while (NcStatus.end_state < 2 && NcStatus.error_code == 0) {
-    next_motion();
-    if (NcStatus.error_code > 0) {
-      RunState.stop_requested = 1;
-      break;
-    }
-    if (!simulate_move(window, cut)) break;
+// One turn: the next move handed to the plug-in; an interpreter alarm or a move that ends
+// the run ends it through `finish`.
+int simulator_turn(void* window, Cut& cut, const std::function<void()>& finish) {
+  next_motion();
+  if (NcStatus.error_code > kNoAlarm) RunState.stop_requested = 1;
+  if (NcStatus.error_code > kNoAlarm || !simulate_move(window, cut)) {
+    finish();
+    return kTurnEnded;
   }
-  if (!AppState.batch_mode) end_screen_dc(window);
-  end_simulator_run(window, cut, total_at_start);
+  return kTurnNext;
+}
+
+}  // namespace
+
+void run_simulator_plugin(void* window) {
+  const int slot = SimPluginTable.selected;
+  if (slot < 0 || slot >= kPluginSlots) return;
+  const size_t k = size_t(slot);
+  const SimPluginTableRecord& sim = SimPluginTable;
+  if (WorkModel.state == 0 || !sim.modules[k] || !sim.get_work[k] || !sim.cut_work[k]) return;
+
+  InputKeptDuringRun keep;
+  Cut cut{k};
+  std::array<double, 3> total_at_start{};
+  const std::function<void()> finish = [&] {
+    if (!AppState.batch_mode) end_screen_dc(window);
+    end_simulator_run(window, cut, total_at_start);
+  };
+  RunCourse course;
+  course.start = [&] { return start_simulator_run(window, k, total_at_start); };
+  course.turn = [&] { return simulator_turn(window, cut, finish); };
+  course.finish = finish;
+  course.focus_under_sync = true;
+  drive_run(window, course, false);
 }

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "records/run_codes.h"
+
 // What the command line asked for. The file names of the INI, the definition files, the
 // NC data and the basic model go straight into AppPaths, DefinitionFiles, NcSelection and
 // BasicModel; the *_given flags make the INI reader keep them.
 struct CommandLineRequestRecord {
-  int run_mode = -1;  // -1 none, 0 to 7; above 4 makes a starting run a logging run
+  int run_mode = kNoRunRequest;  // RunRequest; above 4 makes a starting run a logging run
   int fast = 0;
   int simulator = 0;
   int no_open_results = 0;  // keep the required-length file and the report unopened

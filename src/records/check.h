@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "records/nc_codes.h"
+
 constexpr int kCheckSlotMax = 200;   // tool slots of one check
 constexpr int kCheckCodeTable = 200;  // G and M codes 0 to 199
 constexpr int kCheckOffsetTable = 1000;  // D and H numbers 0 to 999
@@ -44,7 +46,7 @@ struct PendingFeedMoveRecord {
   double feed = 0.0;        // mm/min
   double entry_feed = 0.0;  // speed the chain is entered at (0 after a stop)
   double length = 0.0;      // 0: no chain pending
-  int motion = 0;           // motion of the last move added
+  int motion = kMotionRapid;  // motion of the last move added
   std::array<double, 3> end_dir{};  // end direction of the last move added (all 0: none)
 };
 extern PendingFeedMoveRecord PendingFeedMove;

@@ -24,3 +24,10 @@ enum ControllerType : int32_t {
   kOspController = 1,         // "OSP"
   kHeidenhainController = 11, // "HEIDENHAIN"
 };
+
+// MachineDef.atc_type, from "ATC TYPE": the tool changer.
+enum ChangerType : int32_t {
+  kDirectChanger = 1,  // "DIRECT": the T word changes the tool
+  kWaitChanger = 2,    // "WAIT": the T word readies the tool, M06 changes it
+  kWait2Changer = 3,   // "WAIT2": M06 with a T word changes to the waiting tool, T waits next
+};

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "records/config_codes.h"
+#include "records/nc_codes.h"
+
 // Full paths of the definition files, a load state for each (1 read, -1 missing, 0 missing
 // and reported, or nothing to watch) and the last-write time (ns) and size seen when it was
 // read (-1 when it did not exist).
@@ -42,7 +45,7 @@ struct ControllerDefRecord {
       dialect_heidenhain = 0;
   int pre_read = 0;
   int only_g40 = 1;
-  int initial_plane = 17;
+  int initial_plane = kPlaneXY;
   int initial_plane_read = 0;  // "INITIAL PLANE" was read: it becomes the modal plane
   int return_level = 1;
   int check_f0 = 0;
@@ -91,7 +94,7 @@ struct AxisMappingRecord {
   std::array<char, 3> centre_letters{'I', 'J', 'K'};
   std::array<char, 3> axis_codes{'X', 'Y', 'Z'};
   std::array<int, 3> axis_reversed{};
-  std::array<int, 3> plane_codes{17, 18, 19};
+  std::array<int, 3> plane_codes{kPlaneXY, kPlaneZX, kPlaneYZ};
   int x_axis_index = 0, y_axis_index = 1, z_axis_index = 2;
   std::array<std::string, 3> panel_labels{"\tX", "\tY", "\tZ"};  // tab and axis code
 };
@@ -133,7 +136,7 @@ struct AttachmentShape {
 struct MachineDefRecord {
   std::string name;
   int name_length = 0;
-  int atc_type = 1;      // 1 DIRECT, 2 WAIT, 3 WAIT2
+  int atc_type = kDirectChanger;  // ChangerType
   int t_split_mode = 0;  // 0 none, 4 T word split into tool and offset digits
   int t_tool_digits = 0, t_offset_digits = 0;
   float tool_change_time = 1.0f;

@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdint>
 
+#include "records/nc_codes.h"
+#include "records/run_codes.h"
+
 // The grid of a run (set_cut_grid); node (c, r) is entry r * nx + c of every layer.
 struct CutGridRefRecord {
   double cell_area = 0.0;  // pitch squared
@@ -18,7 +21,7 @@ extern CutGridRefRecord CutGridRef;
 
 // One tool position as the kernels read it.
 struct CutJobRecord {
-  int run_mode = 0;  // RunState.run_mode of the caller; 3 re-projects no node
+  int run_mode = kRunIdle;  // RunState.run_mode of the caller; kRunResult re-projects no node
   int centre_col_in = 0, next_col_in = 0;  // the left and the right half-row exist
   int first_col = 0, last_col = 0;         // the node rectangle's columns, clipped
   int centre_col = 0, next_col = 0;        // floor(x / pitch) and the column after it
@@ -64,7 +67,7 @@ struct CutNodeSink {
 // it cuts (run/cut_context.h), the kernels read nothing else of the layers above them.
 struct CutContextRecord {
   // The run.
-  int run_mode = 0;         // 1 real, 2 skip, 3 result (RunState.run_mode)
+  int run_mode = kRunIdle;  // real, skip or result (RunState.run_mode)
   int fast_run = 0;         // the fast run: pen bytes alone, no clearance test, no workers
   int optimise_output = 0;  // the optimised NC output: clearance contact, volumes
   // The checks (the run's switches, 0 off) and what they compare with.
@@ -76,8 +79,8 @@ struct CutContextRecord {
   int limit_kind = 0;  // the current tool's limit kind: volumes are summed when not 0
   int torque = 0;      // "V-VALUE" "TORQUE": the volume's moment is summed too
   // The move.
-  int motion = 0;  // 0 rapid, 1 line, 2 and 3 arcs, 132 NURBS
-  int plane = 17;  // 17, 18 or 19 (signed as the interpreter keeps it)
+  int motion = kMotionRapid;  // Motion
+  int plane = kPlaneXY;  // Plane, signed as the interpreter keeps it
   int plane_axis_1 = 0, plane_axis_2 = 1;  // the plane's axes (0 X, 1 Y, 2 Z)
   double feed = 0.0;
   int32_t line_value = 0;  // what a cut node's line number becomes

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "records/check.h"
+#include "records/nc_codes.h"
 
 struct NcStatusRecord {
-  int error_code = 0;  // 0 none; 101 NC file not opened; others from the block parser
+  int error_code = kNoAlarm;  // NcAlarm: none, the NC file not opened, the parser's alarms
   char bad_char = 0;          // the offending character of error 4
   int bad_char_position = 0;  // 1-based column of errors 4 and 5
   int end_state = 0;     // 0 running, 1 input ended with moves or lines left, 2 program end
@@ -32,7 +33,7 @@ struct NcSourceStateRecord {
   int plugin_line = 0;    // block number the read plug-in gave (0 none)
   int program_line = 0;   // line within the running program
   int search_line = 0;    // line picked for the NC search
-  int preview_motion = 0;  // first block of a read plug-in, shown before a run
+  int preview_motion = kMotionRapid;  // first block of a read plug-in, shown before a run
   std::array<double, 3> preview_end{};
 };
 extern NcSourceStateRecord NcSourceState;
@@ -154,9 +155,9 @@ extern NcBlockWordsRecord NcBlockWords;
 
 // The modal state carried from block to block.
 struct NcModalStateRecord {
-  int motion = 0;  // 0 G00, 1 G01, 2 clockwise, 3 counter-clockwise, 132 NURBS
-  int programmed_motion = 0;
-  int plane = 17;  // mapped through AxisMapping; negative when reversed
+  int motion = kMotionRapid;  // Motion
+  int programmed_motion = kMotionRapid;
+  int plane = kPlaneXY;  // Plane, mapped through AxisMapping; negative when reversed
   int plane_axis_1 = 0, plane_axis_2 = 1, normal_axis = 2;
   int incremental = 0;
   double feed = 0.0;
@@ -262,7 +263,7 @@ extern MoveQueueRecord MoveQueue;
 struct BlockSnapshot {
   double feed = 0.0;
   int line = 0;
-  int motion = 0;
+  int motion = kMotionRapid;
   std::array<double, 3> start{}, end{}, centre{};
   std::array<double, 3> start_dir{}, end_dir{};
   double start_radius = 0.0, end_radius = 0.0;

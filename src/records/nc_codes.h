@@ -1,14 +1,31 @@
-// Protocol numbers of the interpreter's records. Data only.
+// Protocol numbers of the interpreter's records and the predicates over them. Data only.
 #pragma once
 #include <cstdint>
 
 // NcModalState.motion (and NcMove's motion): the G code of the move.
 enum Motion : int32_t {
-  kMotionRapid = 0,             // G00
-  kMotionLine = 1,              // G01
-  kMotionClockwise = 2,         // G02
-  kMotionCounterClockwise = 3,  // G03
-  kMotionNurbs = 132,           // the NURBS block and the lines that continue it
+  kMotionRapid = 0,                // G00
+  kMotionLine = 1,                 // G01
+  kMotionClockwise = 2,            // G02
+  kMotionCounterClockwise = 3,     // G03
+  kMotionNurbs = 132,              // the NURBS block and the lines that continue it
+  kMotionPluginToolChange = 1000,  // a read plug-in's block 1000 + T: a change to tool T
+};
+
+// A straight move (G00, G01) and a circular arc (G02, G03).
+constexpr bool is_straight_motion(int motion) {
+  return motion == kMotionRapid || motion == kMotionLine;
+}
+constexpr bool is_arc_motion(int motion) {
+  return motion == kMotionClockwise || motion == kMotionCounterClockwise;
+}
+
+// NcModalState.plane (and the planes kept beside it): the G code of the plane, negative
+// when the axis mapping reverses it.
+enum Plane : int32_t {
+  kPlaneXY = 17,  // G17
+  kPlaneZX = 18,  // G18
+  kPlaneYZ = 19,  // G19
 };
 
 // CutterCompState.state. Without "PRE READ": off, on, cancel (the G40 block read).

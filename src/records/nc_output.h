@@ -6,19 +6,27 @@
 #include <cstdio>
 #include <string>
 
+#include "records/nc_codes.h"
+
 // The fields of one binary cutting-monitoring record, in file order (each written
 // little-endian in its own width: uint16, int32, uint8, float32 x 3, int32, uint8,
 // float32, int32).
 struct CutDataRecord {
   uint16_t tool = 0;
   int32_t line = 0;
-  uint8_t motion = 0;
+  uint8_t motion = kMotionRapid;
   float x = 0.0f, y = 0.0f, z = 0.0f;
   int32_t feed = 0;
   uint8_t direction = 0;
   float rate = 0.0f;
   int32_t output_feed = 0;
 };
+// CutDataRecord.motion: the move's motion code; the record kept before the first holds
+// G92's, so that the first record writes its motion.
+constexpr uint8_t kCutDataStartMotion = 92;
+
+// NcOutputState.pending_motion and last_motion while no move is held or written.
+constexpr int kNoOutputMotion = -1;
 
 struct NcOutputStateRecord {
   // The optimised program: written under a temporary name, renamed at the close. A file
@@ -32,14 +40,14 @@ struct NcOutputStateRecord {
   int output_feed = 0;  // feed chosen for the sub-step being recorded
   int pending_class = -1;  // the move not yet written: -1 none, 0 escape, 1 feed block
   int pending_touched = -1;
-  int pending_motion = -1;  // 0 to 3 (NURBS counts as 1)
+  int pending_motion = kNoOutputMotion;  // a straight or arc Motion (NURBS counts as a line)
   int pending_feed = 0;
   int pending_line = 0;
-  int pending_plane = 17;
+  int pending_plane = kPlaneXY;
   std::array<double, 3> pending_centre{};
   std::array<double, 3> pending_end{};
-  int last_class = -1, last_motion = -1, last_feed = -1, last_line = -1;
-  int last_plane = 17;
+  int last_class = -1, last_motion = kNoOutputMotion, last_feed = -1, last_line = -1;
+  int last_plane = kPlaneXY;
   int last_x = 0, last_y = 0, last_z = 0;  // in units, X without the machine-type factor
   std::array<double, 3> last_point{};  // end of the last written block
   double escape_width = 0.0;

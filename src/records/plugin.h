@@ -7,6 +7,7 @@
 #include <string>
 #include <cstdint>
 
+#include "records/nc_codes.h"
 #include "records/plugin_abi.h"
 
 constexpr int kPluginSlots = 3;
@@ -160,11 +161,11 @@ extern PluginParameterBlockRecord PluginParameterBlock;
 // What the read plug-in's path entry gave for the current block.
 struct ReadPluginPathRecord {
   int32_t block_number = 0;
-  int32_t motion = 0;
+  int32_t motion = kMotionRapid;
   double start[3] = {0.0, 0.0, 0.0};
   double end[3] = {0.0, 0.0, 0.0};
   double centre[3] = {0.0, 0.0, 0.0};
-  int32_t plane = 17;
+  int32_t plane = kPlaneXY;
   double feed = 0.0;
   uint8_t block[800] = {};
   int32_t color_index = 0;

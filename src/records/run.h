@@ -8,7 +8,7 @@
 #include "records/run_codes.h"
 
 struct RunStateRecord {
-  int run_mode = 0;  // 0 idle, 1 real, 2 skip, 3 with result display, 4 and 5 path display
+  int run_mode = kRunIdle;  // RunMode: idle, real, skip, with result display, path displays
   int stop_requested = 0;
   int pause_request = 0;  // park at the next block boundary; consumed by the stop test
   int resumable = 0;
@@ -21,7 +21,7 @@ struct RunStateRecord {
   int tool_window_notice = 0;
   int stop_position_mode = 0;  // 0 non-stop, 1 M00, 2 M00 and M01, 3 single block, 4 listed
   int step_state = 0;  // 0 rapid or idle, 1 cutting, 2 feed in the air, 4 alarm step
-  int end_reason = 0;  // EndReason of the run that ended last
+  int end_reason = END_NORMAL;  // EndReason of the run that ended last
   int logging_run = 0;  // messages go to the log file
   int command_line_run = 0;  // the command line asked for the run (a run request of 2 or more)
   int optimise_start_pending = 0;  // the output headers wait for the first start block

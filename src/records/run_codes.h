@@ -1,4 +1,4 @@
-// Protocol numbers of the run records. Data only.
+// Protocol numbers of the run records and the predicates over them. Data only.
 #pragma once
 #include <cstdint>
 
@@ -13,11 +13,31 @@ enum RunMode : int32_t {
   kRunCommandPointPath = 5,  // command-point path display
 };
 
+// The run modes that cut the work: real, skip and result display.
+constexpr bool is_cutting_mode(int mode) { return mode >= kRunReal && mode <= kRunResult; }
+// The cutting modes that draw the cut as it goes: real and skip.
+constexpr bool is_drawing_mode(int mode) { return mode == kRunReal || mode == kRunSkip; }
+// The path displays: tool tip and command point.
+constexpr bool is_path_mode(int mode) {
+  return mode == kRunToolTipPath || mode == kRunCommandPointPath;
+}
+
 // CommandLineRequest.run_mode, the "-X" run request of the command line: none, or a
-// request; one above kLastUnloggedRunRequest makes the starting run a logging run.
-constexpr int32_t kNoRunRequest = -1;
-constexpr int32_t kFirstRunRequest = 2;  // 0 and 1 only select the NC data
-constexpr int32_t kLastUnloggedRunRequest = 4;
+// request; one above kLastUnloggedRunRequest makes the starting run a logging run, and
+// the program ends after it.
+enum RunRequest : int32_t {
+  kNoRunRequest = -1,
+  kSelectNcRequest = 0,       // the NC data selected only
+  kSelectFittingRequest = 1,  // selected, and a work fitted to them without a question
+  kRealRunRequest = 2,
+  kSkipRunRequest = 3,
+  kResultRunRequest = 4,
+  kLoggedRunRequest = 5,      // a result run, logged
+  kBatchRunRequest = 6,       // a logged result run in batch mode
+  kOptimisedOutputRequest = 7,
+  kFirstRunRequest = kRealRunRequest,  // 0 and 1 only select the NC data
+  kLastUnloggedRunRequest = kResultRunRequest,
+};
 
 // Why a run ended (RunState.end_reason); 100 + n is interpreter alarm n.
 enum EndReason : int {
@@ -34,3 +54,5 @@ enum EndReason : int {
   END_SPINDLE_SPEED = 10,
   END_ALARM_BASE = 100
 };
+// The end reason of a run that interpreter alarm `alarm` (NcAlarm) ended.
+constexpr int end_reason_of_alarm(int alarm) { return END_ALARM_BASE + alarm; }

@@ -136,10 +136,10 @@ void write_ijk_words(Line& line) {
     if (v != 0) line.add(word(p, v));
   };
   const int plane = std::abs(s.pending_plane);
-  if (plane == 17) {
+  if (plane == kPlaneXY) {
     put_word("I", d[0]);
     put_word("J", d[1]);
-  } else if (plane == 18) {
+  } else if (plane == kPlaneZX) {
     put_word("K", d[2]);
     put_word("I", d[0]);
   } else {
@@ -159,7 +159,7 @@ void write_final_escape() {
   NcOutputStateRecord& s = NcOutputState;
   const Point e = to_output_frame(ToolPosition);
   Line line;
-  if (s.last_motion != 0) line.lead = "G00";
+  if (s.last_motion != kMotionRapid) line.lead = "G00";
   bool written = false;
   write_z_word(line, e);
   written = line.end() || written;
@@ -168,7 +168,7 @@ void write_final_escape() {
   written = line.end() || written;
   if (written) {
     s.last_class = s.pending_class;
-    s.last_motion = 0;
+    s.last_motion = kMotionRapid;
     s.last_line = s.pending_line;
   }
   s.last_point = e;
@@ -184,7 +184,7 @@ void write_escape() {
   if (s.pending_line == NcSourceState.file_line && s.pending_line == s.last_line && hop)
     return;  // dropped: the next block runs straight from the last point
   Line line;
-  if (s.last_motion != 0) line.lead = "G00";
+  if (s.last_motion != kMotionRapid) line.lead = "G00";
   bool written = false;
   const double u = unit();
   const double total_z = s.frame_total[2];
@@ -210,7 +210,7 @@ void write_escape() {
   written = line.end() || written;
   if (written) {
     s.last_class = 0;
-    s.last_motion = 0;
+    s.last_motion = kMotionRapid;
     s.last_line = s.pending_line;
   }
   s.last_point = e;
@@ -228,7 +228,7 @@ void write_feed_block() {
   const Point start = s.last_point;
   const Point& e = s.pending_end;
   Line line;
-  if (s.last_motion == 0 && approach_wanted()) {
+  if (s.last_motion == kMotionRapid && approach_wanted()) {
     const bool x = write_x_word(line, start);
     const bool y = write_y_word(line, start);
     if (x || y) {
@@ -243,11 +243,11 @@ void write_feed_block() {
         write_feed_word(line, s.pending_feed);
         line.end();
       }
-      s.last_motion = 1;
+      s.last_motion = kMotionLine;
       s.last_class = 1;
     }
   }
-  const bool arc = s.pending_motion == kMotionClockwise || s.pending_motion == kMotionCounterClockwise;
+  const bool arc = is_arc_motion(s.pending_motion);
   if (s.pending_class != s.last_class || s.pending_motion != s.last_motion ||
       s.pending_feed != s.last_feed) {
     const int plane = std::abs(s.pending_plane);
@@ -255,8 +255,9 @@ void write_feed_block() {
       line.add("G" + std::to_string(plane));
       s.last_plane = plane;
     }
-    const int motion = s.pending_motion == 0 ? 1 : s.pending_motion;
-    if (motion != s.last_motion) line.add(motion == 1 ? "G01" : motion == 2 ? "G02" : "G03");
+    const int motion = s.pending_motion == kMotionRapid ? kMotionLine : s.pending_motion;
+    if (motion != s.last_motion)
+      line.add(motion == kMotionLine ? "G01" : motion == kMotionClockwise ? "G02" : "G03");
     s.last_class = s.pending_class;
     s.last_motion = motion;
     s.last_line = s.pending_line;
@@ -287,7 +288,7 @@ void start_pending(int output_class, int touched) {
   s.pending_class = output_class;
   s.pending_touched = touched;
   const int motion = NcModalState.motion;
-  s.pending_motion = motion == kMotionNurbs ? 1 : motion;
+  s.pending_motion = motion == kMotionNurbs ? kMotionLine : motion;
   s.pending_feed = s.output_feed;
   s.pending_line = NcSourceState.file_line;
   s.pending_plane = NcModalState.plane;
@@ -365,7 +366,7 @@ void open_cut_data() {
     CutDataRecord r;
     r.tool = uint16_t(CurrentTool.number);
     r.line = 0;
-    r.motion = 92;
+    r.motion = kCutDataStartMotion;
     r.x = float(ToolPosition[0]);
     r.y = float(ToolPosition[1]);
     r.z = float(ToolPosition[2]);
@@ -458,9 +459,10 @@ int choose_output_feed(int output_class) {
 void reset_nc_output_state() {
   NcOutputStateRecord& s = NcOutputState;
   SubStepState.volume_rate = 0.0;
-  s.last_plane = 17;
-  s.last_feed = s.last_motion = s.last_class = -1;
-  s.pending_class = s.pending_motion = s.pending_touched = -1;
+  s.last_plane = kPlaneXY;
+  s.last_feed = s.last_class = -1;
+  s.pending_class = s.pending_touched = -1;
+  s.last_motion = s.pending_motion = kNoOutputMotion;
   s.last_x = s.last_y = s.last_z = 0;
   s.pending_feed = 0;
   s.binary_header_pending = 1;
@@ -533,8 +535,7 @@ void record_move_for_nc_output(int touched, int sub_step) {
       s.pending_end = to_output_frame(ToolPosition);
       return;
     }
-    const int motion = NcModalState.motion;
-    const bool arc = motion == kMotionClockwise || motion == kMotionCounterClockwise;
+    const bool arc = is_arc_motion(NcModalState.motion);
     if (sub_step > 1 && (!arc || NcModalState.plane == s.pending_plane) &&
         s.output_feed == s.pending_feed) {
       s.pending_end = to_output_frame(ToolPosition);
@@ -548,8 +549,9 @@ void record_move_for_nc_output(int touched, int sub_step) {
 void flush_nc_output_move() {
   NcOutputStateRecord& s = NcOutputState;
   if (opt_nc_on()) write_opt_nc_block(1);
-  s.pending_class = s.pending_touched = s.pending_motion = -1;
-  s.last_class = s.last_motion = s.last_feed = -1;
+  s.pending_class = s.pending_touched = -1;
+  s.last_class = s.last_feed = -1;
+  s.pending_motion = s.last_motion = kNoOutputMotion;
 }
 
 void write_nc_output_words(int t_word, int m_code, int s_word) {

@@ -84,15 +84,18 @@ std::string required_length_line(int stop, int end_reason) {
       line += en ? ":NOT VERTICAL " : ":NOT VERTICAL（算出不能）";
   }
   if (stop) line += en ? " *Warning*STOP(Operation)" : " *警告*中断(操作)";
-  else if (end_reason == 7) line += en ? " *Warning*STOP(Over Load)" : " *警告*中断(過負荷)";
-  else if (end_reason > 100) line += en ? " *Warning*STOP(NC Error)" : " *警告*中断(NCエラー)";
-  else if (end_reason > 0)
+  else if (end_reason == END_LIMIT)
+    line += en ? " *Warning*STOP(Over Load)" : " *警告*中断(過負荷)";
+  else if (end_reason > END_ALARM_BASE)
+    line += en ? " *Warning*STOP(NC Error)" : " *警告*中断(NCエラー)";
+  else if (end_reason > END_NORMAL)
     line += en ? " *Warning*STOP(Interference etc)" : " *警告*中断(干渉など)";
   return line + "\n";
 }
 
 void write_required_length_lines(int stop, int end_reason) {
-  if (!length_check_computes() || RunState.run_mode >= 4 || RequiredLengthFile.move_seen != 1)
+  if (!length_check_computes() || RunState.run_mode >= kRunToolTipPath ||
+      RequiredLengthFile.move_seen != 1)
     return;
   if (!RequiredLengthFile.file) return;
   const std::string line = required_length_line(stop, end_reason);
@@ -107,7 +110,7 @@ void close_required_length_file(int show) {
   RequiredLengthFile.file = nullptr;
   const bool written = std::ferror(f) == 0;
   if (std::fclose(f) != 0 || !written) note_unwritten_run_file(RequiredLengthFile.path);
-  if (show && length_check_computes() && RunState.run_mode < 4 && !RunState.logging_run &&
-      !CommandLineRequest.no_open_results)
+  if (show && length_check_computes() && RunState.run_mode < kRunToolTipPath &&
+      !RunState.logging_run && !CommandLineRequest.no_open_results)
     open_document(RequiredLengthFile.path);
 }

@@ -35,17 +35,6 @@
 
 namespace {
 
-// Writes: NcSourceState.
-void close_nc_data() {
-  int slot = NcSelection.reader_slot;
-  if (slot >= 0 && slot < kPluginSlots) {
-    if (QvReadCloseFn close = ReadPluginTable.close[size_t(slot)]) close();
-  } else if (NcSourceState.nc_file) {
-    std::fclose(NcSourceState.nc_file);
-    NcSourceState.nc_file = nullptr;
-  }
-}
-
 // The end reason of an alarm end: the hits of the last sub-step, the spindle, the
 // interpreter's alarm, else the kind of move.
 int alarm_end_reason() {
@@ -69,7 +58,7 @@ int alarm_end_reason() {
     return settle(END_SPINDLE_SPEED);
   if (range_check && NcModalState.spindle_speed > DefineSettings.spindle_speed_max)
     return settle(END_SPINDLE_SPEED);
-  if (NcStatus.error_code > 0) return END_ALARM_BASE + NcStatus.error_code;
+  if (NcStatus.error_code > kNoAlarm) return end_reason_of_alarm(NcStatus.error_code);
   if (sound) play_table_sound(SOUND_POKIN, SoundMode::once);
   yield_once();
   if (NcModalState.motion == kMotionRapid) return END_G00;
@@ -114,7 +103,7 @@ void release_run() {
   NcBlockWords.g_code = 0;
   NcBlockWords.machine_coordinates = 0;
   NcModalState.reference_return_leg = 0;
-  close_nc_data();
+  close_run_source();
   if (RunControl.workers_running) {
     stop_cut_workers();
     RunControl.workers_running = 0;
@@ -135,7 +124,7 @@ void restore_run_position(void* window, bool batch) {
   }
 
   const bool alarm_or_stop =
-      RunState.step_state == 4 || RunState.stop_requested != 0 || NcStatus.error_code > 0;
+      RunState.step_state == 4 || RunState.stop_requested != 0 || NcStatus.error_code > kNoAlarm;
   if (!alarm_or_stop && RunState.run_mode <= kRunResult) {
     if (InterferencePoint.tool >= 0) {
       if (RunState.optimise_output) {
@@ -179,7 +168,7 @@ void settle_end_reason(void* window, bool batch) {
   if (NcStatus.record_start == 0 && NcStatus.error_code != kAlarmNcFileMissing)
     NcStatus.error_code = kAlarmNoStartCode;
 
-  if (RunState.step_state != 4 && NcStatus.error_code <= 0) {
+  if (RunState.step_state != 4 && NcStatus.error_code <= kNoAlarm) {
     if (RunState.stop_requested == 0 && DefineSettings.sound && RunState.run_mode < kRunResult) {
       sound_stop();
       yield_once();
@@ -197,8 +186,7 @@ void settle_end_reason(void* window, bool batch) {
     if (CommandLineRequest.exit_after_run && RunState.end_reason != END_NORMAL)
       AppState.exit_code = -1;
     if (RunState.run_mode < kRunResult) show_end_message();
-    if ((RunState.run_mode == kRunToolTipPath || RunState.run_mode == kRunCommandPointPath) &&
-        NcStatus.error_code > 0)
+    if (is_path_mode(RunState.run_mode) && NcStatus.error_code > kNoAlarm)
       show_end_message();
   }
 
@@ -272,7 +260,7 @@ void finish_run() {
 }
 
 void release_aborted_run() {
-  close_nc_data();
+  close_run_source();
   if (RunControl.workers_running) {
     stop_cut_workers();
     RunControl.workers_running = 0;

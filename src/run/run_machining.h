@@ -3,7 +3,10 @@
 // kCmdCommandPointPath, kCmdOptimisedOutput).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include "run/run_course.h"
 
 // The run command: with a work, starts a run in the mode of the command or, with a parked
 // run, resumes it; returns 0 when the run has ended or parked. The command id is compared
@@ -14,6 +17,14 @@ intptr_t run_machining(void* window, uintptr_t command_id);
 // One turn of the run: 0 the next turn follows (or, at the end of the program, finish_run),
 // 1 the turn ended the run, 2 the run parked.
 int run_block_turn();
+// What the classic and the fast run commands share: the command is ignored while a run
+// command is being carried out, without a work, or with a parked run of the other kind;
+// else it is carried out (RunControl.executing meanwhile): the cutting grid set, the fast
+// run's clearance margins, the wait cursor, the pause key's earlier press forgotten, a
+// parked run's line shown in a linked editor, and the course of the run (drive_run) with
+// `start` as a fresh run's set-up, run_block_turn and finish_run. Returns 0.
+intptr_t run_command_course(void* window, uintptr_t command_id, bool fast,
+                            const std::function<bool()>& start);
 // The fast run command (kCmdFastSkipMachining, kCmdFastResultMachining): with a work,
 // starts a fast run in the mode of the command or resumes a parked fast run; ignored while
 // a classic run is parked or a run command is being carried out. Returns 0 when the run has ended or parked.
@@ -68,5 +79,3 @@ void close_subprogram_levels();
 // Writes: CommandPanel, NcSourceState.
 void set_run_line_display();
 
-// Turn results.
-constexpr int kTurnNext = 0, kTurnEnded = 1, kTurnParked = 2;

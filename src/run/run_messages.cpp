@@ -18,9 +18,6 @@ namespace {
 
 constexpr int kG00ModeUnknown = 9;
 
-// The run-end code of an interpreter alarm.
-constexpr int alarm_end(int alarm) { return END_ALARM_BASE + alarm; }
-
 struct MessagePair {
   const char* english;
   const char* japanese;
@@ -33,7 +30,7 @@ void write_log_prefix() {
 // The entry of kNcAlarmTexts of a run-end code 100 + alarm; the code is one of them.
 const NcAlarmText& alarm_text(int code) {
   for (const NcAlarmText& t : kNcAlarmTexts)
-    if (alarm_end(t.code) == code) return t;
+    if (end_reason_of_alarm(t.code) == code) return t;
   return kNcAlarmTexts[0];
 }
 
@@ -77,9 +74,9 @@ MessagePair fixed_pair(int code) {
       if (DefineSettings.spindle_speed_min > NcModalState.spindle_speed)
         return {"Low Spindle Speed", "主軸回転数が指定範囲より少ないです"};
       return {"Over Spindle Speed", "主軸回転数が指定範囲を超えています"};
-    case alarm_end(kAlarmArcRadii):
-    case alarm_end(kAlarmZeroFeed):
-    case alarm_end(kAlarmNcFileMissing): {
+    case end_reason_of_alarm(kAlarmArcRadii):
+    case end_reason_of_alarm(kAlarmZeroFeed):
+    case end_reason_of_alarm(kAlarmNcFileMissing): {
       const NcAlarmText& t = alarm_text(code);
       return {t.english, t.japanese};
     }
@@ -129,22 +126,22 @@ void show_run_end_message(void* window, int log, const char* text, int code) {
   const bool en = AppState.english_ui != 0;
   char filled[256];
   switch (code) {
-    case alarm_end(kAlarmNoStartCode): show_start_code_missing(log, text); return;
-    case alarm_end(kAlarmBadCharacter):
+    case end_reason_of_alarm(kAlarmNoStartCode): show_start_code_missing(log, text); return;
+    case end_reason_of_alarm(kAlarmBadCharacter):
       std::snprintf(filled, sizeof filled, format_of(code, en), NcStatus.bad_char_position,
                     NcStatus.bad_char);
       break;
-    case alarm_end(kAlarmDoubleDecimalPoint):
+    case end_reason_of_alarm(kAlarmDoubleDecimalPoint):
       std::snprintf(filled, sizeof filled, format_of(code, en), NcStatus.bad_char_position);
       break;
-    case alarm_end(kAlarmReverseArc):
+    case end_reason_of_alarm(kAlarmReverseArc):
       if (log)
         std::snprintf(filled, sizeof filled, "%s",
                       en ? "Over Offset - Reverse Arc!" : "過剰オフセット - 円弧が反転!");
       else
         std::snprintf(filled, sizeof filled, format_of(code, en), NcSourceState.file_line);
       break;
-    case alarm_end(kAlarmOverOffset):
+    case end_reason_of_alarm(kAlarmOverOffset):
       std::snprintf(filled, sizeof filled, format_of(code, en), NcSourceState.file_line);
       break;
     default: return;

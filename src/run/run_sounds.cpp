@@ -17,8 +17,7 @@ void play_table_sound(int index, SoundMode mode) {
 void yield_once() { std::this_thread::yield(); }
 
 void start_run_loop_sound(int index) {
-  if (!DefineSettings.sound || (RunState.run_mode != kRunReal && RunState.run_mode != kRunSkip))
-    return;
+  if (!DefineSettings.sound || !is_drawing_mode(RunState.run_mode)) return;
   play_table_sound(index, SoundMode::loop);
   yield_once();
 }

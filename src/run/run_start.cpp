@@ -1,16 +1,14 @@
 // The head of the classic run: what a run command sets up before the first turn, and the
-// re-entry of a parked run.
+// course the classic and the fast run commands share.
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "engine/cut_position.h"
 #include "engine/cut_workers.h"
-#include "engine/outbound.h"
 #include "engine/tool_profile.h"
 #include "engine/work_state.h"
-#include "nc/modal_state.h"
 #include "nc/outbound.h"
-#include "nc/plugin_tools.h"
 #include "nc/subprograms.h"
 #include "platform/paths.h"
 #include "platform/window.h"
@@ -23,7 +21,6 @@
 #include "records/engine.h"
 #include "records/engine_cut.h"
 #include "records/nc.h"
-#include "records/nc_codes.h"
 #include "records/run.h"
 #include "records/run_codes.h"
 #include "records/run_reports.h"
@@ -35,6 +32,7 @@
 #include "run/output_files.h"
 #include "run/required_length.h"
 #include "run/run_commands.h"
+#include "run/run_course.h"
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
 
@@ -69,14 +67,7 @@ void begin_fresh_run(void* window) {
   restore_cursor(window, MainTimers.timer2);
 
   RunState.command_line_run = CommandLineRequest.run_mode >= kFirstRunRequest ? 1 : 0;
-  if (CommandLineRequest.run_mode > kLastUnloggedRunRequest) {
-    open_log_file();
-    write_log_line(NcSelection.path.c_str());
-    RunState.logging_run = 1;
-  } else {
-    RunState.logging_run = 0;
-  }
-  CommandLineRequest.run_mode = kNoRunRequest;
+  take_run_request();
 
   RunState.optimise_output = 0;
   RunState.optimise_start_pending = 0;
@@ -89,18 +80,19 @@ void begin_fresh_run(void* window) {
 
 namespace {
 
-// The set-up of a fresh run: leftovers closed, logging, the run flags, the optimised-output
-// dialog, progress, undo copy and the run mode. Returns 0 when no run starts (dialog 227
-// cancelled).
-// Writes: CommandLineRequest, CutStepResult, NcSourceState, NcStatus, SubprogramStack.
-int start_run(void* window, uintptr_t command_id) {
+// The set-up of a fresh classic run: leftovers closed, logging, the run flags, the
+// optimised-output dialog, progress, undo copy, the run mode, the required-length file,
+// the interpreter, the NC outputs and the limit file. False when no run starts (the
+// optimised-output dialog cancelled).
+// Writes: CommandLineRequest, CutStepResult, NcSourceState, SubprogramStack.
+bool start_run(void* window, uintptr_t command_id) {
   begin_fresh_run(window);
   set_tool_clearance_margins();
   RunState.step_state = 1;
 
   const RunCommandEntry& command = run_command_entry(command_id);
   if (command.optimise_output && !AppState.batch_mode) {
-    if (dialog_box(kDialogOptimizeNc, window, optimize_nc_dialog_proc) != IDOK) return 0;
+    if (dialog_box(kDialogOptimizeNc, window, optimize_nc_dialog_proc) != IDOK) return false;
     set_cursor(GdiResources.wait_cursor);
   }
   if (DefineSettings.progress_bar)
@@ -116,13 +108,7 @@ int start_run(void* window, uintptr_t command_id) {
 
   if (length_check_computes() && RunState.run_mode < kRunToolTipPath) open_required_length_file();
   if (SubprogramIndex.enabled) preload_nc_file();
-  reset_interpreter_state();
-  if (DefineSettings.cut_thread_slices > 0) {
-    start_cut_workers();
-    RunControl.workers_running = 1;
-  }
-  if (DmfDataSettings.share_mode) RunState.redraw_counter = 0;
-  if (SyncSettings.sync_mode == 1) clear_sync_block();
+  reset_interpreter_for_run(true);
   if (RunState.optimise_output == 1) {
     open_nc_outputs();
     RunControl.nc_outputs_open = 1;
@@ -134,15 +120,7 @@ int start_run(void* window, uintptr_t command_id) {
   LimitReport.record_count = 0;
   LimitReport.which = 0;
   if (RunState.run_mode <= kRunResult) open_limit_file(CurrentTool.number);
-  if (NcSelection.reader_slot >= 0) {
-    open_with_read_plugin();
-  } else {
-    NcSourceState.nc_file = open_file(NcSelection.path, "rb");
-    SubprogramStack.folder = folder_of(NcSelection.path);
-    // The selection's file has gone: the run ends at once with its message.
-    if (!NcSourceState.nc_file) NcStatus.error_code = kAlarmNcFileMissing;
-  }
-  return 1;
+  return true;
 }
 
 }  // namespace
@@ -207,44 +185,33 @@ void open_required_length_file() {
   RequiredLengthFile.move_seen = 0;
 }
 
-intptr_t run_machining(void* window, uintptr_t command_id) {
+intptr_t run_command_course(void* window, uintptr_t command_id, bool fast,
+                           const std::function<bool()>& start) {
   if (RunControl.executing) return 0;
   if (WorkModel.state == 0) return 0;
-  // A parked fast run is resumed by the fast-run commands only.
-  if (RunState.resumable == 1 && RunState.fast_run) return 0;
-  RunState.fast_run = 0;
+  // A parked run is resumed by the commands of its own kind only.
+  if (RunState.resumable == 1 && (RunState.fast_run != 0) != fast) return 0;
   ExecutingScope executing;
   RunControl.command_id = command_id;
-
+  RunState.fast_run = fast ? 1 : 0;
+  set_cut_grid(WorkModel.heights, WorkModel.cells, WorkModel.line_numbers, WorkModel.nx,
+               WorkModel.ny, WorkModel.last_col, WorkModel.last_row, WorkModel.pitch_squared);
+  // The fast run's clearance margins are its own, on resuming too.
+  if (fast) set_tool_clearance_margins();
   set_cursor(GdiResources.wait_cursor);
   // A press of the pause key from before this run (or resume) is no request to pause it.
   forget_key_press(DefineSettings.stop_key);
-  set_cut_grid(WorkModel.heights, WorkModel.cells, WorkModel.line_numbers, WorkModel.nx,
-               WorkModel.ny, WorkModel.last_col, WorkModel.last_row, WorkModel.pitch_squared);
-  if (RunState.resumable == 1) {
-    if (EditorLink.linked)
-      editor_jump_to_line(ExecEditorSettings.editor_kind, NcSourceState.program_line,
-                          get_progress());
-  } else if (!start_run(window, command_id)) {
-    return 0;
-  }
-
-  if (!AppState.batch_mode && SyncSettings.sync_mode == 0) {
-    set_foreground_window(window);
-    set_focus(window);
-  }
-  if (!AppState.batch_mode) begin_screen_dc(window);
-
-  if (NcStatus.end_state >= 2 || NcStatus.error_code == kAlarmNcFileMissing) {
-    finish_run();
-    return 0;
-  }
+  const bool resuming = RunState.resumable == 1;
+  if (resuming && EditorLink.linked)
+    editor_jump_to_line(ExecEditorSettings.editor_kind, NcSourceState.program_line,
+                        get_progress());
+  // The sub-steps start from no step of an earlier run.
   SubStepState.step_vector = {};
-  for (;;) {
-    if (run_block_turn() != kTurnNext) return 0;
-    if (NcStatus.end_state >= 2) {
-      finish_run();
-      return 0;
-    }
-  }
+  drive_run(window, RunCourse{start, run_block_turn, finish_run}, resuming);
+  return 0;
+}
+
+intptr_t run_machining(void* window, uintptr_t command_id) {
+  return run_command_course(window, command_id, false,
+                            [=] { return start_run(window, command_id); });
 }

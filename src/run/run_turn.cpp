@@ -28,6 +28,7 @@
 #include "records/nc_codes.h"
 #include "records/plugin.h"
 #include "records/run.h"
+#include "records/run_codes.h"
 #include "records/run_reports.h"
 #include "records/view.h"
 #include "run/interference_report.h"
@@ -45,8 +46,8 @@ namespace {
 
 constexpr uintptr_t kTimer5 = 5;
 
-bool cutting_mode() { return RunState.run_mode >= 1 && RunState.run_mode <= 3; }
-bool drawing_mode() { return RunState.run_mode == 1 || RunState.run_mode == 2; }
+bool cutting_mode() { return is_cutting_mode(RunState.run_mode); }
+bool drawing_mode() { return is_drawing_mode(RunState.run_mode); }
 bool sync_none() { return SyncSettings.sync_mode == 0; }
 bool foreground() { return is_foreground_window(AppWindows.main_window) != 0; }
 
@@ -74,7 +75,7 @@ void redraw_whole_view() {
 // gave colours, else the tool-tip pens; mode 5 the command-point pens.
 void draw_display_path() {
   const auto& pens = GdiResources.path_pens;
-  if (RunState.run_mode == 4) {
+  if (RunState.run_mode == kRunToolTipPath) {
     int slot = NcSelection.reader_slot;
     int colour = ReadPluginPath.color_index;
     // Only the colours the plug-in gave have pens of their own.
@@ -126,7 +127,7 @@ void keep_screen_current() {
       pause_ms(100);
     }
   }
-  if ((mode == 1 || mode == 2) && DmfDataSettings.sync_display > 0) {
+  if (is_drawing_mode(mode) && DmfDataSettings.sync_display > 0) {
     if (++RunState.redraw_counter >= DmfDataSettings.sync_display) {
       RunState.redraw_counter = 0;
       redraw_whole_view();
@@ -237,12 +238,12 @@ void handle_tool_word() {
   if (p == 0) return;
   const int type = MachineDef.atc_type;
   const bool m6 = NcBlockWords.m_code == 6;
-  if (type == 3 && m6 && NcBlockWords.t_word != 0) {
+  if (type == kWait2Changer && m6 && NcBlockWords.t_word != 0) {
     if (pocket_defined(p)) {
       change_tool(CurrentTool.selected_number, false);
       CurrentTool.selected_number = p;
     }
-  } else if (type == 1 || m6 || NcSelection.reader_slot >= 0) {
+  } else if (type == kDirectChanger || m6 || NcSelection.reader_slot >= 0) {
     if (pocket_defined(p)) change_tool(p, true);
     NcModalState.tool = 0;
   } else if (pocket_defined(p) && p != CurrentTool.selected_number) {
@@ -271,8 +272,8 @@ bool special_block_ends_turn() {
   if (NcBlockWords.g_code == 68) return true;
   const int motion = NcModalState.motion;
   if (CoordTransformState.rotation_state == 2) {
-    if ((motion == 0 || motion == 1) && NcMove.moved == 0) return true;
-    if ((motion == 2 || motion == 3) && NcMove.arc_length == 0.0) return true;
+    if (is_straight_motion(motion) && NcMove.moved == 0) return true;
+    if (is_arc_motion(motion) && NcMove.arc_length == 0.0) return true;
   }
   CutterCompStateRecord& c = CutterCompState;
   if (c.length_cancel_pending == 1) {
@@ -301,10 +302,10 @@ void copy_words_to_nc_output() {
 // A move in the air: no cut, the step state and its sound.
 // Writes: CutStepResult.
 void make_air_move() {
-  if (RunState.run_mode != 3) draw_position_cells(1);
+  if (RunState.run_mode != kRunResult) draw_position_cells(1);
   if (RunState.optimise_output) record_move_for_nc_output(0, 1);
   CutStepResult.touched = 0;
-  const int state = NcModalState.motion != 0 ? 2 : 0;
+  const int state = NcModalState.motion != kMotionRapid ? 2 : 0;
   if (RunState.step_state != state) {
     const int was = RunState.step_state;
     RunState.step_state = state;
@@ -319,8 +320,8 @@ bool is_air_move() {
   const size_t z = tool_axis();
   if (s.pure_z && NcMove.work_vector[z] > 0.0) return true;
   const int motion = NcModalState.motion;
-  const bool line = motion == 0 || motion == 1;
-  const bool xy_arc = (motion == 2 || motion == 3) && NcModalState.normal_axis == 2;
+  const bool line = is_straight_motion(motion);
+  const bool xy_arc = is_arc_motion(motion) && NcModalState.normal_axis == 2;
   return (line || xy_arc) && s.comp_start[z] > WorkModel.top_z &&
          s.comp_end[z] > WorkModel.top_z && CurrentTool.tool.type != kScribingTool;
 }
@@ -359,39 +360,39 @@ int execute_move() {
   const size_t z = tool_axis();
   SubStepState.pure_z = 0;
   if (!NcBlockWords.machine_coordinates && NcModalState.reference_return_leg != 2 &&
-      (motion == 0 || motion == 1) && v[0] == 0.0 && v[1] == 0.0) {
+      is_straight_motion(motion) && v[0] == 0.0 && v[1] == 0.0) {
     if (v[2] == 0.0) {
       if (drawing_mode() && DefineSettings.tool_display)
         redraw_tool(ViewSurface.window_dc, ViewSurface.memory_dc, PathMove.end.data());
       return kTurnNext;
     }
     SubStepState.pure_z = 1;
-  } else if ((motion == 2 || motion == 3) && NcMove.arc_length == 0.0) {
+  } else if (is_arc_motion(motion) && NcMove.arc_length == 0.0) {
     return kTurnNext;
   }
 
   ToolPosition = PathMove.end;
   RequiredLengthFile.move_seen = 1;
-  if (NcStatus.error_code > 0) return end_on_alarm();
+  if (NcStatus.error_code > kNoAlarm) return end_on_alarm();
 
-  if (RunState.run_mode == 4 || RunState.run_mode == 5) {
+  if (is_path_mode(RunState.run_mode)) {
     draw_display_path();
-    if (motion == kMotionNurbs) NcModalState.motion = 0;
+    if (motion == kMotionNurbs) NcModalState.motion = kMotionRapid;
     return kTurnNext;
   }
 
   if ((drawing_mode() && DefineSettings.path_start) ||
-      (RunState.run_mode == 3 && DefineSettings.path_result)) {
+      (RunState.run_mode == kRunResult && DefineSettings.path_result)) {
     const auto& pens = GdiResources.path_pens;
     draw_move_path(pens[6], pens[7], pens[8]);
   }
   SubStepState.peak_armed = 0;
 
   int cut = kMoveCut;
-  if (motion > 3) {
+  if (motion > kMotionCounterClockwise) {
     if (motion == kMotionNurbs) cut = cut_nurbs_in_substeps();
   } else {
-    if (DefineSettings.ignore_g00 && motion == 0) return kTurnNext;
+    if (DefineSettings.ignore_g00 && motion == kMotionRapid) return kTurnNext;
     SubStepStateRecord& s = SubStepState;
     s.comp_start = PathMove.start;
     s.comp_end = PathMove.end;
@@ -450,7 +451,7 @@ int run_block_turn() {
     if (drawing_mode()) show_run_line();
     if (sync_none()) update_window_title(AppWindows.main_window);
   } else {
-    if (RunState.run_mode >= 3 && escape_key_pressed()) {
+    if (RunState.run_mode >= kRunResult && escape_key_pressed()) {
       stop_run_by_escape();
       finish_run();
       return kTurnEnded;
@@ -466,7 +467,7 @@ int run_block_turn() {
       if (!fetch_nc_block()) {
         // No line this time (a sub-program file or the input ended): nothing to execute,
         // and the move of the last call must not be made again.
-        if (NcStatus.error_code > 0) return end_on_alarm();
+        if (NcStatus.error_code > kNoAlarm) return end_on_alarm();
         return kTurnNext;
       }
       RunState.resumable = 1;
@@ -477,6 +478,6 @@ int run_block_turn() {
     }
     if (drawing_mode()) show_run_line();
   }
-  if (NcStatus.error_code > 0) return end_on_alarm();
+  if (NcStatus.error_code > kNoAlarm) return end_on_alarm();
   return execute_move();
 }

@@ -46,8 +46,6 @@ namespace {
 constexpr double kPeakStepPitchFraction = 0.2;
 constexpr double kPeakLengthFactor = 5.0;
 
-bool is_arc(int motion) { return motion == kMotionClockwise || motion == kMotionCounterClockwise; }
-
 size_t axis(int index) { return size_t(index < 0 || index > 2 ? 0 : index); }
 
 // The sub-step length, the line step or the arc angle step, and the peak filter of a
@@ -58,7 +56,7 @@ void set_up_division(int n) {
   const size_t a1 = axis(NcModalState.plane_axis_1), a2 = axis(NcModalState.plane_axis_2),
                an = axis(NcModalState.normal_axis);
   s.step_length = s.move_length / n;
-  if (is_arc(NcModalState.motion)) {
+  if (is_arc_motion(NcModalState.motion)) {
     s.arc_angle_step = NcMove.sweep / n;
     if (NcModalState.motion == kMotionClockwise) s.arc_angle_step = -s.arc_angle_step;
     s.step_vector[2] = double(float(v[an] / n));
@@ -189,7 +187,7 @@ void reachable_sub_steps(int n, int& first, int& last) {
   first = 1;
   last = n;
   const int type = CurrentTool.tool.type;
-  if (is_arc(NcModalState.motion) || RunState.optimise_output ||
+  if (is_arc_motion(NcModalState.motion) || RunState.optimise_output ||
       RunState.run_mode == kRunReal || !RunControl.pass_over_sub_steps || n < 3)
     return;
   const WorkModelRecord& w = WorkModel;
@@ -398,7 +396,8 @@ int sub_step_count(double move_length, double move_pitch, int tool_type, double 
 
 double current_move_length() {
   const std::array<double, 3>& v = NcMove.work_vector;
-  if (!is_arc(NcModalState.motion)) return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (!is_arc_motion(NcModalState.motion))
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
   const double rise = CoordTransformState.rotation_state == 0
                           ? v[axis(NcModalState.normal_axis)]
                           : NcMove.helix_rise;
@@ -426,7 +425,7 @@ void place_tool_at_sub_step(int i, int n) {
   const SubStepStateRecord& s = SubStepState;
   const size_t a1 = axis(NcModalState.plane_axis_1), a2 = axis(NcModalState.plane_axis_2),
                an = axis(NcModalState.normal_axis);
-  if (!is_arc(NcModalState.motion)) {
+  if (!is_arc_motion(NcModalState.motion)) {
     ToolPosition[a1] = PathMove.start[a1] + i * s.step_vector[0];
     ToolPosition[a2] = PathMove.start[a2] + i * s.step_vector[1];
     ToolPosition[an] = PathMove.start[an] + i * s.step_vector[2];
@@ -678,13 +677,13 @@ int cut_nurbs_in_substeps() {
 
     const int mode = RunState.run_mode;
     const bool alarm = RunState.step_state == 4;
-    if (mode == 1 || mode == 2) {
-      const bool draw = mode == 1 && RunState.step_state != 2 ? true : sample.last || alarm;
+    if (is_drawing_mode(mode)) {
+      const bool draw = mode == kRunReal && RunState.step_state != 2 ? true : sample.last || alarm;
       if (draw) repaint_after_sub_step();
-      if (!draw && mode == 2) return true;
+      if (!draw && mode == kRunSkip) return true;
     }
-    if (alarm && (mode == 1 || mode == 2) && check_interference_stop()) return false;
-    if (mode == 1 || mode == 2) {
+    if (alarm && is_drawing_mode(mode) && check_interference_stop()) return false;
+    if (is_drawing_mode(mode)) {
       if (escape_key_pressed()) {
         stop_run_by_escape();
         return false;
@@ -735,7 +734,7 @@ bool whole_move_fits() {
     const size_t z = axis(AxisMapping.z_axis_index);
     return PathMove.start[z] == PathMove.end[z] || ball;
   }
-  if (!is_arc(motion)) return false;
+  if (!is_arc_motion(motion)) return false;
   // An arc whose end radius differs from its start radius is a spiral: the kernel cuts a
   // circle.
   if (std::fabs(std::fabs(NcMove.end_radius) - std::fabs(NcMove.start_radius)) > 1e-4)
@@ -768,7 +767,7 @@ double seconds_now() {
 bool one_pass_fits() {
   if (!RunControl.one_pass_sub_steps || !RunState.fast_run || RunState.run_mode != kRunResult ||
       RunState.optimise_output ||
-      (NcModalState.motion != kMotionLine && !is_arc(NcModalState.motion)))
+      (NcModalState.motion != kMotionLine && !is_arc_motion(NcModalState.motion)))
     return false;
   const int type = CurrentTool.tool.type;
   if (type == kRadiusMillTool || type == kScribingTool) return false;
@@ -874,7 +873,7 @@ int cut_move_in_fast_run() {
   SubStepState.previous_point = PathMove.start;
   ToolPosition = PathMove.end;
   if (AppState.pump_enabled == 1) pump_messages();
-  if (is_arc(NcModalState.motion) && NcMove.start_radius < 0.0) {
+  if (is_arc_motion(NcModalState.motion) && NcMove.start_radius < 0.0) {
     // The arc of the opposite start direction with a positive radius, for the kernel and
     // for the sub-steps of an arc it leaves to them.
     NcMove.start_radius = -NcMove.start_radius;

@@ -17,6 +17,7 @@
 #include "records/config_settings.h"
 #include "records/nc.h"
 #include "records/run.h"
+#include "records/run_codes.h"
 #include "records/run_sync.h"
 #include "run/run_commands.h"
 #include "run/run_interfaces.h"
@@ -228,7 +229,7 @@ int timer5_release_test() {
 }
 
 unsigned timer5_resume_command() {
-  if (RunState.run_mode <= 0) return 0;
+  if (RunState.run_mode <= kRunIdle) return 0;
   return RunState.fast_run ? fast_run_command(RunState.run_mode)
                            : classic_run_command(RunState.run_mode);
 }

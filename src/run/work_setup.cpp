@@ -21,6 +21,7 @@
 #include "nc/check_run.h"
 #include "nc/modal_state.h"
 #include "records/nc.h"
+#include "records/nc_codes.h"
 #include "records/nc_motion.h"
 #include "platform/window.h"
 #include "run/run_messages.h"
@@ -75,7 +76,7 @@ int decide_fitting_work(void* window, unsigned command_id) {
   CommandLineRequestRecord& c = CommandLineRequest;
   int define = 0;
   if (c.work_given) return 0;
-  if (c.run_mode > 0) {
+  if (c.run_mode > kSelectNcRequest) {
     define = 1;
   } else if (c.report_mode) {
     return 0;
@@ -104,12 +105,12 @@ int decide_fitting_work(void* window, unsigned command_id) {
       define = answer == IDYES ? 1 : 0;
     }
   }
-  if (define && c.run_mode == 1) c.run_mode = -1;
+  if (define && c.run_mode == kSelectFittingRequest) c.run_mode = kNoRunRequest;
   return define;
 }
 
 int size_fitting_work_box(void* window) {
-  if (RunState.run_mode > 0) return 0;
+  if (RunState.run_mode > kRunIdle) return 0;
   run_check(window);
   const CheckResultsRecord& r = CheckResults;
   WorkBoxRecord& b = WorkBox;
@@ -132,7 +133,7 @@ int size_fitting_work_box(void* window) {
 }
 
 void show_check_alarm(void* window, int log) {
-  const int code = NcStatus.error_code == 101 ? 201 : 100 + NcStatus.error_code;
+  const int code = end_reason_of_alarm(NcStatus.error_code);
   if (!log) {
     show_run_end_message(window, 0, NcSelection.path.c_str(), code);
     return;
@@ -145,13 +146,13 @@ void show_check_alarm(void* window, int log) {
 }
 
 int allocate_fitting_work(void* window) {
-  if (RunState.run_mode > 0) return 0;
+  if (RunState.run_mode > kRunIdle) return 0;
   WorkModelRecord& w = WorkModel;
   WorkBoxRecord& b = WorkBox;
   w.pitch_squared = w.pitch * w.pitch;
   set_current_tool(CurrentTool.number, 0, w.pitch);
-  if (NcStatus.error_code > 0) {
-    show_check_alarm(window, CommandLineRequest.run_mode > 0 ? 1 : 0);
+  if (NcStatus.error_code > kNoAlarm) {
+    show_check_alarm(window, CommandLineRequest.run_mode > kSelectNcRequest ? 1 : 0);
     return 0;
   }
   const int nx = w.pitch > 0.0 ? side_nodes(b.xmin, b.xmax, w.pitch) : 0;
@@ -214,11 +215,13 @@ int report_tail(void* window, int no_open) {
 }
 
 int report_with_check(void* window, int no_open) {
-  if (RunState.run_mode > 0) return 0;
+  if (RunState.run_mode > kRunIdle) return 0;
   run_check(window);
-  if (NcStatus.error_code > 0) {
+  if (NcStatus.error_code > kNoAlarm) {
     const CommandLineRequestRecord& c = CommandLineRequest;
-    show_check_alarm(window, (c.run_mode >= 4 || (c.run_mode <= 0 && c.report_mode >= 5)) ? 1 : 0);
+    const bool logged = c.run_mode >= kResultRunRequest ||
+                        (c.run_mode <= kSelectNcRequest && c.report_mode >= 5);
+    show_check_alarm(window, logged ? 1 : 0);
     return 0;
   }
   return report_tail(window, no_open);

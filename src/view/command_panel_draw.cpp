@@ -16,8 +16,10 @@
 #include "records/config_defs.h"
 #include "records/engine.h"
 #include "records/nc.h"
+#include "records/nc_codes.h"
 #include "records/plugin.h"
 #include "records/run.h"
+#include "records/run_codes.h"
 #include "records/view.h"
 #include "records/view_draw.h"
 #include "run/outbound.h"
@@ -265,11 +267,11 @@ std::string formatted(const char* format, ...) {
 
 // A read plug-in's block as the strip shows it: its kind, the end point and the feed.
 std::string plugin_move_text(int motion, const double end[3], double feed) {
-  const char* kind = motion == 0   ? "RAPID:"
-                     : motion == 1 ? "LINE:"
-                     : motion == 2 ? "ARC(CW):"
-                     : motion == 3 ? "ARC(CCW):"
-                                   : "OTHER:";
+  const char* kind = motion == kMotionRapid              ? "RAPID:"
+                     : motion == kMotionLine             ? "LINE:"
+                     : motion == kMotionClockwise        ? "ARC(CW):"
+                     : motion == kMotionCounterClockwise ? "ARC(CCW):"
+                                                         : "OTHER:";
   return formatted("%s X%9.3f Y%9.3f Z%9.3f F%9.3f", kind, end[0], end[1], end[2], feed);
 }
 
@@ -302,7 +304,7 @@ void draw_nc_info_cells() {
     case 1: second = NcSelection.path; break;
     case 2:
       first = formatted("\t%d", NcSourceState.program_line);
-      second = strip_line_text(RunState.run_mode > 0 || RunState.resumable != 0);
+      second = strip_line_text(RunState.run_mode > kRunIdle || RunState.resumable != 0);
       break;
     case 3: second = pick("Not Cut", "そこは選択中のNCデータで切削されていません"); break;
     case 4: second = "-"; break;

@@ -17,6 +17,7 @@
 #include "records/nc_motion.h"
 #include "view/projection.h"
 #include "records/run.h"
+#include "records/run_codes.h"
 #include "records/view.h"
 #include "records/view_draw.h"
 
@@ -39,7 +40,7 @@ std::vector<std::array<double, 3>> nurbs_path_points() {
   const auto place = [&](std::array<double, 3> p) {
     transform_point(p);
     if (CutterCompState.length_mode != 0) p[z] += CutterCompState.length_offset;
-    if (RunState.run_mode != 5) p[z] -= CurrentTool.shift;
+    if (RunState.run_mode != kRunCommandPointPath) p[z] -= CurrentTool.shift;
     return std::array<double, 3>{p[0] + total[0] - WorkModel.origin_x,
                                  p[1] + total[1] - WorkModel.origin_y, p[2] + total[2]};
   };

@@ -17,6 +17,7 @@
 #include "records/engine_cut.h"
 #include "records/plugin.h"
 #include "records/run.h"
+#include "records/run_codes.h"
 #include "records/view.h"
 #include "records/view_draw.h"
 #include "run/outbound.h"
@@ -522,7 +523,7 @@ void paint_tool_window_on(Surface& dc, int mode) {
   CurrentToolRecord& ct = CurrentTool;
   // A run keeps the tool its start set up (clearance margins included): what the strip
   // makes current while it draws is undone exactly.
-  const bool in_run = RunState.run_mode > 0;
+  const bool in_run = RunState.run_mode > kRunIdle;
   CurrentToolRecord saved_tool;
   ToolProfileRecord saved_profile;
   if (in_run) {

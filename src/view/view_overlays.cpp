@@ -9,7 +9,9 @@
 #include "records/config_settings.h"
 #include "records/engine.h"
 #include "records/nc.h"
+#include "records/nc_codes.h"
 #include "records/run.h"
+#include "records/run_codes.h"
 #include "records/view.h"
 #include "records/view_draw.h"
 #include "run/outbound.h"
@@ -193,7 +195,7 @@ CanvasPoint path_point(const double p[3]) {
   const auto& t = WorkOffsets.total;
   double q[3] = {p[0] + t[0] - WorkModel.origin_x, p[1] + t[1] - WorkModel.origin_y, p[2] + t[2]};
   const int z = AxisMapping.z_axis_index;
-  if (RunState.run_mode != 5 && z >= 0 && z < 3) q[z] -= CurrentTool.shift;
+  if (RunState.run_mode != kRunCommandPointPath && z >= 0 && z < 3) q[z] -= CurrentTool.shift;
   return projected(q[0], q[1], q[2]);
 }
 
@@ -211,7 +213,7 @@ void draw_move_path(void* feed_pen, void* rapid_pen, void* rapid_feed_pen) {
   Surface* s = as_surface(ViewSurface.window_dc);
   if (!s) return;
   const int motion = NcModalState.motion;
-  if (motion == 132) {
+  if (motion == kMotionNurbs) {
     draw_nurbs_path(feed_pen);
     return;
   }
@@ -222,19 +224,19 @@ void draw_move_path(void* feed_pen, void* rapid_pen, void* rapid_feed_pen) {
   const CanvasPoint a = path_point(PathMove.start.data());
   const bool hidden = RunState.hide_rapid_path != 0;
   const Pen* pen = nullptr;
-  if (motion == 0) {
+  if (motion == kMotionRapid) {
     if (!hidden) pen = static_cast<const Pen*>(rapid_pen);
-  } else if (motion == 1) {
+  } else if (motion == kMotionLine) {
     if (NcModalState.feed < DefineSettings.rapid_feedrate)
       pen = static_cast<const Pen*>(feed_pen);
     else if (!hidden)
       pen = static_cast<const Pen*>(rapid_feed_pen);
   }
-  if ((motion == 0 || motion == 1) && pen) {
+  if (is_straight_motion(motion) && pen) {
     s->pen = *pen;
     line(*s, a, path_point(PathMove.end.data()));
     construction_box(*s, a);
-  } else if ((motion == 2 || motion == 3) && feed_pen) {
+  } else if (is_arc_motion(motion) && feed_pen) {
     s->pen = *static_cast<const Pen*>(feed_pen);
     const int p1 = NcModalState.plane_axis_1, p2 = NcModalState.plane_axis_2;
     const int nrm = NcModalState.normal_axis;
@@ -243,7 +245,7 @@ void draw_move_path(void* feed_pen, void* rapid_pen, void* rapid_feed_pen) {
     const int n = arc_chord_count(std::sqrt(NcMove.arc_length * NcMove.arc_length + rise * rise),
                                   DefineSettings.move_pitch);
     const double dn = double(n);
-    const double delta = (motion == 2 ? -1.0 : 1.0) * std::fabs(NcMove.sweep) / dn;
+    const double delta = (motion == kMotionClockwise ? -1.0 : 1.0) * std::fabs(NcMove.sweep) / dn;
     const auto& c = PathMove.centre;
     const auto& d = NcMove.start_dir;
     move_to(*s, a.x, a.y);

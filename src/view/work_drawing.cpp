@@ -408,7 +408,7 @@ void paint_main_view(void*, Surface* window_surface) {
       fill_rect(*window_surface, r.left, r.top, r.right, r.bottom, ViewPens.background.pixel);
   };
   auto copy_view = [] { copy_view_to_window(); };
-  if ((RunState.run_mode != 0 && RunState.resumable == 0) || ViewState.redraw_all) {
+  if ((RunState.run_mode != kRunIdle && RunState.resumable == 0) || ViewState.redraw_all) {
     vs.back_buffer.pen = ViewPens.null_pen;
     const float up[3] = {0.0f, 0.0f, 1.0f};
     GridView.flat_shade = shade_from_normal(up);

@@ -34,7 +34,7 @@ TEST(CommandLine, Table) {
   const Case cases[] = {
       {"", [] {
          EXPECT_EQ(R.pending, 0);
-         EXPECT_EQ(R.run_mode, -1);
+         EXPECT_EQ(R.run_mode, kNoRunRequest);
          EXPECT_EQ(AppPaths.ini_name, "quarve.ini");
          EXPECT_EQ(AppState.batch_mode, 0);
        }},
@@ -59,7 +59,7 @@ TEST(CommandLine, Table) {
          EXPECT_EQ(DefinitionFiles.mtl_path, "mach.mtl");
        }},
       {"part.nc -X4S1", [] {
-         EXPECT_EQ(R.run_mode, 4);
+         EXPECT_EQ(R.run_mode, kResultRunRequest);
          EXPECT_EQ(R.simulator, 1);
          EXPECT_EQ(R.pending, 1);
        }},
@@ -68,12 +68,12 @@ TEST(CommandLine, Table) {
          EXPECT_EQ(R.no_open_results, 1);
        }},
       {"part.nc -X4s", [] {
-         EXPECT_EQ(R.run_mode, 4);
+         EXPECT_EQ(R.run_mode, kResultRunRequest);
          EXPECT_EQ(R.simulator, 0);
        }},
       {"part.nc -X4s -V6", [] { EXPECT_EQ(R.simulator, 1); }},
       {"part.nc -X5nf", [] {
-         EXPECT_EQ(R.run_mode, 5);
+         EXPECT_EQ(R.run_mode, kLoggedRunRequest);
          EXPECT_EQ(R.fast, 1);
          EXPECT_EQ(R.no_open_logs, 1);
          EXPECT_EQ(R.no_open_results, 0);
@@ -81,12 +81,12 @@ TEST(CommandLine, Table) {
          EXPECT_EQ(AppState.batch_mode, 0);
        }},
       {"part.nc -X6", [] {
-         EXPECT_EQ(R.run_mode, 6);
+         EXPECT_EQ(R.run_mode, kBatchRunRequest);
          EXPECT_EQ(R.exit_after_run, 1);
          EXPECT_EQ(AppState.batch_mode, 1);
        }},
       {"-X6", [] {
-         EXPECT_EQ(R.run_mode, -1);  // no NC data
+         EXPECT_EQ(R.run_mode, kNoRunRequest);  // no NC data
          EXPECT_EQ(R.pending, 0);
        }},
       {"W.dmf -XOZ25 -O out", [] {
@@ -107,7 +107,7 @@ TEST(CommandLine, Table) {
          // No output: the rotation is dropped, and it still cancels the NC data and the run.
          EXPECT_EQ(R.rotate_mode, 0);
          EXPECT_EQ(R.nc_given, 0);
-         EXPECT_EQ(R.run_mode, -1);
+         EXPECT_EQ(R.run_mode, kNoRunRequest);
          EXPECT_EQ(R.work_file, "W.dmf");
          EXPECT_EQ(R.pending, 1);
          EXPECT_EQ(AppState.batch_mode, 1);
@@ -153,7 +153,7 @@ TEST(CommandLine, Table) {
          EXPECT_EQ(WorkBox.xmax, 10.0);
          EXPECT_EQ(WorkBox.ymax, 20.0);
          EXPECT_EQ(WorkBox.zmax, 0.0);
-         EXPECT_EQ(R.run_mode, -1);
+         EXPECT_EQ(R.run_mode, kNoRunRequest);
        }},
       {"-DX(10,20,30) v", [] {
          EXPECT_EQ(OpenDialogMode.rotary, 1);
@@ -194,7 +194,7 @@ TEST(CommandLine, Table) {
       {"-G -X6 part.nc", [] {
          // A value search stops before the next option.
          EXPECT_EQ(R.ideal_processor, 0);
-         EXPECT_EQ(R.run_mode, 6);
+         EXPECT_EQ(R.run_mode, kBatchRunRequest);
        }},
       {"-S(1,2,3) -P(0.5,2) -(10,20,300,400) -F16", [] {
          EXPECT_EQ(ToolPosition[2], 3.0);
@@ -265,7 +265,7 @@ TEST(CommandLine, Table) {
       {"", [] {}},
       {"my part.nc -X6", [] {
          EXPECT_EQ(NcSelection.path, "my part.nc");  // joined with the next word
-         EXPECT_EQ(R.run_mode, 6);
+         EXPECT_EQ(R.run_mode, kBatchRunRequest);
        }},
       {"gone.nc -X6 -O r", [] {
          // Nothing opens: the name stays as written; the options after it are kept.
@@ -284,7 +284,7 @@ TEST(CommandLine, Table) {
   reset_all_records();
   parse_command_line(abs_nc + " -X2");
   EXPECT_EQ(NcSelection.path, abs_nc);
-  EXPECT_EQ(R.run_mode, 2);
+  EXPECT_EQ(R.run_mode, kRealRunRequest);
 }
 
 // A value outside its range: the first one is kept as the option's text and the range,
@@ -366,7 +366,7 @@ TEST(CommandLine, ValuesOutsideTheirRangesAreRefused) {
       // The first refusal is kept; the options after it are still read.
       {"part.nc -G1e20 -F1e9 -X6", "-G1e20: the processor must lie from -2147483648 to 2147483647",
        [] {
-         EXPECT_EQ(R.run_mode, 6);
+         EXPECT_EQ(R.run_mode, kBatchRunRequest);
          EXPECT_EQ(AppState.batch_mode, 1);
        }},
   };

@@ -51,7 +51,7 @@ intptr_t recording_proc(void* window, unsigned message, uintptr_t wparam, intptr
     if (id == kCmdSelectNc) NcStatus.error_code = nc_error;
     if (id == kCmdSelectNc && fitting_fails) NcRequestOutcome.fitting_work_failed = 1;
     if (id == kCmdVerifyReport && report_fails) NcRequestOutcome.report_failed = 1;
-    if (run_command(id) && run_starts) CommandLineRequest.run_mode = -1;
+    if (run_command(id) && run_starts) CommandLineRequest.run_mode = kNoRunRequest;
     if (id == kCmdLoadWork) WorkFileNames.test_opened = work_opened;
     if (id == kCmdSaveWork) WorkSave.result = save_ok ? 1 : 0;
     if (id == destroy_on) send_message(window, WM_DESTROY, 0, 0);

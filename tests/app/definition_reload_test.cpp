@@ -146,7 +146,7 @@ struct DefinitionReloadTest : ::testing::Test {
     ASSERT_GT(WorkModel.state, 0);
     send_message(main, WM_COMMAND, kCmdResultMachining, 0);
     drain();
-    ASSERT_EQ(RunState.run_mode, 0);
+    ASSERT_EQ(RunState.run_mode, kRunIdle);
   }
 };
 
@@ -255,7 +255,7 @@ TEST_F(DefinitionReloadTest, AnEditDuringAPauseWaitsForTheRunsEnd) {
   EXPECT_FLOAT_EQ(ToolTable.tools[1].diameter, 10.0f);
   send_message(main, WM_COMMAND, kCmdResultMachining, 0);  // resumed to the end
   drain();
-  ASSERT_EQ(RunState.run_mode, 0);
+  ASSERT_EQ(RunState.run_mode, kRunIdle);
   ASSERT_EQ(RunState.resumable, 0);
   // The first check after the run (the end's repaint or this activation) reads it, once.
   activate();

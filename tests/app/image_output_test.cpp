@@ -202,7 +202,7 @@ class ExampleCutImageTest : public ::testing::Test {
     NcSelection.reader_slot = -1;
     NcStatus.check_run = 0;
     run_machining(AppWindows.main_window, kCmdResultMachining);
-    ASSERT_EQ(RunState.end_reason, 0);
+    ASSERT_EQ(RunState.end_reason, END_NORMAL);
     ASSERT_EQ(WorkModel.state, 2);
 
     AppState.batch_mode = 0;

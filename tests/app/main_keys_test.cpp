@@ -414,7 +414,7 @@ class PausedRunKeysTest : public MainKeysTest {
  public:
   void park(int fast) {
     RunState.resumable = 1;
-    RunState.run_mode = 1;
+    RunState.run_mode = kRunReal;
     RunState.fast_run = fast;
     RunState.external_wait = 0;
     MainTimers.timer5 = set_timer(window, kTimerPausedRun, 500);
@@ -473,7 +473,7 @@ TEST_F(PausedRunKeysTest, StopKeyEndsThePausedRunAndCleansUp) {
       continue;
     }
     EXPECT_EQ(RunState.resumable, 0);
-    EXPECT_EQ(RunState.run_mode, 0);
+    EXPECT_EQ(RunState.run_mode, kRunIdle);
     EXPECT_EQ(RunState.fast_run, 0);
     EXPECT_EQ(MainTimers.timer5, 0u);
     EXPECT_EQ(NcSourceState.nc_file, nullptr);

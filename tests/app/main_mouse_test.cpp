@@ -775,7 +775,7 @@ TEST_F(MouseTest, NcSearchThroughTheReadPlugin) {
                                                "QVREADPATH 3", "QVREADCLOSE",
                                                "QVEDITORJUMP 3"}));
   EXPECT_EQ(CommandPanel.nc_strip_mode, 6);
-  EXPECT_EQ(NcSourceState.preview_motion, 1);
+  EXPECT_EQ(NcSourceState.preview_motion, kMotionLine);
   EXPECT_EQ(NcSourceState.preview_end, (std::array<double, 3>{5, 5, 8}));
 
   RunState.resumable = 1;
@@ -1047,7 +1047,7 @@ TEST_F(MouseTest, GoAndEscapeCells) {
     send(WM_LBUTTONUP, r.left, r.top);
     return commands;
   };
-  RunState.run_mode = 2;
+  RunState.run_mode = kRunSkip;
   RunState.resumable = 0;
   EXPECT_TRUE(click(go).empty());
   RunState.resumable = 1;
@@ -1061,7 +1061,7 @@ TEST_F(MouseTest, GoAndEscapeCells) {
   CommandLineRequest.exit_after_run = 1;
   EXPECT_TRUE(click(esc).empty());
   EXPECT_EQ(RunState.resumable, 0);
-  EXPECT_EQ(RunState.run_mode, 0);
+  EXPECT_EQ(RunState.run_mode, kRunIdle);
   EXPECT_EQ(AppState.exit_code, 5);
   click(esc);  // nothing parked: nothing happens
   EXPECT_EQ(AppState.exit_code, 5);
@@ -1096,7 +1096,7 @@ TEST_F(MouseTest, GoEscapeAndTheBlinkAreDrawnOnTheWindow) {
     send(WM_LBUTTONDOWN, r.left, r.top, MK_LBUTTON);
     send(WM_LBUTTONUP, r.left, r.top);
   };
-  RunState.run_mode = 2;
+  RunState.run_mode = kRunSkip;
   RunState.resumable = 1;
   MainTimers.timer5 = set_timer(window, kTimerPausedRun, 500);
   // The blink: GO and ESC raised, with their labels and then without.

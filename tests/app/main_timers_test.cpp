@@ -74,19 +74,19 @@ TEST_F(MainTimersTest, PausedRunTicks) {
     uintptr_t posted;     // 0: nothing
     int timer_kept;
   } cases[] = {
-      {"NO, user pause", 0, 0, 1, 1, 1, 1, 0, 1, 0, 1},
-      {"NO, file kept", 0, 1, 1, 1, 1, 1, 0, 1, 0, 1},
-      {"NO, file deleted", 0, 1, 0, 1, 1, 1, 0, 1, kCmdRealMachining, 0},
-      {"NO, file deleted, skip", 0, 1, 0, 1, 1, 2, 0, 1, kCmdSkipMachining, 0},
-      {"NO, file deleted, fast", 0, 1, 0, 1, 1, 2, 1, 1, kCmdFastSkipMachining, 0},
-      {"NO, file deleted, no run", 0, 1, 0, 1, 1, 0, 0, 1, 0, 0},
-      {"SYNC, paused by the block", 1, 0, 1, 1, 1, 1, 0, 0, 0, 1},
-      {"SYNC, block released", 1, 0, 1, 0, 1, 1, 0, 0, kCmdRealMachining, 0},
-      {"SYNC, block 2", 1, 0, 1, 2, 1, 1, 0, 0, kCmdRealMachining, 0},
-      {"SYNC, wait file kept", 1, 1, 1, 1, 1, 1, 0, 0, 0, 1},
-      {"SYNC, wait file deleted", 1, 1, 0, 1, 1, 1, 0, 0, kCmdRealMachining, 0},
-      {"MAPFILE, word 1", 2, 1, 1, 1, 1, 1, 0, 0, 0, 1},
-      {"MAPFILE, word 0", 2, 1, 1, 1, 0, 1, 0, 0, kCmdRealMachining, 0},
+      {"NO, user pause", 0, 0, 1, 1, 1, kRunReal, 0, 1, 0, 1},
+      {"NO, file kept", 0, 1, 1, 1, 1, kRunReal, 0, 1, 0, 1},
+      {"NO, file deleted", 0, 1, 0, 1, 1, kRunReal, 0, 1, kCmdRealMachining, 0},
+      {"NO, file deleted, skip", 0, 1, 0, 1, 1, kRunSkip, 0, 1, kCmdSkipMachining, 0},
+      {"NO, file deleted, fast", 0, 1, 0, 1, 1, kRunSkip, 1, 1, kCmdFastSkipMachining, 0},
+      {"NO, file deleted, no run", 0, 1, 0, 1, 1, kRunIdle, 0, 1, 0, 0},
+      {"SYNC, paused by the block", 1, 0, 1, 1, 1, kRunReal, 0, 0, 0, 1},
+      {"SYNC, block released", 1, 0, 1, 0, 1, kRunReal, 0, 0, kCmdRealMachining, 0},
+      {"SYNC, block 2", 1, 0, 1, 2, 1, kRunReal, 0, 0, kCmdRealMachining, 0},
+      {"SYNC, wait file kept", 1, 1, 1, 1, 1, kRunReal, 0, 0, 0, 1},
+      {"SYNC, wait file deleted", 1, 1, 0, 1, 1, kRunReal, 0, 0, kCmdRealMachining, 0},
+      {"MAPFILE, word 1", 2, 1, 1, 1, 1, kRunReal, 0, 0, 0, 1},
+      {"MAPFILE, word 0", 2, 1, 1, 1, 0, kRunReal, 0, 0, kCmdRealMachining, 0},
   };
   SyncBlock block{};
   PositionExchangeBlock exchange{};
@@ -130,7 +130,7 @@ TEST_F(MainTimersTest, PausedRunTicks) {
   std::remove(wait_file.c_str());
   SyncSettings.sync_mode = 0;
   RunState.external_wait = 1;
-  RunState.run_mode = 1;
+  RunState.run_mode = kRunReal;
   for (int guard = 0; guard < 3; ++guard) {
     MainTimers.timer5 = set_timer(window, kTimerPausedRun, 500);
     MainTimers.timer5_busy = guard == 0;
@@ -290,7 +290,7 @@ TEST_F(MainTimersTest, GoKeyResumesOnlyWithoutAnExternalWait) {
   for (const Case& c : cases) {
     RunState.resumable = c.resumable;
     RunState.external_wait = c.external;
-    RunState.run_mode = 1;
+    RunState.run_mode = kRunReal;
     SyncSettings.sync_mode = uint8_t(c.sync_mode);
     block.bytes[1] = uint8_t(c.slot_byte);
     block.bytes[3] = 1;

@@ -194,8 +194,8 @@ TEST_F(MenuFlowTest, SelectDefineAndMachineWithF5) {
   EXPECT_EQ(m.message, WM_COMMAND);
   EXPECT_EQ(LOWORD(m.wparam), kCmdResultMachining);
   drain();
-  EXPECT_EQ(RunState.run_mode, 0);
-  EXPECT_EQ(RunState.end_reason, 0);
+  EXPECT_EQ(RunState.run_mode, kRunIdle);
+  EXPECT_EQ(RunState.end_reason, END_NORMAL);
 
   // The grid equals what quarve-dump cut writes for the same program, box and pitch.
   auto num = [](double v) {
@@ -292,11 +292,11 @@ TEST_F(MenuFlowTest, NcSelectionCases) {
   EXPECT_EQ(NcSelection.loaded, loaded);
 
   // While a run holds the work the selection does nothing.
-  RunState.run_mode = 3;
+  RunState.run_mode = kRunResult;
   SideEffects.events.clear();
   select_slot(kCmdSelectNc);
   EXPECT_EQ(side_effect_event_index("file-dialog:open"), -1);
-  RunState.run_mode = 0;
+  RunState.run_mode = kRunIdle;
 }
 
 TEST_F(MenuFlowTest, NamedNcFiles) {
@@ -310,7 +310,7 @@ TEST_F(MenuFlowTest, NamedNcFiles) {
     NcSelection.path = "part";
     command(kCmdSelectNc);
     EXPECT_EQ(NcSelection.path, dir.file(stored));
-    EXPECT_EQ(NcStatus.error_code, 0);
+    EXPECT_EQ(NcStatus.error_code, kNoAlarm);
   }
 
   // A bare name found in neither the NC folder nor the current one: the program folder's.
@@ -322,23 +322,23 @@ TEST_F(MenuFlowTest, NamedNcFiles) {
     NcSelection.path = bare;
     command(kCmdSelectNc);
     EXPECT_EQ(NcSelection.path, dir.file("prog/bare.nc"));
-    EXPECT_EQ(NcStatus.error_code, 0);
+    EXPECT_EQ(NcStatus.error_code, kNoAlarm);
   }
 
   // A missing file: the box captioned with the path, error 101, the run request consumed.
   SideEffects.boxes.clear();
   NcSelection.path = "missing";
-  CommandLineRequest.run_mode = 3;
+  CommandLineRequest.run_mode = kSkipRunRequest;
   command(kCmdSelectNc);
   ASSERT_EQ(SideEffects.boxes.size(), 1u);
   EXPECT_EQ(SideEffects.boxes[0].text, "The NC data does not exist.");
   EXPECT_EQ(SideEffects.boxes[0].caption, "missing");
-  EXPECT_EQ(NcStatus.error_code, 101);
-  EXPECT_EQ(CommandLineRequest.run_mode, -1);
+  EXPECT_EQ(NcStatus.error_code, kAlarmNcFileMissing);
+  EXPECT_EQ(CommandLineRequest.run_mode, kNoRunRequest);
 
   // In a logged request: the log line and the window destroyed, no box.
   SideEffects.boxes.clear();
-  CommandLineRequest.run_mode = 5;
+  CommandLineRequest.run_mode = kLoggedRunRequest;
   command(kCmdSelectNc);
   EXPECT_TRUE(SideEffects.boxes.empty());
   EXPECT_NE(side_effect_event_index("main:destroyed"), -1);
@@ -356,7 +356,7 @@ TEST_F(MenuFlowTest, CheckAlarmAndProgramsWithoutCuts) {
   dir.write("bad.nc", "G90 G01 X10. F100\nM30\n");
   SideEffects.scripted_file_names.push_back(dir.file("bad.nc"));
   command(kCmdSelectNcAndWork);
-  EXPECT_GT(NcStatus.error_code, 0);
+  EXPECT_GT(NcStatus.error_code, kNoAlarm);
   EXPECT_EQ(WorkModel.state, 0);
   EXPECT_FALSE(SideEffects.boxes.empty());
   EXPECT_EQ(menu_item_greyed(kCmdSaveWork), 1);
@@ -393,11 +393,11 @@ TEST_F(MenuFlowTest, ReportRestoresTheToolAndWritesUnopened) {
   EXPECT_EQ(CheckResults.mode, 0);
 
   // While a run holds the interpreter the report does nothing.
-  RunState.run_mode = 3;
+  RunState.run_mode = kRunResult;
   ToolPosition = {9, 9, 9};
   command(kCmdVerifyReport, 1);
   EXPECT_EQ(ToolPosition, (std::array<double, 3>{9, 9, 9}));
-  RunState.run_mode = 0;
+  RunState.run_mode = kRunIdle;
 }
 
 }  // namespace
@@ -456,12 +456,12 @@ TEST_F(MenuFlowTest, DropsRouteByEnding) {
   SideEffects.keys_down[VK_CONTROL] = 0;
 
   // While a run holds the work nothing but a colour file is taken.
-  RunState.run_mode = 3;
+  RunState.run_mode = kRunResult;
   SideEffects.events.clear();
   drop_files(main, {nc, ttl, dir.file("a.dmf")}, 200, 200);
   drain();
   EXPECT_TRUE(commands_sent().empty());
-  RunState.run_mode = 0;
+  RunState.run_mode = kRunIdle;
 }
 
 bool checked(unsigned id) {
@@ -850,7 +850,7 @@ TEST_F(MenuFlowTest, AParkedRunGreysItsPositionsAndTheEndEnablesThem) {
   EXPECT_FALSE(greyed(work, 6, MF_BYPOSITION));
   command(kCmdResultMachining);  // resumed to the end
   drain();
-  EXPECT_EQ(RunState.run_mode, 0);
+  EXPECT_EQ(RunState.run_mode, kRunIdle);
   for (auto [menu, p] : run_positions()) EXPECT_FALSE(greyed(menu, p, MF_BYPOSITION)) << p;
 }
 
@@ -1174,7 +1174,7 @@ TEST_F(NcCommandsTest, BatchSelectionWithAnOutputTypeSetsTheWorkWithoutAQuestion
 TEST_F(NcCommandsTest, AProgramWithoutItsStartCodeSetsUpNoWork) {
   dir.write("bad.nc", "G90 G01 X10. F100\nM30\n");
   select(kCmdSelectNcAndWork, "bad.nc");
-  EXPECT_EQ(NcStatus.error_code, 3);
+  EXPECT_EQ(NcStatus.error_code, kAlarmNoStartCode);
   EXPECT_EQ(captions(), std::vector<std::string>{"Start Code(%) is not Fonud !"});
   EXPECT_EQ(WorkModel.state, 0);
   EXPECT_EQ(WorkModel.heights, nullptr);
@@ -1212,7 +1212,7 @@ TEST_F(NcCommandsTest, ReportPutsTheToolBackAndWritesTheReport) {
   std::filesystem::remove(dir.file("box.nc"));
   SideEffects.boxes.clear();
   command(kCmdVerifyReport);
-  EXPECT_EQ(NcStatus.error_code, 101);
+  EXPECT_EQ(NcStatus.error_code, kAlarmNcFileMissing);
   EXPECT_EQ(captions(), std::vector<std::string>{"The NC data does not exist."});
   EXPECT_FALSE(std::filesystem::exists(dir.file("verify.txt")));
   EXPECT_EQ(CheckResults.mode, 0);
@@ -1222,7 +1222,7 @@ TEST_F(NcCommandsTest, NothingChangesWhileARunIsParked) {
   select(kCmdSelectNcAndWork, "box.nc");
   ASSERT_EQ(WorkModel.state, 1);
   const double origin = WorkModel.origin_x;
-  RunState.run_mode = 1;
+  RunState.run_mode = kRunReal;
   RunState.resumable = 1;
   NcSourceState.file_line = 4;  // the parked run's interpreter
   CheckResults.line_count = 0;
@@ -1243,7 +1243,7 @@ TEST_F(NcCommandsTest, NothingChangesWhileARunIsParked) {
     SideEffects.scripted_file_names.clear();
     SideEffects.scripted_box_answers.clear();
   }
-  RunState.run_mode = 0;
+  RunState.run_mode = kRunIdle;
   RunState.resumable = 0;
 }
 

@@ -295,7 +295,8 @@ TEST_F(ToolDialogTest, SpindleChangeInTheMiddlePotAndItsGuards) {
   struct Guard {
     int pocket, plugin, resumable, run_mode;
   };
-  for (Guard g : {Guard{7, 0, 0, 0}, Guard{5, 1, 0, 0}, Guard{5, 0, 1, 0}, Guard{5, 0, 0, 1}}) {
+  for (Guard g : {Guard{7, 0, 0, kRunIdle}, Guard{5, 1, 0, kRunIdle}, Guard{5, 0, 1, kRunIdle},
+                  Guard{5, 0, 0, kRunReal}}) {
     CurrentTool.selected_number = g.pocket;
     CurrentTool.from_plugin = g.plugin;
     RunState.resumable = g.resumable;
@@ -331,7 +332,7 @@ TEST_F(ToolDialogTest, StripOfPotsAndAPaintInARun) {
   EXPECT_TRUE(has_white(5));
   EXPECT_EQ(corner(3), rgb(128, 128, 128));  // pocket 1, in the spindle
   // A paint during a run leaves the run's tool exactly as it was.
-  RunState.run_mode = 1;
+  RunState.run_mode = kRunReal;
   set_current_tool(1, 0, 0.5);
   ToolProfile.tool_clearance_margin = 0.25;
   const ToolProfileRecord profile = ToolProfile;

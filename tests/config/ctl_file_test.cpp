@@ -56,14 +56,14 @@ const CtlCase kCases[] = {
      }},
     {"INITIAL PLANE G18", "INITIAL PLANE G18\n",
      [] {
-       EXPECT_EQ(ControllerDef.initial_plane, 18);
-       EXPECT_EQ(NcModalState.plane, 18);
+       EXPECT_EQ(ControllerDef.initial_plane, kPlaneZX);
+       EXPECT_EQ(NcModalState.plane, kPlaneZX);
      }},
     {"INITIAL PLANE ZX", "INITIAL PLANE = ZX\n",
-     [] { EXPECT_EQ(ControllerDef.initial_plane, 18); }},
+     [] { EXPECT_EQ(ControllerDef.initial_plane, kPlaneZX); }},
     {"INITIAL PLANE YZ", "INITIAL PLANE YZ\n",
      [] {
-       EXPECT_EQ(ControllerDef.initial_plane, 19);
+       EXPECT_EQ(ControllerDef.initial_plane, kPlaneYZ);
        EXPECT_EQ(NcModalState.normal_axis, 0);
      }},
     {"CHECK RADIUS OFFSET STOP+LIST", "CHECK RADIUS OFFSET= STOP+LIST\n",
@@ -92,7 +92,7 @@ const CtlCase kCases[] = {
        EXPECT_EQ(m.x_axis_index, 0);
        EXPECT_EQ(m.y_axis_index, 1);
        EXPECT_EQ(m.z_axis_index, 2);
-       EXPECT_EQ(NcModalState.plane, -17);  // the XY plane is reversed
+       EXPECT_EQ(NcModalState.plane, -kPlaneXY);  // the XY plane is reversed
      }},
     {"X-CODE -Y and Y-CODE -X", "X-CODE -Y\nY-CODE= -X\n",
      [] {
@@ -107,7 +107,7 @@ const CtlCase kCases[] = {
        EXPECT_EQ(AxisMapping.axis_letters[0], 'U');
        EXPECT_EQ(AxisMapping.axis_codes[0], 'U');
        EXPECT_EQ(AxisMapping.panel_labels[0], "\tU");
-       EXPECT_EQ(AxisMapping.plane_codes[0], 17);
+       EXPECT_EQ(AxisMapping.plane_codes[0], kPlaneXY);
      }},
     {"REPLACE with apostrophes", "REPLACE 'A\"B' 'C'\nREPLACE \"X\" \"\"\n",
      [] {
@@ -307,8 +307,8 @@ TEST_F(CtlFile, ResetAndUnchangedFields) {
   EXPECT_EQ(ControllerDef.decimal_point_mode, 0);
   EXPECT_EQ(WaitMCodeList.count, 0);  // the dropped WAIT M-CODE line leaves no codes
   EXPECT_EQ(ControllerDef.stop_pattern_count, 0);
-  EXPECT_EQ(ControllerDef.initial_plane, 17);
-  EXPECT_EQ(NcModalState.plane, 19);  // the modal plane is not reset
+  EXPECT_EQ(ControllerDef.initial_plane, kPlaneXY);
+  EXPECT_EQ(NcModalState.plane, kPlaneYZ);  // the modal plane is not reset
   EXPECT_EQ(WorkOffsets.total, (std::array<double, 3>{}));
 
   // Another file: nothing of the first controller survives, the F table aside.
@@ -326,7 +326,7 @@ TEST_F(CtlFile, ResetAndUnchangedFields) {
 // A missing file still derives the mapping and total offset from the reset values.
 TEST_F(CtlFile, MissingFileResetsAndDerives) {
   read_ctl("X-CODE Y\nY-CODE X\nMEMORY G54 (1,2,3)\nNAME(MAX20) KEPT\n");
-  ASSERT_EQ(AxisMapping.plane_codes[0], -17);
+  ASSERT_EQ(AxisMapping.plane_codes[0], -kPlaneXY);
   ASSERT_EQ(WorkOffsets.total[0], 1.0);
   DefinitionFiles.ctl_path = dir.file("missing.ctl");
   EXPECT_EQ(load_ctl_file(), -1);

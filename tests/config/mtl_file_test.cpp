@@ -31,7 +31,7 @@ const MtlCase kCases[] = {
      }},
     {"ATC TYPE DIRECT T 2,2", "ATC TYPE DIRECT T 2,2\n",
      [] {
-       EXPECT_EQ(MachineDef.atc_type, 1);
+       EXPECT_EQ(MachineDef.atc_type, kDirectChanger);
        EXPECT_EQ(MachineDef.t_split_mode, 4);
        EXPECT_EQ(MachineDef.t_tool_digits, 2);
        EXPECT_EQ(MachineDef.t_offset_digits, 2);
@@ -43,11 +43,12 @@ const MtlCase kCases[] = {
      }},
     {"ATC TYPE DIRECT alone", "ATC TYPE DIRECT\n",
      [] {
-       EXPECT_EQ(MachineDef.atc_type, 1);
+       EXPECT_EQ(MachineDef.atc_type, kDirectChanger);
        EXPECT_EQ(MachineDef.t_split_mode, 0);
      }},
-    {"ATC TYPE WAIT2 before WAIT", "ATC TYPE WAIT2\n", [] { EXPECT_EQ(MachineDef.atc_type, 3); }},
-    {"ATC TYPE WAIT", "ATC TYPE = WAIT\n", [] { EXPECT_EQ(MachineDef.atc_type, 2); }},
+    {"ATC TYPE WAIT2 before WAIT", "ATC TYPE WAIT2\n",
+     [] { EXPECT_EQ(MachineDef.atc_type, kWait2Changer); }},
+    {"ATC TYPE WAIT", "ATC TYPE = WAIT\n", [] { EXPECT_EQ(MachineDef.atc_type, kWaitChanger); }},
     {"ATTACHMENT 1 SQUARE with two steps", "ATTACHMENT 1 SQUARE 100,50,80,120\n",
      [] {
        ASSERT_EQ(MachineDef.attachment_count, 1);
@@ -120,7 +121,7 @@ TEST_F(MtlFile, WhatPersistsAcrossReads) {
   read_mtl("TOOL CHANGE TIME 3\n");
   EXPECT_EQ(MachineDef.name, "M1");
   EXPECT_EQ(MachineDef.rapid_speed[0], 5000.0f);
-  EXPECT_EQ(MachineDef.atc_type, 1);
+  EXPECT_EQ(MachineDef.atc_type, kDirectChanger);
   EXPECT_EQ(MachineDef.initial_attachment, 0);
   EXPECT_EQ(MachineDef.attachment_count, 0);
   EXPECT_EQ(MachineDef.attachment_shapes[1].kind, 0);
@@ -140,7 +141,7 @@ TEST_F(MtlFile, MissingFileResetsOnlyTheToolChanger) {
   EXPECT_EQ(read_mtl_file(), -1);
   EXPECT_EQ(DefinitionFiles.mtl_state, -1);
   EXPECT_EQ(MachineDef.t_split_mode, 0);
-  EXPECT_EQ(MachineDef.atc_type, 1);
+  EXPECT_EQ(MachineDef.atc_type, kDirectChanger);
   EXPECT_EQ(MachineDef.t_tool_digits, 2);
   EXPECT_EQ(MachineDef.attachment_count, 1);
   EXPECT_EQ(MachineDef.initial_attachment, 1);

@@ -106,7 +106,7 @@ TEST_F(CutContextTest, AHandMadeContextCutsAndShowsEveryLoweredNodeOnce) {
 
     CountingSink shown(n);
     CutContextRecord& x = CutContext;
-    x.motion = 1;
+    x.motion = kMotionLine;
     x.feed = 1000.0;
     x.line_value = 42;
     x.keep_line_numbers = 1;
@@ -116,7 +116,7 @@ TEST_F(CutContextTest, AHandMadeContextCutsAndShowsEveryLoweredNodeOnce) {
     x.sink = row.with_sink ? &shown.sink : nullptr;
     std::vector<float> before(w.heights, w.heights + n);
     cut_at_tool_position(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col,
-                         w.last_row, w.pitch, w.pitch_squared, 1, 1, 0.0, 0.0, -1.0);
+                         w.last_row, w.pitch, w.pitch_squared, kRunReal, 1, 0.0, 0.0, -1.0);
     EXPECT_EQ(CutWorkerPool.cut_handles.size(), size_t(std::max(row.slices - 1, 0)));
     stop_cut_workers();
 

@@ -25,7 +25,7 @@
 inline void reset_cut_records() {
   stop_cut_workers();
   reset_engine_records();
-  NcModalState.motion = 1;
+  NcModalState.motion = kMotionLine;
   NcModalState.feed = 1000.0;
 }
 
@@ -64,7 +64,7 @@ struct CutTest : ::testing::Test {
 
   // Cuts with the tip at (x, y, z) after the step (sx, sy, sz).
   static void cut(double x, double y, double z, double sx = 0, double sy = 0, double sz = 0,
-                  int run_mode = 3, int sub_step = 1) {
+                  int run_mode = kRunResult, int sub_step = 1) {
     SubStepState.previous_point = {x - sx, y - sy, z - sz};
     ToolPosition = {x, y, z};
     SubStepState.relative_position = {x, y, z};

@@ -142,10 +142,10 @@ TEST_F(ScribeTest, NothingOnRapidsFastFeedsOrWithoutAReference) {
     double feed;
     int keep_undo;
     int other_shape;
-  } cases[] = {{"rapid", 0, 100, 1, 0},
-               {"feed at RAPID FEEDRATE", 1, 999999999.0, 1, 0},
-               {"no undo copy (DATA_LEVEL 3 or 4)", 1, 100, 0, 0},
-               {"an undo copy of another grid", 1, 100, 1, 1}};
+  } cases[] = {{"rapid", kMotionRapid, 100, 1, 0},
+               {"feed at RAPID FEEDRATE", kMotionLine, 999999999.0, 1, 0},
+               {"no undo copy (DATA_LEVEL 3 or 4)", kMotionLine, 100, 0, 0},
+               {"an undo copy of another grid", kMotionLine, 100, 1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     NcModalState.motion = c.motion;
@@ -154,7 +154,7 @@ TEST_F(ScribeTest, NothingOnRapidsFastFeedsOrWithoutAReference) {
     UndoSnapshot.nx = c.other_shape ? 40 : 41;
     CutStepResult.removed_volume = 7.0;
     DirtyRect = {1, 1, 0, 0};
-    cut(10, 7.5, 31.0, 0, 0, 0, 1, 1);
+    cut(10, 7.5, 31.0, 0, 0, 0, kRunReal, 1);
     EXPECT_EQ(height(20, 15), 30.0f);
     EXPECT_EQ(cell(20, 15), 0);
     EXPECT_EQ(CutStepResult.removed_volume, 7.0);

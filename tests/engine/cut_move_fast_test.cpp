@@ -34,7 +34,7 @@ class CutMoveFastTest : public CutTest {
   static void set_plane(int plane) {
     NcModalState.plane = plane;
     const int a[3][3] = {{0, 1, 2}, {2, 0, 1}, {1, 2, 0}};
-    const int k = plane - 17;
+    const int k = plane - kPlaneXY;
     NcModalState.plane_axis_1 = a[k][0];
     NcModalState.plane_axis_2 = a[k][1];
     NcModalState.normal_axis = a[k][2];
@@ -69,7 +69,7 @@ class CutMoveFastTest : public CutTest {
     before_l.assign(WorkModel.line_numbers, WorkModel.line_numbers + n);
   }
 
-  static int run(int run_mode = 3) {
+  static int run(int run_mode = kRunResult) {
     build_cut_context();
     const WorkModelRecord& w = WorkModel;
     return cut_move_fast(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col,
@@ -130,7 +130,7 @@ double brute(const Move& m, double X, double Y, double reach, bool& edge) {
   const double R = p.edge_radius, hc = p.corner_center_height;
   const auto& S = m.s;
   const auto& E = m.e;
-  if (m.motion <= 1 && S[2] == E[2]) {
+  if (m.motion <= kMotionLine && S[2] == E[2]) {
     const double dx = E[0] - S[0], dy = E[1] - S[1], l2 = dx * dx + dy * dy;
     if (l2 == 0 || (dx != 0 && dy != 0 && std::sqrt(l2) < 0.0001)) return kInf;
     const double t = ((X - S[0]) * dx + (Y - S[1]) * dy) / l2;
@@ -140,7 +140,7 @@ double brute(const Move& m, double X, double Y, double reach, bool& edge) {
     const double tc = std::min(t, 1.0);
     return under(S[2], std::hypot(X - S[0] - tc * dx, Y - S[1] - tc * dy), reach);
   }
-  if (m.motion <= 1) {  // ball ramp: convex along the segment where the ball reaches
+  if (m.motion <= kMotionLine) {  // ball ramp: convex along the segment where the ball reaches
     const double dx = E[0] - S[0], dy = E[1] - S[1], dz = E[2] - S[2];
     auto f = [&](double s) {
       const double d2 = std::pow(X - S[0] - s * dx, 2) + std::pow(Y - S[1] - s * dy, 2);
@@ -162,12 +162,12 @@ double brute(const Move& m, double X, double Y, double reach, bool& edge) {
     if (s < 0) return kInf;
     return f(std::min(s, 1.0));
   }
-  if (m.plane == 17) {  // XY arc: the band within the sweep, the end beyond it
+  if (m.plane == kPlaneXY) {  // XY arc: the band within the sweep, the end beyond it
     const double r0 = std::fabs(m.start_radius);
     const double rho = std::hypot(X - m.c[0], Y - m.c[1]);
     const double ang_s = std::atan2(S[1] - m.c[1], S[0] - m.c[0]);
     double ang = rho < 1e-9 ? ang_s : std::atan2(Y - m.c[1], X - m.c[0]);
-    double phi = m.motion == 3 ? ang - ang_s : ang_s - ang;
+    double phi = m.motion == kMotionCounterClockwise ? ang - ang_s : ang_s - ang;
     phi = std::fmod(phi + 4 * kPi, 2 * kPi);
     if (rho >= 1e-9 && (std::fabs(phi) < 1e-9 || std::fabs(phi - 2 * kPi) < 1e-9)) edge = true;
     if (phi <= m.sweep + 1e-12) return under(S[2], rho < 1e-9 ? r0 : std::fabs(rho - r0), reach);
@@ -177,7 +177,7 @@ double brute(const Move& m, double X, double Y, double reach, bool& edge) {
     return kInf;
   }
   // XZ or YZ arc: dense samples of the ball along the arc, the best refined.
-  const int h = m.plane == 18 ? 0 : 1, o = 1 - h;
+  const int h = m.plane == kPlaneZX ? 0 : 1, o = 1 - h;
   const double off = (o == 0 ? X : Y) - S[size_t(o)];
   if (std::fabs(off) > R) return kInf;
   const double w2 = R * R - off * off, x = h == 0 ? X : Y;
@@ -213,30 +213,30 @@ double brute(const Move& m, double X, double Y, double reach, bool& edge) {
 TEST_F(CutMoveFastTest, WholeMovesMatchTheBruteForceEnvelope) {
   const double q = 0.5 * std::sqrt(2.0);
   const Move straight[] = {
-      {"A1 +Y", 1, 17, {15.25, 5.0, 13.7}, {15.25, 30.0, 13.7}, {}},
-      {"A1 -Y", 1, 17, {15.0, 30.1, 13.7}, {15.0, 5.3, 13.7}, {}},
-      {"A2 +X", 1, 17, {3.0, 18.2, 13.7}, {33.0, 18.2, 13.7}, {}},
-      {"A2 -X", 0, 17, {33.1, 18.0, 13.7}, {3.3, 18.0, 13.7}, {}},
-      {"A3 diagonal", 1, 17, {4.1, 6.3, 13.7}, {31.7, 27.93, 13.7}, {}},
-      {"A3 below 0.0001", 1, 17, {20.0, 20.0, 13.7}, {20.00005, 20.00005, 13.7}, {}},
-      {"A partly off the grid, start in (-p, 0)", 1, 17, {-0.2, -0.3, 13.7}, {-0.2, 20.0, 13.7}, {}},
-      {"B1 descends towards -X", 1, 17, {30.0, 18.1, 19.0}, {10.0, 18.1, 12.0}, {}},
-      {"B1 descends towards +X", 1, 17, {10.0, 18.1, 19.0}, {30.0, 18.1, 12.0}, {}},
-      {"B1 rises towards -X", 1, 17, {30.0, 18.1, 12.0}, {10.0, 18.1, 19.0}, {}},
-      {"B1 rises towards +X", 1, 17, {10.0, 18.1, 12.0}, {30.0, 18.1, 19.0}, {}},
-      {"plunge", 1, 17, {20.1, 18.1, 25.0}, {20.1, 18.1, 12.0}, {}},
-      {"retract at the low-X edge", 1, 17, {-0.2, 18.1, 12.0}, {-0.2, 18.1, 25.0}, {}},
-      {"B2", 1, 17, {20.3, 30.0, 18.0}, {20.3, 6.0, 13.0}, {}},
-      {"B3 descends", 1, 17, {5.0, 7.0, 19.0}, {33.0, 29.0, 12.5}, {}},
-      {"B3 rises", 1, 17, {33.0, 29.0, 12.5}, {5.0, 7.0, 19.0}, {}},
-      {"XY quarter G03", 3, 17, {30.0, 18.0, 13.7}, {20.0, 28.0, 13.7}, {20.0, 18.0, 13.7}, 10.0, kPi / 2},
-      {"XY quarter G02", 2, 17, {30.0, 18.0, 13.7}, {20.0, 8.0, 13.7}, {20.0, 18.0, 13.7}, 10.0, kPi / 2},
-      {"XY full circle", 3, 17, {28.0, 18.0, 13.7}, {28.0, 18.0, 13.7}, {20.0, 18.0, 13.7}, 8.0, 2 * kPi},
-      {"XY centre on a node, R0 < R", 3, 17, {22.0, 18.0, 13.7}, {20.0, 20.0, 13.7}, {20.0, 18.0, 13.7}, 2.0, kPi / 2},
-      {"XY negative start radius", 2, 17, {20.0 + 9 * q, 18.0 + 9 * q, 13.7}, {20.0 + 9 * q, 18.0 - 9 * q, 13.7}, {20.0, 18.0, 13.7}, -9.0, kPi / 2},
-      {"XZ over the top", 3, 18, {10.0, 18.1, 12.0}, {30.0, 18.1, 12.0}, {20.0, 18.1, 5.0}, std::hypot(10.0, 7.0), 2 * std::atan2(10.0, 7.0)},
-      {"XZ through the bottom", 2, 18, {10.0, 18.1, 20.0}, {30.0, 18.1, 20.0}, {20.0, 18.1, 27.0}, std::hypot(10.0, 7.0), 2 * std::atan2(10.0, 7.0)},
-      {"YZ over the top", 2, 19, {20.1, 8.0, 12.0}, {20.1, 28.0, 12.0}, {20.1, 18.0, 5.0}, std::hypot(10.0, 7.0), 2 * std::atan2(10.0, 7.0)},
+      {"A1 +Y", kMotionLine, kPlaneXY, {15.25, 5.0, 13.7}, {15.25, 30.0, 13.7}, {}},
+      {"A1 -Y", kMotionLine, kPlaneXY, {15.0, 30.1, 13.7}, {15.0, 5.3, 13.7}, {}},
+      {"A2 +X", kMotionLine, kPlaneXY, {3.0, 18.2, 13.7}, {33.0, 18.2, 13.7}, {}},
+      {"A2 -X", kMotionRapid, kPlaneXY, {33.1, 18.0, 13.7}, {3.3, 18.0, 13.7}, {}},
+      {"A3 diagonal", kMotionLine, kPlaneXY, {4.1, 6.3, 13.7}, {31.7, 27.93, 13.7}, {}},
+      {"A3 below 0.0001", kMotionLine, kPlaneXY, {20.0, 20.0, 13.7}, {20.00005, 20.00005, 13.7}, {}},
+      {"A partly off the grid, start in (-p, 0)", kMotionLine, kPlaneXY, {-0.2, -0.3, 13.7}, {-0.2, 20.0, 13.7}, {}},
+      {"B1 descends towards -X", kMotionLine, kPlaneXY, {30.0, 18.1, 19.0}, {10.0, 18.1, 12.0}, {}},
+      {"B1 descends towards +X", kMotionLine, kPlaneXY, {10.0, 18.1, 19.0}, {30.0, 18.1, 12.0}, {}},
+      {"B1 rises towards -X", kMotionLine, kPlaneXY, {30.0, 18.1, 12.0}, {10.0, 18.1, 19.0}, {}},
+      {"B1 rises towards +X", kMotionLine, kPlaneXY, {10.0, 18.1, 12.0}, {30.0, 18.1, 19.0}, {}},
+      {"plunge", kMotionLine, kPlaneXY, {20.1, 18.1, 25.0}, {20.1, 18.1, 12.0}, {}},
+      {"retract at the low-X edge", kMotionLine, kPlaneXY, {-0.2, 18.1, 12.0}, {-0.2, 18.1, 25.0}, {}},
+      {"B2", kMotionLine, kPlaneXY, {20.3, 30.0, 18.0}, {20.3, 6.0, 13.0}, {}},
+      {"B3 descends", kMotionLine, kPlaneXY, {5.0, 7.0, 19.0}, {33.0, 29.0, 12.5}, {}},
+      {"B3 rises", kMotionLine, kPlaneXY, {33.0, 29.0, 12.5}, {5.0, 7.0, 19.0}, {}},
+      {"XY quarter G03", kMotionCounterClockwise, kPlaneXY, {30.0, 18.0, 13.7}, {20.0, 28.0, 13.7}, {20.0, 18.0, 13.7}, 10.0, kPi / 2},
+      {"XY quarter G02", kMotionClockwise, kPlaneXY, {30.0, 18.0, 13.7}, {20.0, 8.0, 13.7}, {20.0, 18.0, 13.7}, 10.0, kPi / 2},
+      {"XY full circle", kMotionCounterClockwise, kPlaneXY, {28.0, 18.0, 13.7}, {28.0, 18.0, 13.7}, {20.0, 18.0, 13.7}, 8.0, 2 * kPi},
+      {"XY centre on a node, R0 < R", kMotionCounterClockwise, kPlaneXY, {22.0, 18.0, 13.7}, {20.0, 20.0, 13.7}, {20.0, 18.0, 13.7}, 2.0, kPi / 2},
+      {"XY negative start radius", kMotionClockwise, kPlaneXY, {20.0 + 9 * q, 18.0 + 9 * q, 13.7}, {20.0 + 9 * q, 18.0 - 9 * q, 13.7}, {20.0, 18.0, 13.7}, -9.0, kPi / 2},
+      {"XZ over the top", kMotionCounterClockwise, kPlaneZX, {10.0, 18.1, 12.0}, {30.0, 18.1, 12.0}, {20.0, 18.1, 5.0}, std::hypot(10.0, 7.0), 2 * std::atan2(10.0, 7.0)},
+      {"XZ through the bottom", kMotionClockwise, kPlaneZX, {10.0, 18.1, 20.0}, {30.0, 18.1, 20.0}, {20.0, 18.1, 27.0}, std::hypot(10.0, 7.0), 2 * std::atan2(10.0, 7.0)},
+      {"YZ over the top", kMotionClockwise, kPlaneYZ, {20.1, 8.0, 12.0}, {20.1, 28.0, 12.0}, {20.1, 18.0, 5.0}, std::hypot(10.0, 7.0), 2 * std::atan2(10.0, 7.0)},
   };
   struct Tool {
     const char* name;
@@ -248,7 +248,7 @@ TEST_F(CutMoveFastTest, WholeMovesMatchTheBruteForceEnvelope) {
   unsigned seed = 7;
   for (const Tool& tl : tools) {
     for (const Move& m : straight) {
-      const bool level = m.motion >= 2 ? m.plane == 17 : m.s[2] == m.e[2];
+      const bool level = m.motion >= kMotionClockwise ? m.plane == kPlaneXY : m.s[2] == m.e[2];
       if (!level && tl.t.type != 1) continue;  // ramps and vertical arcs: the ball only
       for (int dented = 0; dented <= 1; ++dented) {
         SCOPED_TRACE(testing::Message() << tl.name << " " << m.name << (dented ? " dented" : ""));
@@ -279,8 +279,8 @@ TEST_F(CutMoveFastTest, VerticalArcsThatAreNotMonotoneOrTooTightGoToSubSteps) {
   use_tool(ball(10));
   // Through the leftmost point of its circle; and over the top with R0 below the ball's.
   const Move cases[] = {
-      {"through the leftmost point", 3, 18, {20.0, 18.1, 19.0}, {20.0, 18.1, 11.0}, {20.0 + 3.0, 18.1, 15.0}, 5.0, 2 * kPi - 2 * std::atan2(3.0, 4.0)},
-      {"R0 < R over the top", 3, 18, {17.0, 18.1, 12.0}, {23.0, 18.1, 12.0}, {20.0, 18.1, 11.0}, std::hypot(3.0, 1.0), 2 * std::atan2(3.0, 1.0)},
+      {"through the leftmost point", kMotionCounterClockwise, kPlaneZX, {20.0, 18.1, 19.0}, {20.0, 18.1, 11.0}, {20.0 + 3.0, 18.1, 15.0}, 5.0, 2 * kPi - 2 * std::atan2(3.0, 4.0)},
+      {"R0 < R over the top", kMotionCounterClockwise, kPlaneZX, {17.0, 18.1, 12.0}, {23.0, 18.1, 12.0}, {20.0, 18.1, 11.0}, std::hypot(3.0, 1.0), 2 * std::atan2(3.0, 1.0)},
   };
   for (const Move& m : cases) {
     SCOPED_TRACE(m.name);
@@ -296,7 +296,7 @@ TEST_F(CutMoveFastTest, FlagsOfTheNodeUpdate) {
   // Shank 12 from 12 above the tip, holder sections 30 and 40 wide from 30 and 40.
   const ToolLength len = length(2, {30, 12, 4, 0, 0, 12});
   const ArborRecord arb = arbor(0, {30, 40}, {10, 20});
-  const Move line{"A2 +X", 1, 17, {5.0, 18.0, 15.0}, {35.0, 18.0, 15.0}, {}};
+  const Move line{"A2 +X", kMotionLine, kPlaneXY, {5.0, 18.0, 15.0}, {35.0, 18.0, 15.0}, {}};
   for (int sw : {2, 3}) {
     SCOPED_TRACE(testing::Message() << "arbor switch " << sw);
     free_work_grid();

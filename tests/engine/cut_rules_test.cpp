@@ -87,8 +87,8 @@ TEST_F(CutRulesTest, PerNodeRules) {
            EXPECT_EQ(CutJob.first_col, 15);
            EXPECT_EQ(CutJob.step_direction, 0);
          }
-         NcModalState.plane = -17;  // a reversed G17 still steps
-         NcModalState.motion = 0;
+         NcModalState.plane = -kPlaneXY;  // a reversed G17 still steps
+         NcModalState.motion = kMotionRapid;
          cut(20, 10, 10, 0, -0.5, 0);
          EXPECT_EQ(CutJob.step_direction, -2);
        }},
@@ -314,7 +314,7 @@ TEST_F(CutRulesTest, PerNodeRules) {
          }
          // Off the grid the reset still happens, and nothing grows the rectangle.
          DirtyRect = some;
-         cut(-6, 10, 10, 0, 0, 0, 1, 1);
+         cut(-6, 10, 10, 0, 0, 0, kRunReal, 1);
          EXPECT_EQ(DirtyRect.max_x, -999999);
        }},
       {"re-projection grows DirtyRect outside batch mode and run mode 3",
@@ -329,9 +329,9 @@ TEST_F(CutRulesTest, PerNodeRules) {
          std::fill(screen.begin(), screen.end(), int16_t(50));
          screen[size_t(at(20, 10))] = 300;
          screen[size_t(n + at(20, 10))] = -40;
-         cut(20, 10, 10, 0, 0, 0, 3, 1);
+         cut(20, 10, 10, 0, 0, 0, kRunResult, 1);
          EXPECT_EQ(DirtyRect.max_x, -999999);  // mode 3 re-projects nothing
-         cut(20, 10, 9, 0, 0, 0, 1, 1);
+         cut(20, 10, 9, 0, 0, 0, kRunReal, 1);
          EXPECT_EQ(DirtyRect.max_x, 300);
          EXPECT_EQ(DirtyRect.min_y, -40);
          EXPECT_EQ(DirtyRect.min_x, 50);
@@ -378,7 +378,7 @@ TEST_F(CutRulesTest, PerNodeRules) {
          use_tool(tool(2, 10, 0, 0, 0, 1));  // an edge length of 1: the edge test would hit
          CheckModes.rapid = 1;
          CheckModes.edge_length = 2;
-         NcModalState.motion = 0;
+         NcModalState.motion = kMotionRapid;
          cut(20, 10, 10);
          EXPECT_EQ(CutStepResult.touched, 1);
          EXPECT_EQ(CutStepResult.edge_hit, 0);
@@ -387,7 +387,7 @@ TEST_F(CutRulesTest, PerNodeRules) {
          EXPECT_DOUBLE_EQ(InterferencePoint.nearest_distance, 0.0);
          EXPECT_DOUBLE_EQ(InterferencePoint.farthest_distance, 5.0);
          // A feed at RAPID FEEDRATE counts as a rapid; below it the edge test runs.
-         NcModalState.motion = 1;
+         NcModalState.motion = kMotionLine;
          NcModalState.feed = DefineSettings.rapid_feedrate;
          cut(20, 10, 9);
          EXPECT_EQ(CutStepResult.edge_hit, 0);
@@ -414,8 +414,8 @@ TEST_F(CutRulesTest, PerNodeRules) {
          DefineSettings.tool_clearance_mode = 2;
          DefineSettings.tool_clearance = 0.5;
          set_tool_clearance_margins();
-         NcModalState.motion = 0;  // a rapid: clearance mode
-         cut(20, 10, 5);  // the ball's rim lies below the surface
+         NcModalState.motion = kMotionRapid;  // a rapid: clearance mode
+         cut(20, 10, 5);                      // the ball's rim lies below the surface
          EXPECT_EQ(CutJob.clearance_mode, 1);
          EXPECT_EQ(CutJob.last_col, 127);  // reach 5.5
          EXPECT_EQ(CutStepResult.contact, 1);

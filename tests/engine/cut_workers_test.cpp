@@ -455,7 +455,7 @@ ProjectedCut cut_projected(int slices) {
   for (int i = 0; i < 30; ++i) {
     const double sx = i == 0 ? 0 : 0.5, sz = i == 0 ? -1 : 0;
     x += sx, z += sz;
-    CutTest::cut(x, y, z, sx, 0, sz, 1, 1);
+    CutTest::cut(x, y, z, sx, 0, sz, kRunReal, 1);
     out.dirty.push_back({DirtyRect.min_x, DirtyRect.min_y, DirtyRect.max_x, DirtyRect.max_y});
   }
   stop_cut_workers();

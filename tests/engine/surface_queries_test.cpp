@@ -355,13 +355,13 @@ TEST_F(SurfaceQueriesTest, NoNodeWithoutWorkInPathDisplayOrOffTheGrid) {
   double out[2] = {};
   EXPECT_EQ(find_node_above_level(a, b, 0.0, out), 1);
   EXPECT_EQ(find_node_above_level(off_a, off_b, 0.0, out), 0);
-  RunState.run_mode = 3;
+  RunState.run_mode = kRunResult;
   EXPECT_EQ(find_node_above_level(a, b, 0.0, out), 1);
-  for (int mode : {4, 5}) {
+  for (int mode : {kRunToolTipPath, kRunCommandPointPath}) {
     RunState.run_mode = mode;
     EXPECT_EQ(find_node_above_level(a, b, 0.0, out), 0) << mode;
   }
-  RunState.run_mode = 1;
+  RunState.run_mode = kRunReal;
   WorkModel.state = 0;
   EXPECT_EQ(find_node_above_level(a, b, 0.0, out), 0);
 }

@@ -61,7 +61,7 @@ void repeat_kept(const Value& v, Dialect d, const Before&) {
 
 void no_call(const Value&, Dialect, const Before&) {
   EXPECT_EQ(SubprogramStack.depth, 0);
-  EXPECT_EQ(NcStatus.error_code, 0);
+  EXPECT_EQ(NcStatus.error_code, kNoAlarm);
 }
 
 const Row kRows[] = {
@@ -73,7 +73,8 @@ const Row kRows[] = {
     {"G10 L12 P# R1.", tables_unchanged},
     // An extra work offset beyond the table: the selection is ignored.
     {"G54.1 P#", tables_unchanged},
-    {"G04 P#", [](const Value&, Dialect, const Before&) { EXPECT_EQ(NcStatus.error_code, 0); }},
+    {"G04 P#",
+     [](const Value&, Dialect, const Before&) { EXPECT_EQ(NcStatus.error_code, kNoAlarm); }},
     {"G91 G81 Z-1. R1. L# F100", repeat_kept},
     {"G73 Z-1. R1. Q1. L# F100", repeat_kept},
     {"G83 Z-1. R1. Q1. K# F100",

@@ -63,7 +63,7 @@ TEST_F(Arcs, CentreAndSweepInG17) {
     EXPECT_NEAR(NcMove.start_radius, r, 1e-12);
     EXPECT_NEAR(NcMove.end_radius, r, 1e-12);
     EXPECT_NEAR(NcMove.arc_length, c.sweep * r, 1e-9);
-    EXPECT_EQ(NcStatus.error_code, 0);
+    EXPECT_EQ(NcStatus.error_code, kNoAlarm);
   }
 }
 
@@ -100,8 +100,8 @@ TEST_F(Arcs, OtherPlanesAndTheReversedPlane) {
   set_plane_axes();
   at(0, 0);
   parse("G02 X5. Y-5. I5. J0");
-  EXPECT_EQ(NcModalState.motion, 3);
-  EXPECT_EQ(NcModalState.plane, -17);
+  EXPECT_EQ(NcModalState.motion, kMotionCounterClockwise);
+  EXPECT_EQ(NcModalState.plane, -kPlaneXY);
   EXPECT_NEAR(NcMove.sweep, pi / 2, 1e-12);
 }
 
@@ -110,7 +110,7 @@ TEST_F(Arcs, FullCircleOnlyByCentreWords) {
   parse("G03 X0 Y0 R5.");
   EXPECT_EQ(NcMove.sweep, 0.0);
   EXPECT_EQ(NcMove.arc_length, 0.0);
-  EXPECT_EQ(NcStatus.error_code, 0);
+  EXPECT_EQ(NcStatus.error_code, kNoAlarm);
   // Without I, J, K the previous centre is kept; a closed arc then has no length either.
   parse("G02 X0 Y0 I5. J0");
   EXPECT_DOUBLE_EQ(NcMove.sweep, 2 * pi);
@@ -127,7 +127,7 @@ TEST_F(Arcs, RadiusErrors) {
   ControllerDef.r_tolerance = 0.1f;
   at(0, 0);
   parse("G02 X10.2 Y0 I5. J0 S100");
-  EXPECT_EQ(NcStatus.error_code, 1);
+  EXPECT_EQ(NcStatus.error_code, kAlarmArcRadii);
   EXPECT_EQ(NcBlockWords.s_word, 100);
   EXPECT_DOUBLE_EQ(NcMove.end_radius, 5.2);
   // 0.05 apart stays below it.
@@ -135,14 +135,16 @@ TEST_F(Arcs, RadiusErrors) {
   ControllerDef.r_tolerance = 0.1f;
   at(0, 0);
   parse("G02 X10.05 Y0 I5. J0");
-  EXPECT_EQ(NcStatus.error_code, 0);
+  EXPECT_EQ(NcStatus.error_code, kNoAlarm);
 
   // A centre on the start or the end: no direction. Apart in the plane it is error 1, even
   // with the default tolerance of a million; start = end = centre is an empty arc.
   struct Case {
     const char* block;
     int error;
-  } cases[] = {{"G02 X10. Y0 I0 J0", 1}, {"G02 X5. Y0 I5. J0", 1}, {"G02 X0 Y0 I0 J0", 0}};
+  } cases[] = {{"G02 X10. Y0 I0 J0", kAlarmArcRadii},
+               {"G02 X5. Y0 I5. J0", kAlarmArcRadii},
+               {"G02 X0 Y0 I0 J0", kNoAlarm}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.block);
     reset_nc_records();
@@ -161,9 +163,9 @@ TEST_F(Arcs, ZeroFeedCheck) {
     int check_f0;
     int error;
   } cases[] = {
-      {"G01 X10.", 1, 2},  {"G01 X0", 1, 0},  {"G00 X10.", 1, 0},
-      {"G01 X10.", 0, 0},  {"G01 X10. F100", 1, 0},
-      {"G02 X10. Y0 R5.", 1, 2},
+      {"G01 X10.", 1, kAlarmZeroFeed},  {"G01 X0", 1, kNoAlarm},  {"G00 X10.", 1, kNoAlarm},
+      {"G01 X10.", 0, kNoAlarm},  {"G01 X10. F100", 1, kNoAlarm},
+      {"G02 X10. Y0 R5.", 1, kAlarmZeroFeed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.block);
@@ -177,8 +179,8 @@ TEST_F(Arcs, ZeroFeedCheck) {
 TEST_F(Arcs, PluginArcs) {
   NcSelection.reader_slot = 0;
   NcMove.end = {0, 0, 0};
-  ReadPluginPath.motion = 3;
-  ReadPluginPath.plane = 17;
+  ReadPluginPath.motion = kMotionCounterClockwise;
+  ReadPluginPath.plane = kPlaneXY;
   double end[3] = {0, 0, 0}, centre[3] = {5, 0, 0};
   std::copy(end, end + 3, ReadPluginPath.end);
   std::copy(centre, centre + 3, ReadPluginPath.centre);
@@ -187,7 +189,7 @@ TEST_F(Arcs, PluginArcs) {
   ControllerDef.r_tolerance = 0.01f;
   ReadPluginPath.end[0] = 10.5;
   parse_nc_block("");
-  EXPECT_EQ(NcStatus.error_code, 1);
+  EXPECT_EQ(NcStatus.error_code, kAlarmArcRadii);
 }
 
 TEST_F(Arcs, HeidenhainCircleCentre) {

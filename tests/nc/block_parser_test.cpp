@@ -51,31 +51,31 @@ TEST_F(BlockParser, MotionPlaneAndDistanceCodes) {
       {"G01 ends a cycle", kDefault,
        [] { CannedCycleState.cycle = 81, CannedCycleState.r_level = 5.0; }, "G01",
        [] {
-         EXPECT_EQ(NcModalState.motion, 1);
-         EXPECT_EQ(NcModalState.programmed_motion, 1);
+         EXPECT_EQ(NcModalState.motion, kMotionLine);
+         EXPECT_EQ(NcModalState.programmed_motion, kMotionLine);
          EXPECT_EQ(CannedCycleState.cycle, 80);
          EXPECT_EQ(CannedCycleState.r_level, 0.0);
        }},
       {"G02", kDefault, nullptr, "G02",
        [] {
-         EXPECT_EQ(NcModalState.motion, 2);
+         EXPECT_EQ(NcModalState.motion, kMotionClockwise);
          EXPECT_EQ(CoordTransformState.arc_swap_pending, 1);
        }},
       {"G02 on a reversed plane", kDefault, [] { AxisMapping.plane_codes = {-17, 19, 18}; },
        "G17 G02",
        [] {
-         EXPECT_EQ(NcModalState.plane, -17);
-         EXPECT_EQ(NcModalState.motion, 3);
-         EXPECT_EQ(NcModalState.programmed_motion, 3);
+         EXPECT_EQ(NcModalState.plane, -kPlaneXY);
+         EXPECT_EQ(NcModalState.motion, kMotionCounterClockwise);
+         EXPECT_EQ(NcModalState.programmed_motion, kMotionCounterClockwise);
        }},
       {"last motion wins", kDefault, nullptr, "G01X10.G00Y5.",
        [] {
-         EXPECT_EQ(NcModalState.motion, 0);
+         EXPECT_EQ(NcModalState.motion, kMotionRapid);
          EXPECT_EQ(NcBlockWords.g_code, 0);
        }},
       {"G18", kDefault, nullptr, "G18",
        [] {
-         EXPECT_EQ(NcModalState.plane, 18);
+         EXPECT_EQ(NcModalState.plane, kPlaneZX);
          EXPECT_EQ(NcModalState.normal_axis, 1);
        }},
       {"G19", kOsp, nullptr, "G19", [] { EXPECT_EQ(NcModalState.normal_axis, 0); }},
@@ -92,10 +92,10 @@ TEST_F(BlockParser, MotionPlaneAndDistanceCodes) {
          EXPECT_EQ(NcBlockWords.g_code, 0);
          EXPECT_EQ(NcBlockWords.s_word, 0);
        }},
-      {"unlisted code", kDefault, [] { NcModalState.motion = 1; }, "G61",
+      {"unlisted code", kDefault, [] { NcModalState.motion = kMotionLine; }, "G61",
        [] {
          EXPECT_EQ(NcBlockWords.g_code, 61);
-         EXPECT_EQ(NcModalState.motion, 1);
+         EXPECT_EQ(NcModalState.motion, kMotionLine);
        }},
   });
 }
@@ -140,19 +140,19 @@ TEST_F(BlockParser, BlockEndingCodes) {
       {"G67", kOsp, nullptr, "G67 S5", [] { EXPECT_EQ(NcBlockWords.s_word, 0); }},
       {"G6.2 NURBS", kDefault, nullptr, "G6.2 S5",
        [] {
-         EXPECT_EQ(NcModalState.motion, 132);
+         EXPECT_EQ(NcModalState.motion, kMotionNurbs);
          EXPECT_EQ(NcBlockWords.s_word, 0);
        }},
       {"G06.2 with a blank", kDefault, nullptr, "G06.2 P4 S5",
-       [] { EXPECT_EQ(NcModalState.motion, 132); }},
-      {"plain G06", kDefault, [] { NcModalState.motion = 1; }, "G06 S5",
+       [] { EXPECT_EQ(NcModalState.motion, kMotionNurbs); }},
+      {"plain G06", kDefault, [] { NcModalState.motion = kMotionLine; }, "G06 S5",
        [] {
-         EXPECT_EQ(NcModalState.motion, 1);
+         EXPECT_EQ(NcModalState.motion, kMotionLine);
          EXPECT_EQ(NcBlockWords.s_word, 5);
        }},
       {"G132", kHeidenhain, nullptr, "G132 S5",
        [] {
-         EXPECT_EQ(NcModalState.motion, 132);
+         EXPECT_EQ(NcModalState.motion, kMotionNurbs);
          EXPECT_EQ(NcBlockWords.s_word, 0);
        }},
       // ";" ends the block wherever it stands outside a comment, inside a word text too.
@@ -444,7 +444,7 @@ TEST_F(BlockParser, CycleBlockThenG00) {
   EXPECT_EQ(NcModalState.feed, 100.0);
   parse("G00 X50.");
   EXPECT_EQ(CannedCycleState.cycle, 80);
-  EXPECT_EQ(NcModalState.motion, 0);
+  EXPECT_EQ(NcModalState.motion, kMotionRapid);
 }
 
 TEST_F(BlockParser, SpindleAndToolWords) {
@@ -577,8 +577,9 @@ TEST_F(BlockParser, RepeatCountsAndCycleWords) {
       {"L0 outside a cycle", kDefault, [] { ControllerDef.cycle_l0_ignore = 1; }, "L0", repeat_is(0)},
       {"L0 ignored in a cycle", kDefault, [] { CannedCycleState.cycle = 81, ControllerDef.cycle_l0_ignore = 1; },
        "L0", repeat_is(1)},
-      {"L on an arc", kDefault, [] { NcModalState.motion = 2; }, "L3", repeat_is(1)},
-      {"L on an arc on OSP", kOsp, [] { NcModalState.motion = 2; }, "L3", repeat_is(3)},
+      {"L on an arc", kDefault, [] { NcModalState.motion = kMotionClockwise; }, "L3", repeat_is(1)},
+      {"L on an arc on OSP", kOsp, [] { NcModalState.motion = kMotionClockwise; }, "L3",
+       repeat_is(3)},
       {"L on HEIDENHAIN", kHeidenhain, nullptr, "L3", repeat_is(1)},
       {"R outside a cycle: the arc radius", kDefault, nullptr, "R5.",
        [] {
@@ -662,7 +663,7 @@ TEST_F(BlockParser, WordsCommentsAndTheBlockStart) {
          NcBlockWords.ijk = {1.0, 1.0, 1.0};
          NcBlockWords.ijk_seen = 2;
          NcMove.arc_length = 4.0;
-         NcModalState.motion = 1;
+         NcModalState.motion = kMotionLine;
        },
        "S1",
        [] {
@@ -688,31 +689,31 @@ TEST_F(BlockParser, CodesAreMarkedOnlyInCheckMode) {
 TEST_F(BlockParser, ReadPluginBlocks) {
   NcSelection.reader_slot = 0;
   NcMove.end = {1.0, 1.0, 1.0};
-  ReadPluginPath.motion = 1;
+  ReadPluginPath.motion = kMotionLine;
   ReadPluginPath.end[0] = 5.0;
   ReadPluginPath.feed = 200.0;
-  ReadPluginPath.plane = 17;
+  ReadPluginPath.plane = kPlaneXY;
   parse_nc_block("");
   EXPECT_EQ(NcMove.start, (std::array<double, 3>{1.0, 1.0, 1.0}));
   EXPECT_EQ(NcMove.end, (std::array<double, 3>{5.0, 0.0, 0.0}));
   EXPECT_EQ(NcModalState.feed, 200.0);
-  EXPECT_EQ(NcModalState.motion, 1);
+  EXPECT_EQ(NcModalState.motion, kMotionLine);
 
-  ReadPluginPath.motion = 1003;  // a tool change does not move
+  ReadPluginPath.motion = kMotionPluginToolChange + 3;  // a tool change does not move
   CurrentTool.from_plugin = 1;
   parse_nc_block("");
   EXPECT_EQ(NcMove.start, NcMove.end);
   EXPECT_EQ(NcModalState.tool, 3);
   EXPECT_EQ(NcBlockWords.t_word, 3);
   EXPECT_EQ(CurrentTool.from_plugin, 0);
-  ReadPluginPath.motion = 1000;
+  ReadPluginPath.motion = kMotionPluginToolChange;
   parse_nc_block("");
   EXPECT_EQ(NcModalState.tool, 3);
 
-  ReadPluginPath.motion = 3;
-  ReadPluginPath.plane = 18;
+  ReadPluginPath.motion = kMotionCounterClockwise;
+  ReadPluginPath.plane = kPlaneZX;
   parse_nc_block("");
-  EXPECT_EQ(NcModalState.plane, 18);
+  EXPECT_EQ(NcModalState.plane, kPlaneZX);
   EXPECT_EQ(NcModalState.normal_axis, 1);
 }
 
@@ -724,7 +725,7 @@ struct StillThenMoving {
     ++calls;
     *motion = calls == 1 ? 1005 : 1;
     end[0] = calls >= 3 ? 10.0 : 0.0;
-    *plane = 17;
+    *plane = kPlaneXY;
     *result = calls <= 3 ? 1 : 0;
   }
 };

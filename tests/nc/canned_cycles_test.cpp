@@ -49,7 +49,7 @@ class CannedCyclesTest : public NcTest {
   void SetUp() override {
     NcTest::SetUp();
     CannedCycleRepeat = {};
-    RunState.run_mode = 1;
+    RunState.run_mode = kRunReal;
   }
 
   // Every point of the block: the first hole, then each further hole as the queue drains.
@@ -164,11 +164,11 @@ TEST_F(CannedCyclesTest, PecksOfG73AndG83) {
   const auto head = at(10, 10, {{R, 50}, {R, 2}});
   EXPECT_EQ(expand(b), cat(head, at(10, 10, {{F, -2}, {R, 2}, {R, -1}, {F, -6}, {R, 2}, {R, -5},
                                              {F, -10}, {R, 2}})));
-  for (int mode : {2, 3}) {  // skip and result runs: one feed to the bottom
+  for (int mode : {kRunSkip, kRunResult}) {  // one feed to the bottom
     RunState.run_mode = mode;
     EXPECT_EQ(expand(b), cat(head, at(10, 10, {{F, -10}, {R, 2}}))) << mode;
   }
-  RunState.run_mode = 1;
+  RunState.run_mode = kRunReal;
   b.cycle = 73;
   ControllerDef.g73_d = 1.0f;
   EXPECT_EQ(expand(b), cat(head, at(10, 10, {{F, -2}, {R, -1}, {F, -6}, {R, -5}, {F, -10},

@@ -56,7 +56,7 @@ TEST_F(CheckRunTest, RapidsOnlyKeepTheCutSentinelsAndTheStartIsNoPoint) {
   // The start (0,0,0) and a zero-length G00 and G01, a G92 and a G68 block add nothing.
   check("%\nG90 G00 X0 Y0 Z0\nG01 X0 F100\nG00 X5. Y-2. Z3.\nG92 X50. Y50. Z50.\n"
         "G68 X0 Y0 R30.\nG69\nM30\n%\n");
-  ASSERT_EQ(NcStatus.error_code, 0);
+  ASSERT_EQ(NcStatus.error_code, kNoAlarm);
   const CheckResultsRecord& r = CheckResults;
   expect_vec(r.max, 5, -2, 3);
   expect_vec(r.min, 5, -2, 3);
@@ -73,7 +73,7 @@ TEST_F(CheckRunTest, RapidsOnlyKeepTheCutSentinelsAndTheStartIsNoPoint) {
 TEST_F(CheckRunTest, FullCircleSpansTheRadiusAndAHelixItsRise) {
   check("%\nG90 G00 X10. Y0 Z0\nG01 F100\nG02 X10. Y0 I-10. J0\nG03 X10. Y0 Z-5. I-10. J0\n"
         "M30\n%\n");
-  ASSERT_EQ(NcStatus.error_code, 0);
+  ASSERT_EQ(NcStatus.error_code, kNoAlarm);
   const CheckResultsRecord& r = CheckResults;
   expect_vec(r.max, 10, 10, 0);
   expect_vec(r.min, -10, -10, -5);
@@ -91,13 +91,13 @@ TEST_F(CheckRunTest, ToolTipIsPathPlusTotalOffsetMinusShift) {
   ToolTable.shifts[1] = 2.5f;
   set_current_tool(1, 0, 0.0);
   check("%\nG90 G54 G01 X10. Y5. Z-1. F100\nM30\n%\n");
-  ASSERT_EQ(NcStatus.error_code, 0);
+  ASSERT_EQ(NcStatus.error_code, kNoAlarm);
   expect_vec(CheckResults.cut_max, 111, 57, -20.5);
   expect_vec(CheckResults.max, 111, 57, -20.5);
 }
 
 TEST_F(CheckRunTest, WaitChangerReadiesAtTAndChangesAtM6) {
-  MachineDef.atc_type = 2;
+  MachineDef.atc_type = kWaitChanger;
   check("%\nG90 G01 X10. F100\nT5\nG01 X20.\nG00 Z5.\nM6\nG01 X30.\nM30\n%\n");
   const CheckResultsRecord& r = CheckResults;
   EXPECT_EQ(r.tool_count, 2);
@@ -121,7 +121,7 @@ TEST_F(CheckRunTest, TwoChangesWithoutAMoveShareASlotHoldingTheSecondTool) {
 }
 
 TEST_F(CheckRunTest, Wait2SwapsTheWaitingToolIn) {
-  MachineDef.atc_type = 3;
+  MachineDef.atc_type = kWait2Changer;
   check("%\nG90 G00 X10.\nT2 M6\nG00 X20.\nT3 M6\nG00 X30.\nT4\nG00 X40.\nM30\n%\n");
   const CheckResultsRecord& r = CheckResults;
   // Pocket 1 waits at the start: the first change brings it (again), the second brings 2;
@@ -167,7 +167,7 @@ TEST_F(CheckRunTest, CodesWordsAndLineCount) {
   check("(HEAD)\n%\nG90 G00 X0 Y0\nG01 G43 Z-1. H3 F100 S12000\nX5. D7\nG02 X10. R2.5\n"
         "T2\nM30\n%\n");
   const CheckResultsRecord& r = CheckResults;
-  ASSERT_EQ(NcStatus.error_code, 0);
+  ASSERT_EQ(NcStatus.error_code, kNoAlarm);
   for (int g : {0, 1, 2, 43, 90}) EXPECT_EQ(r.g_seen[size_t(g)], 1) << g;
   EXPECT_EQ(r.g_seen[3], 0);
   EXPECT_EQ(r.m_seen[30], 1);
@@ -181,7 +181,7 @@ TEST_F(CheckRunTest, CodesWordsAndLineCount) {
 
 TEST_F(CheckRunTest, NoStartCodeIs3AndAMissingFileIs101WithTheEndSteps) {
   check("G90 G01 X10. F100\nM30\n");
-  EXPECT_EQ(NcStatus.error_code, 3);
+  EXPECT_EQ(NcStatus.error_code, kAlarmNoStartCode);
   EXPECT_EQ(CheckResults.feed_length, 0.0);
   EXPECT_EQ(CheckResults.line_count, 2);
 
@@ -189,7 +189,7 @@ TEST_F(CheckRunTest, NoStartCodeIs3AndAMissingFileIs101WithTheEndSteps) {
   NcSelection.path = dir->file("gone.nc");
   CheckResults.mode = 1;
   check_nc_program(nullptr);
-  EXPECT_EQ(NcStatus.error_code, 101);
+  EXPECT_EQ(NcStatus.error_code, kAlarmNcFileMissing);
   EXPECT_EQ(NcStatus.check_run, 0);
   EXPECT_EQ(NcSourceState.nc_file, nullptr);
   EXPECT_EQ(CurrentTool.number, 4);
@@ -201,7 +201,7 @@ TEST_F(CheckRunTest, ACurveIsMeasuredOnceAndItsArraysFreed) {
   // Order 2 over (0,0) - (10,0) - (10,10): 20 mm; the block after it is a rapid again.
   check("%\nG90 G00 X0 Y0 Z0\nG6.2 P2 X0 Y0 K0 F600\nX10. K0\nY10. K1.\nK2.\nK2.\nX20.\n"
         "M30\n%\n");
-  ASSERT_EQ(NcStatus.error_code, 0);
+  ASSERT_EQ(NcStatus.error_code, kNoAlarm);
   EXPECT_NEAR(CheckResults.feed_length, 20.0, 1e-9);
   EXPECT_NEAR(CheckResults.g00_length, 10.0, 1e-9);
   expect_vec(CheckResults.cut_max, 10, 10, 0);

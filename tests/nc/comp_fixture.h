@@ -39,12 +39,12 @@ struct CompTest : NcTest {
     next_motion();
     int p = ControllerDef.pre_read > 0 ? comp_lookahead_pending() : 0;
     if (pending) *pending = p;
-    if (NcStatus.error_code > 0 || !NcStatus.record_start || NcStatus.record_mark || p)
+    if (NcStatus.error_code > kNoAlarm || !NcStatus.record_start || NcStatus.record_mark || p)
       return false;
     make_path_move();
     ToolPosition = PathMove.end;
     int motion = NcModalState.motion;
-    bool arc = motion == 2 || motion == 3;
+    bool arc = is_arc_motion(motion);
     if (arc ? NcMove.arc_length == 0.0 : PathMove.start == PathMove.end) return false;
     last = {NcSourceState.move_line, motion, PathMove.start, PathMove.end};
     return true;
@@ -54,7 +54,7 @@ struct CompTest : NcTest {
   std::vector<CompMove> run() {
     std::vector<CompMove> moves;
     CompMove m{};
-    for (int calls = 0; NcStatus.end_state < 2 && NcStatus.error_code == 0 && calls < 10000;
+    for (int calls = 0; NcStatus.end_state < 2 && NcStatus.error_code == kNoAlarm && calls < 10000;
          ++calls)
       if (step(m)) moves.push_back(m);
     return moves;

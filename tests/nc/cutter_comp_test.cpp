@@ -27,7 +27,7 @@ struct Elements : NcTest {
     ControllerDef.unit_count = 1000;
   }
   static void line_block(Vec start, Vec end, double feed = 500) {
-    NcModalState.motion = 1;
+    NcModalState.motion = kMotionLine;
     NcMove.start = start;
     NcMove.end = end;
     NcModalState.feed = feed;
@@ -141,16 +141,16 @@ TEST_F(Elements, ReversedArcIsErrorSixOnlyWhenChecked) {
   adjust_offset_move(1);
   EXPECT_DOUBLE_EQ(next().start_radius, -2.0);
   EXPECT_DOUBLE_EQ(next().end_radius, -2.0);
-  EXPECT_EQ(NcStatus.error_code, 0);
+  EXPECT_EQ(NcStatus.error_code, kNoAlarm);
   ControllerDef.check_reverse_arc = 1;
   adjust_offset_move(1);
-  EXPECT_EQ(NcStatus.error_code, 6);
+  EXPECT_EQ(NcStatus.error_code, kAlarmReverseArc);
   // Exactly zero is not reversed.
-  NcStatus.error_code = 0;
+  NcStatus.error_code = kNoAlarm;
   arc_block(3, {5, 0, 0}, {0, 5, 0}, {0, 0, 0});
   adjust_offset_move(1);
   EXPECT_EQ(next().start_radius, 0.0);
-  EXPECT_EQ(NcStatus.error_code, 0);
+  EXPECT_EQ(NcStatus.error_code, kNoAlarm);
 }
 
 struct Corners : NcTest {
@@ -258,7 +258,7 @@ TEST_F(CompPrograms, TwelveZOnlyBlocksAfterG41) {
     size_t largest_buffer = 0;
     std::vector<CompMove> moves;
     CompMove m{};
-    while (NcStatus.end_state < 2 && NcStatus.error_code == 0) {
+    while (NcStatus.end_state < 2 && NcStatus.error_code == kNoAlarm) {
       if (step(m)) moves.push_back(m);
       largest_buffer = std::max(largest_buffer, CutterCompState.lookahead_lines.size());
     }
@@ -309,7 +309,7 @@ TEST_F(CompPrograms, ReversedArcNamesItsOwnLine) {
   program("%\nG90 G17 G01 F500.\nG41 D1 X0 Y0\nX10.\nG03 X13. Y3. R3.\nX20.\n%\n");
   ControllerDef.check_reverse_arc = 1;
   run();
-  EXPECT_EQ(NcStatus.error_code, 6);
+  EXPECT_EQ(NcStatus.error_code, kAlarmReverseArc);
   EXPECT_EQ(NcSourceState.move_line, 5);
 }
 
@@ -409,7 +409,7 @@ TEST_F(CompPrograms, G39FlagWaitsForAnOutsideCorner) {
   std::vector<CompMove> moves = run();
   int arcs = 0;
   for (const CompMove& m : moves) {
-    if (m.motion != 2) continue;
+    if (m.motion != kMotionClockwise) continue;
     ++arcs;
     EXPECT_EQ(m.line, 7);  // made when X100. is read: the corner at (50,50)
     expect_end(m, 50, 55, 0);

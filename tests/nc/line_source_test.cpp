@@ -104,7 +104,7 @@ TEST_F(LineSource, SyntaxCheckComesBeforeTheBlockSkip) {
   open_text("N1\n/1N2X\nN3\n");
   EXPECT_EQ(fetch(), "N1\n");
   EXPECT_EQ(fetch(), "");
-  EXPECT_EQ(NcStatus.error_code, 4);
+  EXPECT_EQ(NcStatus.error_code, kAlarmBadCharacter);
   EXPECT_EQ(NcStatus.bad_char, 'X');
   EXPECT_EQ(NcStatus.bad_char_position, 5);
   EXPECT_EQ(NcStatus.end_state, 0);
@@ -117,7 +117,7 @@ TEST_F(LineSource, SyntaxErrorOnLineFiveWithItsColumn) {
   open_text("N1\nN2\nN3\nN4\nG01 X1.\r\nN6\n");
   for (int i = 1; i <= 4; ++i) EXPECT_EQ(fetch(), "N" + std::to_string(i) + "\n");
   EXPECT_EQ(fetch(), "");
-  EXPECT_EQ(NcStatus.error_code, 4);
+  EXPECT_EQ(NcStatus.error_code, kAlarmBadCharacter);
   EXPECT_EQ(NcStatus.bad_char_position, 4);
   EXPECT_EQ(NcSourceState.file_line, 5);
   EXPECT_STREQ(NcSourceState.line_buffer.data(), "G01 X1.\n");  // the line end normalised
@@ -179,9 +179,9 @@ struct FakeReader {
                    int32_t* plane, double* feed, uint8_t*, int32_t*, int32_t* result) {
     ++calls;
     *block_number = calls <= int(numbers.size()) ? numbers[size_t(calls - 1)] : 0;
-    *motion = 1;
+    *motion = kMotionLine;
     end[0] = calls;
-    *plane = 17;
+    *plane = kPlaneXY;
     *feed = 100.0;
     *result = calls <= blocks ? 1 : 0;
   }
@@ -234,7 +234,7 @@ TEST_F(LineSource, PreviewOfTheFirstPluginBlock) {
   int32_t result = 0;
   read_plugin_path_preview(result);
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(NcSourceState.preview_motion, 1);
+  EXPECT_EQ(NcSourceState.preview_motion, kMotionLine);
   EXPECT_EQ(NcSourceState.preview_end[0], 1.0);
   EXPECT_EQ(ReadPluginPath.end[0], 0.0);
 }

@@ -35,15 +35,15 @@ TEST_F(InterpreterReset, StartOffsetByDialect) {
 
 TEST_F(InterpreterReset, StartStateFromTheToolPositionAndTheController) {
   ToolPosition = {1.0, 2.0, 3.0};
-  ControllerDef.initial_plane = 18;
+  ControllerDef.initial_plane = kPlaneZX;
   ControllerDef.return_level = 0;
   ControllerDef.decimal_point_mode = 3;
   ControllerDef.eor_char = '%';
-  NcModalState.motion = 2;
+  NcModalState.motion = kMotionClockwise;
   NcModalState.incremental = 1;
   NcModalState.tool = 7;
   NcModalState.modal_feed = 500.0;
-  NcStatus.error_code = 4;
+  NcStatus.error_code = kAlarmBadCharacter;
   NcStatus.end_state = 2;
   NcSourceState.file_line = 40;
   NcSourceState.move_line = 39;
@@ -64,16 +64,16 @@ TEST_F(InterpreterReset, StartStateFromTheToolPositionAndTheController) {
 
   reset_interpreter_state();
 
-  EXPECT_EQ(NcModalState.plane, 18);
+  EXPECT_EQ(NcModalState.plane, kPlaneZX);
   EXPECT_EQ(NcModalState.normal_axis, 1);
   EXPECT_EQ(NcModalState.return_level, 0);
   EXPECT_EQ(NcModalState.decimal_mode, 3);
   EXPECT_EQ(NcStatus.record_start, 0);  // the start-of-record line is still to come
-  EXPECT_EQ(NcModalState.motion, 0);
+  EXPECT_EQ(NcModalState.motion, kMotionRapid);
   EXPECT_EQ(NcModalState.incremental, 0);
   EXPECT_EQ(NcModalState.tool, 0);
   EXPECT_EQ(NcModalState.modal_feed, 0.0);
-  EXPECT_EQ(NcStatus.error_code, 0);
+  EXPECT_EQ(NcStatus.error_code, kNoAlarm);
   EXPECT_EQ(NcStatus.end_state, 0);
   EXPECT_EQ(NcSourceState.file_line, 0);
   EXPECT_EQ(NcSourceState.move_line, 0);
@@ -110,7 +110,7 @@ TEST_F(InterpreterReset, StartStateFromTheToolPositionAndTheController) {
 TEST_F(InterpreterReset, WhatIsNotResetSurvives) {
   NcBlockWords.ijk = {1.0, 2.0, 3.0};
   NcModalState.centre_mode = 2;
-  NcModalState.programmed_motion = 3;
+  NcModalState.programmed_motion = kMotionCounterClockwise;
   CoordTransformState.axis_factors = {2.0, 3.0, 4.0};
   CoordTransformState.scaling_factor = 5.0;
   CoordTransformState.scaling_centre = {1.0, 1.0, 1.0};
@@ -124,7 +124,7 @@ TEST_F(InterpreterReset, WhatIsNotResetSurvives) {
 
   EXPECT_EQ(NcBlockWords.ijk, (std::array<double, 3>{1.0, 2.0, 3.0}));
   EXPECT_EQ(NcModalState.centre_mode, 2);
-  EXPECT_EQ(NcModalState.programmed_motion, 3);
+  EXPECT_EQ(NcModalState.programmed_motion, kMotionCounterClockwise);
   EXPECT_EQ(CoordTransformState.axis_factors, (std::array<double, 3>{2.0, 3.0, 4.0}));
   EXPECT_EQ(CoordTransformState.scaling_factor, 5.0);
   EXPECT_EQ(CoordTransformState.scaling_centre, (std::array<double, 3>{1.0, 1.0, 1.0}));
@@ -177,18 +177,18 @@ TEST_F(PlaneMapping, ThroughTheAxisCodes) {
     int plane;
     int mapped, axis_1, axis_2, normal;
   } cases[] = {
-      {{17, 18, 19}, 17, 17, 0, 1, 2},
-      {{17, 18, 19}, 18, 18, 2, 0, 1},
-      {{17, 18, 19}, 19, 19, 1, 2, 0},
-      {{17, 18, 19}, 0, 19, 1, 2, 0},  // anything else counts as 19
+      {{kPlaneXY, kPlaneZX, kPlaneYZ}, kPlaneXY, kPlaneXY, 0, 1, 2},
+      {{kPlaneXY, kPlaneZX, kPlaneYZ}, kPlaneZX, kPlaneZX, 2, 0, 1},
+      {{kPlaneXY, kPlaneZX, kPlaneYZ}, kPlaneYZ, kPlaneYZ, 1, 2, 0},
+      {{kPlaneXY, kPlaneZX, kPlaneYZ}, 0, kPlaneYZ, 1, 2, 0},  // anything else counts as 19
       // X-CODE Y with Y-CODE X: codes -17, -19, -18.
-      {{-17, -19, -18}, 17, -17, 0, 1, 2},
-      {{-17, -19, -18}, 18, -19, 1, 2, 0},
-      {{-17, -19, -18}, 19, -18, 2, 0, 1},
+      {{-kPlaneXY, -kPlaneYZ, -kPlaneZX}, kPlaneXY, -kPlaneXY, 0, 1, 2},
+      {{-kPlaneXY, -kPlaneYZ, -kPlaneZX}, kPlaneZX, -kPlaneYZ, 1, 2, 0},
+      {{-kPlaneXY, -kPlaneYZ, -kPlaneZX}, kPlaneYZ, -kPlaneZX, 2, 0, 1},
       // The same with both axes reversed: -17, +19, +18.
-      {{-17, 19, 18}, 17, -17, 0, 1, 2},
-      {{-17, 19, 18}, 18, 19, 1, 2, 0},
-      {{-17, 19, 18}, 19, 18, 2, 0, 1},
+      {{-kPlaneXY, kPlaneYZ, kPlaneZX}, kPlaneXY, -kPlaneXY, 0, 1, 2},
+      {{-kPlaneXY, kPlaneYZ, kPlaneZX}, kPlaneZX, kPlaneYZ, 1, 2, 0},
+      {{-kPlaneXY, kPlaneYZ, kPlaneZX}, kPlaneYZ, kPlaneZX, 2, 0, 1},
   };
   for (const Case& c : cases) {
     AxisMapping.plane_codes = c.codes;
@@ -244,8 +244,9 @@ TEST_F(Mirror, ReversesArcsWhenOneAxisOfThePlaneIsMirrored) {
     int plane;
     int reverses;
   } cases[] = {
-      {{1, 0, 0}, 17, 1}, {{1, 1, 0}, 17, 0}, {{0, 0, 1}, 17, 0}, {{0, 0, 1}, 18, 1},
-      {{1, 0, 1}, 18, 0}, {{0, 0, 1}, -18, 1}, {{0, 1, 0}, 19, 1}, {{0, 0, 0}, 19, 0},
+      {{1, 0, 0}, kPlaneXY, 1}, {{1, 1, 0}, kPlaneXY, 0}, {{0, 0, 1}, kPlaneXY, 0},
+      {{0, 0, 1}, kPlaneZX, 1}, {{1, 0, 1}, kPlaneZX, 0}, {{0, 0, 1}, -kPlaneZX, 1},
+      {{0, 1, 0}, kPlaneYZ, 1}, {{0, 0, 0}, kPlaneYZ, 0},
   };
   for (const Case& c : cases) {
     CoordTransformState.mirror_axes = c.axes;

@@ -192,18 +192,21 @@ TEST_F(SyntaxCheck, InvalidCharactersAndDoublePoints) {
     int column;
     char bad;
   } cases[] = {
-      {"GXYZ.", "G01 X1.\n", 1, 4, 4, ' '},
-      {"GXYZ.", "X1.2.3\n", 1, 5, 5, 0},
-      {"GXYZ.", "X1.2Y3.4\n", 0, 0, 0, 0},
-      {"GXYZ.()", "G01(any thing, x.y.z)\n", 0, 0, 0, 0},
-      {"GXYZ.", "G01(a)\n", 1, 4, 4, '('},
-      {"GXYZ.()", "G01(a)Q\n", 1, 4, 7, 'Q'},
-      {"GXYZ.x", "X1.x2.\n", 1, 5, 6, 0},  // lower-case letters do not reset the count
-      {"GXYZ.#", "X1.#2.\n", 0, 0, 0, 0},
-      {"", "a b.c.\n", 1, 5, 6, 0},       // an empty list accepts every character
-      {"X", "X1\r\n", 0, 0, 0, 0},        // the line end is not examined
-      {"X", "\n", 0, 0, 0, 0},
-      {"X", "X1\r\r\n", 1, 4, 3, '\r'},   // only two line-end characters are dropped
+      {"GXYZ.", "G01 X1.\n", 1, kAlarmBadCharacter, 4, ' '},
+      {"GXYZ.", "X1.2.3\n", 1, kAlarmDoubleDecimalPoint, 5, 0},
+      {"GXYZ.", "X1.2Y3.4\n", 0, kNoAlarm, 0, 0},
+      {"GXYZ.()", "G01(any thing, x.y.z)\n", 0, kNoAlarm, 0, 0},
+      {"GXYZ.", "G01(a)\n", 1, kAlarmBadCharacter, 4, '('},
+      {"GXYZ.()", "G01(a)Q\n", 1, kAlarmBadCharacter, 7, 'Q'},
+      // Lower-case letters do not reset the count.
+      {"GXYZ.x", "X1.x2.\n", 1, kAlarmDoubleDecimalPoint, 6, 0},
+      {"GXYZ.#", "X1.#2.\n", 0, kNoAlarm, 0, 0},
+      // An empty list accepts every character.
+      {"", "a b.c.\n", 1, kAlarmDoubleDecimalPoint, 6, 0},
+      {"X", "X1\r\n", 0, kNoAlarm, 0, 0},  // the line end is not examined
+      {"X", "\n", 0, kNoAlarm, 0, 0},
+      // Only two line-end characters are dropped.
+      {"X", "X1\r\r\n", 1, kAlarmBadCharacter, 3, '\r'},
   };
   for (const Case& c : cases) {
     NcStatus = {};

@@ -61,7 +61,7 @@ TEST_F(NextMotionQueues, SplitPointsKeepTheBlockStart) {
   const std::vector<Move> m = run();
   ASSERT_EQ(m.size(), 3u);
   for (int i : {0, 1}) {
-    EXPECT_EQ(m[size_t(i)].motion, 0);
+    EXPECT_EQ(m[size_t(i)].motion, kMotionRapid);
     EXPECT_EQ(m[size_t(i)].start, (Vec{0, 0, 0}));  // the block's start during its points
     EXPECT_EQ(m[size_t(i)].line, 2);
   }
@@ -105,7 +105,7 @@ TEST_F(NextMotionQueues, LongIncrementalRepeatThroughASmallQueue) {
   // Hole 400 drills in one feed and returns to the initial level.
   const size_t last = m.size() - 2;
   EXPECT_EQ(m[last - 3].end, (Vec{4000, 0, 50}));
-  EXPECT_EQ(m[last - 1].motion, 1);
+  EXPECT_EQ(m[last - 1].motion, kMotionLine);
   EXPECT_EQ(m[last - 1].end, (Vec{4000, 0, -10}));
   EXPECT_EQ(m[last].end, (Vec{4000, 0, 50}));
   EXPECT_EQ(m.back().end, (Vec{0, 0, 50}));

@@ -130,7 +130,7 @@ TEST_F(NextMotion, QueuesInSourceOrder) {
 
   // Split points keep the block's start.
   next_motion();
-  EXPECT_EQ(NcModalState.motion, 0);
+  EXPECT_EQ(NcModalState.motion, kMotionRapid);
   EXPECT_EQ(NcMove.start, (Vec{0, 0, 0}));
   EXPECT_EQ(NcMove.end, (Vec{1, 0, 0}));
   EXPECT_EQ(NcBlockWords.s_word, 0);  // the words are cleared per call
@@ -143,20 +143,20 @@ TEST_F(NextMotion, QueuesInSourceOrder) {
 
   // The Z-only move keeps the plane coordinates.
   next_motion();
-  EXPECT_EQ(NcModalState.motion, 1);
+  EXPECT_EQ(NcModalState.motion, kMotionLine);
   EXPECT_EQ(NcMove.start, (Vec{2, 0, 0}));
   EXPECT_EQ(NcMove.end, (Vec{2, 0, 5}));
   EXPECT_EQ(NcMove.moved, 1);
 
   next_motion();
-  EXPECT_EQ(NcModalState.motion, 1);
+  EXPECT_EQ(NcModalState.motion, kMotionLine);
   EXPECT_EQ(NcMove.start, (Vec{2, 0, 5}));
   EXPECT_EQ(NcMove.end, (Vec{2, 3, 5}));
   EXPECT_EQ(NcMove.comp_inserted, 0);
 
   // Queued arcs get the shared centre and the sweep rule.
   next_motion();
-  EXPECT_EQ(NcModalState.motion, 2);
+  EXPECT_EQ(NcModalState.motion, kMotionClockwise);
   EXPECT_EQ(NcMove.centre, (Vec{2, 0, 5}));
   EXPECT_DOUBLE_EQ(NcMove.start_radius, 3.0);
   EXPECT_NEAR(NcMove.sweep, pi / 2, 1e-12);
@@ -217,7 +217,7 @@ TEST_F(NextMotion, ReferenceReturns) {
   // Point 1 undefined: the intermediate point, then the start position; then the next line.
   program("G91 G28 Z10.\nG00 X1.\n", ' ');
   next_motion();
-  EXPECT_EQ(NcModalState.motion, 0);
+  EXPECT_EQ(NcModalState.motion, kMotionRapid);
   EXPECT_EQ(NcMove.end, (Vec{0, 0, 60}));
   EXPECT_EQ(NcModalState.reference_return_leg, 1);
   PathMove.end = NcMove.end;

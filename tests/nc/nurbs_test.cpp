@@ -181,7 +181,7 @@ TEST_F(NurbsTest, BlockReadsPointsWeightsKnotsAndEndsAfterItsLines) {
              "K1.\nK1.\nK1.\n"
              "G01 X30.\n");
   const NurbsCurveRecord& c = NurbsCurve;
-  EXPECT_EQ(NcModalState.motion, 132);
+  EXPECT_EQ(NcModalState.motion, kMotionNurbs);
   EXPECT_EQ(c.allocated, 1);
   EXPECT_EQ(c.order, 3);  // the later P is no order
   EXPECT_EQ(NcModalState.feed, 1200.0);

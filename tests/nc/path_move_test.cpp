@@ -122,7 +122,7 @@ TEST_F(PathMoves, MirrorAndTheArcSwap) {
   move("G51.1 X5.");
   move("G01 X5. Y0 F100");
   move("G02 X10. Y5. I5. J0");
-  EXPECT_EQ(NcModalState.motion, 3);
+  EXPECT_EQ(NcModalState.motion, kMotionCounterClockwise);
   EXPECT_EQ(CoordTransformState.arc_swap_pending, 0);
   expect_vec(PathMove.end, 0, 5, 0);
   expect_vec(PathMove.centre, 0, 0, 0);
@@ -131,13 +131,13 @@ TEST_F(PathMoves, MirrorAndTheArcSwap) {
   EXPECT_DOUBLE_EQ(NcBlockWords.ijk[0], -5.0);
   // A following arc of the same code without a G word keeps the swapped direction.
   move("X5. Y10. I-5. J0");
-  EXPECT_EQ(NcModalState.motion, 3);
+  EXPECT_EQ(NcModalState.motion, kMotionCounterClockwise);
 
   // X and Y mirrored: the direction stays.
   reset_nc_records();
   move("G51.1 X0 Y0");
   move("G02 X10. Y0 I5. J0 F100");
-  EXPECT_EQ(NcModalState.motion, 2);
+  EXPECT_EQ(NcModalState.motion, kMotionClockwise);
   expect_vec(PathMove.end, -10, 0, 0);
   EXPECT_EQ(CoordTransformState.arc_swap_pending, 1);
 
@@ -147,9 +147,9 @@ TEST_F(PathMoves, MirrorAndTheArcSwap) {
   CutterCompState.side = 1;
   move("G02 X10. Y0 I5. J0 F100");
   EXPECT_EQ(CutterCompState.side, -1);
-  NcModalState.motion = 2;
+  NcModalState.motion = kMotionClockwise;
   move("X0 Y0 I-5. J0");
-  EXPECT_EQ(NcModalState.motion, 2);
+  EXPECT_EQ(NcModalState.motion, kMotionClockwise);
   EXPECT_EQ(CutterCompState.side, -1);
 }
 

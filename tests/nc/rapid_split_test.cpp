@@ -191,7 +191,7 @@ TEST_F(RapidSplitTest, UnknownGoesThroughTheFirstNodeAboveTheEndLevel) {
   CurrentTool.shift = 4.0f;
   EXPECT_EQ(split(9, {0, 0, 50}, {100, 100, 25}).size(), 6u);
   // No node query in the path displays.
-  RunState.run_mode = 4;
+  RunState.run_mode = kRunToolTipPath;
   EXPECT_EQ(split(9, {0, 0, 50}, {100, 100, 5}).size(), 6u);
 }
 
@@ -204,9 +204,9 @@ TEST_F(RapidSplitTest, NoSplitUnderRotationPathLineOrLineMode) {
   }
   CoordTransformState.rotation_state = 0;
   ControllerDef.g00_path = 1;
-  RunState.run_mode = 3;
+  RunState.run_mode = kRunResult;
   EXPECT_EQ(split(1, s, e).size(), 2u);
-  for (int mode : {4, 5}) {
+  for (int mode : {kRunToolTipPath, kRunCommandPointPath}) {
     RunState.run_mode = mode;
     EXPECT_TRUE(split(1, s, e).empty()) << mode;
     EXPECT_TRUE(split(9, {0, 0, 50}, {100, 100, 5}).empty()) << mode;

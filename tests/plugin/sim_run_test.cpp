@@ -201,7 +201,7 @@ TEST_F(SimRunTest, CallsInRunOrderAndTheWorkIsCutInPlace) {
                                       "QVSIMSTART", "QVSIMGETTOOL", "QVSIMGETTOOLLEN",
                                       "QVSIMGETARBOR"}));
   EXPECT_EQ(e.back(), "QVSIMEND");
-  EXPECT_EQ(RunState.run_mode, 0);
+  EXPECT_EQ(RunState.run_mode, kRunIdle);
   // (0, 0, 10) to (50, 0, 10) in one call with its own motion; the rapid before it is pure
   // Z or from the machine start.
   const auto c = cuts();
@@ -264,7 +264,7 @@ TEST_F(SimRunTest, NegativeResultEndsWithItsMessage) {
   EXPECT_NE(SideEffects.boxes.back().caption.find("Arbor interfered."), std::string::npos)
       << SideEffects.boxes.back().caption << " / " << SideEffects.boxes.back().text;
   EXPECT_EQ(ToolPosition, WorkOffsets.machine_start);
-  EXPECT_EQ(RunState.run_mode, 0);
+  EXPECT_EQ(RunState.run_mode, kRunIdle);
 }
 
 TEST_F(SimRunTest, RefusalsEndTheRunBeforeItStarts) {
@@ -291,7 +291,7 @@ TEST_F(SimRunTest, RefusalsEndTheRunBeforeItStarts) {
     other[0] = -777.0f;
     run();
     EXPECT_EQ(entries(), c.calls) << c.script;
-    EXPECT_EQ(RunState.run_mode, 0);
+    EXPECT_EQ(RunState.run_mode, kRunIdle);
     EXPECT_EQ(other[0] != -777.0f, c.undo_copy) << c.script;
   }
 }
@@ -313,7 +313,7 @@ TEST_F(SimRunTest, MissingStartCodeIsAlarm103AndNothingIsCut) {
   SideEffects.boxes.clear();
   run();
   EXPECT_TRUE(cuts().empty());
-  EXPECT_EQ(RunState.end_reason, 103);
+  EXPECT_EQ(RunState.end_reason, end_reason_of_alarm(kAlarmNoStartCode));
 }
 
 // The interpreter's error 101 is kept through the end: END, then the message of 201.
@@ -323,7 +323,7 @@ TEST_F(SimRunTest, UnopenableNcFileEndsWithAlarm101) {
   std::remove(dir.file("p.nc").c_str());
   run();
   EXPECT_TRUE(cuts().empty());
-  EXPECT_EQ(RunState.end_reason, 201);
+  EXPECT_EQ(RunState.end_reason, end_reason_of_alarm(kAlarmNcFileMissing));
   EXPECT_EQ(entries().back(), "QVSIMEND");
 }
 
@@ -432,7 +432,7 @@ TEST_F(SimRunTest, ReadPluginWithoutBlocksEndsAtOnce) {
   run();
   EXPECT_TRUE(cuts().empty());
   EXPECT_EQ(entries().back(), "QVREADCLOSE");
-  EXPECT_EQ(RunState.end_reason, 0);
+  EXPECT_EQ(RunState.end_reason, END_NORMAL);
 }
 
 TEST_F(SimRunTest, NonFiniteReadPluginBlockIsError1) {
@@ -442,7 +442,7 @@ TEST_F(SimRunTest, NonFiniteReadPluginBlockIsError1) {
   select("", "p.tnc");
   dir.write("script.txt", "PATH 1 0 0 0 10 0 0 0 17 0 0\nPATH 2 1 nan 0 10 0 0 0 17 300 0\n");
   run();
-  EXPECT_EQ(RunState.end_reason, 101);
+  EXPECT_EQ(RunState.end_reason, end_reason_of_alarm(kAlarmArcRadii));
 }
 
 // The NC-comment plug-in: "(QVTOOL FLAT 6)" makes the comment tool pocket 0's and the
@@ -782,15 +782,16 @@ TEST_F(SimRunTest, ToolChangesByTheChangerType) {
     std::vector<std::string> tools;  // the GETTOOL lines' type and diameter
   };
   const std::vector<Case> cases = {
-      {1, "%\nG00 X0 Y0 Z10.\nT2\nG01 X50. F300\nM30\n%\n", 2, 2, {"2 6", "1 8"}},
-      {2, "%\nG00 X0 Y0 Z10.\nT2\nG01 X50. F300\nM30\n%\n", 1, 2, {"2 6"}},
-      {2, "%\nG00 X0 Y0 Z10.\nT2\nG01 X50. F300\nM06\nG01 X0\nM30\n%\n", 2, 2, {"2 6", "1 8"}},
-      {3, "%\nG00 X0 Y0 Z10.\nT2 M06\nG01 X50. F300\nT3 M06\nG01 X0\nM30\n%\n", 2, 3,
-       {"2 6", "2 6", "1 8"}},
+      {kDirectChanger, "%\nG00 X0 Y0 Z10.\nT2\nG01 X50. F300\nM30\n%\n", 2, 2, {"2 6", "1 8"}},
+      {kWaitChanger, "%\nG00 X0 Y0 Z10.\nT2\nG01 X50. F300\nM30\n%\n", 1, 2, {"2 6"}},
+      {kWaitChanger, "%\nG00 X0 Y0 Z10.\nT2\nG01 X50. F300\nM06\nG01 X0\nM30\n%\n", 2, 2,
+       {"2 6", "1 8"}},
+      {kWait2Changer, "%\nG00 X0 Y0 Z10.\nT2 M06\nG01 X50. F300\nT3 M06\nG01 X0\nM30\n%\n",
+       2, 3, {"2 6", "2 6", "1 8"}},
       // Pocket 9 is undefined: its T is ignored, no change and no selection.
-      {3, "%\nG00 X0 Y0 Z10.\nT2 M06\nG01 X50. F300\nT9 M06\nG01 X0\nM30\n%\n", 1, 2,
-       {"2 6", "2 6"}},
-      {2, "%\nG00 X0 Y0 Z10.\nT9\nG01 X50. F300\nM30\n%\n", 1, 1, {"2 6"}},
+      {kWait2Changer, "%\nG00 X0 Y0 Z10.\nT2 M06\nG01 X50. F300\nT9 M06\nG01 X0\nM30\n%\n",
+       1, 2, {"2 6", "2 6"}},
+      {kWaitChanger, "%\nG00 X0 Y0 Z10.\nT9\nG01 X50. F300\nM30\n%\n", 1, 1, {"2 6"}},
   };
   start();
   for (const Case& c : cases) {
@@ -825,7 +826,7 @@ TEST_F(SimRunTest, SelectionAndAlarmEndRepaintTheToolDisplay) {
   drain();
   ASSERT_NE(AppWindows.tool_dialog, nullptr);
   select("%\nG00 X0 Y0 Z10.\nT2\nG01 X50. F300\nM30\n%\n");
-  MachineDef.atc_type = 2;
+  MachineDef.atc_type = kWaitChanger;
   DefineSettings.sound = 1;
   CurrentTool.selected_number = 1;
   RunState.tool_window_notice = 0;
@@ -842,7 +843,7 @@ TEST_F(SimRunTest, SelectionAndAlarmEndRepaintTheToolDisplay) {
   SideEffects.events.clear();
   SideEffects.boxes.clear();
   run();
-  EXPECT_EQ(RunState.end_reason, 103);
+  EXPECT_EQ(RunState.end_reason, end_reason_of_alarm(kAlarmNoStartCode));
   // Painted with notice 1 (the spindle tool drawn, the window titled by it) before the sound.
   EXPECT_EQ(RunState.tool_window_notice, 0);
   const int sound = side_effect_event_index("sound:SystemHand");

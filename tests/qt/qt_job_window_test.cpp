@@ -187,7 +187,7 @@ TEST_F(QtJobWindow, ATapOfThePauseKeyParksTheRun) {
   QTimer tapper;
   tapper.setInterval(0);
   QObject::connect(&tapper, &QTimer::timeout, [&] {
-    if (tapped || RunControl.executing == 0 || RunState.run_mode == 0) return;
+    if (tapped || RunControl.executing == 0 || RunState.run_mode == kRunIdle) return;
     QTest::keyPress(view, Qt::Key_Control);
     QTest::keyRelease(view, Qt::Key_Control);
     tapped = true;
@@ -199,11 +199,11 @@ TEST_F(QtJobWindow, ATapOfThePauseKeyParksTheRun) {
   EXPECT_EQ(RunState.resumable, 1);
   // "G" goes on to the end.
   QTest::keyClick(view, Qt::Key_G);
-  for (int i = 0; i < 100 && RunState.run_mode != 0; ++i) {
+  for (int i = 0; i < 100 && RunState.run_mode != kRunIdle; ++i) {
     QTest::qWait(10);
     drain();
   }
-  EXPECT_EQ(RunState.run_mode, 0);
+  EXPECT_EQ(RunState.run_mode, kRunIdle);
   EXPECT_EQ(RunState.resumable, 0);
 }
 
@@ -239,7 +239,7 @@ TEST_F(QtJobWindow, TheToolTipPathIsShownAsItIsDrawn) {
   QTimer poll_watch;
   poll_watch.setInterval(0);
   QObject::connect(&poll_watch, &QTimer::timeout, [&] {
-    if (!RunControl.executing || RunState.run_mode == 0) return;
+    if (!RunControl.executing || RunState.run_mode == kRunIdle) return;
     ++polls;
     for (const QPoint& p : drawn) unshown += region.painted.contains(p) ? 0 : 1;
     checked += int(drawn.size());
@@ -249,7 +249,7 @@ TEST_F(QtJobWindow, TheToolTipPathIsShownAsItIsDrawn) {
   send_message(main, WM_COMMAND, kCmdToolTipPath, 0);
   poll_watch.stop();
   view->removeEventFilter(&region);
-  EXPECT_EQ(RunState.run_mode, 0);
+  EXPECT_EQ(RunState.run_mode, kRunIdle);
   EXPECT_GE(polls, 2);
   EXPECT_GT(checked, 50);
   EXPECT_EQ(unshown, 0);
@@ -277,7 +277,7 @@ TEST_F(QtJobWindow, ARunsAlarmBoxShowsItsWholeCaption) {
   watcher.start();
   key_and_wait(Qt::Key_F5, kCmdResultMachining);
   watcher.stop();
-  EXPECT_EQ(RunState.end_reason, 1);
+  EXPECT_EQ(RunState.end_reason, END_G00);
   EXPECT_EQ(caption, "The tool was dameged. (G00 interference)");
   EXPECT_EQ(heading, caption);
   EXPECT_EQ(text.toStdString(), dir.path + "rapid.nc");
@@ -289,7 +289,7 @@ TEST_F(QtJobWindow, ARunsAlarmBoxShowsItsWholeCaption) {
 TEST_F(QtJobWindow, AWorkSavedAsWork1IsWork1DmfAndLoadsBack) {
   select("slot.nc");
   key_and_wait(Qt::Key_F5, kCmdResultMachining);
-  ASSERT_EQ(RunState.end_reason, 0);
+  ASSERT_EQ(RunState.end_reason, END_NORMAL);
   const std::vector<float> cut(WorkModel.heights, WorkModel.heights + WorkModel.node_count);
   when_file_dialog([](QFileDialog* d) {
     d->selectNameFilter(d->nameFilters().front());

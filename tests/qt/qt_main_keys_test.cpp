@@ -135,7 +135,7 @@ TEST_F(QtMainKeys, QtKeysDriveTheKeyTable) {
 
 TEST_F(QtMainKeys, GResumesAndEscapeEndsAPausedRun) {
   RunState.resumable = 1;
-  RunState.run_mode = 1;
+  RunState.run_mode = kRunReal;
   MainTimers.timer5 = set_timer(window, kTimerPausedRun, 500);
   QTest::keyClick(view, Qt::Key_G);
   drain();
@@ -147,7 +147,7 @@ TEST_F(QtMainKeys, GResumesAndEscapeEndsAPausedRun) {
   QTest::keyClick(view, Qt::Key_Escape);
   drain();
   EXPECT_EQ(RunState.resumable, 0);
-  EXPECT_EQ(RunState.run_mode, 0);
+  EXPECT_EQ(RunState.run_mode, kRunIdle);
   EXPECT_EQ(MainTimers.timer5, 0u);
   EXPECT_EQ(AppState.exit_code, -1);
 }

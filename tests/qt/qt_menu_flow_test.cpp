@@ -135,15 +135,15 @@ TEST(QtMenuFlow, SelectInTheDialogDefineAndMachineWithF5) {
 
   const ToolPositionRecord start = ToolPosition;
   QTest::keyClick(view, Qt::Key_F5);
-  for (int i = 0; i < 50 && (RunState.run_mode != 0 || RunState.end_reason != 0 ||
+  for (int i = 0; i < 50 && (RunState.run_mode != kRunIdle || RunState.end_reason != END_NORMAL ||
                              side_effect_event_index(f5_command()) < 0);
        ++i) {
     QTest::qWait(10);
     drain();
   }
   EXPECT_GE(side_effect_event_index(f5_command()), 0);
-  EXPECT_EQ(RunState.run_mode, 0);
-  EXPECT_EQ(RunState.end_reason, 0);
+  EXPECT_EQ(RunState.run_mode, kRunIdle);
+  EXPECT_EQ(RunState.end_reason, END_NORMAL);
   QTest::qWait(20);
   drain();
 
@@ -183,11 +183,11 @@ TEST(QtMenuFlow, SelectInTheDialogDefineAndMachineWithF5) {
   EXPECT_FALSE(action_of(top, kCmdSelectNc)->isEnabled());
   EXPECT_TRUE(action_of(top, kCmdSaveWork)->isEnabled());
   send_message(main, WM_COMMAND, kCmdResultMachining, 0);
-  for (int i = 0; i < 50 && RunState.run_mode != 0; ++i) {
+  for (int i = 0; i < 50 && RunState.run_mode != kRunIdle; ++i) {
     QTest::qWait(10);
     drain();
   }
-  EXPECT_EQ(RunState.run_mode, 0);
+  EXPECT_EQ(RunState.run_mode, kRunIdle);
   QTest::qWait(20);
   drain();
   EXPECT_TRUE(action_of(top, kCmdRadiusOffsets)->isEnabled());
@@ -219,11 +219,11 @@ TEST(QtMenuFlow, SelectInTheDialogDefineAndMachineWithF5) {
     }
   };
   machine();
-  for (int i = 0; i < 50 && RunState.run_mode != 0; ++i) {
+  for (int i = 0; i < 50 && RunState.run_mode != kRunIdle; ++i) {
     QTest::qWait(10);
     drain();
   }
-  ASSERT_EQ(RunState.run_mode, 0);
+  ASSERT_EQ(RunState.run_mode, kRunIdle);
   const std::vector<float> unpaused(WorkModel.heights, WorkModel.heights + WorkModel.node_count);
   ASSERT_LT(*std::min_element(unpaused.begin(), unpaused.end()), float(WorkModel.top_z + 1.0));
   WaitMCodeList.count = 1;
@@ -244,15 +244,15 @@ TEST(QtMenuFlow, SelectInTheDialogDefineAndMachineWithF5) {
   drain();
   EXPECT_EQ(RunState.resumable, 1);
   std::remove((dir.path + "waitfile").c_str());
-  for (int i = 0; i < 100 && RunState.run_mode != 0; ++i) {
+  for (int i = 0; i < 100 && RunState.run_mode != kRunIdle; ++i) {
     WindowMessage m;
     if (get_message(m, nullptr)) {
       translate_message(m);
       dispatch_message(m);
     }
   }
-  EXPECT_EQ(RunState.run_mode, 0);
-  EXPECT_EQ(RunState.end_reason, 0);
+  EXPECT_EQ(RunState.run_mode, kRunIdle);
+  EXPECT_EQ(RunState.end_reason, END_NORMAL);
   EXPECT_EQ(MainTimers.timer5, 0u);
   const std::vector<float> resumed(WorkModel.heights, WorkModel.heights + WorkModel.node_count);
   EXPECT_TRUE(resumed == unpaused);

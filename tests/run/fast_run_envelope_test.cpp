@@ -342,7 +342,7 @@ TEST_F(FastRunEnvelopeTest, EveryNodeLiesOnTheEnvelopeOfThePathMoves) {
     fresh_work(job);
     run_fast_machining(AppWindows.main_window, kCmdFastResultMachining);
     ASSERT_EQ(RunState.resumable, 0);
-    ASSERT_EQ(RunState.end_reason, 0);
+    ASSERT_EQ(RunState.end_reason, END_NORMAL);
     const Bytes unparked = bytes();
     const int64_t unparked_steps = RunControl.sub_steps;
 
@@ -392,7 +392,7 @@ TEST_F(FastRunEnvelopeTest, EveryNodeLiesOnTheEnvelopeOfThePathMoves) {
     SyncSettings.sync_mode = 0;
     SyncMapping = {};
     ASSERT_EQ(RunState.resumable, 0);
-    EXPECT_EQ(RunState.end_reason, 0);
+    EXPECT_EQ(RunState.end_reason, END_NORMAL);
     EXPECT_EQ("whole=" + std::to_string(whole) + " sub_step_moves=" + std::to_string(sub_step_moves),
               job.counts);
     EXPECT_EQ(RunControl.sub_steps, unparked_steps);
@@ -429,7 +429,7 @@ TEST_F(FastRunEnvelopeTest, EveryNodeLiesOnTheEnvelopeOfThePathMoves) {
     fresh_work(job);
     run_machining(AppWindows.main_window, kCmdResultMachining);
     ASSERT_EQ(RunState.resumable, 0);
-    EXPECT_EQ(RunState.end_reason, 0);
+    EXPECT_EQ(RunState.end_reason, END_NORMAL);
     const Bytes classic = bytes();
     int compared = 0, bounded = 0;
     bad = 0;

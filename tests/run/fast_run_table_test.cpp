@@ -48,7 +48,7 @@ TEST_F(FastTableTest, ProgressCaptionsByTheInterfaceLanguage) {
     AppState.english_ui = english;
     program(kSquare);
     fast();
-    EXPECT_EQ(RunState.end_reason, 0);
+    EXPECT_EQ(RunState.end_reason, END_NORMAL);
     ASSERT_FALSE(SideEffects.titles.empty());
     EXPECT_EQ(SideEffects.titles.front().rfind(english ? "Cutting" : "加工状況", 0), 0u)
         << SideEffects.titles.front();
@@ -70,7 +70,7 @@ TEST_F(FastTableTest, Mode2RepaintsOncePerWholeMoveAndMode3Never) {
     SideEffects.foreground = true;
     program(kSquare);
     fast(c.id);
-    EXPECT_EQ(RunState.end_reason, 0);
+    EXPECT_EQ(RunState.end_reason, END_NORMAL);
     EXPECT_EQ(RunControl.whole_moves, 3);
     EXPECT_EQ(RunControl.sub_steps, 1);
     EXPECT_EQ(count_events("view:repaint"), c.repaints);
@@ -86,7 +86,7 @@ TEST_F(FastTableTest, TheStopKeyOfMode3ActsAtTheNextTurn) {
   const char* nc = "%\nG00 X10. Y10. Z5.\nG01 Z0. F100\nG03 X10. Y10. I-4. J0. Z-2.\nG01 X25.\nM30\n%\n";
   program(nc);
   fast();
-  ASSERT_EQ(RunState.end_reason, 0);
+  ASSERT_EQ(RunState.end_reason, END_NORMAL);
   ASSERT_EQ(RunControl.whole_moves, 1);  // the side
   const std::vector<float> whole = heights();
   const int64_t all_steps = RunControl.sub_steps;
@@ -139,7 +139,7 @@ TEST_F(FastTableTest, BallHelixRadiusMillAndScribeGoToSubSteps) {
     ToolPosition = {10.0, 10.0, 5.0};
     program(std::string("%\nG01 Z-1. F100\n") + c.nc + "\nM30\n%\n");
     fast();
-    EXPECT_EQ(RunState.end_reason, 0);
+    EXPECT_EQ(RunState.end_reason, END_NORMAL);
     EXPECT_EQ(RunControl.whole_moves, 0);
     EXPECT_EQ(RunControl.sub_steps, 1 + c.sub_steps);
     EXPECT_GT(count_below_top(), 10);

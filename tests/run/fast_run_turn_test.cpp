@@ -61,7 +61,7 @@ TEST_F(FastTurnTest, M00ParksAndGResumesTheFastRunWhichEndsAsAnUnpausedOne) {
     EXPECT_EQ(go_until_done(), 2);  // "G" posts the fast command of the mode twice
     EXPECT_EQ(RunState.resumable, 0);
     EXPECT_EQ(RunState.fast_run, 0);
-    EXPECT_EQ(RunState.run_mode, 0);
+    EXPECT_EQ(RunState.run_mode, kRunIdle);
     EXPECT_EQ(RunState.end_reason, reason);
     EXPECT_EQ(ToolProfile.tool_clearance_margin, 0.5);  // margins back at the end
     EXPECT_TRUE(heights() == unpaused);
@@ -83,7 +83,7 @@ TEST_F(FastTurnTest, AWaitMCodeIsResumedByTimer5OnceItsFileIsGone) {
   EXPECT_EQ(tick_timer5(), 1);
   EXPECT_EQ(RunState.resumable, 0);
   EXPECT_EQ(RunState.fast_run, 0);
-  EXPECT_EQ(RunState.end_reason, 0);
+  EXPECT_EQ(RunState.end_reason, END_NORMAL);
   EXPECT_EQ(height(5, 5), -1.0f);
 }
 
@@ -91,13 +91,13 @@ TEST_F(FastTurnTest, TheHeadRefusesAParkedClassicRunAndClearsTheDetailedReportFl
   program("%\nG00 X5. Y5. Z5.\nG01 Z-1. F100\n%\n");
   RunState.resumable = 1;
   RunState.fast_run = 0;
-  RunState.run_mode = 3;
+  RunState.run_mode = kRunResult;
   EXPECT_EQ(fast(), 0);
   EXPECT_EQ(RunState.resumable, 1);
   EXPECT_EQ(RunState.fast_run, 0);
   EXPECT_EQ(height(5, 5), 0.0f);
   RunState.resumable = 0;
-  RunState.run_mode = 0;
+  RunState.run_mode = kRunIdle;
   // No work: nothing at all.
   WorkModel.state = 0;
   EXPECT_EQ(fast(), 0);

@@ -48,21 +48,25 @@ TEST_F(FinishRunTest, EndReasonTable) {
     int error, motion, limit;
     int reason;
   } cases[] = {
-      {"side and arbor", 1, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 5},
-      {"attachment", 0, 1, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 8},
-      {"arbor", 0, 0, 1, 1, 0, 1, 0, 0, 1, 0, 0, 1, 0, 2},
-      {"edge length", 0, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 1, 0, 3},
-      {"chip", 0, 0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 1, 0, 4},
-      {"spindle stopped", 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 9},
-      {"spindle stopped, pause setting", 0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 1, 0, 6},
-      {"low speed", 0, 0, 0, 0, 0, 1, 2, 1, 1, 50, 0, 1, 0, 10},
-      {"high speed", 0, 0, 0, 0, 0, 1, 1, 1, 1, 9000, 0, 1, 0, 10},
-      {"speed without a range", 0, 0, 0, 0, 0, 1, 1, 0, 1, 9000, 0, 1, 0, 6},
-      {"speed, untouched", 0, 0, 0, 0, 0, 0, 1, 1, 1, 9000, 0, 1, 0, 6},
-      {"interpreter alarm", 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 4, 1, 0, 104},
-      {"G00", 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 1},
-      {"limit", 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 1, 7},
-      {"too fast", 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 6},
+      {"side and arbor", 1, 0, 1, 0, 0, 1, 0, 0, 1, 0, kNoAlarm, kMotionLine, 0, END_TOOL_SIDE},
+      {"attachment", 0, 1, 1, 0, 0, 1, 0, 0, 1, 0, kNoAlarm, kMotionLine, 0, END_ATTACHMENT},
+      {"arbor", 0, 0, 1, 1, 0, 1, 0, 0, 1, 0, kNoAlarm, kMotionLine, 0, END_ARBOR},
+      {"edge length", 0, 0, 0, 1, 1, 1, 0, 0, 1, 0, kNoAlarm, kMotionLine, 0, END_EDGE_LENGTH},
+      {"chip", 0, 0, 0, 0, 1, 1, 0, 0, 1, 0, kNoAlarm, kMotionLine, 0, END_TIP_WIDTH},
+      {"spindle stopped", 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, kNoAlarm, kMotionLine, 0, END_SPINDLE_STOP},
+      {"spindle stopped, pause setting", 0, 0, 0, 0, 0, 1, 2, 0, 0, 0, kNoAlarm, kMotionLine, 0,
+       END_RAPID_FEED},
+      {"low speed", 0, 0, 0, 0, 0, 1, 2, 1, 1, 50, kNoAlarm, kMotionLine, 0, END_SPINDLE_SPEED},
+      {"high speed", 0, 0, 0, 0, 0, 1, 1, 1, 1, 9000, kNoAlarm, kMotionLine, 0, END_SPINDLE_SPEED},
+      {"speed without a range", 0, 0, 0, 0, 0, 1, 1, 0, 1, 9000, kNoAlarm, kMotionLine, 0,
+       END_RAPID_FEED},
+      {"speed, untouched", 0, 0, 0, 0, 0, 0, 1, 1, 1, 9000, kNoAlarm, kMotionLine, 0,
+       END_RAPID_FEED},
+      {"interpreter alarm", 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, kAlarmBadCharacter, kMotionLine, 0,
+       end_reason_of_alarm(kAlarmBadCharacter)},
+      {"G00", 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, kNoAlarm, kMotionRapid, 1, END_G00},
+      {"limit", 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, kNoAlarm, kMotionLine, 1, END_LIMIT},
+      {"too fast", 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, kNoAlarm, kMotionLine, 0, END_RAPID_FEED},
   };
   DefineSettings.spindle_speed_min = 100;
   DefineSettings.spindle_speed_max = 8000;
@@ -81,10 +85,10 @@ TEST_F(FinishRunTest, EndReasonTable) {
     NcStatus.error_code = c.error;
     NcModalState.motion = c.motion;
     RunState.limit_alarm = c.limit;
-    alarm_step(1);
+    alarm_step(kRunReal);
     finish_run();
     EXPECT_EQ(RunState.end_reason, c.reason) << c.what;
-    EXPECT_EQ(RunState.run_mode, 0) << c.what;
+    EXPECT_EQ(RunState.run_mode, kRunIdle) << c.what;
     EXPECT_EQ(RunState.step_state, 0) << c.what;
   }
 }
@@ -94,14 +98,14 @@ TEST_F(FinishRunTest, EscapeStopAndCleanEnd) {
   WorkOffsets.machine_start = {0.0, 0.0, 100.0};
   WorkOffsets.total_at_reset = {1.0, 2.0, 3.0};
   // An escape stop in mode 1: reason 0, the stop point kept, no message, no sound.
-  RunState.run_mode = 1;
+  RunState.run_mode = kRunReal;
   RunState.step_state = 1;
   RunState.stop_requested = 1;
   RunState.pause_request = 1;
   RunState.resumable = 1;
   ToolPosition = {5.0, 6.0, 7.0};
   finish_run();
-  EXPECT_EQ(RunState.end_reason, 0);
+  EXPECT_EQ(RunState.end_reason, END_NORMAL);
   EXPECT_EQ(RunState.stop_position, (std::array<double, 3>{5.0, 6.0, 7.0}));
   EXPECT_EQ(ToolPosition, WorkOffsets.machine_start);
   EXPECT_EQ(WorkOffsets.total, WorkOffsets.total_at_reset);
@@ -112,7 +116,7 @@ TEST_F(FinishRunTest, EscapeStopAndCleanEnd) {
   EXPECT_EQ(RunState.resumable, 0);
 
   // A clean end of a cutting run keeps the last position.
-  RunState.run_mode = 3;
+  RunState.run_mode = kRunResult;
   RunState.step_state = 1;
   ToolPosition = {8.0, 9.0, 10.0};
   WorkOffsets.total = {0.5, 0.5, 0.5};
@@ -124,7 +128,7 @@ TEST_F(FinishRunTest, EscapeStopAndCleanEnd) {
   // A clean end after a recorded interference clears the point.
   InterferencePoint.tool = 3;
   SaveSettings.view_t = 1;
-  RunState.run_mode = 2;
+  RunState.run_mode = kRunSkip;
   finish_run();
   EXPECT_EQ(InterferencePoint.tool, -1);
   EXPECT_EQ(RunState.tool_window_notice, 1);
@@ -133,10 +137,10 @@ TEST_F(FinishRunTest, EscapeStopAndCleanEnd) {
   // An escape stop before the start-of-record line is an error 3.
   NcStatus.record_start = 0;
   ControllerDef.eor_char = '%';
-  RunState.run_mode = 3;
+  RunState.run_mode = kRunResult;
   RunState.stop_requested = 1;
   finish_run();
-  EXPECT_EQ(RunState.end_reason, 103);
+  EXPECT_EQ(RunState.end_reason, end_reason_of_alarm(kAlarmNoStartCode));
 }
 
 TEST_F(FinishRunTest, Sounds) {
@@ -146,11 +150,12 @@ TEST_F(FinishRunTest, Sounds) {
     SideEffects.boxes_to_stderr = false;
     CutStepResult = {};
     RunState.limit_alarm = 0;
-    NcModalState.motion = 1;
-    if (reason_case == 0) NcModalState.motion = 0;   // 1
-    if (reason_case == 1) RunState.limit_alarm = 1;  // 7
-    if (reason_case == 3) CutStepResult.side_hit = 1;  // 5; case 2 gives 6
-    alarm_step(1);
+    NcModalState.motion = kMotionLine;
+    if (reason_case == 0) NcModalState.motion = kMotionRapid;  // END_G00
+    if (reason_case == 1) RunState.limit_alarm = 1;            // END_LIMIT
+    if (reason_case == 3) CutStepResult.side_hit = 1;          // END_TOOL_SIDE
+    // Case 2 ends on END_RAPID_FEED.
+    alarm_step(kRunReal);
     finish_run();
     std::vector<std::string> expected = {"sound:SystemHand"};
     if (reason_case != 3) expected.push_back("sound:play:pokin");
@@ -163,14 +168,14 @@ TEST_F(FinishRunTest, Sounds) {
   // An interpreter alarm: no pokin.
   side_effects_reset();
   SideEffects.boxes_to_stderr = false;
-  NcStatus.error_code = 2;
-  alarm_step(2);
+  NcStatus.error_code = kAlarmZeroFeed;
+  alarm_step(kRunSkip);
   finish_run();
   EXPECT_EQ(sound_events(), std::vector<std::string>{"sound:SystemHand"});
-  NcStatus.error_code = 0;
+  NcStatus.error_code = kNoAlarm;
 
   // A normal end in modes 1 and 2 stops the sounds and waits for the tool change sound.
-  for (int mode = 1; mode <= 5; ++mode) {
+  for (int mode = kRunReal; mode <= kRunCommandPointPath; ++mode) {
     side_effects_reset();
     SideEffects.boxes_to_stderr = false;
     RunState.run_mode = mode;
@@ -193,8 +198,13 @@ TEST_F(FinishRunTest, MessageOrderByMode) {
     int box;
     bool redraw_first;
   } cases[] = {
-      {1, 0, 1, false}, {2, 0, 1, false}, {3, 0, 1, true},
-      {4, 0, 0, false}, {5, 0, 0, false}, {4, 2, 1, false}, {5, 5, 1, false},
+      {kRunReal, kNoAlarm, 1, false},
+      {kRunSkip, kNoAlarm, 1, false},
+      {kRunResult, kNoAlarm, 1, true},
+      {kRunToolTipPath, kNoAlarm, 0, false},
+      {kRunCommandPointPath, kNoAlarm, 0, false},
+      {kRunToolTipPath, kAlarmZeroFeed, 1, false},
+      {kRunCommandPointPath, kAlarmDoubleDecimalPoint, 1, false},
   };
   for (const Case& c : cases) {
     side_effects_reset();
@@ -222,17 +232,17 @@ TEST_F(FinishRunTest, MessageOrderByMode) {
 
 TEST_F(FinishRunTest, ExitCodeOfAnUnattendedRun) {
   CommandLineRequest.exit_after_run = 1;
-  RunState.run_mode = 3;
+  RunState.run_mode = kRunResult;
   RunState.step_state = 1;
   finish_run();
   EXPECT_EQ(AppState.exit_code, 0);
   CutStepResult.edge_hit = 1;
-  alarm_step(3);
+  alarm_step(kRunResult);
   finish_run();
   EXPECT_EQ(AppState.exit_code, -1);
   AppState.exit_code = 0;
   CommandLineRequest.exit_after_run = 0;
-  alarm_step(3);
+  alarm_step(kRunResult);
   finish_run();
   EXPECT_EQ(AppState.exit_code, 0);
 }
@@ -244,8 +254,11 @@ TEST_F(FinishRunTest, ResultFilesClosedAndShown) {
   struct Case {
     int logging, no_open_results, mode;
     bool shown;
-  } cases[] = {{0, 0, 1, true}, {1, 0, 1, false}, {0, 1, 3, false}, {0, 0, 3, true},
-               {0, 0, 4, false}};
+  } cases[] = {{0, 0, kRunReal, true},
+               {1, 0, kRunReal, false},
+               {0, 1, kRunResult, false},
+               {0, 0, kRunResult, true},
+               {0, 0, kRunToolTipPath, false}};
   for (const Case& c : cases) {
     side_effects_reset();
     RequiredLengthFile.file = std::fopen(RequiredLengthFile.path.c_str(), "w");
@@ -262,7 +275,7 @@ TEST_F(FinishRunTest, ResultFilesClosedAndShown) {
   side_effects_reset();
   RunState.logging_run = 0;
   CommandLineRequest.no_open_results = 0;
-  RunState.run_mode = 1;
+  RunState.run_mode = kRunReal;
   finish_run();
   EXPECT_TRUE(SideEffects.spawns.empty());
   CheckModes.arbor = 0;
@@ -282,7 +295,7 @@ TEST_F(FinishRunTest, ResultFilesClosedAndShown) {
     LimitReport.which = c.which;
     LimitReport.record_count = c.count;
     CommandLineRequest.no_open_logs = c.no_open_logs;
-    RunState.run_mode = 1;
+    RunState.run_mode = kRunReal;
     finish_run();
     EXPECT_EQ(LimitReport.file, nullptr);
     if (*c.opened) {
@@ -310,7 +323,7 @@ TEST_F(FinishRunTest, ClosesTheNcDataAndTheSubprogramLevels) {
   SubprogramStack.files[1] = std::tmpfile();
   SubprogramStack.files[2] = std::tmpfile();
   SubprogramStack.level_line[2] = 4;
-  RunState.run_mode = 1;
+  RunState.run_mode = kRunReal;
   RunState.step_state = 1;
   std::strcpy(NcSourceState.line_buffer.data(), "G01X5.\n");
   NcSourceState.file_line = 9;

@@ -63,40 +63,40 @@ TEST_F(InterferenceTest, StopDecision) {
   };
   const Case cases[] = {
       {"no pause setting: every alarm step ends", modes(1, 3, 2, 2, 0, 0), 0, 0, 0, 0, 0, 1,
-       1, 100, 1, 0, 0, 1, ""},
-      {"rapid stop with an edge pause hit on G00", modes(1, 3, 3, 2, 0, 0), 0, 0, 0, 1, 0, 1, 0,
-       0, 1, 0, 1, 1, "OVER LENGTH"},
-      {"rapid stop, feed at the rapid rate", modes(1, 0, 3, 0, 0, 0), 0, 0, 0, 1, 0, 1, 1,
+       kMotionLine, 100, 1, 0, 0, 1, ""},
+      {"rapid stop with an edge pause hit on G00", modes(1, 3, 3, 2, 0, 0), 0, 0, 0, 1, 0, 1,
+       kMotionRapid, 0, 1, 0, 1, 1, "OVER LENGTH"},
+      {"rapid stop, feed at the rapid rate", modes(1, 0, 3, 0, 0, 0), 0, 0, 0, 1, 0, 1, kMotionLine,
        999999999.0, 1, 0, 1, 1, "OVER LENGTH"},
-      {"arbor pause: side and arbor hit mark TAPER only", modes(0, 4, 0, 0, 0, 0), 1, 0, 1, 0,
-       0, 1, 1, 100, 1, 0, 0, 0, "TAPER"},
-      {"arbor pause: attachment before arbor", modes(0, 4, 0, 0, 0, 0), 0, 1, 1, 0, 0, 1, 1,
-       100, 1, 0, 0, 0, "ATTATCHMENT"},
-      {"arbor stop", modes(0, 3, 3, 0, 0, 0), 0, 0, 1, 0, 0, 1, 1, 100, 1, 0, 1, 1, ""},
-      {"edge and chip pause", modes(0, 0, 3, 3, 0, 0), 0, 0, 0, 1, 1, 1, 1, 100, 1, 0, 0, 0,
-       "OVER LENGTH,OVER CHIP"},
-      {"chip stop, edge pause", modes(0, 0, 3, 2, 0, 0), 0, 0, 0, 1, 1, 1, 1, 100, 1, 0, 1, 1,
-       "OVER LENGTH"},
-      {"spindle pause, stopped", modes(0, 0, 0, 0, 2, 1), 0, 0, 0, 0, 0, 1, 1, 100, 0, 0, 0, 0,
-       "SPINDLE"},
-      {"spindle pause, low", modes(0, 0, 0, 0, 2, 1), 0, 0, 0, 0, 0, 1, 1, 100, 1, 50, 0, 0,
-       "LOW SPINDLE"},
-      {"spindle pause, over", modes(0, 0, 0, 0, 2, 1), 0, 0, 0, 0, 0, 1, 1, 100, 1, 9000, 0,
-       0, "OVER SPINDLE"},
-      {"spindle pause, reverse turning is never out of range", modes(0, 0, 0, 0, 2, 1), 0, 0,
-       0, 0, 0, 1, 1, 100, -1, 9000, 0, 1, ""},
-      {"spindle pause, untouched", modes(0, 0, 0, 0, 2, 1), 0, 0, 0, 0, 0, 0, 1, 100, 0, 0, 0,
-       1, ""},
-      {"spindle stop, stopped and touched", modes(0, 0, 3, 0, 1, 0), 0, 0, 0, 0, 0, 1, 1, 100,
-       0, 0, 1, 1, ""},
-      {"spindle stop, over the range", modes(0, 0, 3, 0, 1, 1), 0, 0, 0, 0, 0, 1, 1, 100, 1,
-       9000, 1, 1, ""},
-      {"rapid pause on G00", modes(2, 0, 0, 0, 0, 0), 0, 0, 0, 0, 0, 1, 0, 100, 1, 0, 0, 0,
-       "RAPID(G00)"},
-      {"rapid pause, too fast", modes(2, 0, 0, 0, 0, 0), 0, 0, 0, 0, 0, 1, 1, 1e9, 1, 0, 0, 0,
-       "TOO FAST"},
-      {"pause settings, nothing fired (a limit alarm)", modes(2, 4, 3, 3, 2, 1), 0, 0, 0, 0, 0,
-       0, 1, 100, 1, 500, 0, 1, ""},
+      {"arbor pause: side and arbor hit mark TAPER only", modes(0, 4, 0, 0, 0, 0), 1, 0, 1, 0, 0, 1,
+       kMotionLine, 100, 1, 0, 0, 0, "TAPER"},
+      {"arbor pause: attachment before arbor", modes(0, 4, 0, 0, 0, 0), 0, 1, 1, 0, 0, 1,
+       kMotionLine, 100, 1, 0, 0, 0, "ATTATCHMENT"},
+      {"arbor stop", modes(0, 3, 3, 0, 0, 0), 0, 0, 1, 0, 0, 1, kMotionLine, 100, 1, 0, 1, 1, ""},
+      {"edge and chip pause", modes(0, 0, 3, 3, 0, 0), 0, 0, 0, 1, 1, 1, kMotionLine, 100, 1, 0, 0,
+       0, "OVER LENGTH,OVER CHIP"},
+      {"chip stop, edge pause", modes(0, 0, 3, 2, 0, 0), 0, 0, 0, 1, 1, 1, kMotionLine, 100, 1, 0,
+       1, 1, "OVER LENGTH"},
+      {"spindle pause, stopped", modes(0, 0, 0, 0, 2, 1), 0, 0, 0, 0, 0, 1, kMotionLine, 100, 0, 0,
+       0, 0, "SPINDLE"},
+      {"spindle pause, low", modes(0, 0, 0, 0, 2, 1), 0, 0, 0, 0, 0, 1, kMotionLine, 100, 1, 50, 0,
+       0, "LOW SPINDLE"},
+      {"spindle pause, over", modes(0, 0, 0, 0, 2, 1), 0, 0, 0, 0, 0, 1, kMotionLine, 100, 1, 9000,
+       0, 0, "OVER SPINDLE"},
+      {"spindle pause, reverse turning is never out of range", modes(0, 0, 0, 0, 2, 1), 0, 0, 0, 0,
+       0, 1, kMotionLine, 100, -1, 9000, 0, 1, ""},
+      {"spindle pause, untouched", modes(0, 0, 0, 0, 2, 1), 0, 0, 0, 0, 0, 0, kMotionLine, 100, 0,
+       0, 0, 1, ""},
+      {"spindle stop, stopped and touched", modes(0, 0, 3, 0, 1, 0), 0, 0, 0, 0, 0, 1, kMotionLine,
+       100, 0, 0, 1, 1, ""},
+      {"spindle stop, over the range", modes(0, 0, 3, 0, 1, 1), 0, 0, 0, 0, 0, 1, kMotionLine, 100,
+       1, 9000, 1, 1, ""},
+      {"rapid pause on G00", modes(2, 0, 0, 0, 0, 0), 0, 0, 0, 0, 0, 1, kMotionRapid, 100, 1, 0, 0,
+       0, "RAPID(G00)"},
+      {"rapid pause, too fast", modes(2, 0, 0, 0, 0, 0), 0, 0, 0, 0, 0, 1, kMotionLine, 1e9, 1, 0,
+       0, 0, "TOO FAST"},
+      {"pause settings, nothing fired (a limit alarm)", modes(2, 4, 3, 3, 2, 1), 0, 0, 0, 0, 0, 0,
+       kMotionLine, 100, 1, 500, 0, 1, ""},
   };
   DefineSettings.spindle_speed_min = 100.0;
   DefineSettings.spindle_speed_max = 8000.0;
@@ -120,7 +120,7 @@ TEST_F(InterferenceTest, BlockRecordsGolden) {
   CheckModes.tip = 3;
   CheckModes.arbor = 4;
   CheckModes.any_pause = 1;
-  NcModalState.motion = 1;
+  NcModalState.motion = kMotionLine;
   NcModalState.feed = 300;
   RunState.step_state = 4;
 
@@ -173,7 +173,7 @@ TEST_F(InterferenceTest, DetailedReportGolden) {
   CheckModes.edge_length = 3;
   CheckModes.arbor = 4;
   CheckModes.any_pause = 1;
-  NcModalState.motion = 1;
+  NcModalState.motion = kMotionLine;
   NcModalState.feed = DefineSettings.rapid_feedrate;
   NcSourceState.file_line = 7;
   set_line("G01X10.\n");

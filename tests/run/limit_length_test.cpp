@@ -142,7 +142,7 @@ TEST_F(LimitTest, ALimitAlarmEndsTheRunWhateverPauseKindFiresWithIt) {
   CheckModes.spindle = 2;
   CheckModes.any_pause = 1;
   NcModalState.spindle = 0;
-  NcModalState.motion = 1;
+  NcModalState.motion = kMotionLine;
   CutStepResult.touched = 1;
   EXPECT_EQ(check_interference_stop(), 0);  // the spindle alone pauses later
   EXPECT_EQ(InterferenceLog.kind_flags[KIND_SPINDLE], 1);
@@ -241,7 +241,7 @@ TEST_F(RequiredLengthTest, LinePartsByHand) {
 TEST_F(RequiredLengthTest, WrittenOncePerToolUseWhateverTheLocale) {
   CheckModes.arbor = 1;
   CurrentTool.arbor.present = 1;
-  RunState.run_mode = 1;
+  RunState.run_mode = kRunReal;
   AppState.english_ui = 1;
   RequiredLengthFile.file = std::tmpfile();
   RequiredLengthFile.values[0] = 41.25;
@@ -257,9 +257,9 @@ TEST_F(RequiredLengthTest, WrittenOncePerToolUseWhateverTheLocale) {
   EXPECT_EQ(RequiredLengthFile.move_seen, 0);
   // Run mode 4, or no check in its compute setting: nothing.
   RequiredLengthFile.move_seen = 1;
-  RunState.run_mode = 4;
+  RunState.run_mode = kRunToolTipPath;
   write_required_length_lines(0, 0);
-  RunState.run_mode = 1;
+  RunState.run_mode = kRunReal;
   CheckModes.arbor = 2;
   write_required_length_lines(0, 0);
   EXPECT_EQ(read_all(RequiredLengthFile.file), "T03:R3BALL:Length=  42.250\n");
@@ -273,7 +273,7 @@ TEST_F(RequiredLengthTest, TwoToolChangesWriteThreeLinesTheLastClean) {
   program("%\nT1 M06\nG00 X5. Y5. Z5.\nG01 Z-1. F100\nT2 M06\nG01 X10.\nT7 M06\nG01 X15.\n"
           "M30\n%\n");
   EXPECT_EQ(run(kCmdResultMachining), 0);
-  EXPECT_EQ(RunState.end_reason, 0);
+  EXPECT_EQ(RunState.end_reason, END_NORMAL);
   const std::string text = dir->read("height.txt");
   const size_t first = text.find('\n') + 1;
   // Every tool cut 1 deep: an edge of 1 needed, printed with 1 added.

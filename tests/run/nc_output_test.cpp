@@ -34,7 +34,7 @@ struct NcOutputTest : RunTest {
     OptimizeSettings.cut_data = 0;
     OptimizeSettings.opt_aircut = 0;
     OptimizeSettings.opt_cut = 1;
-    NcModalState.plane = 17;
+    NcModalState.plane = kPlaneXY;
     RunState.optimise_output = 1;
   }
   static void g92(double x, double y, double z) {
@@ -128,19 +128,19 @@ TEST_F(NcOutputTest, FeedChoiceRowByRow) {
     int motion, output_class, opt_cut, opt_aircut, pending_class, general;
     int feed;
   } cases[] = {
-      {0, 0, 1, 1, -1, 1, 640},   // G00 escape: the programmed feed
-      {0, 1, 0, 1, -1, 1, 100},   // G00 cut, OPT-CUT NO: the lowest feed
-      {0, 1, 1, 1, -1, 1, 100},   // G00 cut, OPTIMIZE: the table
-      {0, 1, 2, 1, 0, 1, 100},    // after an escape: the lowest
-      {1, 1, 1, 1, -1, 1, 100},   // feed move cut, OPTIMIZE: the table
-      {1, 1, 1, 1, 0, 1, 100},    // after an escape
-      {1, 1, 0, 1, -1, 1, 640},   // OPT-CUT NO: programmed
-      {1, 1, 2, 1, -1, 1, 640},   // OPT-CUT ESCAPE: programmed
-      {1, 0, 1, 2, -1, 1, 300},   // air, MAXOPTF: the highest table feed
-      {1, 0, 1, 2, -1, 0, 9000},  // MAXOPTF without a general table: the machine maximum
-      {2, 0, 1, 3, -1, 1, 9000},  // another word: the machine maximum
-      {1, 0, 1, 0, -1, 1, 640},   // air, OPT-AIRCUT NO: programmed
-      {3, 0, 1, 1, -1, 1, 640},   // air, ESCAPE: programmed
+      {kMotionRapid, 0, 1, 1, -1, 1, 640},             // G00 escape: the programmed feed
+      {kMotionRapid, 1, 0, 1, -1, 1, 100},             // G00 cut, OPT-CUT NO: the lowest feed
+      {kMotionRapid, 1, 1, 1, -1, 1, 100},             // G00 cut, OPTIMIZE: the table
+      {kMotionRapid, 1, 2, 1, 0, 1, 100},              // after an escape: the lowest
+      {kMotionLine, 1, 1, 1, -1, 1, 100},              // feed move cut, OPTIMIZE: the table
+      {kMotionLine, 1, 1, 1, 0, 1, 100},               // after an escape
+      {kMotionLine, 1, 0, 1, -1, 1, 640},              // OPT-CUT NO: programmed
+      {kMotionLine, 1, 2, 1, -1, 1, 640},              // OPT-CUT ESCAPE: programmed
+      {kMotionLine, 0, 1, 2, -1, 1, 300},              // air, MAXOPTF: the highest table feed
+      {kMotionLine, 0, 1, 2, -1, 0, 9000},  // MAXOPTF without a general table: the machine maximum
+      {kMotionClockwise, 0, 1, 3, -1, 1, 9000},        // another word: the machine maximum
+      {kMotionLine, 0, 1, 0, -1, 1, 640},              // air, OPT-AIRCUT NO: programmed
+      {kMotionCounterClockwise, 0, 1, 1, -1, 1, 640},  // air, ESCAPE: programmed
   };
   for (const Case& c : cases) {
     NcModalState.motion = c.motion;
@@ -154,7 +154,7 @@ TEST_F(NcOutputTest, FeedChoiceRowByRow) {
   // The lowest feed after an escape even when the table would give more.
   SubStepState.volume_rate = 0;
   CurrentTool.feed_table.defined[0] = 1;
-  NcModalState.motion = 1;
+  NcModalState.motion = kMotionLine;
   OptimizeSettings.opt_cut = 1;
   NcOutputState.pending_class = 0;
   OptFeedRange.lowest = 50;
@@ -215,10 +215,10 @@ TEST_F(NcOutputTest, BlocksOfTheEdgeCases) {
       {"G18 writes its plane, K before I, zero words omitted",
        [] {
          g92(0, 0, 0);
-         NcModalState.plane = 18;
+         NcModalState.plane = kPlaneZX;
          PathMove.centre = {5, 0, -5};
          step(2, 2, 500, {10, 0, 0}, 0, 1);
-         NcModalState.plane = 17;
+         NcModalState.plane = kPlaneXY;
          PathMove.centre = {10, 3, 0};
          step(3, 3, 500, {10, 6, 0}, 0, 1);
        },
@@ -262,7 +262,7 @@ TEST_F(NcOutputTest, BlocksOfTheEdgeCases) {
          OptimizeSettings.opt_aircut = 1;
          g92(0, 0, 0);
          // As an escape leaves it: in rapid motion, the last point not yet written.
-         NcOutputState.last_motion = 0;
+         NcOutputState.last_motion = kMotionRapid;
          NcOutputState.last_feed = 100;
          NcOutputState.last_point = {5, 0, 1};
          step(3, 1, 500, {6, 0, -1}, 2500, 1);
@@ -275,7 +275,7 @@ TEST_F(NcOutputTest, BlocksOfTheEdgeCases) {
     SCOPED_TRACE(s.name);
     OptimizeSettings.opt_aircut = 0;
     OutputDataSettings.machine_type = 1;
-    NcModalState.plane = 17;
+    NcModalState.plane = kPlaneXY;
     open_nc_outputs();
     s.feed();
     EXPECT_EQ(output(), s.expected);

@@ -41,7 +41,7 @@ struct NurbsRunTest : TurnTest {
 TEST_F(NurbsRunTest, SamplesAreSubStepsNumberedOverTheCurve) {
   program(kLegs);
   run(kCmdSkipMachining);
-  EXPECT_EQ(RunState.end_reason, 0);
+  EXPECT_EQ(RunState.end_reason, END_NORMAL);
   // The air move, the plunge 1 to 6, then the curve 1 to 22 across its two spans.
   std::vector<int> expected = {1, 1, 2, 3, 4, 5, 6};
   for (int i = 1; i <= 22; ++i) expected.push_back(i);
@@ -53,7 +53,7 @@ TEST_F(NurbsRunTest, SamplesAreSubStepsNumberedOverTheCurve) {
   for (int c = 5; c <= 15; ++c) EXPECT_EQ(height(c, 5), -1.0f) << c;
   for (int r = 5; r <= 15; ++r) EXPECT_EQ(height(15, r), -1.0f) << r;
   EXPECT_EQ(height(10, 10), 0.0f);
-  EXPECT_EQ(NcModalState.motion, 0);
+  EXPECT_EQ(NcModalState.motion, kMotionRapid);
   EXPECT_EQ(NurbsCurve.allocated, 0);
 }
 
@@ -97,7 +97,7 @@ TEST_F(NurbsRunTest, DrawnPointsAreTheSamplesAsCutWithOffsetsAndShift) {
   CurrentTool.shift = 2.0f;
   CutterCompState.length_mode = 1;
   CutterCompState.length_offset = 10.0;
-  RunState.run_mode = 4;
+  RunState.run_mode = kRunToolTipPath;
   // The start of the curve, then the six samples the runs cut.
   const std::vector<std::array<double, 3>> points = nurbs_path_points();
   ASSERT_EQ(points.size(), 7u);
@@ -109,7 +109,7 @@ TEST_F(NurbsRunTest, DrawnPointsAreTheSamplesAsCutWithOffsetsAndShift) {
     EXPECT_NEAR(points[i][1], xy[i][1] + 2.0 + 0.5, 1e-12);
     EXPECT_NEAR(points[i][2], 0.0 + 10.0 - 2.0 + 3.0, 1e-12);
   }
-  RunState.run_mode = 5;  // the command point: no shift
+  RunState.run_mode = kRunCommandPointPath;  // the command point: no shift
   EXPECT_NEAR(nurbs_path_points()[0][2], 13.0, 1e-12);
 }
 
@@ -121,7 +121,7 @@ TEST_F(NurbsRunTest, SamplesOffTheWorkArePassedOver) {
           "X15. Y5. Q0\nQ1.\nQ1.\nQ1.\nM30\n%\n");
   run(kCmdResultMachining);
   EXPECT_EQ(RunState.resumable, 0);
-  EXPECT_EQ(RunState.end_reason, 0);
+  EXPECT_EQ(RunState.end_reason, END_NORMAL);
   EXPECT_EQ(ToolPosition, (std::array<double, 3>{15.0, 5.0, -1.0}));
   EXPECT_GE(RunControl.sub_steps, int64_t(INT_MAX));
   EXPECT_EQ(height(5, 5), -1.0f);
@@ -143,7 +143,7 @@ TEST_F(NurbsRunTest, DrawingPassesOverSamplesOffTheWindow) {
                        {1, 1, 1}};
   NurbsCurve.knots = {0, 0, 0, 1, 1, 1};
   DefineSettings.move_pitch = 5.0;
-  RunState.run_mode = 4;
+  RunState.run_mode = kRunToolTipPath;
   ViewSurface.client_rect = {0, 0, 800, 600};
   ViewSurface.center = {400.5, 300.5};
   ViewState.scale = 4.0;

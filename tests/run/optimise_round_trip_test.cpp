@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "records/nc_codes.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -118,7 +119,7 @@ std::vector<Move> parse_moves(const std::string& text, std::string& problems) {
     m.motion = std::stoi(g.substr(1));
     for (double& v : m.start) f >> v;
     for (double& v : m.end) f >> v;
-    if (m.motion == 2 || m.motion == 3)
+    if (m.motion == kMotionClockwise || m.motion == kMotionCounterClockwise)
       for (double& v : m.centre) f >> v;
     out.push_back(m);
   }
@@ -130,7 +131,7 @@ std::vector<Move> parse_moves(const std::string& text, std::string& problems) {
 // (G02) or counter-clockwise in the plane's (first, second) axes: XY, ZX, YZ.
 std::vector<P3> sample(const Move& m, double step) {
   std::vector<P3> pts;
-  if (m.motion != 2 && m.motion != 3) {
+  if (m.motion != kMotionClockwise && m.motion != kMotionCounterClockwise) {
     const double len = std::hypot(m.end[0] - m.start[0], m.end[1] - m.start[1],
                                   m.end[2] - m.start[2]);
     const int n = std::max(1, int(std::ceil(len / step)));
@@ -151,10 +152,10 @@ std::vector<P3> sample(const Move& m, double step) {
   const double rs = std::hypot(s1, s2), re = std::hypot(e1, e2);
   const double ts = std::atan2(s2, s1), te = std::atan2(e2, e1);
   const double two_pi = 2 * std::numbers::pi;
-  double sweep = m.motion == 3 ? te - ts : ts - te;
+  double sweep = m.motion == kMotionCounterClockwise ? te - ts : ts - te;
   sweep = std::fmod(std::fmod(sweep, two_pi) + two_pi, two_pi);
   if (sweep < 1e-9) sweep = two_pi;
-  if (m.motion == 2) sweep = -sweep;
+  if (m.motion == kMotionClockwise) sweep = -sweep;
   const double len = std::abs(sweep) * std::max(rs, re) + std::abs(m.end[normal] - m.start[normal]);
   const int n = std::max(2, int(std::ceil(len / step)));
   for (int i = 0; i <= n; ++i) {

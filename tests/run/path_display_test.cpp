@@ -33,7 +33,7 @@ struct ColouredReader {
     *line = block + 1;
     *motion = block == 0 ? 0 : 1;
     for (int a = 0; a < 3; ++a) end[a] = ends[block][a];
-    *plane = 17;
+    *plane = kPlaneXY;
     *feed = 100.0;
     *colour_index = colour;
     ++block;

@@ -63,9 +63,9 @@ struct FakeReader {
                         dialogs != int(SideEffects.dialogs.size());
     }
     *block_number = calls;
-    *motion = 0;
+    *motion = kMotionRapid;
     end[0] = 10.0 * calls, end[1] = 5.0, end[2] = 20.0;
-    *plane = 17;
+    *plane = kPlaneXY;
     *feed = 0.0;
     *colour = 0;
     *result = calls <= blocks ? 1 : 0;
@@ -106,15 +106,16 @@ TEST_F(RunCommandTest, EachIdGivesItsModeCaptionAndUndoCopy) {
     const char* caption_en;
     const char* caption_ja;
   } cases[] = {
-      {kCmdRealMachining, 1, 0, 1, "Cutting", "加工中"},
-      {kCmdSkipMachining, 2, 0, 1, "Cutting", "加工中"},
-      {kCmdResultMachining, 3, 0, 1, "Cutting", "加工中"},
-      {kCmdOptimisedOutput, 3, 1, 1, "Optimizing", "最適化中"},
-      {kCmdToolTipPath, 4, 0, 0, "Drawing Path", "工具先端パス表示"},
-      {kCmdCommandPointPath, 5, 0, 0, "Drawing Path", "指令点パス表示"},
+      {kCmdRealMachining, kRunReal, 0, 1, "Cutting", "加工中"},
+      {kCmdSkipMachining, kRunSkip, 0, 1, "Cutting", "加工中"},
+      {kCmdResultMachining, kRunResult, 0, 1, "Cutting", "加工中"},
+      {kCmdOptimisedOutput, kRunResult, 1, 1, "Optimizing", "最適化中"},
+      {kCmdToolTipPath, kRunToolTipPath, 0, 0, "Drawing Path", "工具先端パス表示"},
+      {kCmdCommandPointPath, kRunCommandPointPath, 0, 0, "Drawing Path", "指令点パス表示"},
       // A notification code in the high word: not a run id of its own.
-      {(uintptr_t(1) << 16) | kCmdRealMachining, 5, 0, 0, "Drawing Path", "指令点パス表示"},
-      {kCmdColors, 5, 0, 0, "Drawing Path", "指令点パス表示"},
+      {(uintptr_t(1) << 16) | kCmdRealMachining, kRunCommandPointPath, 0, 0, "Drawing Path",
+       "指令点パス表示"},
+      {kCmdColors, kRunCommandPointPath, 0, 0, "Drawing Path", "指令点パス表示"},
   };
   AppState.batch_mode = 1;  // kCmdOptimisedOutput without its dialog
   for (const Case& c : cases) {
@@ -133,8 +134,8 @@ TEST_F(RunCommandTest, EachIdGivesItsModeCaptionAndUndoCopy) {
     const RunCommandEntry& e = run_command_entry(c.id);
     EXPECT_STREQ(e.caption_en, c.caption_en) << c.id;
     EXPECT_STREQ(e.caption_ja, c.caption_ja) << c.id;
-    EXPECT_EQ(RunState.run_mode, 0) << c.id;
-    EXPECT_EQ(RunState.end_reason, 0) << c.id;
+    EXPECT_EQ(RunState.run_mode, kRunIdle) << c.id;
+    EXPECT_EQ(RunState.end_reason, END_NORMAL) << c.id;
   }
   EXPECT_TRUE(SideEffects.dialogs.empty());
 }
@@ -150,7 +151,7 @@ TEST_F(RunCommandTest, OptimisedOutputDialog) {
   ASSERT_EQ(SideEffects.dialogs.size(), 1u);
   EXPECT_EQ(SideEffects.dialogs[0].template_id, kDialogOptimizeNc);
   EXPECT_EQ(FakeReader::calls, 0);
-  EXPECT_EQ(RunState.run_mode, 0);
+  EXPECT_EQ(RunState.run_mode, kRunIdle);
   EXPECT_EQ(RequiredLengthFile.file, nullptr);
   EXPECT_FALSE(file_exists(dir->file("突出し長.txt")));
   EXPECT_EQ(RunControl.executing, 0);
@@ -164,7 +165,7 @@ TEST_F(RunCommandTest, OptimisedOutputDialog) {
   EXPECT_EQ(last_dialog(kDialogOptimizeNc).result, 1);
   EXPECT_EQ(OptimizeSettings.escape_height, 5.0f);
   ASSERT_FALSE(FakeReader::modes.empty());
-  EXPECT_EQ(FakeReader::modes[0], 3);
+  EXPECT_EQ(FakeReader::modes[0], kRunResult);
   EXPECT_EQ(FakeReader::optimise[0], 1);
 }
 
@@ -190,23 +191,23 @@ TEST_F(RunCommandTest, ResumeRunsOnlyTheReentrySteps) {
   FakeReader::install();
   // A parked run: the pending block is delivered once more, nothing is reset or reopened.
   RunState.resumable = 1;
-  RunState.run_mode = 1;
+  RunState.run_mode = kRunReal;
   RunState.step_state = 2;
   RunState.optimise_start_pending = 1;
-  CommandLineRequest.run_mode = 6;
+  CommandLineRequest.run_mode = kBatchRunRequest;
   NcStatus.record_start = 1;
   ToolPosition = {1.0, 2.0, 3.0};
   WorkOffsets.machine_start = {7.0, 8.0, 9.0};
   UndoSnapshot = {};
   EXPECT_EQ(run_machining(nullptr, kCmdToolTipPath), 0);
-  EXPECT_EQ(FakeReader::modes.front(), 4);      // the resuming command's mode
-  EXPECT_EQ(CommandLineRequest.run_mode, 6);    // no logging set-up
+  EXPECT_EQ(FakeReader::modes.front(), kRunToolTipPath);     // the resuming command's mode
+  EXPECT_EQ(CommandLineRequest.run_mode, kBatchRunRequest);  // no logging set-up
   EXPECT_EQ(RunState.logging_run, 0);
   EXPECT_EQ(RunState.optimise_start_pending, 1);  // the fresh-run set-up was not made
   EXPECT_EQ(UndoSnapshot.nx, 0);
   // The interpreter was not reset: the path display ends at the old machine start.
   EXPECT_EQ(ToolPosition, (std::array<double, 3>{7.0, 8.0, 9.0}));
-  EXPECT_EQ(RunState.run_mode, 0);
+  EXPECT_EQ(RunState.run_mode, kRunIdle);
   EXPECT_EQ(RunState.resumable, 0);
 }
 
@@ -251,7 +252,7 @@ TEST_F(RunCommandTest, ShiftForegroundAndLogging) {
   request_logging_run();
   EXPECT_EQ(run_machining(nullptr, kCmdToolTipPath), 0);
   EXPECT_EQ(RunState.logging_run, 1);
-  EXPECT_EQ(CommandLineRequest.run_mode, -1);
+  EXPECT_EQ(CommandLineRequest.run_mode, kNoRunRequest);
   close_log_file();
   EXPECT_EQ(dir->read("quarve.log"), "2024/02/03 09:05:07：plugin-data.xyz");
 }

@@ -86,7 +86,7 @@ struct RunTest : ::testing::Test {
     LocalTime t;
     t.year = 2024, t.month = 2, t.day = 3, t.hour = 9, t.minute = 5, t.second = 7;
     local_time_fix(t);
-    CommandLineRequest.run_mode = 5;
+    CommandLineRequest.run_mode = kLoggedRunRequest;
   }
 
   // Selects an NC file of the temporary folder with the given text.

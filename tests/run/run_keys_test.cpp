@@ -67,7 +67,7 @@ TEST_F(RunKeysTest, PauseKeyParksAndAnyRunCommandResumesInItsOwnMode) {
     tap(DefineSettings.stop_key, 4);  // read once per turn: at the top of turn 4
     run(kCmdRealMachining);
     ASSERT_EQ(RunState.resumable, 1);
-    EXPECT_EQ(RunState.run_mode, 1);
+    EXPECT_EQ(RunState.run_mode, kRunReal);
     EXPECT_EQ(NcSourceState.file_line, 4);  // "X15." is pending
     EXPECT_EQ(SideEffects.timers.back().elapse_ms, 500u);
     EXPECT_GE(side_effect_event_index("menus:run-disabled"), 0);
@@ -75,7 +75,7 @@ TEST_F(RunKeysTest, PauseKeyParksAndAnyRunCommandResumesInItsOwnMode) {
     const size_t resumed = SideEffects.events.size();
     run(c.resume_id);
     EXPECT_EQ(RunState.resumable, 0);
-    EXPECT_EQ(RunState.end_reason, 0);
+    EXPECT_EQ(RunState.end_reason, END_NORMAL);
     EXPECT_EQ(heights(), unpaused);
     EXPECT_LT(event_at("menus:run-enabled", resumed), SideEffects.events.size());
     EXPECT_EQ(count_events_from("view:repaint", resumed) > 0, c.repaints_after_resume == 1);
@@ -102,8 +102,8 @@ TEST_F(RunKeysTest, PauseKeyPressedBeforeTheRunDoesNotParkIt) {
     if (id == kCmdFastResultMachining) run_fast_machining(AppWindows.main_window, id);
     else run(id);
     EXPECT_EQ(RunState.resumable, 0);
-    EXPECT_EQ(RunState.end_reason, 0);
-    EXPECT_EQ(RunState.run_mode, 0);
+    EXPECT_EQ(RunState.end_reason, END_NORMAL);
+    EXPECT_EQ(RunState.run_mode, kRunIdle);
   }
 }
 
@@ -124,7 +124,7 @@ TEST_F(RunKeysTest, EscapeStopsAtASubStepOfMode1) {
     program(kSquare);
     run(kCmdRealMachining);
     EXPECT_EQ(RunState.resumable, 0);
-    EXPECT_EQ(RunState.end_reason, 0);
+    EXPECT_EQ(RunState.end_reason, END_NORMAL);
     EXPECT_EQ(RunState.stop_position, (std::array<double, 3>{9.0, 5.0, -1.0}));
     EXPECT_EQ(ToolPosition, WorkOffsets.machine_start);
     EXPECT_TRUE(SideEffects.boxes.empty());
@@ -141,7 +141,7 @@ TEST_F(RunKeysTest, EscapeStopsAtATurnOfMode3AndAnAlarmFailsAnUnattendedRun) {
   CommandLineRequest.exit_after_run = 1;
   tap(DefineSettings.escape_key, 4);
   run(kCmdResultMachining);
-  EXPECT_EQ(RunState.end_reason, 0);
+  EXPECT_EQ(RunState.end_reason, END_NORMAL);
   EXPECT_EQ(RunState.stop_position, (std::array<double, 3>{10.0, 5.0, 10.0}));
   EXPECT_EQ(AppState.exit_code, -1);
 
@@ -150,7 +150,7 @@ TEST_F(RunKeysTest, EscapeStopsAtATurnOfMode3AndAnAlarmFailsAnUnattendedRun) {
   CheckModes.rapid = 1;
   program("%\nG00 X5. Y5. Z-1.\n%\n");
   run(kCmdResultMachining);
-  EXPECT_EQ(RunState.end_reason, 1);
+  EXPECT_EQ(RunState.end_reason, END_G00);
   EXPECT_EQ(AppState.exit_code, -1);
 }
 
@@ -179,7 +179,7 @@ TEST_F(RunKeysTest, KeysActOnlyInFrontAndThePauseKeyNotInBatchOrLoggingRuns) {
     run(c.id);
     close_log_file();
     EXPECT_EQ(RunState.resumable, 0);
-    EXPECT_EQ(RunState.end_reason, 0);
+    EXPECT_EQ(RunState.end_reason, END_NORMAL);
     EXPECT_EQ(height(10, 15), -1.0f);  // the whole square was cut
   }
 }
@@ -202,7 +202,7 @@ TEST_F(RunKeysTest, LoopedSoundsFollowTheToolInMode1Only) {
   set_current_tool(1, 0, WorkModel.pitch);
   CurrentTool.number = CurrentTool.selected_number = 1;
   run(kCmdResultMachining);
-  EXPECT_EQ(RunState.end_reason, 0);
+  EXPECT_EQ(RunState.end_reason, END_NORMAL);
   EXPECT_TRUE(sounds().empty());
 }
 

@@ -35,8 +35,8 @@ TEST_F(RunStartTest, PathDisplayOnAFixture) {
   DefineSettings.cut_thread_slices = 2;
   for (uintptr_t id : {kCmdToolTipPath, kCmdCommandPointPath}) {
     EXPECT_EQ(run_machining(nullptr, id), 0);
-    EXPECT_EQ(RunState.end_reason, 0) << id;
-    EXPECT_EQ(RunState.run_mode, 0);
+    EXPECT_EQ(RunState.end_reason, END_NORMAL) << id;
+    EXPECT_EQ(RunState.run_mode, kRunIdle);
     EXPECT_EQ(RunState.resumable, 0);
     EXPECT_EQ(RunState.step_state, 0);
     EXPECT_EQ(ToolPosition, (std::array<double, 3>{0.0, 0.0, 100.0}));
@@ -56,7 +56,7 @@ TEST_F(RunStartTest, CuttingModesFollowTheProgram) {
   for (uintptr_t id : {kCmdRealMachining, kCmdResultMachining}) {
     ToolPosition = {0.0, 0.0, 100.0};
     EXPECT_EQ(run_machining(nullptr, id), 0);
-    EXPECT_EQ(RunState.end_reason, 0) << id;
+    EXPECT_EQ(RunState.end_reason, END_NORMAL) << id;
     EXPECT_EQ(ToolPosition, (std::array<double, 3>{30.0, 20.0, -1.0})) << id;
     EXPECT_EQ(RequiredLengthFile.move_seen, 1);
     EXPECT_EQ(WorkOffsets.machine_start, (std::array<double, 3>{0.0, 0.0, 100.0}));
@@ -66,7 +66,7 @@ TEST_F(RunStartTest, CuttingModesFollowTheProgram) {
 TEST_F(RunStartTest, MissingStartCode) {
   NcSelection.path = fixture_path("no_start.nc");
   EXPECT_EQ(run_machining(nullptr, kCmdToolTipPath), 0);
-  EXPECT_EQ(RunState.end_reason, 103);
+  EXPECT_EQ(RunState.end_reason, end_reason_of_alarm(kAlarmNoStartCode));
   ASSERT_EQ(SideEffects.boxes.size(), 1u);
   EXPECT_EQ(SideEffects.boxes[0].caption, "Start Code(%) is not Fonud !");
   EXPECT_EQ(SideEffects.boxes[0].text, NcSelection.path);
@@ -76,7 +76,7 @@ TEST_F(RunStartTest, MissingStartCode) {
   SideEffects.boxes_to_stderr = false;
   request_logging_run();
   EXPECT_EQ(run_machining(nullptr, kCmdToolTipPath), 0);
-  EXPECT_EQ(RunState.end_reason, 103);
+  EXPECT_EQ(RunState.end_reason, end_reason_of_alarm(kAlarmNoStartCode));
   EXPECT_TRUE(SideEffects.boxes.empty());
   close_log_file();
   EXPECT_EQ(dir->read("quarve.log"), "2024/02/03 09:05:07：" + NcSelection.path +
@@ -92,8 +92,8 @@ TEST_F(RunStartTest, NcFileGoneAfterSelection) {
     side_effects_reset();
     SideEffects.boxes_to_stderr = false;
     EXPECT_EQ(run_machining(nullptr, id), 0);
-    EXPECT_EQ(NcStatus.error_code, 101);
-    EXPECT_EQ(RunState.end_reason, 201) << id;
+    EXPECT_EQ(NcStatus.error_code, kAlarmNcFileMissing);
+    EXPECT_EQ(RunState.end_reason, end_reason_of_alarm(kAlarmNcFileMissing)) << id;
     ASSERT_EQ(SideEffects.boxes.size(), 1u) << id;
     EXPECT_EQ(SideEffects.boxes[0].caption, "The NC data does not exist.");
     EXPECT_EQ(SideEffects.boxes[0].text, NcSelection.path);
@@ -101,7 +101,7 @@ TEST_F(RunStartTest, NcFileGoneAfterSelection) {
     EXPECT_EQ(RequiredLengthFile.file, nullptr);
     EXPECT_EQ(LimitReport.file, nullptr);
     EXPECT_EQ(InterferenceLog.file, nullptr);
-    EXPECT_EQ(RunState.run_mode, 0);
+    EXPECT_EQ(RunState.run_mode, kRunIdle);
   }
 }
 
@@ -171,7 +171,7 @@ TEST_F(RunStartTest, UnopenableRequiredLengthFileEndsCleanly) {
   CheckModes.arbor = 1;
   OutputDataSettings.length_folder = dir->file("no/such");  // two missing levels
   EXPECT_EQ(run_machining(nullptr, kCmdResultMachining), 0);
-  EXPECT_EQ(RunState.end_reason, 0);
+  EXPECT_EQ(RunState.end_reason, END_NORMAL);
   EXPECT_EQ(RequiredLengthFile.file, nullptr);
   ASSERT_EQ(SideEffects.boxes.size(), 1u);
   EXPECT_EQ(SideEffects.boxes[0].text, "Write protect");
@@ -214,7 +214,7 @@ TEST_F(RunStartTest, FreshHeadClosesWhatAnAbandonedRunLeft) {
   EXPECT_EQ(InterferenceLog.use_interference2, 0);
   EXPECT_EQ(RunState.optimise_start_pending, 0);
   EXPECT_TRUE(SideEffects.spawns.empty());  // nothing shown with the shell
-  EXPECT_EQ(RunState.end_reason, 0);
+  EXPECT_EQ(RunState.end_reason, END_NORMAL);
 }
 
 }  // namespace

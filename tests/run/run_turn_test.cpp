@@ -26,7 +26,7 @@ TEST_F(TurnTableTest, M00ParksWithItsBlockPendingAndRunsItOnceOnResume) {
   RunState.stop_position_mode = 1;
   EXPECT_EQ(run(kCmdRealMachining), 0);
   ASSERT_EQ(RunState.resumable, 1);
-  EXPECT_EQ(RunState.run_mode, 1);
+  EXPECT_EQ(RunState.run_mode, kRunReal);
   EXPECT_EQ(NcSourceState.file_line, 4);
   EXPECT_STREQ(NcSourceState.line_buffer.data(), "M00\n");
   EXPECT_EQ(height(5, 5), -1.0f);
@@ -38,8 +38,8 @@ TEST_F(TurnTableTest, M00ParksWithItsBlockPendingAndRunsItOnceOnResume) {
 
   EXPECT_EQ(press_go_key(), 1);
   EXPECT_EQ(RunState.resumable, 0);  // the M00 block ran once and did not park again
-  EXPECT_EQ(RunState.run_mode, 0);
-  EXPECT_EQ(RunState.end_reason, 0);
+  EXPECT_EQ(RunState.run_mode, kRunIdle);
+  EXPECT_EQ(RunState.end_reason, END_NORMAL);
   EXPECT_EQ(height(10, 5), -1.0f);
   EXPECT_EQ(MainTimers.timer5, 0u);
 }
@@ -54,7 +54,7 @@ TEST_F(TurnTableTest, SingleBlockParksBeforeEveryBlockNotBetweenCyclePoints) {
     ASSERT_EQ(press_go_key(), 1);
   }
   EXPECT_EQ(parked, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));  // M30 ends nothing here
-  EXPECT_EQ(RunState.end_reason, 0);
+  EXPECT_EQ(RunState.end_reason, END_NORMAL);
   EXPECT_EQ(height(10, 10), -2.0f);
   EXPECT_EQ(height(20, 10), -2.0f);
 }
@@ -72,7 +72,7 @@ TEST_F(TurnTableTest, APauseWaitsForTheHeldBackZMoves) {
   ASSERT_EQ(RunState.resumable, 1);
   EXPECT_EQ(ToolPosition[2], -2.0);
   EXPECT_EQ(go_until_done(), 1);
-  EXPECT_EQ(RunState.end_reason, 0);
+  EXPECT_EQ(RunState.end_reason, END_NORMAL);
 }
 
 TEST_F(TurnTableTest, PauseKeyParksAResultRunButNotAnOptimisedOutputRun) {
@@ -89,7 +89,7 @@ TEST_F(TurnTableTest, PauseKeyParksAResultRunButNotAnOptimisedOutputRun) {
     run(id);
     if (id == kCmdOptimisedOutput) {
       EXPECT_EQ(RunState.resumable, 0);
-      EXPECT_EQ(RunState.end_reason, 0);
+      EXPECT_EQ(RunState.end_reason, END_NORMAL);
       EXPECT_EQ(RunState.pause_request, 1);  // the request stays set
     } else {
       EXPECT_EQ(RunState.resumable, 1);
@@ -122,7 +122,7 @@ TEST_F(TurnTableTest, WaitMCodeParksUntilItsFileIsGone) {
     std::remove("waitfile");
     EXPECT_EQ(tick_timer5(), 1);
     EXPECT_EQ(RunState.resumable, 0);
-    EXPECT_EQ(RunState.end_reason, 0);
+    EXPECT_EQ(RunState.end_reason, END_NORMAL);
     EXPECT_EQ(height(5, 5), -1.0f);
   }
 }
@@ -131,7 +131,7 @@ TEST_F(TurnTableTest, G92BlockCutsNothing) {
   // The tool stays where it is; only its coordinates change.
   program("%\nG92 X5. Y5. Z-5.\n%\n");
   run(kCmdRealMachining);
-  EXPECT_EQ(RunState.end_reason, 0);
+  EXPECT_EQ(RunState.end_reason, END_NORMAL);
   EXPECT_EQ(count_below_top(), 0);
   EXPECT_EQ(ToolPosition, (std::array<double, 3>{5.0, 5.0, -5.0}));
   EXPECT_EQ(count_events("view:repaint"), 0);
@@ -143,11 +143,11 @@ TEST_F(TurnTableTest, ToolChangesByChangerType) {
     const char* body;
     int number, selected, modal_tool;
   } cases[] = {
-      {2, "T5\n", 1, 5, 5},           // pre-selected only
-      {2, "T5\nM06\n", 5, 5, 0},      // changed by M06
-      {3, "T5\nM06 T7\n", 5, 7, 7},   // the waiting 5 goes in, 7 waits
-      {1, "T9\n", 1, 1, 0},           // undefined pocket: dropped
-      {1, "T5\n", 5, 5, 0},           // direct change
+      {kWaitChanger, "T5\n", 1, 5, 5},           // pre-selected only
+      {kWaitChanger, "T5\nM06\n", 5, 5, 0},      // changed by M06
+      {kWait2Changer, "T5\nM06 T7\n", 5, 7, 7},  // the waiting 5 goes in, 7 waits
+      {kDirectChanger, "T9\n", 1, 1, 0},         // undefined pocket: dropped
+      {kDirectChanger, "T5\n", 5, 5, 0},         // direct change
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
@@ -156,7 +156,7 @@ TEST_F(TurnTableTest, ToolChangesByChangerType) {
     CurrentTool.number = CurrentTool.selected_number = 1;
     program(std::string("%\n") + c.body + "%\n");
     run(kCmdResultMachining);
-    EXPECT_EQ(RunState.end_reason, 0);
+    EXPECT_EQ(RunState.end_reason, END_NORMAL);
     EXPECT_EQ(CurrentTool.number, c.number);
     EXPECT_EQ(CurrentTool.selected_number, c.selected);
     EXPECT_EQ(NcModalState.tool, c.modal_tool);
@@ -206,7 +206,7 @@ TEST_F(TurnTableTest, SubProgramFileEndingAtAStopTestIsNotCutAgain) {
   RunState.stop_position_mode = 3;
   run(kCmdSkipMachining);
   EXPECT_GT(go_until_done(), 3);
-  EXPECT_EQ(RunState.end_reason, 0);
+  EXPECT_EQ(RunState.end_reason, END_NORMAL);
   EXPECT_EQ(height(15, 15), -1.0f);  // the top of the arc
   EXPECT_EQ(height(20, 20), -1.0f);
   EXPECT_EQ(count_events("view:repaint"), 3);
@@ -224,7 +224,7 @@ TEST_F(TurnTableTest, AnInterferingCycleBlockIsReportedOnce) {
   EXPECT_EQ(NcSourceState.file_line, 4);
   EXPECT_EQ(height(10, 10), -3.0f);
   EXPECT_EQ(go_until_done(), 1);
-  EXPECT_EQ(RunState.end_reason, 0);
+  EXPECT_EQ(RunState.end_reason, END_NORMAL);
   EXPECT_EQ(dir->read("interference.txt"),
             "<<< INTERFERENCE INFORMATION >>>\n--------------\nRAPID(G00)\n"
             "3:G81 X10. Y10. Z-3. R-1. F100\n");
@@ -234,10 +234,10 @@ TEST_F(TurnTableTest, AParkedFastRunIsNotResumedByAClassicCommand) {
   program("%\nG01 X10. Y10. Z-1. F100\n%\n");
   RunState.resumable = 1;
   RunState.fast_run = 1;
-  RunState.run_mode = 2;
+  RunState.run_mode = kRunSkip;
   EXPECT_EQ(run(kCmdResultMachining), 0);
   EXPECT_EQ(RunState.resumable, 1);
-  EXPECT_EQ(RunState.run_mode, 2);
+  EXPECT_EQ(RunState.run_mode, kRunSkip);
   EXPECT_EQ(count_below_top(), 0);
   EXPECT_TRUE(SideEffects.events.empty());
 }
@@ -275,7 +275,7 @@ TEST_F(PreReadTurnTest, ParkingBeforeBufferedBlocksRepeatsNoBlock) {
     run(kCmdResultMachining);
     EXPECT_LE(go_until_done(), 12);  // before each line, twice before the cancel
     EXPECT_EQ(RunState.resumable, 0);
-    EXPECT_EQ(RunState.end_reason, 0);
+    EXPECT_EQ(RunState.end_reason, END_NORMAL);
     EXPECT_EQ(ToolPosition, end);
     EXPECT_EQ(heights(), unpaused);
     EXPECT_LE(CutterCompState.lookahead_count, 2);
@@ -307,7 +307,7 @@ TEST_F(FarMoveTest, SubStepsOffTheWorkAreSkippedForEveryStraightCutter) {
     program("%\nG00 X5. Y5. Z5.\nG01 Z-1. F100\nX159999999999.\nM30\n%\n");
     run(kCmdResultMachining);
     EXPECT_EQ(RunState.resumable, 0);
-    EXPECT_EQ(RunState.end_reason, 0);
+    EXPECT_EQ(RunState.end_reason, END_NORMAL);
     EXPECT_EQ(ToolPosition[0], 159999999999.0);
     EXPECT_EQ(height(30, 5), height(10, 5));  // cut or scribed alike along the work
     EXPECT_EQ(height(30, 15), 0.0f);

@@ -46,7 +46,7 @@ TEST(SubStepCount, FromLengthPitchAndTool) {
 
 struct SubStepTest : TurnTest {
   // A line move from a to b in G17.
-  static void line(std::array<double, 3> a, std::array<double, 3> b, int motion = 1) {
+  static void line(std::array<double, 3> a, std::array<double, 3> b, int motion = kMotionLine) {
     NcModalState.motion = motion;
     PathMove.start = a;
     PathMove.end = b;
@@ -191,7 +191,7 @@ TEST_F(SubStepTest, MovesShorterThanTheLeastIncrementAreNotCut) {
     ToolPosition = {10.0, 10.0, -1.0};
     program(std::string("%\nG01 ") + x + " F100\n%\n");
     run(kCmdResultMachining);
-    EXPECT_EQ(RunState.end_reason, 0);
+    EXPECT_EQ(RunState.end_reason, END_NORMAL);
     EXPECT_EQ(height(10, 10), std::string(x) == "X10.0004" ? 0.0f : -1.0f);
   }
 }

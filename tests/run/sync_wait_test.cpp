@@ -252,7 +252,7 @@ TEST_F(SyncWaitTest, TheEscapeKeyLeavesABarrierAPeerNeverReaches) {
 TEST_F(SyncWaitTest, Timer5ReleasesByModeAndThePublishOrdersItsFields) {
   RunState = {};
   RunState.resumable = 1;
-  RunState.run_mode = 3;
+  RunState.run_mode = kRunResult;
   // "SYNC", a plain pause: released once the control byte leaves 1.
   set_byte(2, 1);
   EXPECT_EQ(timer5_release_test(), 0);

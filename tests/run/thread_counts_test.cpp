@@ -258,7 +258,7 @@ TEST_F(ThreadCountRunTest, EveryThreadCountAndBandLayoutCutsAsOneThreadDoes) {
       DefineSettings.tool_clearance_mode = c.rapid_check ? 0 : 1;
       const Outcome one = cut(c.nc, c.pocket, fast, 0, 0, c.escape_at);
       if (c.pocket == 3) {
-        EXPECT_NE(one.end_reason, 0);  // the holder ends the run
+        EXPECT_NE(one.end_reason, END_NORMAL);  // the holder ends the run
       }
       if (c.escape_at && !fast) {  // the run ended early
         EXPECT_LT(one.sub_steps, cut(c.nc, c.pocket, fast, 0, 0, 0).sub_steps);

@@ -94,7 +94,7 @@ TEST_F(WatchSearchTest, NcSearchOfAParkedRunLeavesTheRunWhereItWas) {
     EXPECT_EQ(NcSourceState.file_line, 4);
     EXPECT_EQ(go_until_done(), 1);
     EXPECT_EQ(RunState.resumable, 0);
-    EXPECT_EQ(RunState.end_reason, 0);
+    EXPECT_EQ(RunState.end_reason, END_NORMAL);
     EXPECT_TRUE(heights() == expected);
   }
 }
@@ -117,7 +117,7 @@ struct LoggedReader {
     *line = block + 1;
     *motion = block == 0 || block == 3 ? 0 : 1;
     for (int a = 0; a < 3; ++a) end[a] = ends[block][a];
-    *plane = 17;
+    *plane = kPlaneXY;
     *feed = 100.0;
     *colour = 0;
     ++block;

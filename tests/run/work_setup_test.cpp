@@ -106,12 +106,12 @@ TEST_F(WorkSetupTest, QuestionStepUnderTheCommandLine) {
   CommandLineRequest.report_mode = 1;
   EXPECT_EQ(decide_fitting_work(nullptr, kCmdSelectNcAndWork), 0);
   // A pending run defines it; run mode 1 is consumed by that.
-  CommandLineRequest.run_mode = 1;
+  CommandLineRequest.run_mode = kSelectFittingRequest;
   EXPECT_EQ(decide_fitting_work(nullptr, kCmdSelectNc), 1);
-  EXPECT_EQ(CommandLineRequest.run_mode, -1);
-  CommandLineRequest.run_mode = 3;
+  EXPECT_EQ(CommandLineRequest.run_mode, kNoRunRequest);
+  CommandLineRequest.run_mode = kSkipRunRequest;
   EXPECT_EQ(decide_fitting_work(nullptr, kCmdSelectNc), 1);
-  EXPECT_EQ(CommandLineRequest.run_mode, 3);
+  EXPECT_EQ(CommandLineRequest.run_mode, kSkipRunRequest);
   EXPECT_TRUE(SideEffects.boxes.empty());
 }
 
@@ -184,7 +184,7 @@ TEST_F(WorkSetupTest, CheckAlarmsSetUpNothing) {
   SideEffects.boxes_to_stderr = false;
   NcSelection.path = dir->file("gone.nc");
   ASSERT_EQ(size_fitting_work_box(nullptr), 1);
-  EXPECT_EQ(NcStatus.error_code, 101);
+  EXPECT_EQ(NcStatus.error_code, kAlarmNcFileMissing);
   EXPECT_EQ(allocate_fitting_work(nullptr), 0);
   ASSERT_EQ(SideEffects.boxes.size(), 1u);
   EXPECT_EQ(SideEffects.boxes[0].caption, "The NC data does not exist.");
@@ -260,7 +260,7 @@ TEST_F(WorkSetupTest, ReportAfterTheCheck) {
 
 TEST_F(WorkSetupTest, NothingWhileARunIsParked) {
   select_nc("t.nc", "%\nG90 G01 X10. F100\nM30\n%\n");
-  RunState.run_mode = 1;
+  RunState.run_mode = kRunReal;
   RunState.resumable = 1;
   NcSourceState.file_line = 7;  // the parked run's interpreter
   EXPECT_EQ(report_with_check(nullptr, 1), 0);

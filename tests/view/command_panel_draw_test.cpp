@@ -213,11 +213,11 @@ TEST_F(CommandPanelDrawTest, NcStripModesInBothLanguages) {
     int motion;
     const char* text;
   } blocks[] = {
-      {0, "RAPID: X    1.000 Y   -2.500 Z   30.000 F  600.000"},
-      {1, "LINE: X    1.000 Y   -2.500 Z   30.000 F  600.000"},
-      {2, "ARC(CW): X    1.000 Y   -2.500 Z   30.000 F  600.000"},
-      {3, "ARC(CCW): X    1.000 Y   -2.500 Z   30.000 F  600.000"},
-      {1005, "OTHER: X    1.000 Y   -2.500 Z   30.000 F  600.000"},
+      {kMotionRapid, "RAPID: X    1.000 Y   -2.500 Z   30.000 F  600.000"},
+      {kMotionLine, "LINE: X    1.000 Y   -2.500 Z   30.000 F  600.000"},
+      {kMotionClockwise, "ARC(CW): X    1.000 Y   -2.500 Z   30.000 F  600.000"},
+      {kMotionCounterClockwise, "ARC(CCW): X    1.000 Y   -2.500 Z   30.000 F  600.000"},
+      {kMotionPluginToolChange + 5, "OTHER: X    1.000 Y   -2.500 Z   30.000 F  600.000"},
   };
   NcSelection.reader_slot = 0;
   ReadPluginPath.end[0] = 1.0, ReadPluginPath.end[1] = -2.5, ReadPluginPath.end[2] = 30.0;
@@ -227,13 +227,13 @@ TEST_F(CommandPanelDrawTest, NcStripModesInBothLanguages) {
     SCOPED_TRACE(k.motion);
     ReadPluginPath.motion = k.motion;
     NcSourceState.preview_motion = k.motion;
-    RunState.run_mode = 3;
+    RunState.run_mode = kRunResult;
     CommandPanel.nc_strip_mode = 2;
     CanvasCellRecorder.cells.clear();
     draw_nc_info_cells();
     EXPECT_EQ(CanvasCellRecorder.cells.at(1).text, k.text);
-    RunState.run_mode = 0;
-    ReadPluginPath.motion = 0;  // not the one shown before a run
+    RunState.run_mode = kRunIdle;
+    ReadPluginPath.motion = kMotionRapid;  // not the one shown before a run
     CommandPanel.nc_strip_mode = 6;
     CanvasCellRecorder.cells.clear();
     draw_nc_info_cells();

@@ -32,7 +32,7 @@ class NurbsPathTest : public ViewTest {
     NurbsCurve.points = {std::vector<double>{0, 10, 10}, {0, 0, 10}, {0, 0, 0}, {1, 1, 1}};
     NurbsCurve.knots = {0, 0, 1, 2, 2};
     DefineSettings.move_pitch = 5.0;
-    RunState.run_mode = 3;
+    RunState.run_mode = kRunResult;
   }
   void TearDown() override {
     free_nurbs_arrays();

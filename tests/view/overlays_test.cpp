@@ -78,9 +78,10 @@ TEST_F(OverlaysTest, LinePathsByFeedAndRapidPens) {
   int16_t mx, my;
   project_point(10, 10, 10, &mx, &my);
   const struct { int motion; double feed; int hidden; uint32_t pixel; } cases[] = {
-      {1, 100.0, 0, feed.pixel},  {0, 0.0, 0, rapid.pixel},
-      {0, 0.0, 1, rgb(255, 255, 255)}, {1, DefineSettings.rapid_feedrate, 0, rapid_feed.pixel},
-      {1, DefineSettings.rapid_feedrate, 1, rgb(255, 255, 255)}};
+      {kMotionLine, 100.0, 0, feed.pixel},  {kMotionRapid, 0.0, 0, rapid.pixel},
+      {kMotionRapid, 0.0, 1, rgb(255, 255, 255)},
+      {kMotionLine, DefineSettings.rapid_feedrate, 0, rapid_feed.pixel},
+      {kMotionLine, DefineSettings.rapid_feedrate, 1, rgb(255, 255, 255)}};
   for (const auto& c : cases) {
     create_surface(window, 1060, 768, rgb(255, 255, 255));
     NcModalState.motion = c.motion;
@@ -98,7 +99,7 @@ TEST_F(OverlaysTest, FullCircleOfHalfAMillimetreInThreeChords) {
   ViewState.scale = 40.0;  // a visible circle
   project_work_grid();
   Pen feed{PS_SOLID, 1, rgb(0, 200, 0)};
-  NcModalState.motion = 3;
+  NcModalState.motion = kMotionCounterClockwise;
   NcModalState.plane_axis_1 = 0, NcModalState.plane_axis_2 = 1, NcModalState.normal_axis = 2;
   DefineSettings.move_pitch = 1.0;
   NcMove.arc_length = 0.5;
@@ -216,7 +217,7 @@ TEST_F(OverlaysTest, SpiralArcChangesItsRadiusLinearly) {
   ViewState.scale = 20.0;
   project_work_grid();
   Pen feed{PS_SOLID, 1, rgb(0, 200, 0)};
-  NcModalState.motion = 3;
+  NcModalState.motion = kMotionCounterClockwise;
   NcModalState.plane_axis_1 = 0, NcModalState.plane_axis_2 = 1, NcModalState.normal_axis = 2;
   DefineSettings.move_pitch = 1.0;
   NcMove.arc_length = 4.0;  // four chords
@@ -252,7 +253,7 @@ TEST_F(OverlaysTest, ConstructionPointBoxAndTheToolTip) {
   Pen feed{PS_SOLID, 1, rgb(0, 200, 0)};
   const uint32_t box = ViewPens.construction.pixel;
   ASSERT_NE(box, feed.pixel);
-  NcModalState.motion = 1;
+  NcModalState.motion = kMotionLine;
   NcModalState.feed = 100.0;
   PathMove.start = {2, 10, 10};
   PathMove.end = {18, 10, 10};
@@ -276,7 +277,7 @@ TEST_F(OverlaysTest, ConstructionPointBoxAndTheToolTip) {
   project_point(10, 10, 10, &mx, &my);
   project_point(10, 10, 7, &tx, &ty);
   ASSERT_NE(my, ty);
-  for (int mode : {0, 5}) {
+  for (int mode : {kRunIdle, kRunCommandPointPath}) {
     SCOPED_TRACE(mode);
     create_surface(window, 1060, 768, rgb(255, 255, 255));
     RunState.run_mode = mode;
@@ -284,7 +285,7 @@ TEST_F(OverlaysTest, ConstructionPointBoxAndTheToolTip) {
     EXPECT_EQ(get_pixel(window, tx, ty) == feed.pixel, mode != 5);
     EXPECT_EQ(get_pixel(window, mx, my) == feed.pixel, mode == 5);
   }
-  RunState.run_mode = 0;
+  RunState.run_mode = kRunIdle;
   CurrentTool.shift = 0.0;
 }
 
@@ -298,7 +299,7 @@ TEST_F(OverlaysTest, ACopyOfTheBackBufferErasesEveryOverlay) {
   fill_rect(back, 0, 0, 1060, 768, rgb(255, 255, 255));
   const std::vector<uint32_t> before = back.pixels;
   Pen feed{PS_SOLID, 1, rgb(0, 200, 0)};
-  NcModalState.motion = 1;
+  NcModalState.motion = kMotionLine;
   NcModalState.feed = 100.0;
   PathMove.start = {2, 5, 10};
   PathMove.end = {18, 5, 10};

@@ -56,7 +56,7 @@ class RegionRepaintTest : public ViewTest {
     start_cut_workers();
     window = paint();
     ViewSurface.window_dc = &window;
-    RunState.run_mode = 1;
+    RunState.run_mode = kRunReal;
   }
   static void cut(double x, double y, double z) {
     SubStepState.previous_point = {x, y, z};
@@ -66,7 +66,7 @@ class RegionRepaintTest : public ViewTest {
     build_cut_context();
     const WorkModelRecord& w = WorkModel;
     cut_at_tool_position(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col, w.last_row,
-                         w.pitch, w.pitch_squared, 1, 1, 0, 0, 0);
+                         w.pitch, w.pitch_squared, kRunReal, 1, 0, 0, 0);
   }
   // The first pixel inside the view where the two surfaces differ, or "" when none does;
   // the gizmo drawn over the window alone is left out (the origin axes are off).

@@ -435,7 +435,7 @@ TEST_F(WorkFileTest, MissingCommandLineName) {
   reset_work_file_records();
   AppState.english_ui = 1;
   OutputDataSettings.log_folder = dir.path;
-  CommandLineRequest.run_mode = 5;
+  CommandLineRequest.run_mode = kLoggedRunRequest;
   EXPECT_EQ(command_line_load(dir.file("nowhere.dmf")), 1);
   EXPECT_TRUE(SideEffects.boxes.empty());
   const std::string log = dir.read("quarve.log");
