@@ -19,7 +19,6 @@
 namespace {
 
 // The specified point of [Define]; a colour file the command line named is taken once.
-// Writes: SpecifiedPoint, CommandLineRequest.color_file_given.
 void apply_ini_app_settings() {
   SpecifiedPoint = DefineSettings.specified_point;
   if (DefineSettings.color_file_taken) CommandLineRequest.color_file_given = 0;

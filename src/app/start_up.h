@@ -7,7 +7,6 @@
 // (join_command_line), show_command the initial show state. Returns -1 when
 // AppState.exit_code is -1, else the quit code (0); 0 at once when the main window cannot
 // be created; 1 when the settings refused to start.
-// Writes: AppPaths.
 int win_main(const std::string& command_line, int show_command);
 
 // Maps the shared block of the synchronisation mode ("SYNC": 9 bytes, cleared; "MAPFILE":

@@ -34,7 +34,7 @@ void cut_band(WorkerSlot& slot, const CutJobRecord& job, const CutGridRefRecord&
 // Merges a finished band into the records (call in slice order, starting with
 // contact_before 0) and applies its deferred neighbour marks to grid's cells; next is the
 // band cut after it (null: none), whose first row takes only the marks on nodes it did not
-// lower. Writes: the context's required lengths.
+// lower.
 void merge_slice_results(WorkerSlot& slot, const CutGridRefRecord& grid, int& contact_before,
                          const WorkerSlot* next = nullptr);
 // merge_slice_results without the marks: a band's results into the records.

@@ -9,8 +9,7 @@
 // arc with a ball) on the grid. Returns 0, or -1 for an arc left to sub-steps (an XZ/YZ arc
 // that is not monotone along the plane's horizontal axis, or whose radius is below the
 // ball's). An arc of negative radius is the arc of the opposite start direction.
-// Writes: the layers, CutStepResult, WatchNode.hit, WorkModel.paint_state, WorkModel.state,
-// InterferencePoint; shows the nodes through the context's sink (run mode 2).
+// Shows the nodes it lowers through the context's sink (run mode 2).
 int cut_move_fast(float* heights, uint8_t* cells, int32_t* line_numbers, int nx, int ny,
                   int last_col, int last_row, double pitch, int run_mode);
 

@@ -3,5 +3,4 @@
 
 // Right after every read_ini_settings: the work pitch of "PITCH(WORK)" when the reader took
 // it (the command line had left WorkModel.pitch at 0), and the worker-thread counts.
-// Writes: WorkModel.pitch, CutWorkerPool (its counts).
 void apply_ini_engine_settings();

@@ -57,7 +57,6 @@ bool pocket_in_table(int pocket) {
 
 // The attachment copy and the clearance growth of the holder parts. Returns the shank
 // diameter to use.
-// Writes: CurrentTool.
 double take_attachment_and_grow(double clearance_pitch) {
   CurrentToolRecord& ct = CurrentTool;
   ToolProfileRecord& p = ToolProfile;
@@ -163,7 +162,6 @@ void build_cutting_profile() {
 }
 
 // Neck and shank by the length kind.
-// Writes: CurrentTool.
 void build_neck_and_shank(double shank_diameter) {
   CurrentToolRecord& ct = CurrentTool;
   ToolProfileRecord& p = ToolProfile;

@@ -10,7 +10,6 @@
 // refresh_display also the tool-top colour and the tool outline; clearance_pitch > 0 grows
 // the shank, the arbor and the attachment by ARBOR CLEARANCE. An undefined pocket changes
 // only CurrentTool's tool record; a pocket outside the table changes nothing.
-// Writes: CurrentTool, ToolTable.
 void set_current_tool(int pocket, int refresh_display, double clearance_pitch);
 // The clearance margin and the required-length check radii (also at every run start).
 void set_tool_clearance_margins();

@@ -5,5 +5,4 @@
 // Right after a read_tool_table that returned 1: the tool outline (not in batch mode), the
 // TOOL BASE POINT shifts of every defined pocket, the initial tool the command line asked
 // for (0: none), the current tool and its profile.
-// Writes: through set_current_tool CurrentTool and ToolProfile.
 void apply_tool_table(int initial_tool);

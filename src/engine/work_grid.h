@@ -23,7 +23,6 @@ uint64_t work_grid_bytes();
 
 // BasicModel.heights sized to WorkModel.node_count (kept when it already is). 1, or 0
 // with no basic model when the memory cannot be had.
-// Writes: BasicModel.
 int alloc_basic_model_heights();
 // Frees the heights and forgets the grid they were made for.
 void free_basic_model_heights();

@@ -6,7 +6,6 @@
 // A grid of state 0 becomes an uncut block at top_z (state 1, or 2 in share mode); any
 // other keeps its heights. Then clears the watch node, centres the view, sets the eye
 // distance and (unless DISCOLORATION MODE is on) the discoloration levels.
-// Writes: DefineSettings, ViewState.
 void init_work_model_view();
 // Clears the line-number layer (when line numbers are kept).
 void fill_line_numbers();
@@ -16,7 +15,6 @@ void fill_cell_bytes();
 void save_undo_copy();
 // Exchanges the current work with the undo copy (only with keep_undo_copy); a second call
 // redoes. The restored work has no line numbers. The caller refills coord_table.
-// Writes: ViewState.
 void undo_work_model();
 // Keeps every THIN COUNT-th node in place (with the last column or row as an extra edge
 // when THIN X-EDGE or THIN Y-EDGE is ADD); sets nx, ny, pitch, max_x and max_y. The caller

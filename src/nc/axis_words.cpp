@@ -36,7 +36,6 @@ std::array<double, 3> total_for_entry(int entry) {
 
 // A new total offset while the tool stays where it is: the path end, the tool position,
 // the end point and the programmed position are expressed in the new coordinates.
-// Writes: ToolPosition.
 void change_total_offset(const std::array<double, 3>& total) {
   for (size_t k = 0; k < 3; ++k) {
     double shift = WorkOffsets.total[k] - total[k];

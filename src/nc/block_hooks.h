@@ -27,7 +27,6 @@ void select_osp_work_offset(int& pos, const char* line);
 // The P word of a G10 block: the table number (L20 adds 6).
 void parse_g10_table_number(int& pos, const char* line);
 // The R word of a G10 block: the tool offset value.
-// Writes: ToolOffsetMemory.
 void parse_g10_offset_value(int& pos, const char* line);
 // The P word of a G51 block: the common scaling factor.
 void parse_g51_scaling_factor(int& pos, const char* line);
@@ -50,7 +49,6 @@ void complete_rotation_block();         // a block that read G68
 void store_heidenhain_circle_centre();  // "HEIDENHAIN": I, J, K of the block as the centre
 void compute_arc_geometry();            // motion 2 or 3: centre, radii, sweep, arc length
 void complete_osp_offset_block();       // "OSP" G16: the work offset change of the H word
-// Writes: ToolPosition.
 void complete_g92_block();              // last G 92: coordinate setting
 void complete_g52_block();              // a G52 block: the local offset change
 void check_zero_feed();                 // "CHECK F0": error 2 for a feed move without feed

@@ -482,7 +482,6 @@ void word_n(Scan& s) {
   NcBlockWords.n_word = read_int_word(s.pos, s.line);
 }
 
-// Writes: ToolOffsetMemory.
 void word_d(Scan& s) {
   int d = bounded_offset_number(read_int_word(s.pos, s.line));
   NcBlockWords.d_word = d;
@@ -491,7 +490,6 @@ void word_d(Scan& s) {
   CutterCompState.radius_offset = float(CutterCompState.side) * d_offset_sum(d);
 }
 
-// Writes: ToolOffsetMemory.
 void word_h(Scan& s) {
   if (s.dialect == kOsp && NcBlockWords.osp_offset_select) {
     select_osp_work_offset(s.pos, s.line);
@@ -569,7 +567,6 @@ void word_l(Scan& s) {
 }
 
 // K while a canned cycle is active: the repeat count, or the peck depth on "OSP".
-// Writes: ControllerDef.
 void word_k_in_cycle(Scan& s) {
   if (s.dialect == kOsp) {
     double depth = read_address_value(s.pos, s.line);
@@ -678,7 +675,6 @@ void scan_position(Scan& s) {
   ++s.pos;  // digits, signs, points, blanks, "/", lower-case and other letters
 }
 
-// Writes: CurrentTool.
 void parse_plugin_block() {
   NcMove.start = NcMove.end;
   int motion = ReadPluginPath.motion;
@@ -702,7 +698,6 @@ void parse_plugin_block() {
   }
 }
 
-// Writes: InterferenceLog.
 void begin_text_block() {
   NcMove.start = NcMove.end;
   NcMove.moved = 0;

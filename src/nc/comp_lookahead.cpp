@@ -42,7 +42,6 @@ void empty_buffer() {
 
 // Compensation off after the cancel: buffer emptied, the re-delivery of a paused line
 // dropped.
-// Writes: RunState.
 void end_compensation() {
   CutterCompStateRecord& c = CutterCompState;
   empty_buffer();

@@ -29,7 +29,6 @@ int comp_lookahead_pending();
 
 // Sources 2 to 5 of next_motion_lookahead: output corner moves, the element behind them,
 // the pending corner move, the held-back Z moves. 1 when one of them took the call.
-// Writes: RunState.
 int comp_lookahead_queued_move();
 // Before a line is fetched: the final cancel move, the replay of buffered lines, the end of
 // compensation after a G40 block without plane motion. 1 when the call ends here.

@@ -5,6 +5,4 @@
 // the total offset, the block-skip switches, the controller's stop option, scaling and
 // "RUN TYPE", a cleared radius-interference state and preloaded NC data, the
 // "INITIAL PLANE" as the modal plane, and the plane axes.
-// Writes: BlockSkipSwitches, RunState, CoordTransformState, SubprogramIndex, SubprogramStack,
-// CutterCompState, NcModalState.
 void apply_controller_settings();

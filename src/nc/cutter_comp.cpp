@@ -137,7 +137,6 @@ void put_text(std::FILE* f, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), f);
 }
 
-// Writes: InterferenceLog.
 void open_alarm_file() {
   TempOutput out;
   if (!temp_output_open(out, kAlarmFileName)) return;

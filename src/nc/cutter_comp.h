@@ -75,5 +75,4 @@ int comp_cancel_move();
 
 // Closes "alarm.txt" (written under a temporary name) and renames it into place. 1 when it
 // was written, 0 when writing or renaming failed, -1 when none was open.
-// Writes: InterferenceLog.
 int close_radius_alarm_file();

@@ -28,7 +28,6 @@ int selected_plugin_slot() {
   return (slot >= 0 && slot < kPluginSlots) ? slot : -1;
 }
 
-// Writes: ReadPluginPath.
 void call_read_path(int32_t* motion, double* end, int32_t& result) {
   int slot = selected_plugin_slot();
   QvReadPathFn path = slot >= 0 ? ReadPluginTable.path[size_t(slot)] : nullptr;

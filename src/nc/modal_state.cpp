@@ -34,7 +34,6 @@ void clear_queues() {
 }
 
 // Pocket 0 (a tool a plug-in defined) is emptied unless it came from the whole-file query.
-// Writes: CurrentTool, ToolTable.
 void empty_pocket0() {
   if (!ToolTable.pocket0_from_file) {
     if (!ToolTable.tools.empty()) ToolTable.tools[0].type = -1;

@@ -6,7 +6,6 @@
 // Puts every interpreter record into its start state before a run or a check. The I, J, K
 // words, the arc centre mode, the scaling factors, centre and enables, the work offset and
 // tool offset tables, the sub-program stack and the programmed motion are kept.
-// Writes: InterferenceLog, PluginToolScratch, SubStepState.
 void reset_interpreter_state();
 // Maps NcModalState.plane (17, 18, anything else as 19) through AxisMapping.plane_codes
 // and sets the plane and normal axis indices. Call it only on an unmapped plane number.

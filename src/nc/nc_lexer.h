@@ -52,7 +52,6 @@ int check_nc_syntax(const char* line, int& column);
 // Optional block skip of the line buffer: 1 when its switch is on.
 int is_block_skipped();
 // Stop test before the block: 1 when the run is to stop before it. Consumes a pending pause.
-// Writes: RunState.
 int check_stop_text(const char* text);
 // check_stop_text on the block that executes next (a look-ahead line under "PRE READ").
 int check_stop_block();

@@ -34,7 +34,6 @@ void contain_arbor(ArborRecord& arbor) { arbor.count = std::clamp(arbor.count, 0
 
 // The exchange pairs as a record holds them (a plug-in that leaves an output unwritten
 // gives back the record's value).
-// Writes: PluginToolExchange.
 void fill_exchange(const ToolRecord& t) {
   PluginToolExchangeRecord& x = PluginToolExchange;
   x.radius_pair = {t.corner_radius, t.second_radius};
@@ -50,7 +49,6 @@ void store_exchange(ToolRecord& t) {
 }
 
 // The current tool takes the answered pen: 0 to 7, a negative pen keeps the current one.
-// Writes: CurrentTool.
 void take_pen(int32_t pen) {
   if (pen < 0) return;
   CurrentTool.pen = pen;
@@ -72,7 +70,6 @@ struct NccomEntries {
 
 // The three NC-comment questions with `text` (an NC line or the NC file path). A state of
 // 2 is not asked. Returns which answers were taken (bit 0 tool, 1 length, 2 arbor).
-// Writes: CurrentTool, PluginToolExchange, PluginToolScratch, ToolTable.
 int ask_nccom(const char* text, const NccomEntries& entry, int32_t& tool_state,
               int32_t& length_state, int32_t& arbor_state) {
   PluginToolScratchRecord& s = PluginToolScratch;

@@ -25,14 +25,11 @@ void get_tool_length_fields(const ToolLength& length, float extra[3]);
 void derive_tool_dimensions(ToolRecord& tool);
 
 // Offers the current NC line (NcSourceState.line_buffer) to the NC-comment plug-in.
-// Writes: PluginToolScratch.
 void query_tool_plugin_for_line();
 // Offers the NC file (NcSelection.path) to the NC-comment plug-in; a tool taken becomes the
 // whole-file tool. Returns 1 when a tool was taken, else 0.
-// Writes: CurrentTool, ToolTable.
 int query_tool_plugin_for_file();
 // Opens the NC data through the selected read plug-in and takes its tool and start point.
 // Returns the start-point entry's result, else 0; without an open entry the tool and the
 // start point are still asked.
-// Writes: CurrentTool, PluginToolExchange, ToolPosition, ToolTable.
 int open_with_read_plugin();

@@ -65,7 +65,6 @@ void clear_level(int level) {
   SubprogramStack.read_offset[l] = 0;
 }
 
-// Writes: InterferenceLog.
 int push_file_level(const std::string& name) {
   if (SubprogramStack.depth >= kSubprogramDepthMax) return 0;
   std::string folder = subprogram_folder();
@@ -81,7 +80,6 @@ int push_file_level(const std::string& name) {
   return 1;
 }
 
-// Writes: InterferenceLog.
 int push_memory_level(int index, int o_number) {
   if (SubprogramStack.depth >= kSubprogramDepthMax) return 0;
   int level = ++SubprogramStack.depth;

@@ -7,7 +7,6 @@
 // NC-comment, editor, sync, then asks the read, loader and saver plug-ins for their
 // extension lists and the read plug-ins for their path colours. A file that does not
 // load, is no plug-in of its kind or lacks a required entry is released with a stderr line.
-// Writes: every table of records/plugin.h.
 void load_plugins();
 // Calls the start entries; a plug-in that refuses is released and its entries cleared.
 // The accepted ones give their names; the simulator, modifier and NC-comment plug-ins get

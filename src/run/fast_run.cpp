@@ -14,7 +14,6 @@ namespace {
 
 // A fresh fast run: no optimised output, limit file, required-length file or pre-load; the
 // undo copy in both modes.
-// Writes: CommandLineRequest, CutStepResult, NcSourceState.
 bool start_fast_run(void* window, uintptr_t command_id) {
   begin_fresh_run(window);
   RunControl.whole_moves = 0;

@@ -4,5 +4,4 @@
 // Right after every read_ini_settings: the check switches of [Define] and the tool position
 // of "CONTROL POINT" (unless the command line gave it). "SPINDLE CHECK" off leaves
 // spindle_range_set as it was; a pausing switch sets any_pause, none leaves it.
-// Writes: CheckModes, ToolPosition.
 void apply_ini_run_settings();

@@ -26,7 +26,6 @@ void write_interference2_position(int sub_step, int sub_step_count);
 // report is in use), clears the block's kinds, step state 0, report state 2.
 void report_interference();
 // At the end of every run (in this order) and when a parked run is abandoned.
-// Writes: CutterCompState.
 void close_alarm_log();
 void close_interference_log();
 // Closes a report and "alarm.txt" still open from an earlier run, showing nothing.

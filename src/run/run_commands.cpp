@@ -23,7 +23,6 @@ constexpr DataLevel kDataLevels[4] = {{1, 1, 0}, {1, 0, 1}, {0, 1, 0}, {0, 0, 1}
 constexpr int kMouseViewRotation = 11;
 
 // The display-option redraw: the whole view again under the wait cursor.
-// Writes: ViewState.
 void redraw_whole_view(void* window) {
   ViewState.view_changed = 1;
   ViewState.redraw_all = 1;

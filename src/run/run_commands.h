@@ -31,5 +31,4 @@ const RunCommandEntry& run_command_entry(uintptr_t command_id);
 
 // The run-option commands: returns 1 when id is one of them (carried out; the command
 // handling ends), else 0.
-// Writes: DefineSettings, DmfDataSettings, MouseState.
 int run_option_command(void* window, unsigned id);

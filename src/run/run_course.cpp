@@ -23,7 +23,6 @@
 
 namespace {
 
-// Writes: NcSourceState, NcStatus, SubprogramStack.
 void open_run_source() {
   if (NcSelection.reader_slot >= 0) {
     open_with_read_plugin();

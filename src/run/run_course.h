@@ -25,16 +25,13 @@ struct RunCourse {
 // drawing begun; then the turns. Before each turn the end of the program (NcStatus.end_state
 // 2 or more) or the missing NC file ends the run through course.finish; a turn that does not
 // answer kTurnNext has ended or parked it.
-// Writes: NcSourceState, NcStatus, SubprogramStack.
 void drive_run(void* window, const RunCourse& course, bool resuming);
 
 // The NC source of the run closed: the read plug-in's close entry, else the NC file.
-// Writes: NcSourceState.
 void close_run_source();
 
 // Steps the set-ups of the runs share. The command line's run request is taken: one above
 // kLastUnloggedRunRequest opens the log with the NC path and makes the run a logging run.
-// Writes: CommandLineRequest.
 void take_run_request();
 // The interpreter reset for the run, the cutting workers started ("CUT THREAD SLICES",
 // with_workers), the periodic redraw count of "SHARE MODE" restarted and the "SYNC" block

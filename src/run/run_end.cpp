@@ -96,7 +96,6 @@ namespace {
 
 // The run's hold on the machine state: the synchronisation slot, the resume state, the NC
 // data, the cutting workers and the NURBS arrays.
-// Writes: NcBlockWords, NcModalState.
 void release_run() {
   if (SyncSettings.sync_mode == 1) signal_sync_run_end();
   RunState.resumable = 0;
@@ -113,7 +112,6 @@ void release_run() {
 
 // The line display and, after an alarm or a stop (or a run mode above 3), the tool back at
 // the machine start with the total offset at reset; the position cells and the tool drawn.
-// Writes: WorkOffsets.total, InterferencePoint.tool.
 void restore_run_position(void* window, bool batch) {
   set_run_line_display();
   if (!batch) {
@@ -160,8 +158,6 @@ void restore_run_position(void* window, bool batch) {
 
 // The end reason with its sound and message, the progress display and the sub-program
 // levels closed, and the result display of mode 3 redrawn.
-// Writes: NcStatus.error_code, SubprogramStack (close_subprogram_levels), ViewState,
-// AppState.exit_code.
 void settle_end_reason(void* window, bool batch) {
   RunState.end_reason = END_NORMAL;
   // No start-of-record line: error 3, unless the NC file never opened.

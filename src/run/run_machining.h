@@ -30,7 +30,6 @@ intptr_t run_command_course(void* window, uintptr_t command_id, bool fast,
 // a classic run is parked or a run command is being carried out. Returns 0 when the run has ended or parked.
 intptr_t run_fast_machining(void* window, uintptr_t command_id);
 // Stops and closes what a run before left open (workers, files, reports, NURBS arrays).
-// Writes: NcSourceState.
 void close_leftovers_of_last_run();
 // The set-up every fresh run (classic and fast) starts with: leftovers closed, whether the
 // command line asked for the run and its logging, the run flags and the last cut's hit
@@ -44,13 +43,10 @@ int cut_move_in_fast_run();
 // 1 .. INT_MAX; a pitch that is not above 0 or not finite counts as 1.0.
 int fast_sub_step_count(double move_length, double move_pitch);
 // Parks the run before its pending block (resumable stays 1) and sets timer 5; returns 2.
-// Writes: MainTimers, ViewState.
 int pause_run();
 // The end of a run: end reason, sounds, position, message, result files; the run is idle
 // afterwards. Its parts (run_end.cpp): release_run, restore_run_position, settle_end_reason,
 // close_run_files.
-// Writes: NcBlockWords, NcModalState, NcSourceState, NcStatus, WorkOffsets, SubprogramStack,
-// InterferencePoint, ViewState, AppState.
 void finish_run();
 // A run left parked where no user can resume it (a run that is to end the program, or no
 // display): its hold released and its files closed, none opened with the shell; the
@@ -62,7 +58,6 @@ void abandon_parked_run();
 // progress display. The second writes the required-length line of a classic run and closes
 // (and shows as asked) its file, abandons the optimised outputs, closes the limit file,
 // tells a "MAPFILE" peer the run ended, and ends a fast run (its flag and margins).
-// Writes: RunControl, RunState.fast_run, NcSourceState, SubprogramStack.
 void release_aborted_run();
 void close_aborted_run_files();
 
@@ -73,9 +68,7 @@ std::string required_length_file_name();
 // the NC file path; the results start at 0.
 void open_required_length_file();
 // Closes the files of the sub-program levels still entered and leaves the stack at level 0.
-// Writes: SubprogramStack.
 void close_subprogram_levels();
 // Puts the current line into the NC strip of the panel (no drawing).
-// Writes: CommandPanel, NcSourceState.
 void set_run_line_display();
 

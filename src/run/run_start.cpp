@@ -55,7 +55,6 @@ bool length_check_computes() {
 // What every fresh run (classic and fast) does first: leftovers closed, the sub-step counts,
 // the rapid-path key, the cursor, whether the command line asked for the run and its
 // logging, and the run flags and the last cut's hit flags cleared.
-// Writes: CommandLineRequest, CutStepResult, NcSourceState.
 void begin_fresh_run(void* window) {
   // A report or limit file this run cannot write is told once.
   InterferenceLog.unwritten = 0;
@@ -84,7 +83,6 @@ namespace {
 // optimised-output dialog, progress, undo copy, the run mode, the required-length file,
 // the interpreter, the NC outputs and the limit file. False when no run starts (the
 // optimised-output dialog cancelled).
-// Writes: CommandLineRequest, CutStepResult, NcSourceState, SubprogramStack.
 bool start_run(void* window, uintptr_t command_id) {
   begin_fresh_run(window);
   set_tool_clearance_margins();
@@ -129,7 +127,6 @@ bool start_run(void* window, uintptr_t command_id) {
 // fresh run stops and closes them (and anything else of a run still open: the NC data,
 // sub-program files, result and report files, the NURBS arrays) first, without showing
 // anything. The NC outputs of the abandoned run are dropped: the files from before stay.
-// Writes: NcSourceState.
 void close_leftovers_of_last_run() {
   if (RunControl.workers_running) {
     stop_cut_workers();

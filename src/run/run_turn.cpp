@@ -155,7 +155,6 @@ bool wait_m_code_met() {
 // The pause key, then the first stop condition that holds. A radius-offset interference
 // and a pending report do not park optimised-output and logging runs; there they do not
 // hold, so a watched node still parks a logging run.
-// Writes: WatchNode.
 void test_stop_conditions() {
   if (!cutting_mode()) return;
   // A tap between two polls pauses too: the press is latched until this read.
@@ -199,7 +198,6 @@ void notify_tool_window(int before, int after) {
 
 // The change steps of a tool change to pocket p (direct: the pocket also becomes the
 // selected one; waiting changer: the tool window notices come in the other order).
-// Writes: CurrentTool.
 void change_tool(int p, bool direct) {
   const int cut_data = OptimizeSettings.cut_data;
   if (RunState.optimise_output && (cut_data == 1 || cut_data == 2)) write_cut_data_tool(p);
@@ -232,7 +230,6 @@ void change_tool(int p, bool direct) {
 }
 
 // The T word of the block (NcModalState.tool not 0) by the tool changer type.
-// Writes: CurrentTool, NcModalState.
 void handle_tool_word() {
   const int p = NcModalState.tool;
   if (p == 0) return;
@@ -262,7 +259,6 @@ bool plugin_start_point() {
 }
 
 // Blocks that move nothing. true when the turn ends here.
-// Writes: CutterCompState, NcMove.
 bool special_block_ends_turn() {
   if (NcBlockWords.g_code == 92 || (RunState.optimise_start_pending && plugin_start_point())) {
     RunState.optimise_start_pending = 0;
@@ -300,7 +296,6 @@ void copy_words_to_nc_output() {
 }
 
 // A move in the air: no cut, the step state and its sound.
-// Writes: CutStepResult.
 void make_air_move() {
   if (RunState.run_mode != kRunResult) draw_position_cells(1);
   if (RunState.optimise_output) record_move_for_nc_output(0, 1);
@@ -338,7 +333,6 @@ void report_pending_interference() {
 
 // The move next_motion has just given: tool words, special blocks, the path move, its
 // sub-steps or air move, drawing and the pending interference record.
-// Writes: CutStepResult, NcModalState.
 int execute_move() {
   CutStepResult.cut_direction = -1;
   const int pending = ControllerDef.pre_read ? comp_lookahead_pending() : 0;

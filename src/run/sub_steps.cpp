@@ -116,7 +116,6 @@ void repaint_after_sub_step() {
 
 // One sub-step: the cut at the tool position and what it is accounted for (the NC outputs
 // record it as sub-step record_index).
-// Writes: WorkModel.
 void cut_sub_step(int i, int record_index) {
   SubStepStateRecord& s = SubStepState;
   WorkModelRecord& w = WorkModel;

@@ -34,7 +34,6 @@ void place_tool_at_sub_step(int i, int n);
 int escape_key_pressed();
 // A stop by the escape key: every sound stopped, the stop request set, and the exit code
 // -1 when the command line asked to end the program after the run.
-// Writes: AppState.
 void stop_run_by_escape();
 
 // Cuts the current line, rapid or arc move (PathMove, NcMove.work_vector set, ToolPosition
@@ -44,12 +43,10 @@ void stop_run_by_escape();
 // whose tool cannot reach the grid (air steps), and those of a plunge straight down once
 // it has settled, cut as one (RunControl.passed_sub_steps counts them; the skip run only
 // over stretches it could not show anyway).
-// Writes: DirtyRect.
 int cut_move_in_substeps();
 // The same for a NURBS move (motion 132): PathMove.end back at the tool position before
 // the block, then every sample of the curve's sampling rule is a path move (its chord gives
 // the previous point and the sub-step length) cut as a sub-step, numbered from 1 over the
 // whole curve. An alarm step in a stop setting, the escape key or, at the end of a span, a
 // stop request ends the curve. The motion goes back to 0 afterwards.
-// Writes: NcModalState.
 int cut_nurbs_in_substeps();

@@ -9,7 +9,6 @@
 
 // Outside batch mode: the node's new screen point into NodeScreenCache, DirtyRect grown by
 // it (and by the old point when the node lies on the drawn mesh).
-// Writes: NodeScreenCache.
 void reproject_node(int col, int row, int64_t index, float height);
 // project_point (view_services.h) with 32-bit results (saturated to the int32 range).
 void project_point_int(double x, double y, double z, int32_t* screen_x, int32_t* screen_y);

@@ -73,7 +73,6 @@ void line(Surface& s, CanvasPoint a, CanvasPoint b) {
 
 }  // namespace
 
-// Writes: ColorTable.
 void refresh_tool_display() {
   const int pen = std::clamp(CurrentTool.pen, 0, 7);
   const ColorRef colour =

@@ -4,5 +4,4 @@
 // Right after every read_ini_settings: the "INITIAL SIZE" numbers read (unless the command
 // line gave the work box) and the resolved basic model of [DMFdata] (or of the command
 // line), when there is one.
-// Writes: WorkBox, BasicModel.file_name.
 void apply_ini_workfile_settings();

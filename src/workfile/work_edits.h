@@ -3,7 +3,6 @@
 // press of a loaded work. Each runs on an existing work after save_undo_copy; the source of
 // an edit that needs the work as it was is the undo copy (the other buffer) when it is kept,
 // else the layer itself or a temporary copy.
-// Writes: WorkModel, WorkBox, ViewState.center (trim).
 #pragma once
 
 // The spherical (direction 1) or flat offset of value r around every painted node: nodes
