@@ -506,19 +506,26 @@ int cut_fast_band_of(Lowering& low, const Grid& whole) {
 
 void cut_fast_band(int i) { cut_fast_band_of(g_split.bands[size_t(i)], g_split.g); }
 
-// The bands of a whole move whose node box holds `nodes` nodes over `rows` rows: one unless
-// the pool's slices each get a worthwhile share (several chunks a slice, so that a slice
-// held up by other work is helped by the others).
-int fast_band_count(int64_t nodes, int rows) {
+// The work a slice of a split must hold to be worth its hand-over (some 25 us of cutting):
+// the nodes of a whole move's box, the rows walked by the positions of a move cut in one
+// pass (each position's walk of a row costs about as much as 80 nodes of a whole move).
+constexpr int64_t kWholeMoveSliceNodes = 20000;
+constexpr int64_t kOnePassSliceRows = 300;
+// A one-pass move's bands each look at every position: two chunks a slice, not the pool's.
+constexpr int kOnePassChunks = 2;
+
+// The bands of a split of `work` over `rows` rows: one unless the pool's slices each get
+// `slice_work` (several chunks a slice, so that a slice held up by other work is helped by
+// the others). With the pool's break-even at 0 every split is taken (tests).
+int fast_band_count(int64_t work, int rows, int64_t slice_work, int chunks_per_slice) {
   const CutWorkerPoolRecord& pool = CutWorkerPool;
   const int slices = cut_worker_slices();
   if (slices < 2 || rows < 2) return 1;
   int n = slices;
   if (!pool.layout_seed && pool.min_slice_nodes > 0)
-    n = int(std::min<int64_t>(slices, nodes / pool.min_slice_nodes));
+    n = int(std::min<int64_t>(slices, work / (slice_work * split_work_factor())));
   if (n < 2) return 1;
-  const int chunks = n * std::max(pool.chunks_per_slice, 1);
-  return std::max(1, std::min(chunks, rows));
+  return std::max(1, std::min(n * chunks_per_slice, rows));
 }
 
 }  // namespace
@@ -590,7 +597,10 @@ int cut_move_fast(float* heights, uint8_t* cells, int32_t* line_numbers, int nx,
   } else {
     split.kind = FastSplit::kVerticalArc;  // its walks go down the columns: never split
   }
-  const int bands = splits ? fast_band_count(int64_t(r1 - r0 + 1) * (c1 - c0 + 1), r1 - r0 + 1) : 1;
+  const int bands = splits ? fast_band_count(int64_t(r1 - r0 + 1) * (c1 - c0 + 1), r1 - r0 + 1,
+                                             kWholeMoveSliceNodes,
+                                             std::max(CutWorkerPool.chunks_per_slice, 1))
+                           : 1;
   static thread_local std::vector<int> ends;
   const bool random = bands > 1 && random_band_ends(r0, r1, bands, ends);
   split.bands.clear();
@@ -681,9 +691,6 @@ struct FlatPass {
   std::vector<std::pair<int64_t, int64_t>> band_lowered;  // all, and at the last position
 };
 FlatPass g_flat;
-
-// Bands of a pass of `work` rectangle nodes over `rows` rows, as fast_band_count has them.
-int flat_band_count(int64_t work, int rows) { return fast_band_count(work, rows); }
 
 // Rows first_row..last_row of the pass: every position in order, each over its rows within
 // the band. Per row, the covered column intervals, sorted and disjoint, and the ends the
@@ -884,11 +891,11 @@ int64_t cut_flat_sub_steps(const FlatStepCut* steps, int n, int64_t& lowered_las
   f.pen = pen;
   f.line = line;
   // The positions' rows in bands when the pass is worth splitting: every band walks every
-  // position over its own rows, in the same order.
+  // position over its own rows, in the same order (two chunks a slice: each band looks at
+  // every position).
   int64_t work = 0;
-  for (int k = 0; k < n; ++k)
-    if (steps[k].reaches) work += int64_t(steps[k].row1 - steps[k].row0 + 1) * (steps[k].last_col - steps[k].first_col + 1);
-  const int bands = flat_band_count(work, int(rows));
+  for (const auto& [first, last] : f.step_rows) work += std::max(last - first + 1, 0);
+  const int bands = fast_band_count(work, int(rows), kOnePassSliceRows, kOnePassChunks);
   f.band_rows.clear();
   f.band_lowered.assign(size_t(bands), {0, 0});
   static thread_local std::vector<int> ends;
