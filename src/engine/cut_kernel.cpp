@@ -929,6 +929,7 @@ void merge_band_results(const SliceResults& s, int& contact_before) {
 
 void apply_band_marks(DeferredMarks& m, int first_row, int last_row, const CutGridRefRecord& grid,
                       const DeferredMarks* next, int next_first_row, bool shown) {
+  if (m.before_hi < 0 && m.after_hi < 0) return;  // no mark waits (the common cut)
   const int after_row = last_row + 1;
   if (m.after_hi >= 0 && next && next_first_row == after_row &&
       next->first_row_col0 <= next->first_row_col1) {

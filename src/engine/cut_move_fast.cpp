@@ -78,8 +78,8 @@ float profile_height(const CuttingPart& part, double tip_z, double centre_z, dou
 
 // One band of rows of a whole move (every row when it is not split): the lowering of its
 // nodes and what it finds, kept for the merge in row order. Marks on the rows just outside
-// the band wait in `marks`.
-struct Lowering {
+// the band wait in `marks`. A cache line of its own: the bands of a split count apart.
+struct alignas(64) Lowering {
   float* heights;
   uint8_t* cells;
   int32_t* lines;
@@ -506,19 +506,26 @@ int cut_fast_band_of(Lowering& low, const Grid& whole) {
 
 void cut_fast_band(int i) { cut_fast_band_of(g_split.bands[size_t(i)], g_split.g); }
 
-// The bands of a whole move whose node box holds `nodes` nodes over `rows` rows: one unless
-// the pool's slices each get a worthwhile share (several chunks a slice, so that a slice
-// held up by other work is helped by the others).
-int fast_band_count(int64_t nodes, int rows) {
+// The work a slice of a split must hold to be worth its hand-over (some 25 us of cutting):
+// the nodes of a whole move's box, the rows walked by the positions of a move cut in one
+// pass (each position's walk of a row costs about as much as 80 nodes of a whole move).
+constexpr int64_t kWholeMoveSliceNodes = 20000;
+constexpr int64_t kOnePassSliceRows = 300;
+// A one-pass move's bands each look at every position: two chunks a slice, not the pool's.
+constexpr int kOnePassChunks = 2;
+
+// The bands of a split of `work` over `rows` rows: one unless the pool's slices each get
+// `slice_work` (several chunks a slice, so that a slice held up by other work is helped by
+// the others). With the pool's break-even at 0 every split is taken (tests).
+int fast_band_count(int64_t work, int rows, int64_t slice_work, int chunks_per_slice) {
   const CutWorkerPoolRecord& pool = CutWorkerPool;
   const int slices = cut_worker_slices();
   if (slices < 2 || rows < 2) return 1;
   int n = slices;
   if (!pool.layout_seed && pool.min_slice_nodes > 0)
-    n = int(std::min<int64_t>(slices, nodes / pool.min_slice_nodes));
+    n = int(std::min<int64_t>(slices, work / (slice_work * split_work_factor())));
   if (n < 2) return 1;
-  const int chunks = n * std::max(pool.chunks_per_slice, 1);
-  return std::max(1, std::min(chunks, rows));
+  return std::max(1, std::min(n * chunks_per_slice, rows));
 }
 
 }  // namespace
@@ -590,7 +597,10 @@ int cut_move_fast(float* heights, uint8_t* cells, int32_t* line_numbers, int nx,
   } else {
     split.kind = FastSplit::kVerticalArc;  // its walks go down the columns: never split
   }
-  const int bands = splits ? fast_band_count(int64_t(r1 - r0 + 1) * (c1 - c0 + 1), r1 - r0 + 1) : 1;
+  const int bands = splits ? fast_band_count(int64_t(r1 - r0 + 1) * (c1 - c0 + 1), r1 - r0 + 1,
+                                             kWholeMoveSliceNodes,
+                                             std::max(CutWorkerPool.chunks_per_slice, 1))
+                           : 1;
   static thread_local std::vector<int> ends;
   const bool random = bands > 1 && random_band_ends(r0, r1, bands, ends);
   split.bands.clear();
@@ -662,60 +672,62 @@ namespace {
 constexpr int kNoEnd = INT_MIN;
 
 // A pass of cut_flat_sub_steps: the positions, the layers and what a cut node takes, the
-// rows' covered intervals and walk ends (from row rmin), the bands and what each lowered.
+// bands and what each lowered.
 struct FlatPass {
   const FlatStepCut* steps = nullptr;
   int n = 0, dir = 0;
   float* heights = nullptr;
   uint8_t* cells = nullptr;
   int32_t* lines = nullptr;
-  int nx = 0, rmin = 0;
+  int nx = 0;
   double pitch = 0.0, edge_sq = 0.0;
   uint8_t pen = 0;
   int32_t line = 0;
-  std::vector<std::vector<std::pair<int, int>>> covered;
-  std::vector<std::pair<int, int>> ends;
+  // Per position, the rows within the edge radius (one more each side against rounding;
+  // the test decides), of its rectangle's, which reaches as far as any part of the tool;
+  // none where the position does not reach the grid. Found once for every band.
+  std::vector<std::pair<int, int>> step_rows;
   std::vector<std::pair<int, int>> band_rows;
   std::vector<std::pair<int64_t, int64_t>> band_lowered;  // all, and at the last position
 };
 FlatPass g_flat;
 
-// Bands of a pass of `work` rectangle nodes over `rows` rows, as fast_band_count has them.
-int flat_band_count(int64_t work, int rows) { return fast_band_count(work, rows); }
-
-}  // namespace
-
-namespace {
-
 // Rows first_row..last_row of the pass: every position in order, each over its rows within
-// the band.
-void cut_flat_rows(FlatPass& f, int first_row, int last_row, int64_t& lowered,
-                   int64_t& lowered_last) {
+// the band. Per row, the covered column intervals, sorted and disjoint, and the ends the
+// last position's two half-rows found there (the next position's walks start from them),
+// kept by the thread for its band's rows alone, and the counts in locals: the bands of a
+// split write no line another band writes.
+void cut_flat_rows(FlatPass& f, int first_row, int last_row, int64_t& lowered_out,
+                   int64_t& lowered_last_out) {
   const FlatStepCut* const steps = f.steps;
-  const int n = f.n, dir = f.dir, nx = f.nx, rmin = f.rmin;
+  const int n = f.n, dir = f.dir, nx = f.nx, rmin = first_row;
   float* const heights = f.heights;
   uint8_t* const cells = f.cells;
   int32_t* const lines = f.lines;
   const double pitch = f.pitch, edge_sq = f.edge_sq;
   const uint8_t pen = f.pen;
   const int32_t line = f.line;
-  std::vector<std::pair<int, int>>* const covered_rows = f.covered.data();
-  std::pair<int, int>* const ends_rows = f.ends.data();
+  if (last_row < first_row) return;
+  static thread_local std::vector<std::vector<std::pair<int, int>>> covered;
+  static thread_local std::vector<std::pair<int, int>> ends;
+  const size_t rows = size_t(last_row - first_row + 1);
+  if (covered.size() < rows) covered.resize(rows);
+  for (size_t r = 0; r < rows; ++r) covered[r].clear();
+  ends.assign(rows, {kNoEnd, kNoEnd});
+  std::vector<std::pair<int, int>>* const covered_rows = covered.data();
+  std::pair<int, int>* const ends_rows = ends.data();
+  int64_t lowered = 0, lowered_last = 0;
+  const std::pair<int, int>* const step_rows = f.step_rows.data();
   const double inv_pitch = 1.0 / pitch;  // estimates only; the edge test decides
   for (int j = 0; j < n; ++j) {
     const int k = dir < 0 ? n - 1 - j : j;
+    const int r0 = std::max(step_rows[k].first, first_row);
+    const int r1 = std::min(step_rows[k].second, last_row);
+    if (r0 > r1) continue;
     // A copy: the stores to the layers below cannot change it, so it stays in registers.
     const FlatStepCut s = steps[k];
-    if (!s.reaches) continue;
     const float v = float(s.z);
     const bool last = k == n - 1;
-    // The rows within the edge radius (one more each side against rounding; the test
-    // below decides), of the rectangle's, which reaches as far as any part of the tool.
-    const double edge = ToolProfile.edge_radius;
-    const int r0 = std::max({s.row0, first_row,
-                             int(std::max(std::floor((s.y - edge) * inv_pitch), -1e9)) - 1});
-    const int r1 = std::min({s.row1, last_row,
-                             int(std::min(std::ceil((s.y + edge) * inv_pitch), 1e9)) + 1});
     const bool left = s.centre_in && s.centre_col >= s.first_col;
     const bool right = s.next_in && s.next_col <= s.last_col;
     for (int r = r0; r <= r1; ++r) {
@@ -809,6 +821,8 @@ void cut_flat_rows(FlatPass& f, int first_row, int last_row, int64_t& lowered,
       list.insert(list.begin() + long(merge_from), {lo, hi});
     }
   }
+  lowered_out += lowered;
+  lowered_last_out += lowered_last;
 }
 
 void cut_flat_band(int i) {
@@ -851,14 +865,20 @@ int64_t cut_flat_sub_steps(const FlatStepCut* steps, int n, int64_t& lowered_las
       rmax = std::max(rmax, steps[k].row1);
     }
   if (rmax < rmin) return 0;
-  // Per row, the covered column intervals, sorted and disjoint, and the ends the last
-  // position's two half-rows found there: the next position's walks start from them.
-  // (One row is walked by one band only: the bands of a split share the rows' arrays.)
   FlatPass& f = g_flat;
   const size_t rows = size_t(rmax - rmin + 1);
-  if (f.covered.size() < rows) f.covered.resize(rows);
-  for (size_t r = 0; r < rows; ++r) f.covered[r].clear();
-  f.ends.assign(rows, {kNoEnd, kNoEnd});
+  f.step_rows.resize(size_t(n));
+  const double inv_pitch = 1.0 / pitch;  // estimates only; the edge test decides
+  const double edge = ToolProfile.edge_radius;
+  for (int k = 0; k < n; ++k) {
+    const FlatStepCut& s = steps[k];
+    auto& [first, last] = f.step_rows[size_t(k)];
+    first = 1;
+    last = 0;
+    if (!s.reaches) continue;
+    first = std::max(s.row0, int(std::max(std::floor((s.y - edge) * inv_pitch), -1e9)) - 1);
+    last = std::min(s.row1, int(std::min(std::ceil((s.y + edge) * inv_pitch), 1e9)) + 1);
+  }
   f.steps = steps;
   f.n = n;
   f.dir = dir;
@@ -870,13 +890,12 @@ int64_t cut_flat_sub_steps(const FlatStepCut* steps, int n, int64_t& lowered_las
   f.edge_sq = edge_sq;
   f.pen = pen;
   f.line = line;
-  f.rmin = rmin;
   // The positions' rows in bands when the pass is worth splitting: every band walks every
-  // position over its own rows, in the same order.
+  // position over its own rows, in the same order (two chunks a slice: each band looks at
+  // every position).
   int64_t work = 0;
-  for (int k = 0; k < n; ++k)
-    if (steps[k].reaches) work += int64_t(steps[k].row1 - steps[k].row0 + 1) * (steps[k].last_col - steps[k].first_col + 1);
-  const int bands = flat_band_count(work, int(rows));
+  for (const auto& [first, last] : f.step_rows) work += std::max(last - first + 1, 0);
+  const int bands = fast_band_count(work, int(rows), kOnePassSliceRows, kOnePassChunks);
   f.band_rows.clear();
   f.band_lowered.assign(size_t(bands), {0, 0});
   static thread_local std::vector<int> ends;
@@ -885,7 +904,6 @@ int64_t cut_flat_sub_steps(const FlatStepCut* steps, int n, int64_t& lowered_las
     // (the rows through the middle of the tool hold the most nodes).
     static thread_local std::vector<double> weight;
     weight.assign(rows, 0.0);
-    const double edge = ToolProfile.edge_radius;
     for (int q = 0; q < 4; ++q) {
       const FlatStepCut& st = steps[size_t(int64_t(n - 1) * q / 3)];
       for (size_t r = 0; r < rows; ++r) {

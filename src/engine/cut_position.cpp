@@ -295,6 +295,11 @@ Stretch g_stretch;
 
 // The most sub-steps a stretch takes.
 constexpr int kMostStretchSteps = 256;
+// A band of a stretch is worth its hand-over when its share of a sub-step's cut holds at
+// least kStretchBandNodes rectangle nodes (each band locates and sets up every sub-step
+// again, about the work of a hundred nodes) and its share of the stretch kStretchBandWork.
+constexpr int64_t kStretchBandNodes = 400;
+constexpr int64_t kStretchBandWork = 20000;
 
 void save_band_rows(StretchBand& b, const CutGridRefRecord& g) {
   const size_t width = size_t(std::max(b.col1 - b.col0 + 1, 0));
@@ -450,7 +455,23 @@ void take_whole_sub_step(int j) {
 
 }  // namespace
 
-int sub_steps_cut_together() { return kMostStretchSteps; }
+int sub_steps_cut_together() {
+  const CutWorkerPoolRecord& pool = CutWorkerPool;
+  const int type = CurrentTool.tool.type;
+  if (cut_worker_slices() < 2 || type == kScribingTool || type == kRadiusMillTool) return 0;
+  if (pool.layout_seed || pool.min_slice_nodes <= 0) return kMostStretchSteps;
+  // The cut at the context's last position stands for the next ones: when even the square
+  // of its reach is too small for two bands, no stretch is handed over.
+  const CutContextRecord& x = CutContext;
+  double tip[3];
+  tool_tip_position(tip);
+  const int clearance_mode =
+      x.optimise_output || (x.motion == kMotionRapid && !x.fast_run && x.tool_clearance) ? 1 : 0;
+  const double pitch = WorkModel.pitch;
+  const double side = 2.0 * reach_radius(tip[2], clearance_mode) / pitch + 1.0;
+  if (!(pitch > 0.0) || !std::isfinite(side)) return kMostStretchSteps;
+  return side * side < 2.0 * double(kStretchBandNodes) ? 0 : kMostStretchSteps;
+}
 
 int cut_sub_steps_together(const SubStepCut* steps, int count, float* heights, uint8_t* cells,
                            int32_t* line_numbers, int nx, int ny, int last_col, int last_row,
@@ -508,7 +529,10 @@ int cut_sub_steps_together(const SubStepCut* steps, int count, float* heights, u
   row_lo = std::max(row_lo, 0);
   row_hi = std::min(row_hi, last_row);
   const int rows = row_hi - row_lo + 1;
-  const int bands = std::min(slices, rows);
+  int bands = std::min(slices, rows);
+  if (!pool.layout_seed && pool.min_slice_nodes > 0)
+    bands = int(std::min({int64_t(bands), most_nodes / kStretchBandNodes,
+                          most_nodes * count / (kStretchBandWork * split_work_factor())}));
   if (bands < 2) return 0;
   s.count = count;
   s.bands_used = bands;

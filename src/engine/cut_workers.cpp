@@ -380,6 +380,14 @@ int cut_worker_slices() {
   return std::min(pool.active_slices, int(pool.slots.size()));
 }
 
+int split_work_factor() {
+  const CutWorkerPoolRecord& pool = CutWorkerPool;
+  if (pool.cut_handles.empty()) return kWakeWorkFactor;
+  for (const WorkerSlot& s : pool.slots)
+    if (s.threaded && s.blocked.load(std::memory_order_relaxed)) return kWakeWorkFactor;
+  return 1;
+}
+
 void run_on_cut_workers(int count, void (*chunk)(int)) {
   CutWorkerPoolRecord& pool = CutWorkerPool;
   const int slots = cut_worker_slices();

@@ -51,6 +51,14 @@ void cut_row_range(int row0, int row1);
 
 // The slices of the running pool (0 or 1: every cut runs on the calling thread).
 int cut_worker_slices();
+// How many times a slice's break-even work a split that comes now and then (a stretch, a
+// move of the fast run) must hold to be worth it: 1 while the pool's workers wait on their
+// processors, kWakeWorkFactor when one of them is not started yet or blocks after an idle
+// spell (starting or waking a worker takes the calling thread tens of microseconds, and
+// the worker as long again to run), so that a run whose splits are few pays nothing for
+// the workers. A cut split at every sub-step keeps them awake: its break-even stays.
+constexpr int kWakeWorkFactor = 4;
+int split_work_factor();
 // Test layouts (CutWorkerPool.layout_seed non-zero): the last rows of `bands` bands over
 // rows row0..row1 at random, every band holding a row. False without a seed (or rows).
 bool random_band_ends(int row0, int row1, int bands, std::vector<int>& ends);

@@ -500,12 +500,16 @@ bool stretches_fit(int n) {
 struct TakenStretch {
   int from = 1, to = 0;  // the sub-steps of the stretch in hand
   int taken = 0;         // how many of them the loop took
+  int declined_to = 0;   // the sub-steps of the last stretch declined are cut one by one
   std::vector<SubStepCut> steps;
 
   // The positions of sub-steps i..last (at most as many as a stretch takes) handed over;
-  // true when they were cut together. The tool stays at sub-step i.
+  // true when they were cut together. The tool stays at sub-step i. A stretch declined is
+  // not offered again before the sub-steps it held are cut: the next offer holds the ones
+  // after them.
   bool start(int i, int last, int n) {
     end();
+    if (i <= declined_to) return false;
     const int count = std::min(last - i + 1, sub_steps_cut_together());
     if (count < 2) return false;
     const WorkModelRecord& w = WorkModel;
@@ -529,7 +533,10 @@ struct TakenStretch {
     const int cut = cut_sub_steps_together(steps.data(), count, w.heights, w.cells, w.line_numbers,
                                            w.nx, w.ny, w.last_col, w.last_row, w.pitch,
                                            w.pitch_squared, RunState.run_mode);
-    if (cut == 0) return false;
+    if (cut == 0) {
+      declined_to = i + count - 1;
+      return false;
+    }
     from = i;
     to = i + cut - 1;
     taken = 0;

@@ -1,10 +1,12 @@
 // The cutting workers: the split of the rows, the same results for every thread count, the
 // merge of hand-made band results, and the life of the pool (start, park, stop, failure).
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "config/tool_table.h"
 #include "engine/cut_kernel.h"
@@ -375,6 +377,67 @@ TEST_F(CutWorkersTest, PoolStartsParksAndStops) {
   EXPECT_EQ(CutWorkerPool.inline_slot.last_row, 15);
   EXPECT_EQ(height(20, 10), 7.0f);
   free_worker_arrays();
+}
+
+// With the pool's own break-even (the tests above split every cut), a split is taken only
+// where each slice gets its share: a stretch of small cuts is not offered, and declined
+// when it is handed over anyway; one whose cuts hold a few bands' worth is cut together
+// (and undone here: its rows come back as they were); a cut large enough to split on its
+// own is split, not stretched; small cuts start no worker.
+TEST_F(CutWorkersTest, SplitsAndStretchesOnlyWhereEverySliceGetsItsShare) {
+  struct Case {
+    const char* name;
+    float diameter;
+    double pitch;
+    bool offered, together, split;
+  };
+  const Case cases[] = {
+      {"flat D1 at 0.1 mm: 121 nodes a cut", 1, 0.1, false, false, false},
+      {"flat D1 at 0.02 mm: 2601 nodes a cut", 1, 0.02, true, true, false},
+      {"flat D20 at 0.1 mm: 40401 nodes a cut", 20, 0.1, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int n = int(std::lround(30.0 / c.pitch)) + 1;  // 30 x 30 mm
+    make_work(n, n, c.pitch, 10.0);
+    use_tool(tool(2, c.diameter, 0));
+    DefineSettings.cut_thread_slices = 8;
+    CutWorkerPool.cut_threads = 7;
+    CutWorkerPool.min_slice_nodes = CutWorkerPoolRecord{}.min_slice_nodes;
+    ASSERT_EQ(alloc_worker_arrays(), 1);
+    const WorkModelRecord& w = WorkModel;
+    set_cut_grid(w.heights, w.cells, w.line_numbers, w.nx, w.ny, w.last_col, w.last_row,
+                 w.pitch_squared);
+    start_cut_workers();
+    cut(15, 15, 9.5);
+    EXPECT_EQ(sub_steps_cut_together() > 0, c.offered);
+    // The next 128 sub-steps along X handed over.
+    std::vector<SubStepCut> steps(128);
+    for (int j = 0; j < 128; ++j) {
+      SubStepCut& st = steps[size_t(j)];
+      st.relative_position = st.tool_position = {15 + (j + 1) * c.pitch, 15, 9.5};
+      st.previous_point = {15 + j * c.pitch, 15, 9.5};
+      st.step_x = c.pitch;
+    }
+    const std::vector<float> before(w.heights, w.heights + w.node_count);
+    EXPECT_EQ(cut_sub_steps_together(steps.data(), 128, w.heights, w.cells, w.line_numbers,
+                                     w.nx, w.ny, w.last_col, w.last_row, w.pitch,
+                                     w.pitch_squared, 3),
+              c.together ? 128 : 0);
+    end_sub_step_cuts(0);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), w.heights));
+    EXPECT_EQ(!CutWorkerPool.cut_handles.empty(), c.split || c.together);
+    stop_cut_workers();
+  }
+  // A line of small cuts: no worker.
+  make_work(301, 301, 0.1, 10.0);
+  use_tool(tool(2, 1, 0));
+  ASSERT_EQ(alloc_worker_arrays(), 1);
+  start_cut_workers();
+  for (int j = 0; j <= 20; ++j) cut(15 + j * 0.1, 15, 9.5, j ? 0.1 : 0, 0, 0);
+  EXPECT_EQ(height(170, 150), 9.5f);
+  EXPECT_TRUE(CutWorkerPool.cut_handles.empty());
+  stop_cut_workers();
 }
 
 TEST_F(CutWorkersTest, AWorkerThatCannotStartLeavesTheCutsInline) {

@@ -242,7 +242,9 @@ TEST_F(WorkGridTest, TheCeilingIsTheMemoryTheProcessCanHave) {
     const uint64_t big = work_grid_bytes_for(3000, 3000);
     EXPECT_GT(big, room / 2);
     EXPECT_LT(big, room * 3 / 4);
-    EXPECT_LE(work_grid_memory_ceiling(), room);
+    // The room left may have grown by the pages the process gave back since the limit was
+    // set (the test binary's layout decides how many), never by more.
+    EXPECT_LE(work_grid_memory_ceiling(), room + (uint64_t(64) << 10));
     EXPECT_EQ(request(3000, 3000), 1);
     const int layers = WorkGridAllocCounts.layers;
     EXPECT_LT(memory_ceiling_beside_work_grid(), big);

@@ -1,8 +1,10 @@
 // Every "threadnc" gives the result of one thread, bit for bit, as whole processes: the
 // example job and the corpus program (flower_mold_mm.nc beside the project, or in
 // QUARVE_CORPUS_DIR; skipped without it), classic and fast, through `quarve-dump cut` (the
-// heights, the printed lines, the report files) and through the program itself (the saved
-// work model with its cells and line numbers, the verification report, the exit code).
+// heights, the printed lines, the report files; the corpus over the middle of its box at
+// 0.02 mm, where its cuts, stretches, whole moves and one-pass moves are worth splitting)
+// and through the program itself (the saved work model with its cells and line numbers,
+// the verification report, the exit code; the corpus at 0.1 mm over the work fitted to it).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -42,7 +44,7 @@ std::string corpus_program() {
 struct Job {
   const char* name;
   bool corpus;
-  std::vector<std::string> box;  // for quarve-dump cut
+  std::vector<std::string> box;  // XMIN YMIN ZMIN XMAX YMAX ZMAX PITCH, for quarve-dump cut
   const char* pitch;             // PITCH(WORK) of the program's own run
 };
 
@@ -99,7 +101,7 @@ std::map<std::string, std::string> outcome(const TempDir& dir, const ProgramResu
 TEST(ThreadCounts, EveryThreadCountCutsAsOneThreadDoes) {
   const Job jobs[] = {
       {"example", false, {"0", "0", "-30", "100", "80", "0", "0.5"}, "0.5"},
-      {"corpus", true, {"-3.93", "-3.93", "-9.95", "61.08", "61.05", "0", "0.1"}, "0.1"},
+      {"corpus", true, {"15", "15", "-9.95", "45", "45", "0", "0.02"}, "0.1"},
   };
   const bool have_corpus = std::filesystem::exists(corpus_program());
   for (const Job& job : jobs) {
