@@ -16,6 +16,7 @@
 #include "app/dialog_language.h"
 #include "app/environment_report.h"
 #include "app/settings_dialogs.h"
+#include "app/start_up_services.h"
 #include "app/tool_dialog.h"
 #include "app/work_dialogs.h"
 #include "platform/files.h"
@@ -201,6 +202,9 @@ struct QtLabelFit : ::testing::Test {
     SideEffects.boxes_to_stderr = false;
     cwd = std::make_unique<ScopedCwd>(dir.path);
     register_every_template();
+    // As at start-up: the pictures the templates show and the system the version names.
+    register_program_pictures();
+    describe_windows_version();
     install_dialog_language_hook();
     WindowSpec window_desc;
     window_desc.class_name = "QUARVE";
