@@ -326,11 +326,14 @@ void cut_row_range(int row0, int row1) {
   if (n > 1 && pool.cut_handles.empty() && !start_worker_threads()) n = 0;
   if (n <= 1) {
     // One slice: the calling thread cuts every row through slot 0 (the inline slot without
-    // a pool or in a fast run).
+    // a pool or in a fast run). A cut too small to split keeps no rows' work: a split cut
+    // after it lays its rows out by their count.
     WorkerSlot& s = n == 1 ? pool.slots.back() : pool.inline_slot;
     s.first_row = row0;
     s.last_row = row1;
     s.marks.keep_first_row = 0;
+    s.keep_row_work = small ? 0 : 1;
+    if (small) pool.work_row1 = pool.work_row0 - 1;
     cut_band(s, CutJob, CutGridRef, 0, 0.0, 0.0);
     merge_slice_results(s, CutGridRef, contact_before);
     return;

@@ -506,11 +506,16 @@ struct TakenStretch {
   // The positions of sub-steps i..last (at most as many as a stretch takes) handed over;
   // true when they were cut together. The tool stays at sub-step i. A stretch declined is
   // not offered again before the sub-steps it held are cut: the next offer holds the ones
-  // after them.
+  // after them; when the engine takes no stretch of the move's cuts, none is offered.
   bool start(int i, int last, int n) {
     end();
     if (i <= declined_to) return false;
-    const int count = std::min(last - i + 1, sub_steps_cut_together());
+    const int most = sub_steps_cut_together();
+    if (most < 2) {  // not for this move's cuts
+      declined_to = last;
+      return false;
+    }
+    const int count = std::min(last - i + 1, most);
     if (count < 2) return false;
     const WorkModelRecord& w = WorkModel;
     const SubStepStateRecord& s = SubStepState;
