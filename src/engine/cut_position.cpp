@@ -299,7 +299,7 @@ constexpr int kMostStretchSteps = 256;
 // least kStretchBandNodes rectangle nodes (each band locates and sets up every sub-step
 // again, about the work of a hundred nodes) and its share of the stretch kStretchBandWork.
 constexpr int64_t kStretchBandNodes = 400;
-constexpr int64_t kStretchBandWork = 20000;
+constexpr int64_t kStretchBandWork = 5000;
 
 void save_band_rows(StretchBand& b, const CutGridRefRecord& g) {
   const size_t width = size_t(std::max(b.col1 - b.col0 + 1, 0));
