@@ -880,6 +880,21 @@ void merge_slice_results(WorkerSlot& slot, const CutGridRefRecord& grid, int& co
                    next ? &next->marks : nullptr, next ? next->first_row : 0, true);
 }
 
+void record_interference_extremes(const InterferenceExtremes& e) {
+  if (!e.recorded) return;
+  InterferencePointRecord& ip = InterferencePoint;
+  ip.tool = CurrentTool.number;
+  ip.position = CutContext.tool_position;
+  if (e.nearest_distance < ip.nearest_distance) {
+    ip.nearest_distance = e.nearest_distance;
+    ip.nearest_depth = e.nearest_depth;
+  }
+  if (e.farthest_distance > ip.farthest_distance) {
+    ip.farthest_distance = e.farthest_distance;
+    ip.farthest_depth = e.farthest_depth;
+  }
+}
+
 void merge_band_results(const SliceResults& s, int& contact_before) {
   CutStepResultRecord& r = CutStepResult;
   r.removed_volume += s.removed_volume;
@@ -896,19 +911,7 @@ void merge_band_results(const SliceResults& s, int& contact_before) {
 
   const InterferenceExtremes& e = contact_before ? s.after_contact : s.own;
   if (s.contact > 0) contact_before = 1;
-  InterferencePointRecord& ip = InterferencePoint;
-  if (e.recorded) {
-    ip.tool = CurrentTool.number;
-    ip.position = CutContext.tool_position;
-    if (e.nearest_distance < ip.nearest_distance) {
-      ip.nearest_distance = e.nearest_distance;
-      ip.nearest_depth = e.nearest_depth;
-    }
-    if (e.farthest_distance > ip.farthest_distance) {
-      ip.farthest_distance = e.farthest_distance;
-      ip.farthest_depth = e.farthest_depth;
-    }
-  }
+  record_interference_extremes(e);
 
   const CutNodeSink* sink = CutContext.sink;
   if (s.dirty.min_x <= s.dirty.max_x && sink && sink->changed) sink->changed(sink->target, s.dirty);

@@ -37,6 +37,9 @@ void cut_band(WorkerSlot& slot, const CutJobRecord& job, const CutGridRefRecord&
 // lower.
 void merge_slice_results(WorkerSlot& slot, const CutGridRefRecord& grid, int& contact_before,
                          const WorkerSlot* next = nullptr);
+// Widens InterferencePoint by a band's extremes, when it recorded any, for the current tool
+// at the context's position.
+void record_interference_extremes(const InterferenceExtremes& e);
 // merge_slice_results without the marks: a band's results into the records.
 void merge_band_results(const SliceResults& s, int& contact_before);
 // Every slot's deferred-mark rows hold at least nx columns (grown only).

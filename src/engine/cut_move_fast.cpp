@@ -632,7 +632,6 @@ int cut_move_fast(float* heights, uint8_t* cells, int32_t* line_numbers, int nx,
   }
 
   const CutGridRefRecord grid{0.0, heights, cells, line_numbers, nx, ny, last_col, last_row, pitch};
-  InterferencePointRecord& ip = InterferencePoint;
   for (int i = 0; i < bands; ++i) {
     Lowering& b = split.bands[size_t(i)];
     CutStepResult.touched |= b.touched;
@@ -641,18 +640,7 @@ int cut_move_fast(float* heights, uint8_t* cells, int32_t* line_numbers, int nx,
     if (b.painted) WorkModel.paint_state = 2;
     if (b.watch_hit) WatchNode.hit = 1;
     const InterferenceExtremes& e = b.extremes;
-    if (e.recorded) {
-      ip.tool = CurrentTool.number;
-      ip.position = x.tool_position;
-      if (e.nearest_distance < ip.nearest_distance) {
-        ip.nearest_distance = e.nearest_distance;
-        ip.nearest_depth = e.nearest_depth;
-      }
-      if (e.farthest_distance > ip.farthest_distance) {
-        ip.farthest_distance = e.farthest_distance;
-        ip.farthest_depth = e.farthest_depth;
-      }
-    }
+    record_interference_extremes(e);
     if (sink && sink->changed && b.shown.min_x <= b.shown.max_x)
       sink->changed(sink->target, b.shown);
     CutStepResult.lowered_nodes += b.count;
