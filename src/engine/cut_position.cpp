@@ -246,11 +246,15 @@ void cut_at_tool_position(float* heights, uint8_t* cells, int32_t* line_numbers,
 
 namespace {
 
-// One sub-step of a stretch cut together: what the run handed over and, as band 0 located
-// it, the set-up of its cut (job.position points at `tip`).
+// One sub-step of a stretch cut together: what the run handed over, and its step direction.
+// Written before the bands run and only read while they do.
 struct StretchStep {
   SubStepCut in;
   int direction = 0;
+};
+
+// The set-up of a sub-step's cut as a band locates it (job.position points at `tip`).
+struct LocatedStep {
   CutJobRecord job;
   double tip[3] = {0.0, 0.0, 0.0};
   int reaches = 0, row0 = 0, row1 = -1;
@@ -269,7 +273,7 @@ enum StepFlags : uint8_t {
 struct StretchBand {
   int first_row = 0, last_row = -1;
   int saved_row0 = 0, saved_row1 = -1, col0 = 0, col1 = -1;
-  std::vector<StretchStep> located;
+  std::vector<LocatedStep> located;
   std::vector<SliceResults> results;
   std::vector<uint8_t> flags;
   std::vector<std::array<double, 7>> required;  // the largest up to each sub-step
@@ -282,7 +286,7 @@ struct StretchBand {
 };
 
 struct Stretch {
-  std::vector<StretchStep> steps;  // band 0's, for the run's turns
+  std::vector<StretchStep> steps;
   std::vector<StretchBand> bands;
   int count = 0, bands_used = 0;
   int row0 = 0, row1 = -1;  // the rows the bands share out
@@ -297,16 +301,24 @@ Stretch g_stretch;
 constexpr int kMostStretchSteps = 256;
 // A band of a stretch is worth its hand-over when its share of a sub-step's cut holds at
 // least kStretchBandNodes rectangle nodes (each band locates and sets up every sub-step
-// again, about the work of a hundred nodes) and its share of the stretch kStretchBandWork.
-constexpr int64_t kStretchBandNodes = 400;
+// again, its own copy, so that no band reads what another writes) and its share of the
+// stretch kStretchBandWork.
+constexpr int64_t kStretchBandNodes = 150;
 constexpr int64_t kStretchBandWork = 5000;
+
+// A stretch's arrays only grow: each is written before it is read, so a smaller stretch
+// after a larger one neither frees nor clears them.
+template <class V>
+void hold_room(V& v, size_t n) {
+  if (v.size() < n) v.resize(n);
+}
 
 void save_band_rows(StretchBand& b, const CutGridRefRecord& g) {
   const size_t width = size_t(std::max(b.col1 - b.col0 + 1, 0));
   const size_t rows = size_t(std::max(b.saved_row1 - b.saved_row0 + 1, 0));
-  b.heights.resize(rows * width);
-  b.cells.resize(rows * width);
-  b.lines.resize(g.line_numbers ? rows * width : 0);
+  hold_room(b.heights, rows * width);
+  hold_room(b.cells, rows * width);
+  if (g.line_numbers) hold_room(b.lines, rows * width);
   for (size_t k = 0; k < rows && width > 0; ++k) {
     const int64_t at = int64_t(b.saved_row0 + int(k)) * g.nx + b.col0;
     std::copy_n(g.heights + at, width, b.heights.data() + k * width);
@@ -355,24 +367,18 @@ void cut_stretch_band(int i) {
   Stretch& s = g_stretch;
   StretchBand& b = s.bands[size_t(i)];
   const CutGridRefRecord& g = s.grid;
-  // Band 0 locates into the shared steps, the others into their own (band 0 writes the
-  // set-up of each, never its positions).
-  std::vector<StretchStep>& located = i == 0 ? s.steps : b.located;
-  if (i != 0) {
-    located.resize(size_t(s.count));
-    for (int j = 0; j < s.count; ++j) {
-      located[size_t(j)].in = s.steps[size_t(j)].in;
-      located[size_t(j)].direction = s.steps[size_t(j)].direction;
-    }
-  }
+  // Each band locates every sub-step into its own array (the same set-up on every band's
+  // thread); band 0's stands for the run's turns.
+  hold_room(b.located, size_t(kMostStretchSteps));
   b.col0 = std::numeric_limits<int>::max();
   b.col1 = -1;
   b.uncovered = 0;
   for (int j = 0; j < s.count; ++j) {
-    StretchStep& st = located[size_t(j)];
-    const SubStepCut& in = st.in;
+    const StretchStep& step = s.steps[size_t(j)];
+    const SubStepCut& in = step.in;
+    LocatedStep& st = b.located[size_t(j)];
     st.reaches = locate_at(in.relative_position, in.tool_position, in.previous_point, s.run_mode,
-                           s.pitch, g.nx, g.ny, g.last_col, g.last_row, st.direction, in.step_x,
+                           s.pitch, g.nx, g.ny, g.last_col, g.last_row, step.direction, in.step_x,
                            in.step_y, st.job, st.tip, st.row0, st.row1);
     st.job.position = st.tip;
     if (!st.reaches) continue;
@@ -393,7 +399,7 @@ void cut_stretch_band(int i) {
   b.slot.reuse_tool = 0;
   b.slot.keep_row_work = 0;
   for (int j = 0; j < s.count; ++j) {
-    const StretchStep& st = located[size_t(j)];
+    const LocatedStep& st = b.located[size_t(j)];
     const int r0 = std::max(b.first_row, st.row0), r1 = std::min(b.last_row, st.row1);
     b.flags[size_t(j)] = 0;
     if (st.reaches && r0 <= r1) {
@@ -422,7 +428,7 @@ void cut_stretch_band(int i) {
 // reset, step j's bands merged, the required lengths of every sub-step up to it.
 void take_whole_sub_step(int j) {
   Stretch& s = g_stretch;
-  const StretchStep& st = s.steps[size_t(j)];
+  const LocatedStep& st = s.bands[0].located[size_t(j)];
   if (s.last_recorded >= 0 && s.last_recorded < j) {
     InterferencePoint.tool = CurrentTool.number;
     InterferencePoint.position = s.steps[size_t(s.last_recorded)].in.tool_position;
@@ -489,7 +495,7 @@ int cut_sub_steps_together(const SubStepCut* steps, int count, float* heights, u
   s.run_mode = run_mode;
   s.pitch = pitch;
   s.cell_area = cell_area;
-  s.steps.resize(size_t(count));
+  hold_room(s.steps, size_t(kMostStretchSteps));
   for (int j = 0; j < count; ++j) {
     StretchStep& st = s.steps[size_t(j)];
     st.in = steps[j];
@@ -562,9 +568,9 @@ int cut_sub_steps_together(const SubStepCut* steps, int count, float* heights, u
     b.last_row = ends[size_t(i)];
     b.saved_row0 = i == 0 ? std::max(b.first_row - 1, 0) : b.first_row;
     b.saved_row1 = i + 1 == bands ? std::min(b.last_row + 1, last_row) : b.last_row;
-    b.results.resize(size_t(count));
+    hold_room(b.results, size_t(kMostStretchSteps));
+    hold_room(b.required, size_t(kMostStretchSteps));
     b.flags.assign(size_t(count), 0);
-    b.required.resize(size_t(count));
     prepare_band_marks(b.slot.marks, nx);
   }
   run_on_cut_workers(bands, cut_stretch_band);
