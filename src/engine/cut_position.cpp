@@ -269,8 +269,9 @@ enum StepFlags : uint8_t {
 // One band of rows of a stretch: every sub-step located again (the same set-up, on the
 // band's own thread), its results, its flags and its required lengths so far per sub-step,
 // and its rows (with the row before the stretch for the first band and the row after it for
-// the last) as they were.
-struct StretchBand {
+// the last) as they were. Cache lines of its own: each band's thread writes its slot at
+// every sub-step, and reads its rows as often.
+struct alignas(64) StretchBand {
   int first_row = 0, last_row = -1;
   int saved_row0 = 0, saved_row1 = -1, col0 = 0, col1 = -1;
   std::vector<LocatedStep> located;

@@ -48,8 +48,9 @@ struct DeferredMarks {
   int first_row_col0 = 0, first_row_col1 = -1;
 };
 
-// One row band of a cut.
-struct WorkerSlot {
+// One row band of a cut. A cache line of its own: the slots and chunks of a split sit side
+// by side, each written by its own thread at every cut.
+struct alignas(64) WorkerSlot {
   int first_row = 0, last_row = -1;  // inclusive; first > last: an empty band
   std::atomic<int> state{0};
   int threaded = 0;  // 1: a worker thread cuts this band
