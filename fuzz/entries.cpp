@@ -131,12 +131,30 @@ void write_or_abort(const std::string& path, const std::string& text) {
   write_or_abort(path, text.data(), text.size());
 }
 
+// At exit, what the inputs left in the program's private folder (the two folders below and
+// whatever an input wrote beside them) is removed, so that the folder, then empty, goes too.
+struct PrivateFolderEmptied {
+  ~PrivateFolderEmptied() {
+    const std::string base = private_temp_folder();
+    if (base.empty()) return;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(base, ec)) fs::remove_all(entry.path(), ec);
+  }
+};
+
+// The program's private folder. The emptying object is made after the platform's record of
+// the folder, so at exit it runs before that record removes the (then empty) folder.
+const std::string& harness_base() {
+  static const std::string base = private_temp_folder();
+  static const PrivateFolderEmptied emptied;
+  if (base.empty()) std::abort();
+  return base;
+}
+
 // The set-up folder with the fixed definition files, made once.
 const std::string& defs_folder() {
   static const std::string folder = [] {
-    const std::string base = private_temp_folder();
-    if (base.empty()) std::abort();
-    const std::string f = base + "fuzz-defs/";
+    const std::string f = harness_base() + "fuzz-defs/";
     std::error_code ec;
     fs::create_directories(f, ec);
     if (ec) std::abort();
@@ -152,9 +170,7 @@ const std::string& defs_folder() {
 // The folder an input runs in; current while it runs.
 const std::string& run_folder() {
   static const std::string folder = [] {
-    const std::string base = private_temp_folder();
-    if (base.empty()) std::abort();
-    const std::string f = base + "fuzz-run/";
+    const std::string f = harness_base() + "fuzz-run/";
     std::error_code ec;
     fs::create_directories(f, ec);
     if (ec) std::abort();
