@@ -319,6 +319,9 @@ TEST_F(VerifyReportTest, ExampleTemplateExpandsEveryKeywordItUses) {
   const std::string report = report_of(form);
   EXPECT_EQ(report.find('$'), std::string::npos) << report;
   EXPECT_NE(report.find("  2 | T123 |     1001 |     1100 | 100:00:00\n"), std::string::npos);
+  // "$G5n" takes the character after it, so the template leaves two blanks between the pairs.
+  for (const char* pair : {") G55 (", ") G57 (", ") G59 ("})
+    EXPECT_NE(report.find(pair), std::string::npos) << pair << "\n" << report;
 }
 
 }  // namespace
