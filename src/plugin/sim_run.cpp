@@ -309,6 +309,7 @@ void end_simulator_run(void* window, const Cut& cut,
   } else if (InterferencePoint.tool >= 0) {
     InterferencePoint.tool = -1;
     RunState.tool_window_notice = 1;
+    repaint_tool_window();
   }
   if (!batch) {
     draw_position_cells(0);

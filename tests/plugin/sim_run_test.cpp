@@ -818,7 +818,8 @@ TEST_F(SimRunTest, ToolChangesByTheChangerType) {
 }
 
 // The tool display shown: a waiting changer's selection repaints it with notice 2 (the
-// paint takes the notice); an interpreter alarm at the end repaints it with notice 1 and
+// paint takes the notice), so does a clean end that clears an interference record (notice
+// 1); an interpreter alarm at the end repaints it with notice 1 and
 // plays "SystemHand" when SOUND is on.
 TEST_F(SimRunTest, SelectionAndAlarmEndRepaintTheToolDisplay) {
   start();
@@ -835,6 +836,13 @@ TEST_F(SimRunTest, SelectionAndAlarmEndRepaintTheToolDisplay) {
   EXPECT_EQ(CurrentTool.selected_number, 2);
   EXPECT_EQ(RunState.tool_window_notice, 0);  // painted
   EXPECT_EQ(side_effect_event_index("sound:SystemHand"), -1);  // a clean end
+
+  // A clean end clears a pending interference record and repaints with notice 1.
+  InterferencePoint.tool = 2;
+  RunState.tool_window_notice = 0;
+  run();
+  EXPECT_EQ(InterferencePoint.tool, -1);
+  EXPECT_EQ(RunState.tool_window_notice, 0);  // painted
 
   // No start-of-record character: alarm 103 at the end.
   select(kTwoMoves);
