@@ -84,8 +84,16 @@ std::string make_link_fifo() {
   return "";
 }
 
-void start_failed_box(void* window, const std::string& program) {
-  message_box_owned(window, cannot_start_text(), program, MB_OK | MB_ICONEXCLAMATION);
+// A program that could not be started hands the file to the desktop's opener; when that
+// cannot be started either, the box names the program, the file and the opener.
+void open_instead(void* window, const std::string& program, const std::string& file) {
+  if (open_document(file)) return;
+  const bool en = AppState.english_ui != 0;
+  message_box_owned(window,
+                    cannot_start_text() + "\n" + program + "\n" + file +
+                        (en ? "\nNo program to show it (xdg-open) could be started either."
+                            : "\n表示するプログラム(xdg-open)も起動できません。"),
+                    program, MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace
@@ -236,11 +244,7 @@ void open_in_editor(void* window) {
   EditorLink.can_jump = editor_can_jump(e.editor_kind);
   g_open_tries = 0;
   if (resolve_program(e.program).empty()) {
-    if (name_ends(e.program, "notepad")) {
-      open_document(path);
-    } else {
-      start_failed_box(window, e.program);
-    }
+    open_instead(window, e.program, path);
     return;
   }
   if (e.editor_kind == 1) {
@@ -259,7 +263,7 @@ void open_in_editor(void* window) {
   const int pid = spawn_process(e.program, args, environment);
   if (pid == 0) {
     editor_link_forget();
-    start_failed_box(window, e.program);
+    open_instead(window, e.program, path);
     return;
   }
   EditorLink.pid = pid;
@@ -345,10 +349,6 @@ void editor_close(int kind) {
 }
 
 void shell_open_with_args(void* window, const std::string& program, const std::string& file) {
-  if (resolve_program(program).empty()) {
-    if (name_ends(program, "notepad")) open_document(file);
-    else start_failed_box(window, program);
-    return;
-  }
-  if (spawn_process(program, {file}, {}) == 0) start_failed_box(window, program);
+  if (resolve_program(program).empty() || spawn_process(program, {file}, {}) == 0)
+    open_instead(window, program, file);
 }

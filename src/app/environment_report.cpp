@@ -83,7 +83,7 @@ int list_other_windows(void* own, int write_flag) {
       message_box(AppState.english_ui ? "Write protect" : "書き込み保護されています", path,
                   MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST);
     } else if (!AppState.batch_mode) {
-      open_document(path);
+      show_document(nullptr, path, AppState.english_ui != 0);
     }
   }
   return count;

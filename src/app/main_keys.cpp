@@ -477,7 +477,7 @@ void redraw_key(void* window, int ch, bool& full_detail_once) {
         draw_overlays_into_back_buffer();
         const int written = capture_to_png(window, "tmp.png");
         set_mode_cursor();
-        if (written) open_document("tmp.png");
+        if (written) show_document(window, "tmp.png", AppState.english_ui != 0);
         else write_protect_box(window, "tmp.png");
         v.redraw_all = 0;
         return;

@@ -689,11 +689,8 @@ void show_help_page(void* window) {
     return;
   }
   // The document goes to the desktop's opener as one argument; no shell.
-  if (!open_document(path))
-    message_box_owned(window, path + (en ? "\nNo program to show it (xdg-open) could be started."
-                                          : "\n表示するプログラム(xdg-open)を起動できません。"),
-                      en ? "The help file cannot be shown." : "ヘルプファイルを表示できません",
-                      MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST);
+  show_document(window, path, en,
+                en ? "The help file cannot be shown." : "ヘルプファイルを表示できません");
 }
 
 intptr_t dispatch_menu_command(void* window, unsigned id, intptr_t argument) {

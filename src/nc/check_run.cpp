@@ -304,7 +304,7 @@ void close_check_alarm_log() {
   CutterCompState.radius_interference = 0;
   if (close_radius_alarm_file() != 1) return;
   if (!AppState.batch_mode && ControllerDef.check_radius_offset[2] == 2)
-    open_document("alarm.txt");
+    show_document(nullptr, "alarm.txt", AppState.english_ui != 0);
 }
 
 }  // namespace

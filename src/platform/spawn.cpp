@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "platform/side_effects.h"
+#include "platform/window.h"
 
 extern char** environ;
 
@@ -113,6 +114,19 @@ int open_document(const std::string& path) {
     return 1;
   }
   return start_child("xdg-open", {path}, {}) != 0 ? 1 : 0;
+}
+
+int show_document(void* owner, const std::string& path, bool english,
+                  const std::string& caption) {
+  if (open_document(path)) return 1;
+  const std::string title =
+      !caption.empty() ? caption
+                       : english ? "The file cannot be shown." : "ファイルを表示できません";
+  message_box_owned(owner,
+                    path + (english ? "\nNo program to show it (xdg-open) could be started."
+                                    : "\n表示するプログラム(xdg-open)を起動できません。"),
+                    title, MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST);
+  return 0;
 }
 
 std::string resolve_program(const std::string& program) {

@@ -16,6 +16,11 @@ int spawn_process(const std::string& program, const std::vector<std::string>& ar
 // Opens a document or folder with the desktop's opener ("xdg-open"), the path being its one
 // argument as it is: no quoting, no command text. Returns 1 or 0.
 int open_document(const std::string& path);
+// open_document, and when the opener cannot be started a topmost box (owned by owner, which
+// may be null) names the file and the opener, in English or Japanese, captioned caption or,
+// when that is empty, "The file cannot be shown.". Returns what open_document returned.
+int show_document(void* owner, const std::string& path, bool english,
+                  const std::string& caption = "");
 // Starting for real on (1) or recording only (0, the start state).
 void set_spawn_for_real(int on);
 int spawn_for_real();

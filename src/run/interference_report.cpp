@@ -251,7 +251,7 @@ void close_alarm_log() {
   CutterCompState.radius_interference = 0;
   if (close_radius_alarm_file() != 1) return;
   if (!AppState.batch_mode && ControllerDef.check_radius_offset[2] == 2)
-    open_document(kAlarmName);
+    show_document(nullptr, kAlarmName, AppState.english_ui != 0);
 }
 
 void close_interference_log() {
@@ -261,7 +261,8 @@ void close_interference_log() {
   if (!InterferenceLog.file) return;
   close_report();
   if (!AppState.batch_mode && !CommandLineRequest.no_open_logs)
-    open_document(InterferenceLog.use_interference2 == 1 ? kDetailedName : kReportName);
+    show_document(nullptr, InterferenceLog.use_interference2 == 1 ? kDetailedName : kReportName,
+                  AppState.english_ui != 0);
 }
 
 void close_reports_quietly() {

@@ -142,6 +142,7 @@ void close_limit_file(int show) {
     LimitReport.target.clear();
   }
   if (!show || !kept || LimitReport.record_count <= 0 || CommandLineRequest.no_open_logs) return;
-  if (LimitReport.which == 1) open_document(kLimitName);
-  else if (limit_kind_of_pocket(CurrentTool.number) == 12) open_document(kLimitSpeedName);
+  const bool en = AppState.english_ui != 0;
+  if (LimitReport.which == 1) show_document(nullptr, kLimitName, en);
+  else if (limit_kind_of_pocket(CurrentTool.number) == 12) show_document(nullptr, kLimitSpeedName, en);
 }

@@ -112,5 +112,5 @@ void close_required_length_file(int show) {
   if (std::fclose(f) != 0 || !written) note_unwritten_run_file(RequiredLengthFile.path);
   if (show && length_check_computes() && RunState.run_mode < kRunToolTipPath &&
       !RunState.logging_run && !CommandLineRequest.no_open_results)
-    open_document(RequiredLengthFile.path);
+    show_document(nullptr, RequiredLengthFile.path, AppState.english_ui != 0);
 }

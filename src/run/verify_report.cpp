@@ -433,6 +433,6 @@ int write_verify_report(void* main_window, int no_open) {
     show_write_protect(path);
     return 0;
   }
-  if (!no_open) open_document(path);
+  if (!no_open) show_document(nullptr, path, AppState.english_ui != 0);
   return 1;
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "app/editor_link.h"
 #include "nc/outbound.h"
@@ -312,19 +313,43 @@ TEST_F(EditorLinkTest, StartFailuresAndShellOpens) {
   ASSERT_EQ(SideEffects.spawns.size(), 2u);
   EXPECT_EQ(SideEffects.spawns[1].args, std::vector<std::string>{"/a b/c.ttl"});
 
-  // A missing program: the box captioned with it, no link.
-  for (auto [english, text] : {std::pair{1, "Cannot start the program."},
-                               std::pair{0, "プログラムを起動できません。"}}) {
+  // A missing program of any name hands the file to the desktop's opener, no link.
+  ExecEditorSettings.program = "/nowhere/terapad";
+  SideEffects.spawns.clear();
+  open_in_editor(nullptr);
+  ASSERT_EQ(SideEffects.spawns.size(), 1u);
+  EXPECT_EQ(SideEffects.spawns[0].program, "");
+  EXPECT_EQ(SideEffects.spawns[0].args, std::vector<std::string>{NcSelection.path});
+  EXPECT_TRUE(SideEffects.boxes.empty());
+  EXPECT_EQ(EditorLink.linked, 0);
+  EXPECT_TRUE(EditorLink.link_path.empty());
+
+  // Neither the program nor the opener can be started: the box, captioned with the program,
+  // names the program, the file and the opener (every editor start and F1 to F4 alike).
+  set_spawn_for_real(1);
+  ::setenv("PATH", dir.path.c_str(), 1);
+  for (auto [english, first, last] :
+       {std::tuple{1, "Cannot start the program.", "(xdg-open) could be started either."},
+        std::tuple{0, "プログラムを起動できません。", "(xdg-open)も起動できません。"}}) {
     AppState.english_ui = english;
-    SideEffects.boxes.clear();
-    ExecEditorSettings.program = "/nowhere/terapad";
-    open_in_editor(nullptr);
-    ASSERT_EQ(SideEffects.boxes.size(), 1u);
-    EXPECT_EQ(SideEffects.boxes[0].text, text);
-    EXPECT_EQ(SideEffects.boxes[0].caption, "/nowhere/terapad");
-    EXPECT_EQ(EditorLink.linked, 0);
-    EXPECT_TRUE(EditorLink.link_path.empty());
+    for (const char* program : {"/nowhere/terapad", "notepad"}) {
+      SideEffects.boxes.clear();
+      ExecEditorSettings.program = program;
+      open_in_editor(nullptr);
+      shell_open_with_args(nullptr, program, "/a b/c.ttl");
+      ASSERT_EQ(SideEffects.boxes.size(), 2u) << program;
+      for (const BoxRecord& box : SideEffects.boxes) {
+        EXPECT_EQ(box.caption, program);
+        EXPECT_EQ(box.text.rfind(std::string(first) + "\n" + program + "\n", 0), 0u) << box.text;
+        EXPECT_NE(box.text.find(last), std::string::npos) << box.text;
+      }
+      EXPECT_NE(SideEffects.boxes[0].text.find(NcSelection.path), std::string::npos);
+      EXPECT_NE(SideEffects.boxes[1].text.find("/a b/c.ttl"), std::string::npos);
+    }
   }
+  ::setenv("PATH", saved_path.c_str(), 1);
+  set_spawn_for_real(0);
+  SideEffects.boxes.clear();
   // A program of the shell's four names with a path holding a blank: one element.
   const std::string miw = editor("MIW");
   SideEffects.spawns.clear();

@@ -3,9 +3,11 @@
 // both languages, the report's name, folder and create modes, and a report onto a link or a
 // file the user may not write. Every test runs in its own current folder.
 #include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "platform/spawn.h"
 #include "records/config_defs.h"
 #include "records/config_tools.h"
 #include "run/verify_report.h"
@@ -322,6 +324,34 @@ TEST_F(VerifyReportTest, ExampleTemplateExpandsEveryKeywordItUses) {
   // "$G5n" takes the character after it, so the template leaves two blanks between the pairs.
   for (const char* pair : {") G55 (", ") G57 (", ") G59 ("})
     EXPECT_NE(report.find(pair), std::string::npos) << pair << "\n" << report;
+}
+
+}  // namespace
+
+namespace {
+
+// The written report goes to the desktop's opener; when no opener can be started, a box
+// names the report and the opener in the interface's language.
+TEST_F(VerifyReportTest, ReportThatCannotBeShownIsSaid) {
+  const char* old_path = std::getenv("PATH");
+  const std::string saved_path = old_path ? old_path : "";
+  ::setenv("PATH", dir->file("program").c_str(), 1);  // no xdg-open there
+  set_spawn_for_real(1);
+  for (auto [english, caption] : {std::pair{1, "The file cannot be shown."},
+                                  std::pair{0, "ファイルを表示できません"}}) {
+    AppState.english_ui = english;
+    SideEffects.boxes.clear();
+    ASSERT_EQ(write_verify_report(nullptr, 0), 1);
+    ASSERT_EQ(SideEffects.boxes.size(), 1u);
+    EXPECT_EQ(SideEffects.boxes[0].caption, caption);
+    EXPECT_NE(SideEffects.boxes[0].text.find("verify.txt\n"), std::string::npos);
+    EXPECT_NE(SideEffects.boxes[0].text.find("(xdg-open)"), std::string::npos);
+  }
+  set_spawn_for_real(0);
+  ::setenv("PATH", saved_path.c_str(), 1);
+  SideEffects.boxes.clear();
+  ASSERT_EQ(write_verify_report(nullptr, 0), 1);  // recorded: opened, nothing said
+  EXPECT_TRUE(SideEffects.boxes.empty());
 }
 
 }  // namespace
