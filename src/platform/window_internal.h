@@ -1,4 +1,5 @@
-// The window layer's own records, shared by its core and its headless half only.
+// The window layer's own records and the helpers its files share (window.cpp and the other
+// window_*.cpp files, the headless half); nothing outside the layer includes this.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -120,6 +121,37 @@ extern WindowLayerState WindowLayer;
 Win* as_win(void* window);
 // The first top-level window without an owner that still exists, or null.
 Win* main_top_level_window();
+
+// The installed backend (window_backend.cpp); the headless table while none is installed.
+extern const WindowBackend* g_backend;
+
+// Over the records of windows (window.cpp): the backend hears that a property of the window
+// changed (WINDOW_CHANGED_*); whether ancestor is w or one of its owners; the surface follows
+// the client size; the whole client becomes invalid; a window's record made, with no message
+// sent and no backend told.
+void notify(Win* w, int what);
+bool owned_by(const Win* w, const Win* ancestor);
+void resize_surface(Win* w);
+void invalidate_whole(Win* w);
+Win* new_window(const WindowSpec& window_desc);
+
+// The queue (window_queue.cpp): the first visible invalid window (of filter, when given),
+// the next WM_PAINT; the call of a window's procedure (a dialog's, then the default handling
+// of dialogs); what was drawn on the surfaces outside a paint is shown with the toolkit's
+// next events.
+Win* paint_candidate(Win* filter);
+intptr_t call_window(Win* w, unsigned message, uintptr_t wparam, intptr_t lparam);
+void schedule_surface_damage();
+
+// Private messages of the layer: a tab or an up-down arrow the user chose, queued as input
+// and turned into the WM_NOTIFY calls when taken (first parameter the control id, second
+// the tab index or the delta); the calls are made in window_dialogs.cpp.
+constexpr unsigned kTabChosen = 0x03F0, kUpDownPressed = 0x03F1;
+void notify_tab_choice(Win* d, int id, int index);
+void notify_updown(Win* d, int id, int delta);
+
+// Forgets the popup menu last tracked (window_menus.cpp), for window_layer_reset.
+void forget_open_popup();
 
 // Headless half: waits for the next due timer (sleeping, or moving the virtual clock) when
 // there is one; else, outside a modal loop, posts WM_CLOSE to the main window or, without
