@@ -4,6 +4,7 @@
 #include "platform/window.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,13 @@ namespace {
 constexpr int kDefaultClientW = 1024, kDefaultClientH = 768;
 constexpr int kFrameDx = 16, kFrameDy = 39;
 constexpr int kDesktopW = 1920, kDesktopH = 1080;
+
+// The message names register_window_message gave ids to, and the next id it gives.
+struct MessageNames {
+  std::map<std::string, unsigned> registered;
+  unsigned next_registered = WM_REGISTERED_FIRST;
+};
+MessageNames g_names;
 
 void remove_timers_of(Win* w) {
   auto& t = WindowLayer.timers;
@@ -285,10 +293,10 @@ int mouse_wheel_present() {
 
 unsigned register_window_message(const std::string& name) {
   if (name.empty()) return 0;
-  auto it = WindowLayer.registered.find(name);
-  if (it != WindowLayer.registered.end()) return it->second;
-  if (WindowLayer.next_registered > 0xFFFF) return 0;
-  return WindowLayer.registered[name] = WindowLayer.next_registered++;
+  auto it = g_names.registered.find(name);
+  if (it != g_names.registered.end()) return it->second;
+  if (g_names.next_registered > 0xFFFF) return 0;
+  return g_names.registered[name] = g_names.next_registered++;
 }
 
 void* find_window(const std::string& class_name, const std::string& title) {
@@ -338,10 +346,12 @@ void window_layer_reset() {
     WindowLayer.creation_order.pop_back();
     delete w;
   }
-  for (Menu* m : WindowLayer.menus) delete m;
-  WindowLayer.menus.clear();
-  const uintptr_t next_timer = WindowLayer.next_thread_timer;
+  reset_menus_state();
   WindowLayer = WindowLayerState{};
-  WindowLayer.next_thread_timer = next_timer;
-  forget_open_popup();
+  g_names = MessageNames{};
+  reset_queue_state();
+  reset_keys_state();
+  reset_dialogs_state();
+  reset_clipboard_state();
+  reset_drops_state();
 }

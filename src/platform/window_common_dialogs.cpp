@@ -2,10 +2,22 @@
 #include "platform/window_common_dialogs.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/ascii.h"
 #include "platform/side_effects.h"
 #include "platform/window_internal.h"
+
+namespace {
+
+// What this program last put on the clipboard (headless, the clipboard itself).
+struct ClipboardState {
+  std::string clipboard_text;
+  Surface clipboard_image;
+};
+ClipboardState g_clipboard;
+
+}  // namespace
 
 std::string filter_default_extension(const std::vector<std::string>& filters, int filter_index) {
   const size_t at = size_t(filter_index - 1) * 2 + 1;
@@ -83,25 +95,27 @@ int print_dialog(void*) {
 }
 
 int set_clipboard_text(const std::string& text) {
-  WindowLayer.clipboard_text = text;
+  g_clipboard.clipboard_text = text;
   if (g_backend->set_clipboard_text) return g_backend->set_clipboard_text(text);
   return 1;
 }
 
 std::string get_clipboard_text() {
   if (g_backend->get_clipboard_text) return g_backend->get_clipboard_text();
-  return WindowLayer.clipboard_text;
+  return g_clipboard.clipboard_text;
 }
 
 int set_clipboard_image(const Surface& image) {
-  WindowLayer.clipboard_image = image;
+  g_clipboard.clipboard_image = image;
   SideEffects.events.push_back("clipboard:image");
   if (g_backend->set_clipboard_image) return g_backend->set_clipboard_image(image);
   return 1;
 }
 
 int get_clipboard_image(Surface& out) {
-  if (WindowLayer.clipboard_image.width <= 0) return 0;
-  out = WindowLayer.clipboard_image;
+  if (g_clipboard.clipboard_image.width <= 0) return 0;
+  out = g_clipboard.clipboard_image;
   return 1;
 }
+
+void reset_clipboard_state() { g_clipboard = ClipboardState{}; }

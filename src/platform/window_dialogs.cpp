@@ -4,12 +4,20 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <string>
 
 #include "platform/side_effects.h"
 #include "platform/window_internal.h"
 
 namespace {
+
+// The registered templates by id, and the hook every dialog made from one is handed to.
+struct DialogsState {
+  std::map<int, DialogTemplate> templates;
+  DialogInitHook dialog_init = nullptr;
+};
+DialogsState g_dialogs;
 
 void set_control_kind_defaults(Win* c, const DialogControl& dc) {
   c->control_kind = dc.kind;
@@ -61,11 +69,11 @@ void notify_updown(Win* d, int id, int delta) {
   call_window(d, WM_NOTIFY, uintptr_t(id), intptr_t(reinterpret_cast<uintptr_t>(&u)));
 }
 
-void register_dialog_template(const DialogTemplate& t) { WindowLayer.templates[t.id] = t; }
+void register_dialog_template(const DialogTemplate& t) { g_dialogs.templates[t.id] = t; }
 
 const DialogTemplate* find_dialog_template(int id) {
-  auto it = WindowLayer.templates.find(id);
-  return it == WindowLayer.templates.end() ? nullptr : &it->second;
+  auto it = g_dialogs.templates.find(id);
+  return it == g_dialogs.templates.end() ? nullptr : &it->second;
 }
 
 void map_dialog_rect(Rect& r) {
@@ -125,7 +133,7 @@ Win* build_dialog(const DialogTemplate& t, void* owner, DialogProc proc, int mod
   resize_surface(d);
   d->proc = proc;
   if (g_backend->window_created) g_backend->window_created(d);
-  if (WindowLayer.dialog_init) WindowLayer.dialog_init(d);
+  if (g_dialogs.dialog_init) g_dialogs.dialog_init(d);
   return d;
 }
 
@@ -223,7 +231,7 @@ intptr_t dialog_box(int template_id, void* owner, DialogProc proc, intptr_t init
   return result;
 }
 
-void set_dialog_init_hook(DialogInitHook hook) { WindowLayer.dialog_init = hook; }
+void set_dialog_init_hook(DialogInitHook hook) { g_dialogs.dialog_init = hook; }
 
 void* create_dialog(int template_id, void* owner, DialogProc proc, intptr_t init_param) {
   const DialogTemplate* t = find_dialog_template(template_id);
@@ -509,3 +517,5 @@ int press_updown(void* dialog, int id, int delta) {
   post_dialog_input(d, kUpDownPressed, uintptr_t(id), delta < 0 ? -1 : 1);
   return 1;
 }
+
+void reset_dialogs_state() { g_dialogs = DialogsState{}; }

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,11 +64,6 @@ struct Win {
   int destroying = 0;
 };
 
-struct Menu {
-  int bar = 0;
-  std::vector<MenuItem> items;
-};
-
 struct Timer {
   void* window = nullptr;  // as given: a timer of something that is no window of ours
                            // still runs, its WM_TIMER goes nowhere
@@ -78,42 +72,22 @@ struct Timer {
   int64_t due = 0;
 };
 
-struct Drop {
-  std::vector<std::string> paths;
-  int x = 0, y = 0;
-  int inside = 1;
-};
-
+// What more than one file of the layer reads or writes. What a single file keeps stays in
+// its anonymous namespace, put back by window_layer_reset through the reset_*_state calls.
 struct WindowLayerState {
   std::set<Win*> windows;
   std::vector<Win*> creation_order;  // live windows, oldest first
-  std::set<Menu*> menus;
   std::deque<WindowMessage> queue;
   std::vector<Timer> timers;
   int quit_posted = 0;
   int quit_code = 0;
-  int64_t last_message_time = 0;
   std::array<uint8_t, 256> key_down{};
   std::array<uint8_t, 256> key_pressed{};  // pressed since the last query
   std::array<uint8_t, 256> key_toggle{};
-  int64_t last_poll = -1000;
   Win* foreground = nullptr;
   Win* focus = nullptr;
   Win* capture = nullptr;
-  void* cursor = nullptr;
-  int cursor_clipped = 0;
-  Rect cursor_clip;  // desktop pixels, right and bottom excluded
-  std::map<std::string, unsigned> registered;
-  unsigned next_registered = WM_REGISTERED_FIRST;
-  std::map<int, DialogTemplate> templates;
-  std::map<uintptr_t, Drop> drops;
-  uintptr_t next_drop = 1;
-  uintptr_t next_thread_timer = 0x7F00;
-  int modal_depth = 0;
-  std::string clipboard_text;
-  Surface clipboard_image;
   WindowMessage dispatching;  // the message dispatch_message is handing to a procedure
-  DialogInitHook dialog_init = nullptr;
 };
 
 extern WindowLayerState WindowLayer;
@@ -150,8 +124,15 @@ constexpr unsigned kTabChosen = 0x03F0, kUpDownPressed = 0x03F1;
 void notify_tab_choice(Win* d, int id, int index);
 void notify_updown(Win* d, int id, int delta);
 
-// Forgets the popup menu last tracked (window_menus.cpp), for window_layer_reset.
-void forget_open_popup();
+// window_layer_reset puts back what each file keeps of its own: the queue's time of the last
+// message and modal depth; the key poll time and the cursor; every menu (deleted) and the
+// open popup; the dialog templates and the init hook; the clipboard; the drops.
+void reset_queue_state();
+void reset_keys_state();
+void reset_menus_state();
+void reset_dialogs_state();
+void reset_clipboard_state();
+void reset_drops_state();
 
 // Headless half: waits for the next due timer (sleeping, or moving the virtual clock) when
 // there is one; else, outside a modal loop, posts WM_CLOSE to the main window or, without

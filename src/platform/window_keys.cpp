@@ -9,12 +9,26 @@
 #include "platform/side_effects.h"
 #include "platform/window_internal.h"
 
+namespace {
+
+// When the backend's events were last polled for the key table; the cursor of
+// set_window_cursor (null: the class cursor) and the confinement of clip_cursor.
+struct KeysState {
+  int64_t last_poll = -1000;
+  void* cursor = nullptr;
+  int cursor_clipped = 0;
+  Rect cursor_clip;  // desktop pixels, right and bottom excluded
+};
+KeysState g_keys;
+
+}  // namespace
+
 int16_t get_async_key_state(int vk) {
   if (vk < 0 || vk > 255) return 0;
   if (g_backend->poll_events) {
     const int64_t now = clock_ms();
-    if (now - WindowLayer.last_poll >= 10 || now < WindowLayer.last_poll) {
-      WindowLayer.last_poll = now;
+    if (now - g_keys.last_poll >= 10 || now < g_keys.last_poll) {
+      g_keys.last_poll = now;
       schedule_surface_damage();
       g_backend->poll_events();
     }
@@ -85,7 +99,7 @@ void* load_cursor(int id) {
 void set_window_cursor(void* cursor) {
   SideEffects.cursors.push_back(cursor);
   SideEffects.events.push_back("cursor");
-  WindowLayer.cursor = cursor;
+  g_keys.cursor = cursor;
   notify(static_cast<Win*>(get_active_window()), WINDOW_CHANGED_CURSOR);
 }
 
@@ -97,7 +111,7 @@ void set_class_cursor(void* window, void* cursor) {
 }
 
 void* get_current_cursor() {
-  if (WindowLayer.cursor) return WindowLayer.cursor;
+  if (g_keys.cursor) return g_keys.cursor;
   Win* w = static_cast<Win*>(get_active_window());
   return w ? w->class_cursor : nullptr;
 }
@@ -134,8 +148,8 @@ int get_cursor_pos(void* window, int& x, int& y) {
   } else {
     return 0;
   }
-  if (WindowLayer.cursor_clipped) {
-    const Rect& c = WindowLayer.cursor_clip;
+  if (g_keys.cursor_clipped) {
+    const Rect& c = g_keys.cursor_clip;
     dx = std::clamp(dx, c.left, std::max(c.left, c.right - 1));
     dy = std::clamp(dy, c.top, std::max(c.top, c.bottom - 1));
   }
@@ -157,14 +171,14 @@ int set_cursor_pos(void* window, int x, int y) {
 }
 
 void clip_cursor(const Rect* desktop_rect) {
-  WindowLayer.cursor_clipped = desktop_rect ? 1 : 0;
-  WindowLayer.cursor_clip = desktop_rect ? *desktop_rect : Rect{};
+  g_keys.cursor_clipped = desktop_rect ? 1 : 0;
+  g_keys.cursor_clip = desktop_rect ? *desktop_rect : Rect{};
   SideEffects.events.push_back(desktop_rect ? "clip-cursor:on" : "clip-cursor:off");
 }
 
 int get_clip_cursor(Rect& out) {
-  out = WindowLayer.cursor_clip;
-  return WindowLayer.cursor_clipped;
+  out = g_keys.cursor_clip;
+  return g_keys.cursor_clipped;
 }
 
 int inject_mouse_message(void* window, unsigned message, int x, int y, unsigned keys,
@@ -197,3 +211,5 @@ void release_capture() {
 }
 
 void* get_capture() { return WindowLayer.capture; }
+
+void reset_keys_state() { g_keys = KeysState{}; }

@@ -4,11 +4,20 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <set>
+#include <vector>
 
 #include "platform/side_effects.h"
 #include "platform/window_internal.h"
 
 namespace {
+
+struct Menu {
+  int bar = 0;
+  std::vector<MenuItem> items;
+};
+
+std::set<Menu*> g_menus;  // every live menu: bars, popups, submenus
 
 void notify_menu(void* menu) {
   if (menu && g_backend->menu_changed) g_backend->menu_changed(menu);
@@ -16,7 +25,7 @@ void notify_menu(void* menu) {
 
 Menu* as_menu(void* menu) {
   auto* m = static_cast<Menu*>(menu);
-  return m && WindowLayer.menus.count(m) ? m : nullptr;
+  return m && g_menus.count(m) ? m : nullptr;
 }
 
 std::vector<MenuItem>* items_of(void* menu) {
@@ -65,13 +74,13 @@ MenuItem make_item(unsigned flags, uintptr_t id_or_submenu, const std::string& t
 void* create_menu() {
   auto* m = new Menu;
   m->bar = 1;
-  WindowLayer.menus.insert(m);
+  g_menus.insert(m);
   return m;
 }
 
 void* create_popup_menu() {
   auto* m = new Menu;
-  WindowLayer.menus.insert(m);
+  g_menus.insert(m);
   return m;
 }
 
@@ -110,7 +119,7 @@ int destroy_menu(void* menu) {
   if (!m) return 0;
   for (MenuItem& it : m->items)
     if (it.submenu) destroy_menu(it.submenu);
-  WindowLayer.menus.erase(m);
+  g_menus.erase(m);
   for (Win* w : WindowLayer.creation_order)
     if (w->menu == m) w->menu = nullptr;
   delete m;
@@ -312,4 +321,8 @@ int track_popup_menu(void* menu, int x, int y, void* window) {
   return 1;
 }
 
-void forget_open_popup() { g_open_popup = nullptr; }
+void reset_menus_state() {
+  for (Menu* m : g_menus) delete m;
+  g_menus.clear();
+  g_open_popup = nullptr;
+}

@@ -16,6 +16,13 @@ Win* paint_candidate(Win* filter) {
 
 namespace {
 
+// The time of the last message taken, and how many of our modal loops run.
+struct QueueState {
+  int64_t last_message_time = 0;
+  int modal_depth = 0;
+};
+QueueState g_queue;
+
 Timer* due_timer(Win* filter, int64_t now) {
   Timer* best = nullptr;
   for (Timer& t : WindowLayer.timers) {
@@ -33,7 +40,7 @@ int take_message(WindowMessage& out, Win* filter, bool remove) {
     if (filter && !owned_by(as_win(it->window), filter)) continue;
     out = *it;
     if (remove) q.erase(it);
-    WindowLayer.last_message_time = out.time;
+    g_queue.last_message_time = out.time;
     return 1;
   }
   const int64_t now = clock_ms();
@@ -207,7 +214,7 @@ intptr_t def_window_proc(void* window, unsigned message, uintptr_t, intptr_t) {
   }
 }
 
-int64_t get_message_time() { return WindowLayer.last_message_time; }
+int64_t get_message_time() { return g_queue.last_message_time; }
 
 uint32_t key_message_character(uintptr_t vk) {
   const WindowMessage& m = WindowLayer.dispatching;
@@ -218,7 +225,7 @@ uint32_t key_message_character(uintptr_t vk) {
 void run_modal_loop(void* owner, const std::function<bool()>& done) {
   Win* o = as_win(owner);
   const int was_disabled = o ? enable_window(o, 0) : 1;
-  ++WindowLayer.modal_depth;
+  ++g_queue.modal_depth;
   while (!done()) {
     WindowMessage m;
     if (peek_message(m, nullptr, PM_REMOVE)) {
@@ -240,6 +247,8 @@ void run_modal_loop(void* owner, const std::function<bool()>& done) {
       break;
     }
   }
-  --WindowLayer.modal_depth;
+  --g_queue.modal_depth;
   if (o && as_win(o) && !was_disabled) enable_window(o, 1);
 }
+
+void reset_queue_state() { g_queue = QueueState{}; }

@@ -7,9 +7,17 @@
 #include "platform/side_effects.h"
 #include "platform/window_internal.h"
 
+namespace {
+
+// The id a timer without a window or id gets next. window_layer_reset leaves it: an id given
+// before a reset is not given again after it.
+uintptr_t g_next_thread_timer = 0x7F00;
+
+}  // namespace
+
 uintptr_t set_timer(void* window, uintptr_t id, unsigned elapse_ms) {
   void* w = window;
-  if (!w && id == 0) id = WindowLayer.next_thread_timer++;
+  if (!w && id == 0) id = g_next_thread_timer++;
   if (w && id == 0) return 0;
   SideEffects.timers.push_back({id, elapse_ms, false});
   SideEffects.events.push_back("timer:" + std::to_string(id));
