@@ -1,9 +1,9 @@
-// The window layer's own records, shared by its core and its headless half only.
+// The window layer's own records and the helpers its files share (window.cpp and the other
+// window_*.cpp files, the headless half); nothing outside the layer includes this.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -64,11 +64,6 @@ struct Win {
   int destroying = 0;
 };
 
-struct Menu {
-  int bar = 0;
-  std::vector<MenuItem> items;
-};
-
 struct Timer {
   void* window = nullptr;  // as given: a timer of something that is no window of ours
                            // still runs, its WM_TIMER goes nowhere
@@ -77,42 +72,22 @@ struct Timer {
   int64_t due = 0;
 };
 
-struct Drop {
-  std::vector<std::string> paths;
-  int x = 0, y = 0;
-  int inside = 1;
-};
-
+// What more than one file of the layer reads or writes. What a single file keeps stays in
+// its anonymous namespace, put back by window_layer_reset through the reset_*_state calls.
 struct WindowLayerState {
   std::set<Win*> windows;
   std::vector<Win*> creation_order;  // live windows, oldest first
-  std::set<Menu*> menus;
   std::deque<WindowMessage> queue;
   std::vector<Timer> timers;
   int quit_posted = 0;
   int quit_code = 0;
-  int64_t last_message_time = 0;
   std::array<uint8_t, 256> key_down{};
   std::array<uint8_t, 256> key_pressed{};  // pressed since the last query
   std::array<uint8_t, 256> key_toggle{};
-  int64_t last_poll = -1000;
   Win* foreground = nullptr;
   Win* focus = nullptr;
   Win* capture = nullptr;
-  void* cursor = nullptr;
-  int cursor_clipped = 0;
-  Rect cursor_clip;  // desktop pixels, right and bottom excluded
-  std::map<std::string, unsigned> registered;
-  unsigned next_registered = WM_REGISTERED_FIRST;
-  std::map<int, DialogTemplate> templates;
-  std::map<uintptr_t, Drop> drops;
-  uintptr_t next_drop = 1;
-  uintptr_t next_thread_timer = 0x7F00;
-  int modal_depth = 0;
-  std::string clipboard_text;
-  Surface clipboard_image;
   WindowMessage dispatching;  // the message dispatch_message is handing to a procedure
-  DialogInitHook dialog_init = nullptr;
 };
 
 extern WindowLayerState WindowLayer;
@@ -120,6 +95,44 @@ extern WindowLayerState WindowLayer;
 Win* as_win(void* window);
 // The first top-level window without an owner that still exists, or null.
 Win* main_top_level_window();
+
+// The installed backend (window_backend.cpp); the headless table while none is installed.
+extern const WindowBackend* g_backend;
+
+// Over the records of windows (window.cpp): the backend hears that a property of the window
+// changed (WINDOW_CHANGED_*); whether ancestor is w or one of its owners; the surface follows
+// the client size; the whole client becomes invalid; a window's record made, with no message
+// sent and no backend told.
+void notify(Win* w, int what);
+bool owned_by(const Win* w, const Win* ancestor);
+void resize_surface(Win* w);
+void invalidate_whole(Win* w);
+Win* new_window(const WindowSpec& window_desc);
+
+// The queue (window_queue.cpp): the first visible invalid window (of filter, when given),
+// the next WM_PAINT; the call of a window's procedure (a dialog's, then the default handling
+// of dialogs); what was drawn on the surfaces outside a paint is shown with the toolkit's
+// next events.
+Win* paint_candidate(Win* filter);
+intptr_t call_window(Win* w, unsigned message, uintptr_t wparam, intptr_t lparam);
+void schedule_surface_damage();
+
+// Private messages of the layer: a tab or an up-down arrow the user chose, queued as input
+// and turned into the WM_NOTIFY calls when taken (first parameter the control id, second
+// the tab index or the delta); the calls are made in window_dialogs.cpp.
+constexpr unsigned kTabChosen = 0x03F0, kUpDownPressed = 0x03F1;
+void notify_tab_choice(Win* d, int id, int index);
+void notify_updown(Win* d, int id, int delta);
+
+// window_layer_reset puts back what each file keeps of its own: the queue's time of the last
+// message and modal depth; the key poll time and the cursor; every menu (deleted) and the
+// open popup; the dialog templates and the init hook; the clipboard; the drops.
+void reset_queue_state();
+void reset_keys_state();
+void reset_menus_state();
+void reset_dialogs_state();
+void reset_clipboard_state();
+void reset_drops_state();
 
 // Headless half: waits for the next due timer (sleeping, or moving the virtual clock) when
 // there is one; else, outside a modal loop, posts WM_CLOSE to the main window or, without
