@@ -423,6 +423,7 @@ int fuzz_stl(const uint8_t* data, size_t size) {
       CommandLineRequest.work_given = 1;
       load_work_command(nullptr, kCmdLoadWork);
       if (WorkModel.heights && WorkModel.state != 0) {
+        abort_unless_numbers_in_work();
         CommandLineRequest.output_file = run_folder() + "saved.stl";
         save_work_command(nullptr, 3);
       }
@@ -434,6 +435,8 @@ int fuzz_stl(const uint8_t* data, size_t size) {
       if (alloc_work_grid(1)) {
         std::vector<float> model(size_t(w.node_count));
         calc_model_z_values(nullptr, model.data(), kind == 0 ? 2 : kind, path);
+        for (float h : model)
+          if (!std::isfinite(h)) std::abort();
       }
     }
   }

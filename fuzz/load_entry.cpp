@@ -1,5 +1,6 @@
 #include "fuzz/load_entry.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -18,6 +19,15 @@
 #include "records/workfile.h"
 #include "workfile/dmf_file.h"
 #include "workfile/dmfz_file.h"
+#include "workfile/plugin_work.h"
+
+void abort_unless_numbers_in_work() {
+  const WorkModelRecord& w = WorkModel;
+  if (!w.heights || w.node_count <= 0) return;
+  if (!dmf_pitch_acceptable(w.pitch) || !std::isfinite(w.top_z) ||
+      !std::isfinite(w.bottom_z) || !heights_finite(w.heights, size_t(w.node_count)))
+    std::abort();
+}
 
 int fuzz_load_work_bytes(const uint8_t* data, size_t size, bool release) {
   const std::string folder = private_temp_folder();
@@ -39,6 +49,7 @@ int fuzz_load_work_bytes(const uint8_t* data, size_t size, bool release) {
   const WorkModelRecord& w = WorkModel;
   if (loaded && (w.nx < 2 || w.ny < 2 || int64_t(w.nx) * w.ny > w.layer_capacity))
     std::abort();
+  if (loaded) abort_unless_numbers_in_work();
   if (!release) return loaded;
   remove_file(path);
   free_work_grid();

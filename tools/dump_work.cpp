@@ -6,8 +6,9 @@
 //
 // Standard output: WorkFileNames.test_opened, the WorkModel fields, WorkBox and
 // ToolPosition after the load, "message=<caption>" for every message box, and with OUT
-// "WorkSave.result=<result>" after the save. Exit code 0, or 1 with a line on standard
-// error when the arguments or the set-up fail.
+// "WorkSave.result=<result>" after the save. Exit code 0; 1 with a line on standard error
+// when the arguments or the set-up fail, the work file is not found or refused (the load
+// not carried out), or the save fails.
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -74,13 +75,20 @@ int dump_work(int argc, char** argv) {
   load_work_command(AppWindows.main_window, kCmdLoadWork);
   print_work();
   print_new_box_captions(boxes);
+  std::string failure;
+  if (!CommandLineRequest.work_file.empty() && !WorkFileNames.test_opened)
+    failure = "the work file " + std::string(argv[1]) + " was not found";
+  else if (WorkFileNames.load_refused)
+    failure = "the work file " + std::string(argv[1]) + " was refused";
   if (argc >= 3) {
     CommandLineRequest.output_file = argv[2];
     save_work_command(AppWindows.main_window, type);
     print_new_box_captions(boxes);
     print_int("WorkSave.result", WorkSave.result);
+    if (WorkSave.result != 1 && failure.empty())
+      failure = "the work was not saved to " + std::string(argv[2]);
   }
   std::fflush(stdout);
   release_everything();
-  return 0;
+  return failure.empty() ? 0 : fail(failure);
 }

@@ -19,6 +19,7 @@
 #include "config/settings.h"
 #include "config/tokens.h"
 #include "config/tool_table.h"
+#include "config/value_ranges.h"
 #include "engine/tool_profile.h"
 #include "engine/work_grid.h"
 #include "records/engine.h"
@@ -218,7 +219,10 @@ int define_fresh_work() {
 // A work through loader plug-in slot k, turned when a swing is pending. 1 loaded (a swing
 // that could not be done is reported here and leaves the model unrotated); 0 nothing
 // loaded and the model as it was (refused, or a pitch below 0); -2 a size that no grid can
-// take ("Memory over!", the model as it was); -1 an allocation failed (no model remains).
+// take ("Memory over!", the model as it was); -3 a size answer that is none (a corner or
+// pitch that is no number, a pitch outside 0.0001 to 1000; the model as it was); -4 a
+// height that is not a finite number (no model remains); -1 an allocation failed (no
+// model remains).
 int load_through_plugin(size_t k, const std::string& path) {
   const LoaderPluginTableRecord& t = LoaderPluginTable;
   WorkModelRecord& w = WorkModel;
@@ -234,7 +238,7 @@ int load_through_plugin(size_t k, const std::string& path) {
   if (t.start_point[k]) t.start_point[k](&mode, point);
   double max_corner[3], min_corner[3], pitch = 0.0;
   const int size = loader_plugin_work_size(int(k), path, max_corner, min_corner, pitch);
-  if (size != 1) return size;  // 0 abandoned (a pitch below 0), -2 no grid can take it
+  if (size != 1) return size;  // 0 abandoned (a pitch below 0), -3 no size
 
   const WorkBoxRecord box_before = WorkBox;
   const double pitch_before = w.pitch, define_pitch_before = DefineSettings.work_pitch;
@@ -278,8 +282,11 @@ int load_through_plugin(size_t k, const std::string& path) {
   if (DefineSettings.move_pitch_auto)
     DefineSettings.move_pitch = w.pitch * DefineSettings.move_pitch_factor;
 
-  loader_plugin_load_layers(int(k), path, w.pitch, w.nx, w.ny, w.heights, w.cells,
-                            w.line_numbers);
+  if (loader_plugin_load_layers(int(k), path, w.pitch, w.nx, w.ny, w.heights, w.cells,
+                                w.line_numbers) == -1) {
+    free_work_grid();
+    return -4;
+  }
   const float* h = w.heights;
   const float top = *std::max_element(h, h + w.node_count);
   w.top_z = top;
@@ -481,11 +488,12 @@ intptr_t load_work_command(void* window, unsigned command) {
                                "with the compressed form's first byte.",
                                "DMFZファイルですが、圧縮された形式ではありません。"));
       }
-      // A broken file is refused here, before anything changes.
+      // A broken file is refused here, before anything changes: its header, and every
+      // height a finite number.
       double origin[3];
       int nx = 0, ny = 0;
       const int good = open_dmf_for_read(WorkFileNames.read_path) &&
-                       read_dmf_header(origin, &nx, &ny);
+                       read_dmf_header(origin, &nx, &ny) && check_dmf_heights();
       close_dmf();
       if (!good) {
         const std::string reason =
@@ -539,6 +547,20 @@ intptr_t load_work_command(void* window, unsigned command) {
       clear_load_flags();
       return 0;
     }
+    if (loaded == -3)
+      return refuse_file(
+          window, "Broken Data?", "Warning", name,
+          AppState.english_ui
+              ? "The loader plug-in gave no usable work size: a corner or the pitch is no "
+                "number, a corner lies below the other, or the pitch is outside the range " +
+                    range_text(kPitchRange, true) + "."
+              : "ローダープラグインの返した大きさが使えません(角かピッチが数でない、角の上下が"
+                "逆、またはピッチが範囲(" +
+                    range_text(kPitchRange, false) + ")の外)。");
+    if (loaded == -4)
+      return refuse_file(window, "Broken Data?", "Warning", name,
+                         why("The loader plug-in gave a height that is not a finite number.",
+                             "ローダープラグインが有限の数でない高さを返しました。"));
     if (loaded == 0) {
       // Declined by the loader (its parameter entry, a pitch below 0): no box; the log of a
       // logged request learns it.

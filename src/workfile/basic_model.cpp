@@ -193,6 +193,7 @@ int load_plugin_model(void* window, size_t k, const std::string& name, float* de
   double pitch = 0.0;
   t.get_work_size[k](name.c_str(), max_corner, min_corner, &pitch);
   if (!(pitch >= 0.0)) return refuse(window, "", "");  // below 0 (or no number): a cancel
+  if (pitch > 0.0 && !dmf_pitch_acceptable(pitch)) return destroyed(window);
   if (pitch == 0.0) pitch = w.pitch;
   for (int a = 0; a < 2; ++a)
     if (!std::isfinite(max_corner[a]) || !std::isfinite(min_corner[a]) ||
@@ -207,7 +208,7 @@ int load_plugin_model(void* window, size_t k, const std::string& name, float* de
     double given_pitch = w.pitch;
     int32_t nx = w.nx, ny = w.ny;  // copies: nothing is read back
     t.load_work[k](name.c_str(), &given_pitch, &nx, &ny, destination, cells.data(), nullptr);
-    return 1;
+    return heights_finite(destination, size_t(w.node_count)) ? 1 : destroyed(window);
   }
   const int nx = side_nodes(min_corner[0], max_corner[0], pitch);
   const int ny = side_nodes(min_corner[1], max_corner[1], pitch);
@@ -219,6 +220,7 @@ int load_plugin_model(void* window, size_t k, const std::string& name, float* de
   double given_pitch = pitch;
   int32_t gnx = nx, gny = ny;
   t.load_work[k](name.c_str(), &given_pitch, &gnx, &gny, heights.data(), cells.data(), nullptr);
+  if (!heights_finite(heights.data(), heights.size())) return destroyed(window);
   resample_onto_work(window, nx, ny, min_corner, pitch, heights.data(), destination);
   return 1;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "config/value_ranges.h"
 #include "config/tool_table.h"
 #include "records/config_tools.h"
 #include "engine/tool_profile.h"
@@ -62,6 +63,11 @@ float stored_height(uint32_t word, bool integer, float unit) {
   return float(int32_t(word)) * unit;
 }
 
+// Whether a file's heights are counts, and of which unit (float heights keep the unit of
+// the last integer file, which they do not use).
+bool integer_of(const DmfHeader& h) { return h.unit != 0.0; }
+float unit_of(const DmfHeader& h) { return integer_of(h) ? float(h.unit) : DmfStream.unit; }
+
 int write_chunked(const void* data, size_t item, size_t count, std::FILE* f,
                   size_t first_chunk) {
   const char* p = static_cast<const char*>(data);
@@ -100,15 +106,8 @@ bool data_bytes(const DmfHeader& h, uint64_t* bytes) {
 bool header_acceptable(const DmfHeader& h, int64_t file_size) {
   if (h.nx < 2 || h.ny < 2) return false;
   if (h.content_code != 0 && h.content_code != 1 && h.content_code != 5) return false;
-  if (!std::isfinite(h.pitch_repeat) || !(h.pitch_repeat > 0.0)) return false;
-  if (!std::isfinite(h.unit) || !std::isfinite(float(h.unit))) return false;
-  double block[12];
-  std::memcpy(block, h.orientation, sizeof h.orientation);
-  std::memcpy(block + 9, h.origin, sizeof h.origin);
-  double origin[3];
-  origin_of_block(block, origin);
-  for (double v : origin)
-    if (!std::isfinite(v)) return false;
+  if (!dmf_pitch_acceptable(h.pitch_repeat)) return false;
+  if (!dmf_header_finite(h)) return false;
   uint64_t bytes = 0;
   if (!data_bytes(h, &bytes)) return false;
   const uint64_t need = sizeof(DmfHeader) + bytes;
@@ -116,7 +115,9 @@ bool header_acceptable(const DmfHeader& h, int64_t file_size) {
          uint64_t(file_size) >= need + sizeof(DmfTrailer);
 }
 
-// Reads ny rows of nx stored values and hands each converted row to put(row, values).
+// Reads ny rows of nx stored values and hands each to put(row, values, integer, unit),
+// which answers false for a height that is not a finite number; false then, or when a
+// read fails.
 template <class Put>
 bool read_rows(int nx, int ny, bool integer, float unit, Put put) {
   std::vector<int32_t>& row = WorkModel.row_buffer;
@@ -129,9 +130,16 @@ bool read_rows(int nx, int ny, bool integer, float unit, Put put) {
   }
   for (int i = 0; i < ny; ++i) {
     if (!binary_read(DmfStream.file, row.data(), size_t(nx) * 4)) return false;
-    put(i, row.data(), integer, unit);
+    if (!put(i, row.data(), integer, unit)) return false;
   }
   return true;
+}
+
+// The offset of the trailer of a file whose header was accepted.
+int64_t trailer_offset(const DmfHeader& h) {
+  uint64_t bytes = 0;
+  data_bytes(h, &bytes);
+  return int64_t(sizeof(DmfHeader) + bytes);
 }
 
 bool skip_bytes(uint64_t n) {
@@ -141,6 +149,44 @@ bool skip_bytes(uint64_t n) {
 }
 
 }  // namespace
+
+bool dmf_pitch_acceptable(double pitch) { return value_in_range(pitch, kPitchRange); }
+
+bool dmf_header_finite(const DmfHeader& h) {
+  for (double v : h.orientation)
+    if (!std::isfinite(v)) return false;
+  for (double v : h.origin)
+    if (!std::isfinite(v)) return false;
+  return std::isfinite(h.pitch) && std::isfinite(h.pitch_repeat) && std::isfinite(h.unit) &&
+         std::isfinite(float(h.unit));
+}
+
+int64_t dmf_first_non_finite_value(BinaryInput& in, const DmfHeader& h, bool all_heights) {
+  const bool integer = integer_of(h);
+  const float unit = unit_of(h);
+  DmfTrailer t{};
+  if (!binary_seek(in, trailer_offset(h)) || !binary_read(in, &t, sizeof t))
+    return kDmfValuesUnreadable;
+  if (!std::isfinite(stored_height(t.bottom, integer, unit))) return kDmfBottomNotFinite;
+  if (!binary_seek(in, int64_t(sizeof(DmfHeader)))) return kDmfValuesUnreadable;
+  if (h.layout_code == 1) {
+    uint32_t word = 0;
+    if (!binary_read(in, &word, 4)) return kDmfValuesUnreadable;
+    return std::isfinite(stored_height(word, integer, unit)) ? kDmfValuesFinite : 0;
+  }
+  if (!all_heights) return kDmfValuesFinite;
+  // In pieces of a few rows, so that a large grid needs no second copy.
+  const uint64_t n = uint64_t(h.nx) * uint64_t(h.ny);
+  std::vector<uint32_t> words(size_t(std::min<uint64_t>(n, 1 << 16)));
+  for (uint64_t done = 0; done < n;) {
+    const size_t m = size_t(std::min<uint64_t>(n - done, words.size()));
+    if (!binary_read(in, words.data(), m * 4)) return kDmfValuesUnreadable;
+    for (size_t k = 0; k < m; ++k)
+      if (!std::isfinite(stored_height(words[k], integer, unit))) return int64_t(done + k);
+    done += m;
+  }
+  return kDmfValuesFinite;
+}
 
 int32_t dmf_height_count(float height, float unit) {
   const double reciprocal = 1.0 / double(unit);
@@ -265,6 +311,10 @@ int read_dmf_header(double origin[3], int* nx, int* ny) {
   DmfHeader h{};
   if (!binary_read(DmfStream.file, &h, sizeof h)) return 0;
   if (!header_acceptable(h, DmfStream.file.size)) return 0;
+  // The bottom and a uniform file's one height: a few bytes, read by every reader.
+  if (dmf_first_non_finite_value(DmfStream.file, h, false) != kDmfValuesFinite ||
+      !binary_seek(DmfStream.file, int64_t(sizeof h)))
+    return 0;
   double block[12];
   std::memcpy(block, h.orientation, sizeof h.orientation);
   std::memcpy(block + 9, h.origin, sizeof h.origin);
@@ -274,6 +324,16 @@ int read_dmf_header(double origin[3], int* nx, int* ny) {
   *nx = h.nx;
   *ny = h.ny;
   return h.nx;
+}
+
+int check_dmf_heights() {
+  if (!DmfStream.header_ready) return 0;
+  const int64_t found = dmf_first_non_finite_value(DmfStream.file, DmfStream.header, true);
+  if (found != kDmfValuesFinite || !binary_seek(DmfStream.file, int64_t(sizeof(DmfHeader)))) {
+    DmfStream.header_ready = 0;
+    return 0;
+  }
+  return 1;
 }
 
 int read_dmf_body() {
@@ -318,6 +378,7 @@ int read_dmf_body() {
     if (cells && !binary_read(in, &cell, 1)) return 0;
     if (lines && !binary_read(in, &line, 4)) return 0;
     const float height = stored_height(word, integer, unit);
+    if (!std::isfinite(height)) return 0;
     std::fill_n(w.heights, n, height);
     std::memset(w.cells, cell, n);
     if (keep_lines) std::fill_n(w.line_numbers, n, line);
@@ -327,10 +388,13 @@ int read_dmf_body() {
     const bool ok = read_rows(w.nx, w.ny, integer, unit,
                               [&](int i, const int32_t* row, bool in_counts, float u) {
                                 float* dst = w.heights + size_t(i) * size_t(w.nx);
+                                bool finite = true;
                                 for (int j = 0; j < w.nx; ++j) {
                                   dst[j] = stored_height(uint32_t(row[j]), in_counts, u);
+                                  finite = finite && std::isfinite(dst[j]);
                                   if (dst[j] > top) top = dst[j];
                                 }
+                                return finite;
                               });
     if (!ok) return 0;
     w.top_z = top;
@@ -352,6 +416,7 @@ int read_dmf_body() {
   DmfTrailer t{};
   if (!binary_read(in, &t, sizeof t)) return 0;
   const float bottom = stored_height(t.bottom, integer, unit);
+  if (!std::isfinite(bottom)) return 0;
   w.low_z = w.bottom_z = bottom;
   WorkBox.zmin = bottom;
   WorkBox.xmax = w.max_x;
@@ -366,20 +431,26 @@ int read_dmf_heights(int nx, int ny, double* pitch, float* heights) {
   const DmfHeader& h = DmfStream.header;
   if (nx != h.nx || ny != h.ny || !heights) return 0;
   *pitch = h.pitch_repeat;
-  const bool integer = h.unit != 0.0;
-  const float unit = integer ? float(h.unit) : DmfStream.unit;
+  const bool integer = integer_of(h);
+  const float unit = unit_of(h);
   const size_t n = size_t(nx) * size_t(ny);
   if (h.layout_code == 1) {
     uint32_t word = 0;
     if (!binary_read(DmfStream.file, &word, 4)) return 0;
-    std::fill_n(heights, n, stored_height(word, integer, unit));
+    const float height = stored_height(word, integer, unit);
+    if (!std::isfinite(height)) return 0;
+    std::fill_n(heights, n, height);
     return 1;
   }
   return read_rows(nx, ny, integer, unit,
                    [&](int i, const int32_t* row, bool in_counts, float u) {
                      float* dst = heights + size_t(i) * size_t(nx);
-                     for (int j = 0; j < nx; ++j)
+                     bool finite = true;
+                     for (int j = 0; j < nx; ++j) {
                        dst[j] = stored_height(uint32_t(row[j]), in_counts, u);
+                       finite = finite && std::isfinite(dst[j]);
+                     }
+                     return finite;
                    })
              ? 1
              : 0;
@@ -389,14 +460,16 @@ int read_dmf_rows(int first_row, int count, float* heights) {
   if (!DmfStream.header_ready || !heights) return 0;
   const DmfHeader& h = DmfStream.header;
   if (first_row < 0 || count < 0 || int64_t(first_row) + count > h.ny) return 0;
-  const bool integer = h.unit != 0.0;
-  const float unit = integer ? float(h.unit) : DmfStream.unit;
+  const bool integer = integer_of(h);
+  const float unit = unit_of(h);
   const size_t nx = size_t(h.nx);
   const int64_t data = int64_t(sizeof(DmfHeader));
   if (h.layout_code == 1) {
     uint32_t word = 0;
     if (!binary_seek(DmfStream.file, data) || !binary_read(DmfStream.file, &word, 4)) return 0;
-    std::fill_n(heights, nx * size_t(count), stored_height(word, integer, unit));
+    const float height = stored_height(word, integer, unit);
+    if (!std::isfinite(height)) return 0;
+    std::fill_n(heights, nx * size_t(count), height);
     return 1;
   }
   if (!binary_seek(DmfStream.file, data + int64_t(first_row) * int64_t(nx) * 4)) return 0;
@@ -404,7 +477,10 @@ int read_dmf_rows(int first_row, int count, float* heights) {
   for (int i = 0; i < count; ++i) {
     if (!binary_read(DmfStream.file, row.data(), nx * 4)) return 0;
     float* dst = heights + size_t(i) * nx;
-    for (size_t j = 0; j < nx; ++j) dst[j] = stored_height(row[j], integer, unit);
+    for (size_t j = 0; j < nx; ++j) {
+      dst[j] = stored_height(row[j], integer, unit);
+      if (!std::isfinite(dst[j])) return 0;
+    }
   }
   return 1;
 }
@@ -420,9 +496,8 @@ int read_dmf_swing_source(int nx, int ny, double* pitch, float* heights, float* 
   if (!binary_seek(DmfStream.file, int64_t(sizeof(DmfHeader) + bytes))) return 0;
   DmfTrailer t{};
   if (!binary_read(DmfStream.file, &t, sizeof t)) return 0;
-  const bool integer = h.unit != 0.0;
-  *bottom = stored_height(t.bottom, integer, integer ? float(h.unit) : DmfStream.unit);
-  return 1;
+  *bottom = stored_height(t.bottom, integer_of(h), unit_of(h));
+  return std::isfinite(*bottom) ? 1 : 0;
 }
 
 void close_dmf() {

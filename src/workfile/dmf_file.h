@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/files.h"
+#include "records/workfile.h"
+
 // The content code of a save level (clamped to 1 to 3): 1 gives 0, 2 gives 1, 3 gives 5
 // with line numbers kept, else 1.
 int dmf_content_code(int save_level, int keep_line_numbers);
@@ -26,21 +29,45 @@ int write_dmf(const std::string& path);
 int write_words_chunked(const void* data, size_t count, std::FILE* file);
 int write_bytes_chunked(const void* data, size_t count, std::FILE* file);
 
+// The pitch a work-model file may give: the range of the pitches the command line and the
+// INI accept (kPitchRange, 0.0001 to 1000). A finer one would ask a run for billions of
+// sub-steps.
+bool dmf_pitch_acceptable(double pitch);
+// Every double of the header (orientation, origin, both pitches, unit) is a finite number,
+// and so is the unit as float32.
+bool dmf_header_finite(const DmfHeader& h);
+// The first stored value of a file whose header its readers accept that is not a finite
+// number as the readers take it (float32, or the count times the unit in single
+// precision): kDmfValuesFinite none; kDmfBottomNotFinite the trailer's bottom;
+// kDmfValuesUnreadable they cannot be read; else the index of the first such node (row
+// times nx plus column; 0 for the one value of a uniform file). all_heights false looks at
+// the bottom and a uniform file's one value only. Leaves in at some offset of the file.
+constexpr int64_t kDmfValuesFinite = -1, kDmfBottomNotFinite = -2, kDmfValuesUnreadable = -3;
+int64_t dmf_first_non_finite_value(BinaryInput& in, const DmfHeader& h, bool all_heights);
+
 // Opens path for binary reading as DmfStream.file; 1 or 0.
 int open_dmf_for_read(const std::string& path);
 // Reads and checks the header into DmfStream.header and gives the origin (by the origin
 // rule), nx and ny. Refused (result 0, nothing given) when the header cannot be read in
-// full, nx or ny is below 2, the content code is not 0, 1 or 5, the pitch is not finite
-// and above 0, the origin or the unit (as float32) is not finite, or the file is shorter
-// than the header, the data the header promises and the trailer. Else returns nx.
+// full, nx or ny is below 2, the content code is not 0, 1 or 5, the pitch is outside
+// dmf_pitch_acceptable, a double of the header is not finite (dmf_header_finite), the file
+// is shorter than the header, the data the header promises and the trailer, or the bottom
+// or a uniform file's one height is not a finite number. Else returns nx, the file at the
+// data.
 int read_dmf_header(double origin[3], int* nx, int* ny);
+// After read_dmf_header: reads every stored height once and checks that each is a finite
+// number, then goes back to the data so that the header stays ready for the body. 1 or 0
+// (a height that is not, or a read failure). A load calls it before it gives up the old
+// work; the readers below refuse such a height by themselves too.
+int check_dmf_heights();
 // After read_dmf_header and alloc_work_grid for its nx and ny: reads the rest into the
 // work model (pitch, tool profile, state, layers, top, bottom, WorkBox maximum and bottom)
 // and makes the file's orientation block, integer flag and unit those the writer uses.
-// 1, or 0 when a read fails.
+// 1, or 0 when a read fails or a height is not a finite number.
 int read_dmf_body();
 // After read_dmf_header: reads only the height grid into heights (nx * ny floats, nx and
-// ny those of the header) and the file's pitch. DmfStream's persisting fields stay. 1 or 0.
+// ny those of the header) and the file's pitch. DmfStream's persisting fields stay. 1, or
+// 0 when a read fails or a height is not a finite number.
 int read_dmf_heights(int nx, int ny, double* pitch, float* heights);
 // The same, then the trailer's bottom; uniform is 1 for a file of one value (every node
 // holds it). 1 or 0.
@@ -48,7 +75,7 @@ int read_dmf_swing_source(int nx, int ny, double* pitch, float* heights, float* 
                           int* uniform);
 // After read_dmf_header: count rows from first_row (nx heights each) into heights, the
 // rows before it skipped; a uniform file gives its one value everywhere. Leaves the header
-// ready for another call. 1 or 0.
+// ready for another call. 1, or 0 when a read fails or a height is not a finite number.
 int read_dmf_rows(int first_row, int count, float* heights);
 void close_dmf();
 // Compares a file's grid with the work grid: 0 same grid, 1 cannot be opened or read, 2

@@ -16,6 +16,7 @@
 #include "records/view.h"
 #include "records/workfile.h"
 #include "run/outbound.h"
+#include "workfile/dmf_file.h"
 
 namespace {
 
@@ -68,6 +69,12 @@ void refresh_grid() {
 
 }  // namespace
 
+bool heights_finite(const float* heights, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    if (!std::isfinite(heights[i])) return false;
+  return true;
+}
+
 int run_modifier_plugin(void* window, int slot) {
   const size_t k = size_t(slot);
   const ModPluginTableRecord& mod = ModPluginTable;
@@ -105,25 +112,32 @@ int run_modifier_plugin(void* window, int slot) {
     mod.mod_work[k](max_corner, min_corner, &pitch, &nx, &ny, w.heights, w.cells,
                     w.line_numbers, &result);
     called = 1;
-    // The layers keep their size: counts that would not fit them, or numbers that are none,
-    // bring the work before the call back.
-    const bool fits = nx >= 2 && ny >= 2 && int64_t(nx) * int64_t(ny) <= int64_t(w.node_count) &&
-                      int64_t(nx) * int64_t(ny) <= w.layer_capacity && std::isfinite(pitch) &&
-                      pitch > 0.0 && finite3(max_corner) && finite3(min_corner);
+    // The layers keep their size: counts that would not fit them, numbers that are none or
+    // a pitch outside the range a work file may give bring the work before the call back.
+    const bool grid = nx >= 2 && ny >= 2 && int64_t(nx) * int64_t(ny) <= int64_t(w.node_count) &&
+                      int64_t(nx) * int64_t(ny) <= w.layer_capacity &&
+                      dmf_pitch_acceptable(pitch) && finite3(max_corner) && finite3(min_corner);
+    const bool fits = grid && heights_finite(w.heights, size_t(nx) * size_t(ny));
     if (fits) {
       w.nx = nx;
       w.ny = ny;
       w.pitch = pitch;
     } else {
       std::fprintf(stderr,
-                   "quarve: the modifier plug-in %s answered a grid of %d x %d nodes, pitch %g, "
+                   "quarve: the modifier plug-in %s answered a grid of %d x %d nodes, pitch %g%s, "
                    "that does not fit the work; the work is put back\n",
-                   mod.names[k].c_str(), int(nx), int(ny), pitch);
+                   mod.names[k].c_str(), int(nx), int(ny), pitch,
+                   grid ? ", with heights that are not finite numbers" : "");
       if (DmfDataSettings.keep_undo_copy && w.heights_spare && w.cells_spare) {
         undo_work_model();
         save_undo_copy();
       }
       put_back(before);
+      // Without an undo copy the heights it wrote stay; one that is no number becomes the
+      // bottom, so that none enters the work.
+      const float bottom = float(w.bottom_z);
+      for (int i = 0; i < w.nx * w.ny; ++i)
+        if (!std::isfinite(w.heights[i])) w.heights[i] = bottom;
       WorkEditOutcome.failed = 1;
     }
   }
@@ -157,11 +171,12 @@ int loader_plugin_work_size(int slot, const std::string& path, double max_corner
   const LoaderPluginTableRecord* t = loader_with(slot, false);
   if (!t) return 0;
   t->get_work_size[size_t(slot)](path.c_str(), max_corner, min_corner, &pitch);
-  if (!(pitch >= 0.0)) return 0;
+  if (std::isnan(pitch) || (pitch > 0.0 && !dmf_pitch_acceptable(pitch))) return -3;
+  if (pitch < 0.0) return 0;
   for (int a = 0; a < 3; ++a)
     if (!std::isfinite(max_corner[a]) || !std::isfinite(min_corner[a]) ||
         max_corner[a] < min_corner[a])
-      return -2;
+      return -3;
   return 1;
 }
 
@@ -173,7 +188,7 @@ int loader_plugin_load_layers(int slot, const std::string& path, double pitch, i
   int32_t given_nx = nx, given_ny = ny;  // copies: nothing is read back
   t->load_work[size_t(slot)](path.c_str(), &given_pitch, &given_nx, &given_ny, heights, cells,
                               line_numbers);
-  return 1;
+  return heights_finite(heights, size_t(nx) * size_t(ny)) ? 1 : -1;
 }
 
 int match_loader_plugin_slot(const std::string& name) {

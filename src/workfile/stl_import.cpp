@@ -79,9 +79,11 @@ int scan_numbers(const char* keyword, const char* end, double out[3]) {
   return found;
 }
 
+// Every value a finite number as float32 too: the heights are stored so, and a text
+// number such as 1e300 would become an infinite height.
 bool finite_all(const double* v, int n) {
   for (int i = 0; i < n; ++i)
-    if (!std::isfinite(v[i])) return false;
+    if (!(std::fabs(v[i]) <= double(std::numeric_limits<float>::max()))) return false;
   return true;
 }
 
@@ -233,6 +235,14 @@ class FacetReader {
 
 bool facet_finite(const Facet& f) { return finite_all(f.n, 3) && finite_all(&f.v[0][0], 9); }
 
+// The vertices turned by a pending swing; false when a turned value leaves the float32
+// range (the facet is then skipped, as one of such values in the file is).
+bool swing_vertices(double v[3][3]) {
+  if (!swing_pending()) return true;
+  for (int k = 0; k < 3; ++k) rotate_vertex_for_axis_swing(v[k]);
+  return finite_all(&v[0][0], 9);
+}
+
 void unit_cross(const double v[3][3], double n[3]) {
   const double a[3] = {v[1][0] - v[0][0], v[1][1] - v[0][1], v[1][2] - v[0][2]};
   const double b[3] = {v[2][0] - v[0][0], v[2][1] - v[0][1], v[2][2] - v[0][2]};
@@ -257,8 +267,7 @@ void rasterize_facet(Facet& f, float* dest) {
   double(*v)[3] = f.v;
   if (n[0] == 0.0 && n[1] == 0.0 && !(v[0][2] == v[1][2] && v[1][2] == v[2][2]))
     unit_cross(v, n);
-  if (swing_pending())
-    for (int k = 0; k < 3; ++k) rotate_vertex_for_axis_swing(v[k]);
+  if (!swing_vertices(v)) return;
   if ((v[0][0] == v[1][0] && v[1][0] == v[2][0]) || (v[0][1] == v[1][1] && v[1][1] == v[2][1]))
     return;
   if (n[0] == 0.0 && n[1] == 0.0 && n[2] == 0.0)
@@ -432,9 +441,8 @@ int measure_stream(void* window, const std::string& path, std::FILE* f, int kind
     FacetReader reader(f, kind, progress.on());
     Facet facet{};
     while ((r = reader.next(facet)) == 1) {
-      if (!facet_finite(facet)) continue;
-      for (auto& p : facet.v) {
-        if (swing_pending()) rotate_vertex_for_axis_swing(p);
+      if (!facet_finite(facet) || !swing_vertices(facet.v)) continue;
+      for (const auto& p : facet.v) {
         for (int i = 0; i < 3; ++i) {
           lo[i] = std::min(lo[i], p[i]);
           hi[i] = std::max(hi[i], p[i]);
@@ -500,8 +508,11 @@ void fill_height_map_gaps() {
   if (!w.heights) return;
   const double bottom = w.bottom_z;
   auto fill = [&](float& a, float& b, float& c) {
-    if (a > bottom + 0.1 && c > bottom + 0.1 && std::fabs(b - bottom) <= 0.0001)
-      b = (a + c) * 0.5f;
+    if (a > bottom + 0.1 && c > bottom + 0.1 && std::fabs(b - bottom) <= 0.0001) {
+      // Halved first where the sum leaves the float32 range.
+      const float mean = (a + c) * 0.5f;
+      b = std::isfinite(mean) ? mean : a * 0.5f + c * 0.5f;
+    }
   };
   const size_t nx = size_t(w.nx);
   for (int r = 0; r < w.ny; ++r) {

@@ -1,8 +1,9 @@
 // STL import: the kind of a file (2 text, 3 binary little-endian, 4 binary big-endian, 0
 // none), the extents pass that sizes a new work, and the rasteriser that puts the highest
 // facet of every grid node into a height array. Every pass streams the file; a facet with a
-// non-finite value, fewer than three vertices or a vertex line of fewer than three numbers
-// is skipped in every pass. The axis swing is applied while OpenDialogMode.rotary is set.
+// value that is no finite float32 (also once turned by a swing), fewer than three vertices
+// or a vertex line of fewer than three numbers is skipped in every pass, so that every
+// height is a finite number. The axis swing is applied while OpenDialogMode.rotary is set.
 #pragma once
 #include <cstddef>
 #include <cstdint>

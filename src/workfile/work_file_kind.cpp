@@ -7,8 +7,10 @@
 #include <cstring>
 #include <limits>
 
+#include "config/value_ranges.h"
 #include "platform/files.h"
 #include "records/workfile.h"
+#include "workfile/dmf_file.h"
 #include "workfile/stl_import.h"
 
 namespace {
@@ -87,15 +89,15 @@ std::string work_model_refusal(const std::string& path, bool english) {
     return pick(english, "Its content code " + code + " is none of 0, 1 and 5.",
                 "内容コード " + code + " が 0、1、5 のいずれでもありません。");
   }
-  if (!std::isfinite(h.pitch_repeat) || !(h.pitch_repeat > 0.0))
-    return pick(english, "Its pitch " + number(h.pitch_repeat) + " is not above 0.",
-                "ピッチ " + number(h.pitch_repeat) + " が 0 以下です。");
-  bool finite = std::isfinite(h.unit) && std::isfinite(float(h.unit));
-  for (double v : h.orientation) finite = finite && std::isfinite(v);
-  for (double v : h.origin) finite = finite && std::isfinite(v);
-  if (!finite)
-    return pick(english, "Its origin or height unit is not a finite number.",
-                "原点または高さの単位が有限の数ではありません。");
+  if (!dmf_pitch_acceptable(h.pitch_repeat))
+    return pick(english,
+                "Its pitch " + number(h.pitch_repeat) + " is outside the range " +
+                    range_text(kPitchRange, true) + ".",
+                "ピッチ " + number(h.pitch_repeat) + " が範囲(" + range_text(kPitchRange, false) +
+                    ")の外です。");
+  if (!dmf_header_finite(h))
+    return pick(english, "Its orientation, origin, pitch or height unit is not a finite number.",
+                "向き、原点、ピッチまたは高さの単位が有限の数ではありません。");
   uint64_t data = 0;
   if (!promised_data(h, data) ||
       data > std::numeric_limits<uint64_t>::max() - sizeof h - sizeof(DmfTrailer))
@@ -106,5 +108,21 @@ std::string work_model_refusal(const std::string& path, bool english) {
                              std::to_string(need) + ": the file is cut short.",
                 bytes + "バイトしかありませんが、ヘッダは" + std::to_string(need) +
                     "バイトを示しています(ファイルが途中で切れています)。");
+  BinaryInput values;
+  int64_t found = kDmfValuesUnreadable;
+  if (binary_input_open(values, path)) {
+    found = dmf_first_non_finite_value(values, h, true);
+    binary_input_close(values);
+  }
+  if (found == kDmfBottomNotFinite)
+    return pick(english, "Its bottom is not a finite number.", "底面の高さが有限の数ではありません。");
+  if (found >= 0 && h.layout_code == 1)
+    return pick(english, "Its height is not a finite number.", "高さが有限の数ではありません。");
+  if (found >= 0) {
+    const std::string at = std::to_string(found % h.nx) + ", " + std::to_string(found / h.nx);
+    return pick(english,
+                "Its height at node (column, row) (" + at + ") is not a finite number.",
+                "格子点(列, 行) (" + at + ") の高さが有限の数ではありません。");
+  }
   return pick(english, "Its header or data cannot be read.", "ヘッダまたはデータを読めません。");
 }

@@ -11,7 +11,8 @@ int is_work_model_by_content(const std::string& path);
 // Why the plain work-model file at path was refused by the header check of its reader:
 // the first of these that holds, in the interface language: it cannot be opened, it is
 // empty, shorter than the header, does not begin with "QUARVE", its grid is below 2 x 2
-// nodes or cannot be had, its content code is none of 0, 1 and 5, its pitch is not above
-// 0, its origin or unit is not finite, it is shorter than its header promises; else that
-// its header or data cannot be read.
+// nodes or cannot be had, its content code is none of 0, 1 and 5, its pitch is outside
+// 0.0001 to 1000, a number of its header is not finite, it is shorter than its header
+// promises, its bottom or a height (the first, by column and row) is not a finite number;
+// else that its header or data cannot be read.
 std::string work_model_refusal(const std::string& path, bool english);

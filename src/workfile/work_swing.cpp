@@ -66,7 +66,7 @@ void draw_profile(const std::vector<double>& pts, int along, double lo, double p
       if (std::fabs(c - (lo + coords[size_t(k)])) > kEndSlack * pitch) continue;
       const float z = float(((c2 - c) * z1 + (c - c1) * z2) / (c2 - c1));
       float& node = line[size_t(k) * stride];
-      if (z > node) node = z;
+      if (z > node && std::isfinite(z)) node = z;
     }
   }
 }
@@ -133,8 +133,11 @@ int load_swung_dmf(const std::string& path) {
         add(ox + j * pitch, oy + i * pitch, src[size_t(i) * size_t(fnx) + size_t(j)]);
   }
   add(ox, oy, bottom), add(lx, oy, bottom), add(ox, ly, bottom), add(lx, ly, bottom);
+  // The turned heights must stay numbers as float32 too: they lie between the box's
+  // lowest and highest Z.
   for (int i = 0; i < 3; ++i)
     if (!std::isfinite(box.lo[i]) || !std::isfinite(box.hi[i])) return 0;
+  if (!std::isfinite(float(box.lo[2])) || !std::isfinite(float(box.hi[2]))) return 0;
 
   const double nxd = swing_nodes(box.hi[0] - box.lo[0], pitch);
   const double nyd = swing_nodes(box.hi[1] - box.lo[1], pitch);

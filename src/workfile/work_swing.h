@@ -16,9 +16,10 @@ void set_swing_angle(double degrees);
 // Loads the work-model file at path turned by RotarySettings (about X or Y): the file's
 // box sized at its pitch (+1.5 rule), the grid allocated, every row (about Y) or column
 // (about X) profile drawn as its upper envelope, cell bytes and line numbers cleared.
-// 1 loaded; 0 a broken file (nothing changed); -1 the file's heights beside the work or
-// the new grid would not fit the memory ceiling, or the grid not in an int (nothing
-// changed); -3 the allocation failed (no model remains).
+// 1 loaded; 0 a broken file, or one whose turned heights leave the float32 range
+// (nothing changed); -1 the file's heights beside the work or the new grid would not fit
+// the memory ceiling, or the grid not in an int (nothing changed); -3 the allocation
+// failed (no model remains).
 int load_swung_dmf(const std::string& path);
 
 // The current work turned: written to the private "tmp.dmf", loaded back through

@@ -530,7 +530,9 @@ TEST_F(SimRunTest, ModifierCommands) {
 TEST_F(SimRunTest, LoaderPlugin) {
   struct Case {
     const char* script;
-    int loaded;  // 1 new grid, 0 model unchanged, -2 unchanged after "Memory over!"
+    // 1 new grid, 0 model unchanged, -2 unchanged after "Memory over!", -3 unchanged after
+    // "Broken Data?"
+    int loaded;
     int nx, ny, state;
     std::array<double, 3> tool;
   };
@@ -540,10 +542,14 @@ TEST_F(SimRunTest, LoaderPlugin) {
       {"PITCH -1\n", 0, 0, 0, 0, {0, 0, 0}},
       {"PITCH 0\n", 1, -1, -1, 2, {0, 0, 10}},
       {"PITCH 1\nSTARTMODE 1\n", 1, 11, 6, 2, {-1, -1, -1}},
-      // Sizes no grid takes: "Memory over! Try again!" before allocating.
-      {"CORNERS nan 5 10 0 0 0\n", -2, 0, 0, 0, {0, 0, 0}},
-      {"CORNERS 10 5 10 20 0 0\n", -2, 0, 0, 0, {0, 0, 0}},
-      {"PITCH 1e-7\n", -2, 0, 0, 0, {0, 0, 0}},
+      // A size no grid takes: "Memory over! Try again!" before allocating.
+      {"CORNERS 100000 100000 10 0 0 0\nPITCH 0.0001\n", -2, 0, 0, 0, {0, 0, 0}},
+      // Answers that are no size: "Broken Data?" before allocating.
+      {"CORNERS nan 5 10 0 0 0\n", -3, 0, 0, 0, {0, 0, 0}},
+      {"CORNERS 10 5 10 20 0 0\n", -3, 0, 0, 0, {0, 0, 0}},
+      {"PITCH 1e-7\n", -3, 0, 0, 0, {0, 0, 0}},
+      {"PITCH 2000\n", -3, 0, 0, 0, {0, 0, 0}},
+      {"PITCH nan\n", -3, 0, 0, 0, {0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -571,10 +577,14 @@ TEST_F(SimRunTest, LoaderPlugin) {
       EXPECT_EQ(WorkModel.nx, nx_before);
       EXPECT_EQ(std::vector<float>(WorkModel.heights, WorkModel.heights + WorkModel.node_count),
                 heights_before);
-      if (c.loaded < 0) {
+      if (c.loaded == -2) {
         ASSERT_EQ(SideEffects.boxes.size(), 1u);
         EXPECT_EQ(SideEffects.boxes[0].text, "Memory over! Try again!");
         EXPECT_EQ(SideEffects.boxes[0].caption, "Work Size");
+      } else if (c.loaded == -3) {
+        ASSERT_EQ(SideEffects.boxes.size(), 1u);
+        EXPECT_EQ(SideEffects.boxes[0].text.substr(0, 13), "Broken Data?\n");
+        EXPECT_EQ(SideEffects.boxes[0].caption, "Warning");
       } else {
         EXPECT_TRUE(SideEffects.boxes.empty());
       }

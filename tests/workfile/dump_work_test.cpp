@@ -1,9 +1,12 @@
 // quarve-dump work end to end: a fresh work from the fixture INI (SAVE_LEVEL 1, INITIAL
 // SIZE (0,0,0,1,1,10), PITCH(WORK) 1) saved as the 172 bytes below, read back plain and
-// compressed, and a missing work file.
+// compressed, and a missing, a refused and an unsaved work file.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -63,13 +66,37 @@ TEST(DumpWork, FreshWorkSavedAndReadPlainAndCompressed) {
   expect_loaded(run_program(QUARVE_DUMP, {"work", kIni, "fresh.dmfz"}, dir.path));
 }
 
-TEST(DumpWork, MissingWorkFile) {
+// A load or a save not carried out: what the load left on standard output, and exit 1
+// with the reason on standard error.
+TEST(DumpWork, MissingRefusedOrUnsavedWorkFails) {
   TempDir dir;
-  ProgramResult r = run_program(QUARVE_DUMP, {"work", kIni, "nowhere.dmf"}, dir.path);
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.out.find("WorkFileNames.test_opened=0\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("WorkModel.state=0\n"), std::string::npos);
-  EXPECT_NE(r.out.find("message=被切削材データが存在しません\n"), std::string::npos) << r.out;
+  dir.write("broken.dmf", "not a work");
+  ASSERT_EQ(run_program(QUARVE_DUMP, {"work", kIni, "", "fresh.dmf"}, dir.path).exit_code, 0);
+  std::string inf = dir.read("fresh.dmf");
+  const float height = HUGE_VALF;
+  inf.replace(156, 4, reinterpret_cast<const char*>(&height), 4);
+  dir.write("inf.dmf", inf);
+  struct Case {
+    std::vector<std::string> args;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {{"work", kIni, "nowhere.dmf"}, "message=被切削材データが存在しません\n",
+       "the work file nowhere.dmf was not found"},
+      {{"work", kIni, "broken.dmf"}, "message=Warning\n", "the work file broken.dmf was refused"},
+      {{"work", kIni, "inf.dmf", "out.dmf"}, "message=Warning\n",
+       "the work file inf.dmf was refused"},
+      {{"work", kIni, "", "no/such/folder/out.dmf"}, "WorkSave.result=0\n",
+       "the work was not saved to no/such/folder/out.dmf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[2]);
+    ProgramResult r = run_program(QUARVE_DUMP, c.args, dir.path);
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out.dmf")));
 }
 
 }  // namespace

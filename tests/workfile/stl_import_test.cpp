@@ -9,6 +9,7 @@
 #include "engine/work_grid.h"
 #include "records/config_settings.h"
 #include "workfile/stl_import.h"
+#include "workfile/work_swing.h"
 #include "run/outbound.h"
 #include "records/app.h"
 #include <algorithm>
@@ -196,6 +197,11 @@ TEST_F(StlTest, BrokenFilesAreRefusedWithNothingChanged) {
   huge[0][0] = {1e30, 0, 0};
   cases.push_back({"1e30 vertex", stl_binary(huge), "Work Size"});
   cases.push_back({"1e30 text", stl_text(huge, {.exact_digits = true}), "Work Size"});
+  // Numbers a double holds but a float32 height does not: no usable facet.
+  cases.push_back({"only facets beyond float32",
+                   "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 1e300\n"
+                   "vertex 8 0 1e300\nvertex 0 8 1e39\nendloop\nendfacet\nendsolid\n",
+                   "Data error"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto captions = load("bad.stl", c.bytes, 0.5);
@@ -229,6 +235,11 @@ TEST_F(StlTest, BadFacetsAloneAreSkipped) {
               "vertex 2 8 50\nendloop\nendfacet\n"},
       {"inf", "facet normal 0 0 1\nouter loop\nvertex 2 2 -inf\nvertex 8 2 50\n"
               "vertex 2 8 1e999\nendloop\nendfacet\n"},
+      // Finite as double, infinite as a float32 height.
+      {"beyond float32", "facet normal 0 0 1\nouter loop\nvertex 2 2 1e300\nvertex 8 2 1e300\n"
+                         "vertex 2 8 1e300\nendloop\nendfacet\n"},
+      {"normal beyond float32", "facet normal 0 -1e39 1\nouter loop\nvertex 2 2 50\n"
+                                "vertex 8 2 50\nvertex 2 8 50\nendloop\nendfacet\n"},
       {"number past the line end", "facet normal 0 0 1\nouter loop\nvertex 2 2 50\n"
                                    "vertex 8 2 \n50\nvertex 2 8 50\nendloop\nendfacet\n"},
   };
@@ -269,6 +280,35 @@ TEST_F(StlTest, GapFillingAndModelFloors) {
   ASSERT_EQ(calc_model_z_values(nullptr, model.data(), 2, dir.file("m.stl")), 1);
   EXPECT_EQ(model[2 * 6 + 2], 7.0f);
   EXPECT_EQ(model[5 * 6 + 5], 0.0f);
+  // Neighbours whose sum is beyond float32 still give their mean.
+  const float top = std::numeric_limits<float>::max();
+  make_work(3, 2, 1.0, 0, 0, 0.0, [&](int i) { return i % 3 == 1 ? 0.0f : top; });
+  fill_height_map_gaps();
+  EXPECT_EQ(WorkModel.heights[1], top);
+}
+
+// A facet whose vertices are float32 numbers, but which a swing turns beyond float32 (two
+// vertices of X and Z near 3e38, turned by -45 degrees about Y onto X = 0 and Z = 4.2e38),
+// is skipped in both passes: the turned cube loads as without it, every height a number.
+TEST_F(StlTest, FacetsTurnedBeyondFloat32AreSkipped) {
+  auto swung = [&](const std::string& bytes) {
+    reset_work_file_records();
+    DefineSettings.work_pitch_auto = 0;
+    OpenDialogMode.rotary = 1;
+    RotarySettings.axis = 1;
+    set_swing_angle(-45.0);
+    EXPECT_EQ(load("s.stl", bytes, 0.5), std::vector<std::string>{});
+    return grid();
+  };
+  const std::vector<Tri> cube = box_tris(0, 0, 0, 10, 10, 10);
+  const std::vector<float> ref = swung(stl_text(cube, {.exact_digits = true}));
+  const double top = WorkModel.top_z;
+  std::vector<Tri> with = cube;
+  with.push_back({{{3e38, 0, 2.9999999999999986e+38}, {3e38, 10, 2.9999999999999986e+38},
+                   {1, 0, 0}}});
+  EXPECT_EQ(swung(stl_text(with, {.exact_digits = true})), ref);
+  EXPECT_EQ(WorkModel.top_z, top);
+  for (float h : grid()) ASSERT_TRUE(std::isfinite(h));
 }
 
 // With "PROGRESS BAR" on each pass shows its progress over the file's bytes (batch mode:

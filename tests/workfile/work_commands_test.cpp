@@ -11,7 +11,9 @@
 #include "support/save_targets.h"
 #include "records/dialog_ids.h"
 #include "resources/work_dialogs.h"
+#include "workfile/basic_model.h"
 #include "workfile/stl_fixture.h"
+#include "workfile/work_swing.h"
 #include "workfile/work_file_fixture.h"
 #include "records/run.h"
 #include "records/config_settings.h"
@@ -138,6 +140,109 @@ TEST_F(WorkFileTest, BrokenFilesAreRefusedBeforeAnythingChanges) {
   const std::string packed_good = read_file_bytes(dir.file("cut.dmfz"));
   EXPECT_EQ(fuzz_load_work_bytes(reinterpret_cast<const uint8_t*>(good.data()), good.size()), 1);
   EXPECT_EQ(fuzz_load_work_bytes(reinterpret_cast<const uint8_t*>(packed_good.data()), packed_good.size()), 1);
+}
+
+// Numbers that are none (NaN, +inf, -inf) in the heights, the bottom or the header, and
+// pitches outside the command line's and the INI's range 0.0001 to 1000: one +inf height
+// or a pitch of 1e-7 made every run endless. Each is refused with "Broken Data?" before the
+// old work changes: plain, compressed and swung; as a basic and as a merge model; and by
+// the fuzz entry. The ends of the range and an odd but finite unused pitch still load.
+TEST_F(WorkFileTest, NonFiniteValuesAndPitchesOutsideTheRangeAreRefused) {
+  const std::string good = cut_file_bytes(dir);  // 3 x 2 full grid, heights -1.5 to 3.5
+  DmfDataSettings.integer_values = 1;  // "VALUE TYPE" INT: counts of 0.001
+  make_work(3, 2, 0.5, 1, 2, -3, [](int i) { return float(i) - 1.5f; });
+  ASSERT_EQ(command_line_save(dir.file("int.dmf")), 1);
+  DmfDataSettings.integer_values = 0;
+  make_work(3, 2, 0.5, 1, 2, -3, [](int) { return 4.0f; }, nullptr, nullptr, 1);
+  ASSERT_EQ(command_line_save(dir.file("uniform.dmf")), 1);
+  const std::string integer = read_file_bytes(dir.file("int.dmf"));
+  const std::string uniform = read_file_bytes(dir.file("uniform.dmf"));
+  ASSERT_EQ(field<int32_t>(uniform, 152), 1);
+  const float finf = std::numeric_limits<float>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const size_t bottom = good.size() - 4;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"+inf height", header_with(good, 156 + 4 * 4, raw<float>(finf))},
+      {"-inf height", header_with(good, 156, raw<float>(-finf))},
+      {"NaN height", header_with(good, 156 + 4 * 5, raw<float>(std::nanf("")))},
+      {"+inf bottom", header_with(good, bottom, raw<float>(finf))},
+      {"NaN bottom", header_with(good, bottom, raw<float>(std::nanf("")))},
+      {"uniform +inf height", header_with(uniform, 156, raw<float>(finf))},
+      {"uniform NaN bottom", header_with(uniform, uniform.size() - 4, raw<float>(std::nanf("")))},
+      // Counts are finite, but a count times a unit of 1e38 is not a float32.
+      {"counts beyond float32", header_with(integer, 140, raw<double>(1e38))},
+      {"pitch 1e-7", header_with(good, 132, raw<double>(1e-7))},
+      {"pitch 1e-300", header_with(good, 132, raw<double>(1e-300))},
+      {"pitch denormal", header_with(good, 132, raw<double>(std::numeric_limits<double>::denorm_min()))},
+      {"pitch 0.0000999", header_with(good, 132, raw<double>(0.0000999))},
+      {"pitch 1000.001", header_with(good, 132, raw<double>(1000.001))},
+      {"pitch 2000", header_with(good, 132, raw<double>(2000.0))},
+      {"pitch -inf", header_with(good, 132, raw<double>(-inf))},
+      {"unused pitch NaN", header_with(good, 124, raw<double>(nan))},
+      {"unused pitch +inf", header_with(good, 124, raw<double>(inf))},
+      {"orientation NaN", header_with(good, 24, raw<double>(nan))},
+      {"orientation +inf", header_with(good, 80, raw<double>(inf))},
+      {"origin -inf", header_with(good, 88, raw<double>(-inf))},
+      {"origin Z NaN", header_with(good, 104, raw<double>(nan))},
+      {"unit +inf", header_with(integer, 140, raw<double>(inf))},
+  };
+  enum Route { plain, compressed, swung, basic, merge };
+  for (const auto& [name, bytes] : cases) {
+    for (Route route : {plain, compressed, swung, basic, merge}) {
+      SCOPED_TRACE(name + " route " + std::to_string(int(route)));
+      reset_work_file_records();
+      make_old_model();
+      const ModelImage before = image();
+      dir.write("bad.dmf", bytes);
+      std::string path = dir.file("bad.dmf");
+      if (route == compressed) {
+        ASSERT_EQ(compress_file(path, dir.file("bad.DMFZ")), 1);
+        path = dir.file("bad.DMFZ");
+      }
+      if (route == basic || route == merge) {
+        OpenDialogMode.merge = route == merge;
+        EXPECT_EQ(load_basic_model(nullptr, path), 0);
+        ASSERT_EQ(SideEffects.boxes.size(), 1u);
+        EXPECT_EQ(SideEffects.boxes[0].text, "Broken Data?");
+        EXPECT_TRUE(BasicModel.heights.empty());
+        EXPECT_TRUE(MergeModel.heights.empty());
+        OpenDialogMode.merge = 0;
+      } else {
+        if (route == swung) {
+          OpenDialogMode.rotary = 1;
+          RotarySettings.axis = 1;
+          set_swing_angle(30.0);
+        }
+        EXPECT_EQ(command_line_load(path), 0);
+        expect_refused("Warning");
+        EXPECT_EQ(first_line(SideEffects.boxes[0].text), "Broken Data?");
+        EXPECT_EQ(WorkFileNames.load_refused, 1);
+      }
+      expect_same(before);
+    }
+    EXPECT_EQ(fuzz_load_work_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+              0);
+  }
+
+  struct Loads {
+    const char* name;
+    std::string bytes;
+    double pitch;
+  } loads[] = {
+      {"pitch 0.0001", header_with(good, 132, raw<double>(0.0001)), 0.0001},
+      {"pitch 1000", header_with(good, 132, raw<double>(1000.0)), 1000.0},
+      {"unused pitch -5", header_with(good, 124, raw<double>(-5.0)), 0.5},
+  };
+  for (const Loads& l : loads) {
+    SCOPED_TRACE(l.name);
+    reset_work_file_records();
+    dir.write("fine.dmf", l.bytes);
+    EXPECT_EQ(command_line_load(dir.file("fine.dmf")), 0);
+    EXPECT_TRUE(SideEffects.boxes.empty());
+    EXPECT_EQ(WorkModel.pitch, l.pitch);
+    EXPECT_EQ(WorkModel.heights[5], 3.5f);
+  }
 }
 
 // Small files that claim gigabytes: a uniform work of 30000 x 30000 nodes, one 10 m facet
@@ -395,9 +500,15 @@ TEST_F(WorkFileTest, RefusalsNameTheFileAndWhy) {
       {"code.dmf", header_with(good, 148, raw<int32_t>(9)), 1, "Broken Data?",
        "content code 9 is none of 0, 1 and 5"},
       {"pitch.dmf", header_with(good, 132, raw<double>(0.0)), 1, "Broken Data?",
-       "pitch 0 is not above 0"},
+       "pitch 0 is outside the range from 0.0001 to 1000"},
+      {"pitch.dmf", header_with(good, 132, raw<double>(2000.0)), 0, "Broken Data?",
+       "ピッチ 2000 が範囲(0.0001 から 1000 まで)の外です"},
       {"origin.dmf", header_with(good, 88, raw<double>(nan)), 1, "Broken Data?",
-       "not a finite number"},
+       "orientation, origin, pitch or height unit is not a finite number"},
+      {"height.dmf", header_with(good, 156 + 4 * 4, raw<float>(HUGE_VALF)), 1, "Broken Data?",
+       "height at node (column, row) (1, 1) is not a finite number"},
+      {"bottom.dmf", header_with(good, good.size() - 4, raw<float>(NAN)), 1, "Broken Data?",
+       "bottom is not a finite number"},
       {"cut.dmf", good.substr(0, good.size() - 5), 1, "Broken Data?", "the file is cut short"},
       {"cut", good.substr(0, good.size() - 5), 0, "Broken Data?", "ファイルが途中で切れています"},
       {"plain.dmfz", good, 1, "Broken Data?", "does not begin with the compressed form"},
