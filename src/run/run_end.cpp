@@ -200,10 +200,14 @@ void settle_end_reason(void* window, bool batch) {
       RunState.run_mode = kRunIdle;
       invalidate_window(window);
       update_window(window);
+      // Over the result: the path the run drew, and the tool of the last interference.
+      begin_screen_dc(window);
+      draw_result_path();
       if (DefineSettings.tool_display && InterferencePoint.tool >= 0) {
         project_tool_outline(InterferencePoint.position.data());
         draw_tool(ViewSurface.window_dc);
       }
+      end_screen_dc(window);
     }
     show_end_message();
   }
@@ -249,6 +253,7 @@ void finish_run() {
   set_mode_cursor();
   RunState.run_mode = kRunIdle;
   RunState.stop_requested = 0;
+  forget_result_path();
   if (RunState.fast_run) {
     RunState.fast_run = 0;
     set_tool_clearance_margins();  // the margins back
