@@ -1,8 +1,10 @@
 // What the main window under Qt shows once a run has ended: the path of a result run (F5)
-// drawn over the redrawn result when "PATH(RESULT)" is on.
+// drawn over the redrawn result when "PATH(RESULT)" is on, and after the rapid-move alarm of
+// real machining the one tool put back at the start, the picture at the alarm gone.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -191,6 +193,48 @@ TEST_F(QtRunEndView, TheResultRunsPathStaysOverTheResult) {
     }
     EXPECT_EQ(with_path, path ? 4 : 0);
   }
+}
+
+// Real machining of a rapid move into the work ends on the alarm with the tool put back at
+// the machine start: the view shows the back buffer (the work with the alarm's cells, the
+// background) everywhere but the one tool picture at the start and the axis gizmo.
+TEST_F(QtRunEndView, AfterTheRapidAlarmOnlyThePutBackToolIsDrawn) {
+  select("rapid.nc");
+  // The work of the run fixtures, 30 x 20 x 10 at pitch 0.5; the tool starts above its far
+  // corner, in view and away from the alarm's place (X-2.76 Y10.1 Z-2).
+  WorkBox = {0.0, 0.0, -10.0, 30.0, 20.0, 0.0};
+  DefineSettings.work_pitch = 0.5;
+  CommandLineRequest.work_given = 1;
+  send_message(main, WM_COMMAND, kCmdLoadWork, 0);
+  CommandLineRequest.work_given = 0;
+  ASSERT_EQ(WorkModel.nx, 61);
+  ToolPosition = {25.0, 15.0, 10.0};
+  drain();
+  DefineSettings.basic_axis = 0;  // no origin axes or tool cross over the work
+  ASSERT_EQ(DefineSettings.tool_display, 1);
+  const std::array<double, 3> start = ToolPosition;
+  run(kCmdRealMachining);
+  ASSERT_EQ(RunState.end_reason, END_G00);
+  EXPECT_EQ(caption, "The tool was dameged. (G00 interference)");
+  EXPECT_EQ(ToolPosition, start);
+  const QImage shot = grab();
+  const Surface& back = ViewSurface.back_buffer;
+  const PanelRect& v = ViewSurface.view_rect;
+  const ToolBlitRectRecord tool = ToolBlitRect;  // the tool drawn last: the one at the start
+  const int gizmo_x = CommandPanel.background.right + 40;
+  const int gizmo_y = CommandPanel.background.bottom - 40;
+  int in_tool = 0, elsewhere = 0;
+  for (int y = v.top; y < v.bottom; ++y)
+    for (int x = v.left; x < v.right; ++x) {
+      if (shown(shot, x, y) == back.pixels[size_t(y) * size_t(back.width) + size_t(x)]) continue;
+      const bool at_tool =
+          x >= tool.min_x && x <= tool.max_x + 1 && y >= tool.min_y && y <= tool.max_y + 2;
+      const bool at_gizmo = std::abs(x - gizmo_x) <= 45 && std::abs(y - gizmo_y) <= 45;
+      if (at_tool) ++in_tool;
+      else if (!at_gizmo) ++elsewhere;
+    }
+  EXPECT_GT(in_tool, 50);
+  EXPECT_EQ(elsewhere, 0);
 }
 
 }  // namespace
