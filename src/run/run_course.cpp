@@ -73,6 +73,7 @@ void reset_interpreter_for_run(bool with_workers) {
 
 void drive_run(void* window, const RunCourse& course, bool resuming) {
   if (!resuming) {
+    forget_result_path();  // nothing an earlier run drew is drawn again at this one's end
     if (!course.start()) return;
     open_run_source();
   }

@@ -112,6 +112,8 @@ void release_run() {
 
 // The line display and, after an alarm or a stop (or a run mode above 3), the tool back at
 // the machine start with the total offset at reset; the position cells and the tool drawn.
+// A run that drew the tool as it went (modes 1 and 2) has its last picture taken off first,
+// so that only the tool put back shows; the other modes draw over what the window shows.
 void restore_run_position(void* window, bool batch) {
   set_run_line_display();
   if (!batch) {
@@ -144,7 +146,7 @@ void restore_run_position(void* window, bool batch) {
   if (!batch) {
     draw_position_cells(1);
     if (DefineSettings.tool_display) {
-      if (alarm_or_stop) {
+      if (alarm_or_stop && !is_drawing_mode(RunState.run_mode)) {
         project_tool_outline(ToolPosition.data());
         draw_tool(ViewSurface.window_dc);
       } else {
@@ -200,10 +202,14 @@ void settle_end_reason(void* window, bool batch) {
       RunState.run_mode = kRunIdle;
       invalidate_window(window);
       update_window(window);
+      // Over the result: the path the run drew, and the tool of the last interference.
+      begin_screen_dc(window);
+      draw_result_path();
       if (DefineSettings.tool_display && InterferencePoint.tool >= 0) {
         project_tool_outline(InterferencePoint.position.data());
         draw_tool(ViewSurface.window_dc);
       }
+      end_screen_dc(window);
     }
     show_end_message();
   }
@@ -249,6 +255,7 @@ void finish_run() {
   set_mode_cursor();
   RunState.run_mode = kRunIdle;
   RunState.stop_requested = 0;
+  forget_result_path();
   if (RunState.fast_run) {
     RunState.fast_run = 0;
     set_tool_clearance_margins();  // the margins back

@@ -16,6 +16,7 @@
 #include "records/nc.h"
 #include "records/nc_motion.h"
 #include "view/projection.h"
+#include "view/result_path.h"
 #include "records/run.h"
 #include "records/run_codes.h"
 #include "records/view.h"
@@ -62,13 +63,11 @@ std::vector<std::array<double, 3>> nurbs_path_points() {
   return out;
 }
 
-void draw_nurbs_path(void* pen) {
-  if (AppState.batch_mode || !pen || !ViewSurface.window_dc) return;
-  Surface& s = *static_cast<Surface*>(ViewSurface.window_dc);
-  const Pen path = *static_cast<const Pen*>(pen);
-  const void* marker_handle = GdiResources.path_pens[kConstructionPathPen];
-  const Pen marker_pen =
-      marker_handle ? *static_cast<const Pen*>(marker_handle) : ViewPens.construction;
+namespace {
+
+// The curve's points on s with the path pen and the construction marker's pen.
+void draw_nurbs_points_on(Surface& s, const std::vector<std::array<double, 3>>& points,
+                          const Pen& path, const Pen& marker_pen) {
   // The caller's drawing state comes back afterwards.
   const Pen pen_before = s.pen;
   const int clip_on = s.clip_on, bk_mode = s.bk_mode;
@@ -78,7 +77,6 @@ void draw_nurbs_path(void* pen) {
   s.bk_mode = TRANSPARENT;
   s.pen = path;
 
-  const std::vector<std::array<double, 3>> points = nurbs_path_points();
   for (size_t i = 0; i < points.size(); ++i) {
     const CanvasPoint p = project(points[i]);
     if (i > 0) {
@@ -100,4 +98,21 @@ void draw_nurbs_path(void* pen) {
   s.bk_mode = bk_mode;
   if (clip_on) set_clip_rect(s, clip.left, clip.top, clip.right, clip.bottom);
   else clear_clip(s);
+}
+
+}  // namespace
+
+void draw_nurbs_path(void* pen) {
+  if (AppState.batch_mode || !pen) return;
+  Surface* window = static_cast<Surface*>(ViewSurface.window_dc);
+  // A result run's path also goes where the run's end can take it from again.
+  Surface* kept = result_path_surface();
+  if (!window && !kept) return;
+  const Pen path = *static_cast<const Pen*>(pen);
+  const void* marker_handle = GdiResources.path_pens[kConstructionPathPen];
+  const Pen marker_pen =
+      marker_handle ? *static_cast<const Pen*>(marker_handle) : ViewPens.construction;
+  const std::vector<std::array<double, 3>> points = nurbs_path_points();
+  if (window) draw_nurbs_points_on(*window, points, path, marker_pen);
+  if (kept) draw_nurbs_points_on(*kept, points, path, marker_pen);
 }

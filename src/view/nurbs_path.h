@@ -14,5 +14,6 @@ std::vector<std::array<double, 3>> nurbs_path_points();
 // rectangle on a transparent background: the first point only becomes the previous point
 // (with the 3 x 3 construction marker when "CONSTRUCTION POINT" is on), every further one a
 // line from the previous point, its last pixel left out. The surface's pen, background mode
-// and clip come back afterwards. Nothing in batch mode, without a pen or without a window.
+// and clip come back afterwards. A result run's curve is drawn the same way on the surface
+// that keeps its path (result_path_surface). Nothing in batch mode or without a pen.
 void draw_nurbs_path(void* pen);

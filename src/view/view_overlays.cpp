@@ -18,6 +18,7 @@
 #include "records/config_defs.h"
 #include "records/config_tools.h"
 #include "view/nurbs_path.h"
+#include "view/result_path.h"
 
 namespace {
 
@@ -207,20 +208,13 @@ void construction_box(Surface& s, CanvasPoint a) {
   polyline(s, p, 6);
 }
 
-}  // namespace
-
-void draw_move_path(void* feed_pen, void* rapid_pen, void* rapid_feed_pen) {
-  Surface* s = as_surface(ViewSurface.window_dc);
-  if (!s) return;
+// The current move on s (a G00 to G03 move; others draw nothing).
+void draw_move_path_on(Surface& s, void* feed_pen, void* rapid_pen, void* rapid_feed_pen) {
   const int motion = NcModalState.motion;
-  if (motion == kMotionNurbs) {
-    draw_nurbs_path(feed_pen);
-    return;
-  }
-  const Pen saved = s->pen;
-  const int bk = s->bk_mode;
-  clip_to_view(*s);
-  s->bk_mode = TRANSPARENT;
+  const Pen saved = s.pen;
+  const int bk = s.bk_mode;
+  clip_to_view(s);
+  s.bk_mode = TRANSPARENT;
   const CanvasPoint a = path_point(PathMove.start.data());
   const bool hidden = RunState.hide_rapid_path != 0;
   const Pen* pen = nullptr;
@@ -233,11 +227,11 @@ void draw_move_path(void* feed_pen, void* rapid_pen, void* rapid_feed_pen) {
       pen = static_cast<const Pen*>(rapid_feed_pen);
   }
   if (is_straight_motion(motion) && pen) {
-    s->pen = *pen;
-    line(*s, a, path_point(PathMove.end.data()));
-    construction_box(*s, a);
+    s.pen = *pen;
+    line(s, a, path_point(PathMove.end.data()));
+    construction_box(s, a);
   } else if (is_arc_motion(motion) && feed_pen) {
-    s->pen = *static_cast<const Pen*>(feed_pen);
+    s.pen = *static_cast<const Pen*>(feed_pen);
     const int p1 = NcModalState.plane_axis_1, p2 = NcModalState.plane_axis_2;
     const int nrm = NcModalState.normal_axis;
     const bool rotated = CoordTransformState.rotation_state != 0;
@@ -248,7 +242,7 @@ void draw_move_path(void* feed_pen, void* rapid_pen, void* rapid_feed_pen) {
     const double delta = (motion == kMotionClockwise ? -1.0 : 1.0) * std::fabs(NcMove.sweep) / dn;
     const auto& c = PathMove.centre;
     const auto& d = NcMove.start_dir;
-    move_to(*s, a.x, a.y);
+    move_to(s, a.x, a.y);
     for (int k = 1; k <= n; ++k) {
       const double ang = k * delta;
       const double r = NcMove.start_radius * (1.0 - k / dn) + NcMove.end_radius * k / dn;
@@ -263,11 +257,25 @@ void draw_move_path(void* feed_pen, void* rapid_pen, void* rapid_feed_pen) {
                                      rise * k / dn, p);
       }
       const CanvasPoint q = path_point(p);
-      line_to(*s, q.x, q.y);
+      line_to(s, q.x, q.y);
     }
-    construction_box(*s, a);
+    construction_box(s, a);
   }
-  clear_clip(*s);
-  s->bk_mode = bk;
-  s->pen = saved;
+  clear_clip(s);
+  s.bk_mode = bk;
+  s.pen = saved;
+}
+
+}  // namespace
+
+void draw_move_path(void* feed_pen, void* rapid_pen, void* rapid_feed_pen) {
+  Surface* window = as_surface(ViewSurface.window_dc);
+  if (NcModalState.motion == kMotionNurbs) {
+    draw_nurbs_path(feed_pen);
+    return;
+  }
+  if (window) draw_move_path_on(*window, feed_pen, rapid_pen, rapid_feed_pen);
+  // A result run's path also goes where the run's end can take it from again.
+  if (Surface* kept = result_path_surface())
+    draw_move_path_on(*kept, feed_pen, rapid_pen, rapid_feed_pen);
 }

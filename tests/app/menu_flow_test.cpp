@@ -220,15 +220,28 @@ TEST_F(MenuFlowTest, SelectDefineAndMachineWithF5) {
   }
   EXPECT_EQ(differing, 0);
 
-  // The view after the run equals a fresh full redraw and differs from the picture before.
+  // The view after the run is a fresh full redraw with the run's path ("PATH(RESULT)") over
+  // it, and differs from the picture before.
   drain();
   const std::vector<uint32_t> after = view_pixels();
   EXPECT_NE(after, before);
+  ASSERT_EQ(DefineSettings.path_result, 1);
   ViewState.view_changed = 1;
   ViewState.redraw_all = 1;
   invalidate_window(main);
   update_window(main);
-  EXPECT_EQ(view_pixels(), after);
+  const std::vector<uint32_t> redrawn = view_pixels();
+  ASSERT_EQ(redrawn.size(), after.size());
+  int path_pixels = 0, other = 0;
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (after[i] == redrawn[i]) continue;
+    bool of_path = false;
+    for (int pen = 6; pen <= 8; ++pen)
+      of_path |= after[i] == static_cast<const Pen*>(GdiResources.path_pens[size_t(pen)])->pixel;
+    (of_path ? path_pixels : other) += 1;
+  }
+  EXPECT_GT(path_pixels, 100);
+  EXPECT_EQ(other, 0);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The progress dialog under Qt (offscreen): a popup without a window manager's frame, it
-// opens at the view's corner (not centred as other dialogs) with a bar of
-// range 0 to 1001 and no text of its own, follows the updates and goes with its close;
-// the work definition dialogs, not built yet, answer Cancel.
+// opens at the view's corner (not centred as other dialogs) with a bar of range 0 to 1001
+// and no text of its own, follows the updates and goes with its close.
 #include <gtest/gtest.h>
 
 #include <QApplication>

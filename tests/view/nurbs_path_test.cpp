@@ -108,6 +108,21 @@ TEST_F(NurbsPathTest, LinesThroughTheProjectedSamplesAndTheMarkerAtTheFirstOnly)
   EXPECT_EQ(drawn(s), expected);  // no marker at any other sample
 }
 
+// In a result run the curve is kept as it is drawn, also while no window is at hand.
+TEST_F(NurbsPathTest, AResultRunKeepsTheCurveAsDrawn) {
+  ASSERT_EQ(create_view_back_buffer(800, 600), 1);
+  const Surface drawn_on_window = window_drawn(GdiResources.path_pens[6]);
+  forget_result_path();
+  draw_nurbs_path(GdiResources.path_pens[6]);  // no window
+  Surface again;
+  create_surface(again, 800, 600, kBackground);
+  ViewSurface.window_dc = &again;
+  draw_result_path();
+  ViewSurface.window_dc = nullptr;
+  EXPECT_FALSE(drawn(again).empty());
+  EXPECT_TRUE(again.pixels == drawn_on_window.pixels);
+}
+
 TEST_F(NurbsPathTest, KeepsTheCallersStateAndDrawsOnlyInTheViewAndWithAWindow) {
   void* pen = GdiResources.path_pens[7];  // dotted
   Surface window;

@@ -289,6 +289,68 @@ TEST_F(OverlaysTest, ConstructionPointBoxAndTheToolTip) {
   CurrentTool.shift = 0.0;
 }
 
+// A result run's path is also kept off the window: drawn again on a fresh window it gives the
+// pixels the run drew (lines, arcs, the dotted rapid pen's gaps), not those of another run
+// mode, of a view turned since or of a path forgotten.
+TEST_F(OverlaysTest, AResultRunsPathIsKeptAsDrawn) {
+  make_work(21, 11, 1.0, 10.0, 0.0);
+  WorkModel.state = 1;
+  show(30.0f, 45.0f);
+  ASSERT_EQ(create_view_back_buffer(1060, 768), 1);
+  const uint32_t white = rgb(255, 255, 255);
+  Pen feed{PS_SOLID, 1, rgb(0, 200, 0)}, rapid{PS_DOT, 1, rgb(0, 0, 200)};
+  auto draw_moves = [&] {
+    NcModalState.motion = kMotionLine;
+    NcModalState.feed = 100.0;
+    PathMove.start = {2, 5, 10};
+    PathMove.end = {18, 5, 10};
+    draw_move_path(&feed, &rapid, &rapid);
+    NcModalState.motion = kMotionRapid;
+    PathMove.start = {18, 5, 10};
+    PathMove.end = {18, 5, 30};
+    draw_move_path(&feed, &rapid, &rapid);
+    NcModalState.motion = kMotionCounterClockwise;
+    NcModalState.plane_axis_1 = 0, NcModalState.plane_axis_2 = 1, NcModalState.normal_axis = 2;
+    NcMove.arc_length = M_PI * 4;
+    NcMove.sweep = M_PI;
+    NcMove.start_radius = NcMove.end_radius = 4;
+    NcMove.start_dir = {1, 0, 0};
+    NcMove.work_vector = {-8, 0, 0};
+    PathMove.centre = {10, 5, 10};
+    PathMove.start = {14, 5, 10};
+    draw_move_path(&feed, &rapid, &rapid);
+  };
+  auto drawn_again = [&] {
+    create_surface(window, 1060, 768, white);
+    draw_result_path();
+    return window.pixels;
+  };
+  RunState.run_mode = kRunResult;
+  draw_moves();
+  const std::vector<uint32_t> run_drew = window.pixels;
+  ASSERT_GT(count(feed.pixel), 0);
+  ASSERT_GT(count(rapid.pixel), 0);
+  RunState.run_mode = kRunIdle;  // as at the run's end
+  EXPECT_TRUE(drawn_again() == run_drew);
+  // Turned since: nothing of it fits the picture.
+  show(60.0f, 45.0f);
+  EXPECT_EQ(drawn_again(), std::vector<uint32_t>(window.pixels.size(), white));
+  // A path drawn under the new view starts the kept one anew.
+  RunState.run_mode = kRunResult;
+  create_surface(window, 1060, 768, white);
+  draw_moves();
+  const std::vector<uint32_t> turned_drew = window.pixels;
+  EXPECT_TRUE(drawn_again() == turned_drew);
+  forget_result_path();
+  EXPECT_EQ(drawn_again(), std::vector<uint32_t>(window.pixels.size(), white));
+  // Real machining keeps nothing (its path is drawn for the run only).
+  RunState.run_mode = kRunReal;
+  create_surface(window, 1060, 768, white);
+  draw_moves();
+  EXPECT_GT(count(feed.pixel), 0);
+  EXPECT_EQ(drawn_again(), std::vector<uint32_t>(window.pixels.size(), white));
+}
+
 // The overlays go onto the window only: a copy of the back buffer erases them all.
 TEST_F(OverlaysTest, ACopyOfTheBackBufferErasesEveryOverlay) {
   make_work(21, 11, 1.0, 10.0, 0.0);

@@ -39,6 +39,7 @@ inline void reset_view_records() {
   CanvasCellRecorder = {};
   ControllerDef = {};
   MouseState = {};
+  forget_result_path();
 }
 
 inline uint32_t rgb(int r, int g, int b) { return make_pixel(r, g, b); }
