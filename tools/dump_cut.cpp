@@ -128,7 +128,8 @@ void resume_parked_run() {
   RunState.external_wait = 0;
   if (MainTimers.timer5) kill_timer(AppWindows.main_window, MainTimers.timer5);
   MainTimers.timer5 = 0;
-  give_run_command(RunState.run_mode);
+  // A wait that timed out has ended the run: nothing to resume.
+  if (RunState.run_mode != kRunIdle) give_run_command(RunState.run_mode);
 }
 
 // The grid as "nx ny pitch x0 y0\n" and the heights, through a temporary name.

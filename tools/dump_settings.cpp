@@ -278,6 +278,7 @@ void print_remaining_sections() {
   print_text("SyncSettings.share_name", SyncSettings.share_name);
   print_int("SyncSettings.sync_total", SyncSettings.sync_total);
   print_int("SyncSettings.sync_no", SyncSettings.sync_no);
+  print_int("SyncSettings.sync_timeout", SyncSettings.sync_timeout);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "records/plugin.h"
 #include "records/run.h"
 #include "records/run_codes.h"
+#include "records/run_sync.h"
 #include "records/workfile.h"
 #include "run/outbound.h"
 #include "run/run_commands.h"
@@ -255,7 +256,8 @@ void replay(void* window) {
     const bool started = r.run_mode != mode && !NcRequestOutcome.run_refused;
     if (started) {
       settle_parked_run();
-      if (NcRequestOutcome.output_failed) not_carried_out();
+      // A synchronisation wait that timed out stopped the run (stderr and the log say so).
+      if (NcRequestOutcome.output_failed || SyncWait.timed_out) not_carried_out();
     } else {
       run_not_started(mode, simulator);
     }

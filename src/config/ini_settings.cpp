@@ -283,18 +283,50 @@ void read_save() {
   v.view_t = ini_int(s, "VIEW_T", "0");
 }
 
+// A [Sync] value that "SYNC" cannot use as written, and what is used instead: on stderr
+// and, in unattended work (batch mode, a run or report that ends the program), in the log.
+void note_sync_value(const std::string& text) {
+  std::fprintf(stderr, "quarve: %s: [Sync] %s\n", AppPaths.ini_path.c_str(), text.c_str());
+  const CommandLineRequestRecord& r = CommandLineRequest;
+  if (AppState.batch_mode || r.exit_after_run || r.report_mode >= 5) {
+    open_log_file();
+    write_log_line((AppPaths.ini_path + " - [Sync] " + text + "\n").c_str());
+    close_log_file();
+  }
+}
+
+// "SYNC TIMEOUT": whole seconds within kSyncTimeoutRange. A value that is no such number
+// gives the default, as one out of range does: read as 0 it would wait for ever.
+int read_sync_timeout(const std::string& text) {
+  constexpr int kDefault = 60;
+  size_t i = text[0] == '+' || text[0] == '-' ? 1 : 0;
+  if (i >= text.size() || text[i] < '0' || text[i] > '9') return kDefault;
+  return int(in_range_or(parse_int(text.c_str()), kSyncTimeoutRange, kDefault));
+}
+
 void read_sync() {
   const char* s = "Sync";
   SyncSettings.sync_mode =
       uint8_t(match_word(ini_text(s, "SYNC MODE", "NO"), {{"SYNC", 1}, {"MAPFILE", 2}}, 0));
   SyncSettings.share_name = ini_text(s, "SHARE NAME", "ZEVAVIRURE", 36);
   // The shared block has 8 instance slots and a control byte behind the last one, so the
-  // total is at most 8 and this instance's slot lies below it.
-  int total = std::clamp(ini_int(s, "SYNC TOTAL", "0"), 0, 8);
-  long long slot = (long long)ini_int(s, "SYNC NO", "0") - 1;  // the INI counts from 1
+  // total is at most 8 and this instance's slot lies below it. "SYNC" says what it clamps.
+  const int given_total = ini_int(s, "SYNC TOTAL", "0");
+  const int total = std::clamp(given_total, 0, 8);
+  const long long given_no = ini_int(s, "SYNC NO", "0");
+  long long slot = given_no - 1;  // the INI counts from 1
   slot = std::clamp(slot, 0LL, (long long)std::max(total - 1, 0));
   SyncSettings.sync_total = uint8_t(total);
   SyncSettings.sync_no = uint8_t(slot);
+  SyncSettings.sync_timeout = read_sync_timeout(ini_text(s, "SYNC TIMEOUT", "60"));
+  if (SyncSettings.sync_mode != 1) return;
+  if (given_total != total)
+    note_sync_value("SYNC TOTAL " + std::to_string(given_total) + " is outside 0 to 8 (the " +
+                    "instances the shared block holds); " + std::to_string(total) + " is used.");
+  // 0 counts as 1, the first instance.
+  if (total > 0 && (given_no < 0 || given_no > total))
+    note_sync_value("SYNC NO " + std::to_string(given_no) + " is outside 1 to SYNC TOTAL " +
+                    std::to_string(total) + "; " + std::to_string(slot + 1) + " is used.");
 }
 
 void refuse_magazine_size() {

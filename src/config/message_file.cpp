@@ -9,12 +9,35 @@ constexpr size_t kLineBytes = 79;
 
 bool continues_character(int c) { return (c & 0xC0) == 0x80; }
 
-// The next piece of the file: the rest of a line up to its end (LF or CR LF, not kept), at
-// most 79 bytes. A longer line goes on in the following pieces; a piece ends before a
-// character that would cross the limit, which then begins the next one. false at the end
-// of the file.
-bool read_piece(MessageFileReader& reader, std::string& piece) {
+// The bytes of the UTF-8 character a lead byte begins; 1 for any other byte.
+size_t character_bytes(unsigned char c) {
+  if (c >= 0xF0 && c <= 0xF7) return 4;
+  if (c >= 0xE0 && c <= 0xEF) return 3;
+  if (c >= 0xC0 && c <= 0xDF) return 2;
+  return 1;
+}
+
+// Where a full piece is cut when the byte behind it continues a character: before the
+// lead byte of a character that the piece holds only the start of, so that it begins the
+// next piece. Bytes that begin no such character (continuation bytes past what a lead byte
+// asks for, or after no lead at all) are taken as they are: the piece keeps every byte
+// and the next read goes on behind them, so every piece consumes bytes.
+size_t cut_before_split_character(const std::string& piece) {
+  size_t lead = piece.size();
+  while (lead > 0 && piece.size() - lead < 3 &&
+         continues_character(static_cast<unsigned char>(piece[lead - 1])))
+    --lead;
+  if (lead < 2) return piece.size();  // the piece keeps at least one byte
+  --lead;
+  const size_t held = piece.size() - lead;
+  return held < character_bytes(static_cast<unsigned char>(piece[lead])) ? lead : piece.size();
+}
+
+}  // namespace
+
+bool read_message_piece(MessageFileReader& reader, std::string& piece) {
   std::FILE* f = reader.file;
+  if (!f) return false;
   piece.swap(reader.carry);
   reader.carry.clear();
   bool any = !piece.empty();
@@ -41,22 +64,17 @@ bool read_piece(MessageFileReader& reader, std::string& piece) {
   }
   std::ungetc(next, f);
   if (continues_character(next)) {
-    size_t cut = piece.size();
-    while (cut > 0 && continues_character(static_cast<unsigned char>(piece[cut - 1]))) --cut;
-    if (cut > 0) {
-      reader.carry = piece.substr(cut - 1);
-      piece.resize(cut - 1);
-    }
+    const size_t cut = cut_before_split_character(piece);
+    reader.carry = piece.substr(cut);
+    piece.resize(cut);
   }
   return true;
 }
 
-}  // namespace
-
 int read_message_line(MessageFileReader& reader, std::string& text) {
   if (!reader.file) return 0;
   std::string line;
-  while (read_piece(reader, line)) {
+  while (read_message_piece(reader, line)) {
     if (line.empty() || line[0] == '#') continue;
     text = line;
     return 1;
@@ -67,7 +85,7 @@ int read_message_line(MessageFileReader& reader, std::string& text) {
 int read_menu_text_line(MessageFileReader& reader, std::string& text) {
   if (!reader.file) return 0;
   std::string line;
-  while (read_piece(reader, line)) {
+  while (read_message_piece(reader, line)) {
     if (line[0] == '[') {
       text = line.substr(1);
       if (!text.empty() && text.back() == ']') text.pop_back();

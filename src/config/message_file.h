@@ -21,6 +21,12 @@ struct MessageFileTexts {
   int count = 0;
 };
 
+// The next piece of the file: the rest of a line up to its end (LF or CR LF, not kept), at
+// most 79 bytes. A longer line goes on in the following pieces; a piece ends before a
+// character that would cross the limit, which then begins the next one (at most three
+// bytes are carried, and only the start of a character its lead byte announces: other bytes
+// are taken as they are), so every piece consumes bytes. false at the end of the file.
+bool read_message_piece(MessageFileReader& reader, std::string& piece);
 // The next panel line, skipping empty lines and lines starting with "#". 0 at the end.
 int read_message_line(MessageFileReader& reader, std::string& text);
 // The next menu line's text: 1 "[text]" (a popup; the "[" and a final "]" removed), 2 a

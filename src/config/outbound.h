@@ -4,3 +4,9 @@
 // ColorTable into the working copy, and back.
 void copy_colors_to_working();
 void copy_colors_from_working();
+
+// The log of unattended work, "quarve.log" in the log folder: opened for appending (1 when
+// open; no message when it cannot be), a line with its time stamp, closed.
+int open_log_file();
+void write_log_line(const char* text);
+void close_log_file();

@@ -24,6 +24,8 @@ constexpr ValueRange kWindowSizeRange{-32768.0, 16384.0};
 constexpr ValueRange kFontHeightRange{0.0, 200.0};
 // The pens of the colour table.
 constexpr ValueRange kPenRange{1.0, 7.0};
+// [Sync] "SYNC TIMEOUT" in seconds, 0 waiting for ever: at most a day.
+constexpr ValueRange kSyncTimeoutRange{0.0, 86400.0};
 constexpr ValueRange kIntRange{-2147483648.0, 2147483647.0};
 
 // v lies within the range, both ends included; NaN never does.

@@ -139,6 +139,7 @@ struct SyncSettingsRecord {
   std::string share_name;  // at most 35 characters
   uint8_t sync_total = 0;
   uint8_t sync_no = 0;
+  int sync_timeout = 60;  // seconds a wait of unattended work lasts at most, 0 for ever
 };
 extern SyncSettingsRecord SyncSettings;
 

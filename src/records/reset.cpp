@@ -130,6 +130,7 @@ void reset_all_records() {
   LimitReport = {};
   NcOutputState = {};
   SyncMapping = {};
+  SyncWait = {};
   DirtyRect = {};
   ToolBlitRect = {};
   ToolOutline = {};

@@ -2,3 +2,4 @@
 #include "records/run_sync.h"
 
 SyncMappingRecord SyncMapping;
+SyncWaitRecord SyncWait;

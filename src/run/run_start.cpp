@@ -24,6 +24,7 @@
 #include "records/run.h"
 #include "records/run_codes.h"
 #include "records/run_reports.h"
+#include "records/run_sync.h"
 #include "records/view.h"
 #include "run/interference_report.h"
 #include "run/limit_report.h"
@@ -71,6 +72,7 @@ void begin_fresh_run(void* window) {
   RunState.optimise_output = 0;
   RunState.optimise_start_pending = 0;
   RunState.limit_alarm = 0;
+  SyncWait.timed_out = 0;
   // An earlier classic run's "interference2.txt" must not silence the block records.
   InterferenceLog.use_interference2 = 0;
   // The end reason reads the hit flags of the last cut: none of this run yet.

@@ -7,12 +7,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
+#include "engine/outbound.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/window.h"
+#include "platform/window_backend.h"
 #include "records/app.h"
+#include "records/app_command_line.h"
 #include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/nc.h"
@@ -20,8 +26,10 @@
 #include "records/run_codes.h"
 #include "records/run_sync.h"
 #include "run/run_commands.h"
+#include "run/outbound.h"
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
+#include "run/run_messages.h"
 
 void (*sync_trace_hook)(int result) = nullptr;
 
@@ -104,16 +112,61 @@ int sync_all_paused(int own) {
   return 1;
 }
 
-int sync_wait() {
-  if (!sync_usable()) return 0;
-  return sync_wait_slot(SyncSettings.sync_no);
+namespace {
+
+// How long a wait may last in ms, 0 for ever: "SYNC TIMEOUT" where no user is there to end
+// it (batch mode polls no escape key; without a display nobody can press one).
+int64_t wait_limit_ms() {
+  const bool unattended = AppState.batch_mode || !window_backend_has_display();
+  if (!unattended || SyncSettings.sync_timeout <= 0) return 0;
+  return int64_t(SyncSettings.sync_timeout) * 1000;
 }
 
-int sync_wait_slot(int own_slot) {
-  if (!sync_bytes() || own_slot < 0 || own_slot >= SyncSettings.sync_total ||
-      size_t(SyncSettings.sync_total) >= kSyncBytes)
-    return 0;
-  const size_t own = size_t(own_slot);
+// A wait of the run ended on the time-out: one line on stderr naming it and, for a run the
+// command line asked for, one in the log (appended to the logging run's line, with the NC
+// line as its run messages have it). The caller then stops the run.
+void report_wait_time_out(const std::string& english, const std::string& japanese) {
+  SyncWait.timed_out = 1;
+  const std::string seconds = std::to_string(SyncSettings.sync_timeout);
+  const std::string text_en =
+      english + " within " + seconds + " s ([Sync] SYNC TIMEOUT); the run is stopped.";
+  const std::string text_ja = japanese + "（" + seconds +
+                              " 秒、[Sync] SYNC TIMEOUT）。実行を中止します。";
+  std::fprintf(stderr, "quarve: %s\n", text_en.c_str());
+  const std::string& text = AppState.english_ui ? text_en : text_ja;
+  if (RunState.logging_run) {
+    show_or_log_message(AppWindows.main_window, 1, nullptr, text.c_str(), text.c_str());
+  } else if (RunState.command_line_run) {
+    open_log_file();
+    write_log_line((NcSelection.path + " - " + text + "\n").c_str());
+    close_log_file();
+  }
+}
+
+std::string share_name_quoted() { return "\"" + SyncSettings.share_name + "\""; }
+
+void report_barrier_time_out() {
+  const std::string instance =
+      std::to_string(SyncSettings.sync_no + 1) + "/" + std::to_string(SyncSettings.sync_total);
+  report_wait_time_out("the SYNC barrier of " + share_name_quoted() + " (instance " +
+                           instance + ") was not released",
+                       "SYNC の同期待ち（" + share_name_quoted() + "、インスタンス " +
+                           instance + "）が解除されませんでした");
+}
+
+void report_exchange_time_out() {
+  const std::string line = std::to_string(NcSourceState.file_line);
+  report_wait_time_out("the MAPFILE position of line " + line + " in " + share_name_quoted() +
+                           " was not taken",
+                       "MAPFILE の位置（" + share_name_quoted() + "、行 " + line +
+                           "）が受け取られませんでした");
+}
+
+// The barrier; timed_out set when it ended on the time-out (with 4).
+int barrier(size_t own, bool& timed_out) {
+  timed_out = false;
+  const int64_t limit = wait_limit_ms();
+  const int64_t start = limit > 0 ? clock_ms() : 0;
   for (;;) {
     const uint8_t mine = load(own);
     if (mine == kNotArrived) {
@@ -150,8 +203,30 @@ int sync_wait_slot(int own_slot) {
       }
     }
     if (escape_wanted()) return 4;
+    if (limit > 0 && clock_ms() - start >= limit) {
+      timed_out = true;
+      return 4;
+    }
     std::this_thread::yield();
   }
+}
+
+}  // namespace
+
+int sync_wait() {
+  if (!sync_usable()) return 0;
+  bool timed_out = false;
+  const int result = barrier(SyncSettings.sync_no, timed_out);
+  if (timed_out) report_barrier_time_out();
+  return result;
+}
+
+int sync_wait_slot(int own_slot) {
+  if (!sync_bytes() || own_slot < 0 || own_slot >= SyncSettings.sync_total ||
+      size_t(SyncSettings.sync_total) >= kSyncBytes)
+    return 0;
+  bool timed_out = false;
+  return barrier(size_t(own_slot), timed_out);
 }
 
 void clear_sync_block() {
@@ -200,6 +275,8 @@ int synchronise_turn() {
     }
   } else if (SyncSettings.sync_mode == 2 && !RunState.optimise_output && exchange_base()) {
     publish_run_position();
+    SyncWait.exchange_since_ms = clock_ms();
+    SyncWait.exchange_timed = 1;
     RunState.external_wait = 1;
     RunState.pause_request = 1;
   }
@@ -217,6 +294,20 @@ int timer5_release_test() {
   if (mode == 2) {
     over = exchange_base() &&
            exchange_field<int32_t>(kStateOffset).load(std::memory_order_acquire) == 0;
+    const int64_t limit = wait_limit_ms();
+    if (over) {
+      SyncWait.exchange_timed = 0;
+    } else if (SyncWait.exchange_timed && limit > 0 &&
+               clock_ms() - SyncWait.exchange_since_ms >= limit) {
+      // Nobody takes the position: the run ends as a stopped one (the block's state 2 tells
+      // a peer that comes later); the wait is over and nothing is to be resumed.
+      SyncWait.exchange_timed = 0;
+      RunState.external_wait = 0;
+      report_exchange_time_out();
+      RunState.stop_requested = 1;
+      finish_run();
+      return 1;
+    }
   } else {
     // A wait M code: its file is polled in "SYNC" as well, where nothing else ends it.
     const int i = RunState.wait_index;

@@ -11,10 +11,14 @@ int sync_all_arrived(int own);
 int sync_all_paused(int own);
 // The barrier of one turn: 0 go on, 3 pause, 4 stop. Returns 0 at once without a block or
 // with "SYNC TOTAL" 0. Outside batch mode the escape key, with the main window in front,
-// leaves it with 4 (the way out when a peer has gone).
+// leaves it with 4 (the way out when a peer has gone). In unattended work (batch mode, or
+// no display) it leaves with 4 once it has waited "SYNC TIMEOUT" seconds (0: for ever) by
+// clock_ms: SyncWait.timed_out is set, and stderr and, for a run of the command line, the
+// log name the wait.
 int sync_wait();
-// The barrier for the given own slot (below "SYNC TOTAL"); sync_wait with the slot of
-// "SYNC NO". Threads that stand in for instances call it with slots of their own.
+// The barrier for the given own slot (below "SYNC TOTAL"), with the time-out but nothing
+// said; sync_wait with the slot of "SYNC NO". Threads that stand in for instances call it
+// with slots of their own.
 int sync_wait_slot(int own_slot);
 
 // Called with every result of sync_wait in a run (a trace for the probe); null by default.
@@ -34,6 +38,9 @@ void publish_run_position();
 // wait: the control byte no longer asks all to pause. "MAPFILE" with an external wait:
 // the peer has set the state to 0. Modes "NO" and "SYNC" with an external wait (a wait M
 // code): the wait file is gone.
+// In unattended work a "MAPFILE" position that nobody takes within "SYNC TIMEOUT" seconds of
+// its publish ends the wait too: said as sync_wait says it, the run ended as a stopped one
+// (finish_run; the block's state 2), and 1 with the run mode 0.
 // The caller then restores the cursor, kills timer 5, draws the GO cell ("SYNC") and, with
 // a run mode above 0, posts the run command of its run mode (timer5_resume_command).
 int timer5_release_test();

@@ -1,5 +1,6 @@
 // The message file: the menu part on a small menu and on menu 109, the panel part on the
-// command-menu labels, the tool-window labels, where the file is found, and no file.
+// command-menu labels, the tool-window labels, where the file is found, and no file; the
+// pieces of long lines over every pattern of split characters.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -168,6 +169,87 @@ TEST_F(MessageFileTest, LongLinesInPiecesTakeTheNextEntries) {
     EXPECT_EQ(CommandPanel.caption, "Menuxxxx");
     EXPECT_EQ(CommandPanel.labels[0], "Init(&R)");
     EXPECT_EQ(CommandPanel.labels[1], "Ab  (&F)");
+  }
+}
+
+// The file's bytes without its line ends (LF, CR LF), as the pieces hand them out.
+std::string without_line_ends(const std::string& file) {
+  std::string out;
+  for (size_t i = 0; i < file.size(); ++i) {
+    if (file[i] == '\n') continue;
+    if (file[i] == '\r' && i + 1 < file.size() && file[i + 1] == '\n') continue;
+    out += file[i];
+  }
+  return out;
+}
+
+bool continues_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Lead bytes with continuation bytes at and around the 79-byte limit, runs of continuation
+// bytes longer than a character (the 80-byte file of "A" and 79 bytes 0x80 hung the start-up:
+// its piece was carried whole and an empty one handed out, for ever), and CR LF at the limit.
+// Every read consumes bytes, so the reads end within as many as the file has bytes; the
+// pieces come out whole and in order, none longer than 79 bytes; a valid character is never
+// split.
+TEST_F(MessageFileTest, EveryPieceConsumesBytesAndTheBytesComeOutWholeAndInOrder) {
+  const std::string a75(75, 'a'), a76(76, 'a'), a77(77, 'a'), a78(78, 'a'), a79(79, 'a');
+  const std::string three = "\xE3\x81\x82", four = "\xF0\x9F\x98\x80", cont = "\x80";
+  struct Case {
+    const char* name;
+    std::string file;
+    size_t first;  // the length of the first piece
+    bool valid;    // UTF-8 throughout
+  };
+  auto times = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const Case cases[] = {
+      {"A and 79 continuation bytes", "A" + times(cont, 79), 79, false},
+      {"A and 78 continuation bytes, LF", "A" + times(cont, 78) + "\nB\n", 79, false},
+      {"a lead byte and 79 continuation bytes", "\xC3" + times(cont, 79), 79, false},
+      {"A and 200 continuation bytes", "A" + times(cont, 200), 79, false},
+      {"continuation bytes only", times(cont, 170), 79, false},
+      {"lead bytes only", times("\xC3", 170), 79, false},
+      {"a lead as the 79th byte", a78 + "\xC3" + times(cont, 3), 78, false},
+      {"three bytes from the 78th", a77 + three + "z", 77, true},
+      {"three bytes from the 79th", a78 + three, 78, true},
+      {"three bytes ending at the limit", a76 + three + three, 79, true},
+      {"four bytes from the 77th", a76 + four, 76, true},
+      {"four bytes ending at the limit, a stray byte behind", a75 + four + cont, 79, false},
+      {"a two-byte lead and three continuations at the limit",
+       a76 + "\xC3" + times(cont, 3) + "z", 79, false},
+      {"CR LF right behind the limit", a79 + "\r\n" + a79 + "\r\n", 79, true},
+      {"CR LF as the 79th and 80th bytes", a78 + "\r\nb\r\n", 78, true},
+      {"a lone CR behind the limit", a79 + "\rb", 79, true},
+      {"a lone CR behind the limit at the end", a79 + "\r", 79, true},
+      {"CR LF behind a carried character", a78 + three + "\r\n" + three, 78, true},
+      {"long lines of characters", times(times(three, 40) + "\r\n", 3), 78, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write("pieces.mes", c.file);
+    MessageFileReader reader;
+    reader.file = std::fopen(dir.file("pieces.mes").c_str(), "rb");
+    ASSERT_NE(reader.file, nullptr);
+    std::vector<std::string> pieces;
+    std::string piece;
+    while (pieces.size() <= c.file.size() && read_message_piece(reader, piece))
+      pieces.push_back(piece);
+    std::fclose(reader.file);
+    ASSERT_LE(pieces.size(), c.file.size());  // no read without progress
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_EQ(pieces[0].size(), c.first);
+    std::string joined;
+    for (const std::string& p : pieces) {
+      EXPECT_LE(p.size(), 79u);
+      if (c.valid && !p.empty()) {
+        EXPECT_FALSE(continues_character(p[0])) << "a character split";
+      }
+      joined += p;
+    }
+    EXPECT_EQ(joined, without_line_ends(c.file));
   }
 }
 

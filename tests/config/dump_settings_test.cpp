@@ -168,6 +168,7 @@ TEST(DumpSettings, ProbeFixtureMatchesHandDerivedValues) {
       {"SyncSettings.sync_mode", "2"},
       {"SyncSettings.sync_total", "3"},
       {"SyncSettings.sync_no", "2"},
+      {"SyncSettings.sync_timeout", "90"},
       {"SyncSettings.share_name", "ZEVAVIRURE"},
       {"CommandPanel.nc_strip_first", "(140,0,220,15)"},
       {"CommandPanel.measured_labels[10]", "(5,315,65,330)"},

@@ -1,6 +1,8 @@
 // The INI reader: word rules, paths, the command-line skips, work sizes, the editor
 // plug-in call and the magazine allocation.
+#include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -157,6 +159,15 @@ TEST_F(SettingsTest, NumbersOutsideTheirRangesTakeTheKeysDefault) {
       {"Define", "THIN COUNT", "1", [&] { return f.thin_count; }, 5},
       {"Define", "THIN COUNT", "-2147483649", [&] { return f.thin_count; }, 5},
       {"Define", "THIN COUNT", "2147483648", [&] { return f.thin_count; }, 2147483647},
+      // Whole seconds up to a day, 0 for ever; a value that is no number gives the default
+      // too, since read as 0 it would wait for ever.
+      {"Sync", "SYNC TIMEOUT", "86401", [] { return SyncSettings.sync_timeout; }, 60},
+      {"Sync", "SYNC TIMEOUT", "86400", [] { return SyncSettings.sync_timeout; }, 86400},
+      {"Sync", "SYNC TIMEOUT", "-1", [] { return SyncSettings.sync_timeout; }, 60},
+      {"Sync", "SYNC TIMEOUT", "sixty", [] { return SyncSettings.sync_timeout; }, 60},
+      {"Sync", "SYNC TIMEOUT", "", [] { return SyncSettings.sync_timeout; }, 60},
+      {"Sync", "SYNC TIMEOUT", "0", [] { return SyncSettings.sync_timeout; }, 0},
+      {"Sync", "SYNC TIMEOUT", "+5", [] { return SyncSettings.sync_timeout; }, 5},
   };
   for (const Case& c : cases) {
     reset_settings_records();
@@ -178,6 +189,7 @@ TEST_F(SettingsTest, DefaultsWithoutAnIniFile) {
   EXPECT_EQ(DefinitionFiles.mtl_path, AppPaths.program_folder + "tarvo.mtl");
   EXPECT_EQ(DmfDataSettings.share_name, "RIRUZIRAR");
   EXPECT_EQ(SyncSettings.share_name, "ZEVAVIRURE");
+  EXPECT_EQ(SyncSettings.sync_timeout, 60);
   EXPECT_EQ(OptimizeSettings.opt_nc, 2);
   EXPECT_EQ(OptimizeSettings.opt_aircut, 1);
   EXPECT_EQ(OptimizeSettings.escape_height, 3.0f);
@@ -212,6 +224,56 @@ TEST_F(SettingsTest, SyncSlotCountsFromOneAndStaysBelowTheTotal) {
     reset_settings_records();
     read(std::string("[Sync]\nSYNC TOTAL=") + c.total + "\nSYNC NO=" + c.no + "\n");
     EXPECT_EQ(SyncSettings.sync_no, c.slot) << c.total << " " << c.no;
+  }
+}
+
+// In "SYNC" a total the shared block cannot hold, or an instance number outside 1 to the
+// total, is clamped with one line on stderr, and in unattended work a line in the log.
+TEST_F(SettingsTest, SyncClampsATotalAboveEightAndANumberAboveTheTotalWithAWord) {
+  struct Case {
+    const char* lines;
+    bool batch;
+    int total, slot;
+    const char* word;  // on stderr and, in batch mode, in the log; "" none
+  } cases[] = {
+      {"SYNC MODE=SYNC\nSYNC TOTAL=12\nSYNC NO=2\n", true, 8, 1,
+       "[Sync] SYNC TOTAL 12 is outside 0 to 8"},
+      {"SYNC MODE=SYNC\nSYNC TOTAL=9\nSYNC NO=2\n", false, 8, 1,
+       "[Sync] SYNC TOTAL 9 is outside 0 to 8 (the instances the shared block holds); 8 is used."},
+      {"SYNC MODE=SYNC\nSYNC TOTAL=-3\n", true, 0, 0, "[Sync] SYNC TOTAL -3 is outside 0 to 8"},
+      {"SYNC MODE=SYNC\nSYNC TOTAL=3\nSYNC NO=5\n", true, 3, 2,
+       "[Sync] SYNC NO 5 is outside 1 to SYNC TOTAL 3; 3 is used."},
+      {"SYNC MODE=SYNC\nSYNC TOTAL=3\nSYNC NO=-1\n", false, 3, 0,
+       "[Sync] SYNC NO -1 is outside 1 to SYNC TOTAL 3; 1 is used."},
+      {"SYNC MODE=SYNC\nSYNC TOTAL=8\nSYNC NO=8\n", true, 8, 7, ""},
+      {"SYNC MODE=SYNC\nSYNC TOTAL=3\nSYNC NO=0\n", true, 3, 0, ""},  // 0 counts as 1
+      {"SYNC MODE=MAPFILE\nSYNC TOTAL=12\nSYNC NO=20\n", true, 8, 7, ""},  // unused there
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    reset_settings_records();
+    std::remove(dir.file("quarve.log").c_str());
+    AppState.batch_mode = c.batch ? 1 : 0;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(read(std::string("[OUTPUTdata]\nTarget_LOGdir=") + dir.path + "\n[Sync]\n" +
+                   c.lines),
+              1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(SyncSettings.sync_total, c.total);
+    EXPECT_EQ(SyncSettings.sync_no, c.slot);
+    const bool logged = file_exists(dir.file("quarve.log"));
+    if (*c.word == 0) {
+      EXPECT_EQ(err, "");
+      EXPECT_FALSE(logged);
+      continue;
+    }
+    // One line, naming the INI file.
+    EXPECT_EQ(err.rfind("quarve: " + AppPaths.ini_path + ": " + c.word, 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(logged, c.batch);
+    if (c.batch) {
+      EXPECT_NE(dir.read("quarve.log").find(c.word), std::string::npos);
+    }
   }
 }
 

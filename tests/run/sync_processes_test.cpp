@@ -1,5 +1,6 @@
 // The synchronisation modes between processes: two `quarve-dump cut` runs in step over the
-// "SYNC" block, and this test as the "MAPFILE" peer of one run. Every wait has a deadline
+// "SYNC" block, this test as the "MAPFILE" peer of one run, and batch runs of the program
+// whose peer never comes. Every wait has a deadline
 // that kills the programs, so a run that hangs fails the test instead of blocking it.
 #include <gtest/gtest.h>
 
@@ -222,6 +223,58 @@ TEST(SyncProcesses, MapfilePublishesEveryTurnAndWaitsForThePeer) {
       EXPECT_EQ(seen[i].x, expected[i].x);
       EXPECT_EQ(seen[i].y, expected[i].y);
       EXPECT_EQ(seen[i].z, expected[i].z);
+    }
+  }
+}
+
+// The program in batch mode without a peer: a barrier nobody else reaches, and a position
+// nobody takes, end after "SYNC TIMEOUT" (here 1 s) with a line on stderr naming the wait,
+// a line in the log and exit 1; a total above 8 is said on stderr and in the log.
+TEST(SyncProcesses, ABatchRunWithoutItsPeerEndsAfterTheTimeOutWithExitOne) {
+  struct Case {
+    const char* mode;
+    const char* sync_lines;
+    const char* wait;   // the start of the stderr line that names the wait
+    const char* clamp;  // the clamp's word, "" none
+  } cases[] = {
+      {"SYNC", "SYNC MODE=SYNC\nSYNC TOTAL=2\nSYNC NO=1\n",
+       "quarve: the SYNC barrier of \"", ""},
+      {"SYNC above 8", "SYNC MODE=SYNC\nSYNC TOTAL=12\nSYNC NO=1\n",
+       "quarve: the SYNC barrier of \"", "[Sync] SYNC TOTAL 12 is outside 0 to 8"},
+      {"MAPFILE", "SYNC MODE=MAPFILE\n", "quarve: the MAPFILE position of line ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TempDir dir;
+    namespace fs = std::filesystem;
+    for (const auto& e : fs::directory_iterator(fs::path(QUARVE_SOURCE_DIR) / "examples"))
+      fs::copy_file(e.path(), fs::path(dir.path) / e.path().filename());
+    const std::string share = unique_share_name("t");
+    std::string ini = dir.read("quarve.ini");
+    ini = ini.substr(0, ini.find("[Sync]"));
+    dir.write("quarve.ini", ini + "[Sync]\n" + c.sync_lines + "SYNC TIMEOUT=1\nSHARE NAME=" +
+                                share + "\n");
+    const ProgramResult r =
+        run_program(QUARVE_PROGRAM, {"-I", "quarve.ini", "example.nc", "-X6"}, dir.path,
+                    kDeadlineSeconds);
+    shared_memory_unlink("/" + share);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    const size_t at = r.err.find(c.wait);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const std::string line = r.err.substr(at, r.err.find('\n', at) - at);
+    EXPECT_NE(line.find(share), std::string::npos) << line;
+    EXPECT_NE(line.find("within 1 s ([Sync] SYNC TIMEOUT); the run is stopped."),
+              std::string::npos)
+        << line;
+    // The logged run's line says it (in the language of the interface: no message file,
+    // Japanese), after the NC path.
+    const std::string log = dir.read("quarve.log");
+    EXPECT_NE(log.find("example.nc("), std::string::npos) << log;
+    EXPECT_NE(log.find("[Sync] SYNC TIMEOUT"), std::string::npos) << log;
+    if (*c.clamp) {
+      EXPECT_NE(r.err.find(c.clamp), std::string::npos) << r.err;
+      EXPECT_NE(log.find(c.clamp), std::string::npos) << log;
     }
   }
 }

@@ -1,7 +1,8 @@
 // The "SYNC" barrier in one process: threads stand in for the instances on a plain 9-byte
 // block. Every wait runs under a watchdog that writes "stop all" when it takes too long,
-// so a barrier that hangs fails the test instead of blocking it.
-#include <gtest/gtest.h>
+// so a barrier that hangs fails the test instead of blocking it. The time-out of the waits
+// of unattended work runs on the virtual clock, which the test moves.
+#include "run/run_fixture.h"
 
 #include <unistd.h>
 
@@ -16,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/log_file.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/side_effects.h"
 #include "records/app.h"
 #include "records/command_ids.h"
@@ -25,7 +29,9 @@
 #include "records/run.h"
 #include "records/run_sync.h"
 #include "run/run_interfaces.h"
+#include "run/run_machining.h"
 #include "run/sync_wait.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -313,6 +319,198 @@ TEST_F(SyncWaitTest, Timer5ReleasesByModeAndThePublishOrdersItsFields) {
   RunState = {};
   ToolPosition = {};
   NcSourceState = {};
+}
+
+// This instance's barrier (slot 0 of 2) on a thread of its own; the test is the clock and
+// the peer.
+struct BarrierThread {
+  std::atomic<bool> returned{false};
+  int result = -1;
+  std::thread thread{[this] {
+    result = sync_wait();
+    returned = true;
+  }};
+  ~BarrierThread() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
+struct SyncTimeOutTest : SyncWaitTest {
+  TempDir dir;
+  void SetUp() override {
+    SyncWaitTest::SetUp();
+    SyncWait = {};
+    SyncSettings.share_name = "ZEVAVIRURE";
+    AppState.english_ui = 1;
+    RunState = {};
+    RunState.command_line_run = 1;
+    NcSelection.path = "/nc/job.nc";
+    OutputDataSettings.log_folder = dir.path;
+    clock_use_virtual(true, 1000);
+  }
+  void TearDown() override {
+    clock_use_virtual(false);
+    SyncWait = {};
+    RunState = {};
+    NcSelection = {};
+    OutputDataSettings = {};
+    SyncWaitTest::TearDown();
+  }
+  // Until the barrier has arrived (it takes its start time before that) or returned.
+  void until_arrived(BarrierThread& b) {
+    while (byte(0) != 2 && !b.returned) std::this_thread::yield();
+  }
+  // True when the barrier makes a whole pass from here on without returning: its own slot,
+  // set back to 0, is arrived at again twice, so one pass read the clock after this point.
+  bool still_waiting(BarrierThread& b) {
+    for (int k = 0; k < 2; ++k) {
+      set_byte(0, 0);
+      until_arrived(b);
+    }
+    return !b.returned;
+  }
+};
+
+TEST_F(SyncTimeOutTest, AnUnattendedBarrierEndsAfterItsSecondsAndZeroWaitsOn) {
+  struct Case {
+    int timeout;
+    int64_t waited_ms;  // the clock moved this far with the barrier still waiting
+    bool times_out;     // one millisecond more ends it; else the peer arrives
+  } cases[] = {{60, 59999, true}, {5, 4999, true}, {0, 3600000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.timeout);
+    block = SyncBlock{};
+    SyncWait = {};
+    std::remove(dir.file("quarve.log").c_str());
+    SyncSettings.sync_timeout = c.timeout;
+    Watchdog dog(block, 2, std::chrono::seconds(60));  // only so that a fault cannot hang
+    testing::internal::CaptureStderr();
+    {
+      BarrierThread barrier;
+      until_arrived(barrier);
+      clock_advance_virtual(c.waited_ms);
+      EXPECT_TRUE(still_waiting(barrier));
+      if (c.times_out) clock_advance_virtual(1);
+      else set_byte(1, 2);  // the peer arrives: slot 0 leads and releases both
+      barrier.thread.join();
+      EXPECT_EQ(barrier.result, c.times_out ? 4 : 0);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(dog.fired);
+    EXPECT_EQ(SyncWait.timed_out, c.times_out ? 1 : 0);
+    if (!c.times_out) {
+      EXPECT_EQ(err, "");
+      EXPECT_FALSE(file_exists(dir.file("quarve.log")));
+      continue;
+    }
+    const std::string text = "the SYNC barrier of \"ZEVAVIRURE\" (instance 1/2) was not "
+                             "released within " + std::to_string(c.timeout) +
+                             " s ([Sync] SYNC TIMEOUT); the run is stopped.";
+    EXPECT_EQ(err, "quarve: " + text + "\n");
+    const std::string log = dir.read("quarve.log");
+    const std::string tail = "\xEF\xBC\x9A/nc/job.nc - " + text + "\n";
+    ASSERT_GE(log.size(), tail.size());
+    EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
+  }
+}
+
+// Whole runs that wait for a peer that never comes, logged as a batch run logs them.
+struct SyncTimeOutRunTest : RunTest {
+  alignas(8) SyncBlock block{};
+  alignas(8) PositionExchangeBlock exchange{};
+  void SetUp() override {
+    RunTest::SetUp();
+    make_work();
+    ControllerDef.eor_char = '%';
+    AppState.english_ui = 1;
+    AppState.batch_mode = 1;
+    SyncSettings.share_name = "ZEVAVIRURE";
+    SyncMapping.sync_block = &block;
+    SyncMapping.exchange_block = &exchange;
+    select_nc("job.nc", "%\nG90 G00 X1. Y1. Z20.\nG01 Z15. F100\n%\n");
+    request_logging_run();
+    clock_use_virtual(true, 1000);
+  }
+  void TearDown() override {
+    clock_use_virtual(false);
+    SyncMapping = {};
+    RunTest::TearDown();
+  }
+  uint8_t byte(size_t i) { return std::atomic_ref<uint8_t>(block.bytes[i]).load(); }
+  std::string logged_tail(const std::string& text) const {
+    return "2024/02/03 09:05:07\xEF\xBC\x9A" + NcSelection.path + text;
+  }
+};
+
+TEST_F(SyncTimeOutRunTest, ABarrierWithoutThePeerStopsTheRunAfterTheTimeOut) {
+  SyncSettings.sync_mode = 1;
+  SyncSettings.sync_total = 2;
+  std::atomic<bool> done{false};
+  Watchdog dog(block, 2, std::chrono::seconds(60));  // only so that a fault cannot hang
+  // The clock moves a minute once the run waits at its first barrier.
+  std::thread clock([&] {
+    while (byte(0) != 2 && !done) std::this_thread::yield();
+    clock_advance_virtual(60000);
+  });
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run_machining(nullptr, kCmdResultMachining), 0);
+  done = true;
+  clock.join();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(dog.fired);
+  // Stopped, not an alarm: no start code was read, and none is missed.
+  EXPECT_EQ(RunState.run_mode, kRunIdle);
+  EXPECT_EQ(RunState.resumable, 0);
+  EXPECT_EQ(RunState.end_reason, END_NORMAL);
+  EXPECT_EQ(SyncWait.timed_out, 1);
+  EXPECT_EQ(byte(2), 2);  // stop all: a peer that comes late stops at once
+  const std::string text = "the SYNC barrier of \"ZEVAVIRURE\" (instance 1/2) was not "
+                           "released within 60 s ([Sync] SYNC TIMEOUT); the run is stopped.";
+  EXPECT_EQ(err, "quarve: " + text + "\n");
+  close_log_file();
+  EXPECT_EQ(dir->read("quarve.log"), logged_tail("(0) - " + text));
+}
+
+TEST_F(SyncTimeOutRunTest, AMapfilePositionNobodyTakesEndsTheParkedRunAfterTheTimeOut) {
+  SyncSettings.sync_mode = 2;
+  EXPECT_EQ(run_machining(nullptr, kCmdResultMachining), 0);
+  ASSERT_EQ(RunState.resumable, 1);  // parked on its first position
+  ASSERT_EQ(RunState.external_wait, 1);
+  EXPECT_EQ(exchange.state, 1);
+  testing::internal::CaptureStderr();
+  clock_advance_virtual(59999);
+  EXPECT_EQ(timer5_release_test(), 0);
+  EXPECT_EQ(RunState.resumable, 1);
+  clock_advance_virtual(1);
+  EXPECT_EQ(timer5_release_test(), 1);  // over: nothing to resume
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(timer5_resume_command(), 0u);
+  EXPECT_EQ(RunState.run_mode, kRunIdle);
+  EXPECT_EQ(RunState.resumable, 0);
+  EXPECT_EQ(RunState.external_wait, 0);
+  EXPECT_EQ(RunState.end_reason, END_NORMAL);
+  EXPECT_EQ(exchange.state, 2);  // the run ended
+  EXPECT_EQ(SyncWait.timed_out, 1);
+  const std::string text = "the MAPFILE position of line 1 in \"ZEVAVIRURE\" was not taken "
+                           "within 60 s ([Sync] SYNC TIMEOUT); the run is stopped.";
+  EXPECT_EQ(err, "quarve: " + text + "\n");
+  close_log_file();
+  EXPECT_EQ(dir->read("quarve.log"), logged_tail("(1) - " + text));
+
+  // With 0 the position waits on; a peer that takes it releases the run.
+  SyncWait = {};
+  SyncSettings.sync_timeout = 0;
+  CommandLineRequest.run_mode = kLoggedRunRequest;
+  EXPECT_EQ(run_machining(nullptr, kCmdResultMachining), 0);
+  ASSERT_EQ(RunState.external_wait, 1);
+  clock_advance_virtual(3600000);
+  EXPECT_EQ(timer5_release_test(), 0);
+  EXPECT_EQ(RunState.resumable, 1);
+  exchange.state = 0;
+  EXPECT_EQ(timer5_release_test(), 1);
+  EXPECT_EQ(timer5_resume_command(), kCmdResultMachining);
+  EXPECT_EQ(SyncWait.timed_out, 0);
+  abandon_parked_run();
 }
 
 }  // namespace
