@@ -64,6 +64,7 @@ intptr_t on_create(void* window) {
   install_file_dialog_hooks();
   install_dialog_language_hook();
   load_message_file(AppWindows.main_menu);
+  set_toolkit_language(AppState.english_ui);
   init_plugins(window, AppWindows.main_menu, AppState.english_ui);
   update_menu_checks(AppWindows.main_menu);
 

@@ -56,6 +56,8 @@ struct WindowBackend {
   int (*set_clipboard_text)(const std::string& text) = nullptr;
   std::string (*get_clipboard_text)() = nullptr;
   int (*set_clipboard_image)(const Surface& image) = nullptr;
+  // The language of the toolkit's own texts: Japanese (english 0) or English.
+  void (*set_language)(int english) = nullptr;
   // Display facts: the desktop rectangle and the frame size of a top-level window.
   void (*desktop_rect)(Rect& out) = nullptr;
   void (*frame_size)(int& dx, int& dy) = nullptr;

@@ -57,6 +57,10 @@ int chosen_file(void* owner, FileDialogRequest& request) {
 
 }  // namespace
 
+void set_toolkit_language(int english) {
+  if (g_backend->set_language) g_backend->set_language(english);
+}
+
 int file_dialog(void* owner, FileDialogRequest& request) {
   SideEffects.events.push_back(request.save ? "file-dialog:save" : "file-dialog:open");
   SideEffects.file_dialogs.push_back({request.save, request.title, request.initial_folder,

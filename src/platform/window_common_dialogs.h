@@ -33,6 +33,9 @@ std::string with_default_extension(const std::string& path, const std::string& e
 int choose_color(void* owner, uint32_t& colorref, uint32_t custom_colors[16]);
 // 1 when a printer was chosen. Headless: 0.
 int print_dialog(void* owner);
+// The language of the toolkit's own texts in the common dialogs and the boxes' standard
+// buttons ("Look in:", "Cancel"): Japanese for english 0, else English. Headless: nothing.
+void set_toolkit_language(int english);
 int set_clipboard_text(const std::string& text);
 std::string get_clipboard_text();
 // Puts a copy of the image on the clipboard as a bitmap (headless: kept and recorded as

@@ -21,6 +21,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 #include <QWheelEvent>
 #include <string>
@@ -884,6 +885,71 @@ TEST_F(QtBackend, FileDialogCarriesTitleFiltersAndAcceptLabel) {
   EXPECT_EQ(shown_filters.join(" | ").toStdString(),
             "DMF(*.DMF) | STL Format(*.STL) | MODEL(*.DMF;*.STL)");
   EXPECT_EQ(request.filter_index, 3);  // Cancel leaves the index as it was
+}
+
+// In Japanese the file dialog shows Qt's own texts in Japanese, and its columns are as wide
+// as their texts; in English again Qt's English. The boxes have a dialog's frame.
+TEST_F(QtBackend, JapaneseFileDialogAndDialogFramedBoxes) {
+  TempDir dir;
+  dir.write("a file with a long name.nc", std::string(613, 'G'));
+  for (int english : {0, 1}) {
+    set_toolkit_language(english);
+    QStringList labels;
+    QString cancel;
+    int rows = 0;
+    std::vector<std::pair<int, int>> cut;  // (row, column) whose text does not fit
+    QTimer::singleShot(600, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+          for (QLabel* l : d->findChildren<QLabel*>()) labels << l->text();
+          if (auto* b = d->findChild<QDialogButtonBox*>())
+            if (QPushButton* c = b->button(QDialogButtonBox::Cancel)) cancel = c->text();
+          if (auto* view = d->findChild<QTreeView*>("treeView")) {
+            const QAbstractItemModel* model = view->model();
+            // The folder is read in the background: wait for its file.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) > 0; }, 10000));
+            const QModelIndex root = view->rootIndex();
+            rows = model->rowCount(root);
+            // A column is cut when a text of it, with the cell's margins, needs more room.
+            QStyleOptionViewItem option;
+            option.initFrom(view);
+            option.font = view->font();
+            for (int row = 0; row < rows; ++row)
+              for (int column = 1; column < model->columnCount(root); ++column) {
+                const QModelIndex index = model->index(row, column, root);
+                if (view->itemDelegate()->sizeHint(option, index).width() >
+                    view->columnWidth(column))
+                  cut.push_back({row, column});
+              }
+          }
+          static_cast<QDialog*>(d)->reject();
+        }
+    });
+    FileDialogRequest request;
+    request.initial_folder = dir.path;
+    EXPECT_EQ(file_dialog(window, request), 0);
+    const QString joined = labels.join("|");
+    if (english) {
+      EXPECT_TRUE(joined.contains("Look in:")) << joined.toStdString();
+      EXPECT_EQ(cancel, "Cancel");
+    } else {
+      EXPECT_FALSE(joined.contains("Look in:")) << joined.toStdString();
+      EXPECT_FALSE(joined.contains("File name:")) << joined.toStdString();
+      EXPECT_EQ(cancel, QString::fromUtf8("キャンセル"));
+    }
+    EXPECT_EQ(rows, 1);
+    EXPECT_TRUE(cut.empty()) << "english " << english << ": row " << cut.front().first
+                             << " column " << cut.front().second;
+  }
+  for (unsigned type : {unsigned(MB_OK), unsigned(MB_YESNO)}) {
+    MessageBoxWindow box(nullptr, "caption", "text", type);
+    const Qt::WindowFlags f = box.windowFlags();
+    EXPECT_EQ(f & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_FALSE(f.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(f.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(f.testFlag(Qt::WindowTitleHint));
+    EXPECT_EQ(f.testFlag(Qt::WindowCloseButtonHint), type == unsigned(MB_OK));
+  }
 }
 
 TEST(QtIcon, WindowsShowIcon107) {

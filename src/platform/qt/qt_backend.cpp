@@ -14,6 +14,10 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <QTreeView>
 #include <QGroupBox>
 #include <QIcon>
 #include <QImage>
@@ -861,6 +865,20 @@ void follow_filter_extension(QFileDialog& dialog, const std::vector<std::string>
   QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
 }
 
+// The file list's size, type and date columns take the width their texts need (Japanese
+// texts are wider than the dialog's default columns); the name column takes the rest.
+void fit_file_columns(QFileDialog& dialog) {
+  for (QTreeView* view : dialog.findChildren<QTreeView*>()) {
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setMinimumSectionSize(header->fontMetrics().averageCharWidth() * 4);
+  }
+  const QSize hint = dialog.sizeHint();
+  dialog.resize(std::max(dialog.width(), hint.width() * 3 / 2), std::max(dialog.height(), hint.height()));
+}
+
 // The common dialogs are children of their owner's widget (run_common_dialog); a guard
 // tells when the owner took one with it.
 int qt_file_dialog(void* owner, FileDialogRequest& request) {
@@ -887,6 +905,7 @@ int qt_file_dialog(void* owner, FileDialogRequest& request) {
   if (request.save) follow_filter_extension(dialog, request.filters, filters);
   if (!request.initial_name.empty())
     dialog.selectFile(QString::fromStdString(request.initial_name));
+  fit_file_columns(dialog);
   const int result = run_common_dialog(owner, &dialog);
   if (result < 0) return 0;
   int chosen = 0;
@@ -937,6 +956,28 @@ int qt_set_clipboard_image(const Surface& image) {
                     image.height, qsizetype(image.width) * 4, QImage::Format_RGB32);
   QGuiApplication::clipboard()->setImage(view.copy());
   return 1;
+}
+
+// Qt's own texts (file, colour and print dialogs, standard buttons) in Japanese from the
+// translations the system ships, or Qt's English without them.
+QTranslator* g_translator = nullptr;
+
+void qt_set_language(int english) {
+  if (english) {
+    if (g_translator) QCoreApplication::removeTranslator(g_translator);
+    delete g_translator;
+    g_translator = nullptr;
+    return;
+  }
+  if (g_translator) return;
+  auto* translator = new QTranslator;
+  if (translator->load(QStringLiteral("qtbase_ja"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator);
+    g_translator = translator;
+  } else {
+    delete translator;
+  }
 }
 
 std::string qt_get_clipboard_text() { return QGuiApplication::clipboard()->text().toStdString(); }
@@ -1004,6 +1045,7 @@ WindowBackend make_backend() {
   b.choose_color = qt_choose_color;
   b.set_clipboard_text = qt_set_clipboard_text;
   b.set_clipboard_image = qt_set_clipboard_image;
+  b.set_language = qt_set_language;
   b.get_clipboard_text = qt_get_clipboard_text;
   b.desktop_rect = qt_desktop_rect;
   b.frame_size = qt_frame_size;
@@ -1086,6 +1128,7 @@ void uninstall_qt_backend() {
   g_cursors.clear();
   for (auto& [side, style] : g_picture_styles) delete style;
   g_picture_styles.clear();
+  qt_set_language(1);
   set_window_backend(nullptr);
   if (qApp && g_gate) qApp->removeEventFilter(g_gate);
   delete g_gate;

@@ -125,7 +125,11 @@ MessageBoxWindow::MessageBoxWindow(QWidget* parent, const QString& caption, cons
     });
   }
   outer->addWidget(buttons_);
-  if (escape_answer() == 0) setWindowFlag(Qt::WindowCloseButtonHint, false);
+  // A dialog's frame: a title and, where Esc has an answer, the close button; no minimise or
+  // maximise button under any window manager.
+  Qt::WindowFlags frame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (escape_answer() != 0) frame |= Qt::WindowCloseButtonHint;
+  setWindowFlags(frame);
   fit_to_caption(caption);
 }
 
