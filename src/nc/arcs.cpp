@@ -2,6 +2,7 @@
 // and the zero-feed check.
 #include "nc/arcs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -19,6 +20,18 @@ using std::numbers::pi;
 bool same_in_plane(const std::array<double, 3>& a, const std::array<double, 3>& b) {
   size_t p1 = size_t(NcModalState.plane_axis_1), p2 = size_t(NcModalState.plane_axis_2);
   return a[p1] == b[p1] && a[p2] == b[p2];
+}
+
+// Start and end that differ only by the rounding of the arithmetic on their coordinates
+// (incremental sums, scaling, offsets) are one point: an arc between them is a full
+// circle, as when they coincide. A billionth of the coordinates' size (at least 1e-9 mm)
+// lies far below the finest increment a program writes and far above that rounding; the
+// radius plays no part, so a short chord on a huge radius stays a short arc.
+bool apart_by_rounding_only(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+  size_t p1 = size_t(NcModalState.plane_axis_1), p2 = size_t(NcModalState.plane_axis_2);
+  double size =
+      std::max({1.0, std::abs(a[p1]), std::abs(a[p2]), std::abs(b[p1]), std::abs(b[p2])});
+  return std::hypot(b[p1] - a[p1], b[p2] - a[p2]) <= 1e-9 * size;
 }
 
 // The helix rise and the plane normal of an arc.
@@ -39,10 +52,12 @@ void centre_from_radius(int motion) {
   NcMove.work_vector[p1] = (NcMove.end[p1] - NcMove.start[p1]) * 0.5;
   NcMove.work_vector[p2] = (NcMove.end[p2] - NcMove.start[p2]) * 0.5;
   double w1 = NcMove.work_vector[p1], w2 = NcMove.work_vector[p2];
-  double w_sq = w1 * w1 + w2 * w2;
-  double h_sq = r * r - w_sq;
+  double w = std::hypot(w1, w2);
+  // R^2 - |w|^2 as a product: the difference of the squares loses a short chord's |w|
+  // against a large R.
+  double r_abs = std::abs(r);
+  double h_sq = (r_abs - w) * (r_abs + w);
   double h = h_sq > 0.0 ? std::sqrt(h_sq) : 0.0;
-  double w = std::sqrt(w_sq);
   double u1 = w2 / w, u2 = -w1 / w;
   if ((motion == kMotionClockwise && r < 0.0) || (motion == kMotionCounterClockwise && r > 0.0))
     u1 = -u1, u2 = -u2;
@@ -85,12 +100,15 @@ void finish_arc_geometry(int motion, bool check_tolerance) {
   } else {
     double c = m.start_dir[p1] * m.end_dir[p1] + m.start_dir[p2] * m.end_dir[p2];
     c = c < -1.0 ? -1.0 : (c > 1.0 ? 1.0 : c);
-    double sweep = std::acos(c);
     m.arc_cross = m.start_dir[p1] * m.end_dir[p2] - m.start_dir[p2] * m.end_dir[p1];
+    // The angle between the unit vectors from both their products: the arc cosine alone
+    // loses the angles below about 1e-8, whose cosine rounds to 1 (a 10 mm chord on a
+    // radius of 1e9 became a full circle).
+    double sweep = std::atan2(std::abs(m.arc_cross), c);
     if ((motion == kMotionClockwise && m.arc_cross > 0.0) ||
         (motion == kMotionCounterClockwise && m.arc_cross < 0.0))
       sweep = 2 * pi - sweep;
-    m.sweep = sweep == 0.0 ? 2 * pi : sweep;
+    m.sweep = (sweep == 0.0 || apart_by_rounding_only(m.start, m.end)) ? 2 * pi : sweep;
   }
   m.arc_length = m.sweep * (rs + re) * 0.5;
 }

@@ -5,6 +5,7 @@
 
 #include "records/config_defs.h"
 #include "records/nc.h"
+#include "records/nc_codes.h"
 #include "records/nc_motion.h"
 #include "records/run.h"
 #include "records/run_codes.h"
@@ -124,6 +125,12 @@ void expand_canned_cycle(int cycle, Point& start, Point& end, double z_point, do
   error = 0;
   MoveQueue.cycle_holes_left = 0;
   if (!has_drilling_points(cycle) || !valid_plane(axis_1, axis_2)) return;
+  // A repeat beyond what a controller's count word takes is refused before any hole: its
+  // holes would be walked one by one (and a zero step drills the same hole each time).
+  if (incremental_at_start && l_word > kRepeatCountMax) {
+    error = kAlarmRepeatCount;
+    return;
+  }
 
   CannedCycleRepeatRecord c;
   c.cycle = cycle;

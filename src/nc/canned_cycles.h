@@ -18,7 +18,8 @@
 // initial level, 2 the "OSP" return level. Queues the first hole of an incremental repeat
 // and leaves MoveQueue.cycle_holes_left for expand_next_cycle_hole; start and end are left
 // as given. A cycle without drilling points (80 or an unknown number) queues nothing.
-// error is set to 0.
+// error is set to 0, or to kAlarmRepeatCount (nothing queued) for an incremental repeat
+// above kRepeatCountMax.
 void expand_canned_cycle(int cycle, std::array<double, 3>& start, std::array<double, 3>& end,
                          double z_point, double r_word, double q_word, double p_word,
                          int l_word, int incremental_at_start, int return_mode,

@@ -21,7 +21,7 @@
 namespace {
 
 // What one read from the current level gave.
-enum ReadResult { kLine, kInputEnded, kLevelEnded };
+enum ReadResult { kLine, kInputEnded, kLevelEnded, kEndlessLine };
 
 int selected_plugin_slot() {
   int slot = NcSelection.reader_slot;
@@ -63,15 +63,18 @@ void normalise_line_end(char* line) {
 }
 
 // Reads up to kNcLineMax bytes of the next line of a stream; NUL bytes become blanks.
-int read_stream_line(std::FILE* f, char* line) {
+// line_run counts the bytes since the stream's last line break (LF or CR).
+int read_stream_line(std::FILE* f, char* line, int64_t& line_run) {
   int n = f ? read_raw_line_piece(line, kNcLineMax + 1, f) : -1;
-  for (int i = 0; i < n; ++i)
+  for (int i = 0; i < n; ++i) {
     if (line[i] == '\0') line[i] = ' ';
+    line_run = (line[i] == '\n' || line[i] == '\r') ? 0 : line_run + 1;
+  }
   return n;
 }
 
 ReadResult read_top_level(char* line, int& length) {
-  length = read_stream_line(NcSourceState.nc_file, line);
+  length = read_stream_line(NcSourceState.nc_file, line, NcSourceState.line_run);
   if (length < 0) return kInputEnded;  // a read error counts as the end of the file
   ++NcSourceState.file_line;
   if (compensation_idle()) ++NcSourceState.move_line;
@@ -79,18 +82,19 @@ ReadResult read_top_level(char* line, int& length) {
       (ControllerDef.pre_read <= 0 || CutterCompState.lookahead_count == 0))
     editor_follow_line(ExecEditorSettings.editor_kind, NcSourceState.file_line);
   if (DefineSettings.progress_bar) add_progress(length);
-  return kLine;
+  return NcSourceState.line_run > kNcLineRunMax ? kEndlessLine : kLine;
 }
 
 ReadResult read_file_level(int level, char* line, int& length) {
-  length = read_stream_line(SubprogramStack.files[size_t(level)], line);
+  int64_t& line_run = SubprogramStack.line_run[size_t(level)];
+  length = read_stream_line(SubprogramStack.files[size_t(level)], line, line_run);
   if (length < 0) {
     end_subprogram_file();
     return kLevelEnded;
   }
   ++SubprogramStack.level_line[size_t(level)];
   if (compensation_idle()) ++NcSourceState.move_line;
-  return kLine;
+  return line_run > kNcLineRunMax ? kEndlessLine : kLine;
 }
 
 // The next stored line of an in-memory sub-program, with an LF appended.
@@ -210,6 +214,13 @@ int fetch_nc_continuation_line() {
       return 0;
     }
     if (r == kLevelEnded) return 0;
+    if (r == kEndlessLine) {
+      // An input that never ends its line (a device, a file of one endless run of bytes)
+      // would be read piece by piece for ever: the run ends on the alarm.
+      NcStatus.error_code = kAlarmEndlessLine;
+      normalise_line_end(line);
+      return 0;
+    }
 
     // In-memory lines were replaced once at the pre-load; a second pass could rewrite the
     // output of a rule.

@@ -7,7 +7,8 @@
 
 // 1 when a line (or plug-in block) was delivered; 0 when none was delivered this time: the
 // input ended (NcStatus.end_state is then set), a sub-program file ended (the next call
-// goes on in the caller), or the syntax check rejected the line (NcStatus.error_code 4, 5).
+// goes on in the caller), the syntax check rejected the line (NcStatus.error_code 4, 5),
+// or the file has run kNcLineRunMax bytes without a line break (error 9).
 int fetch_nc_block();
 // The next line of a block that spans several lines (a NURBS block): as fetch_nc_block,
 // but always read from the input. Neither the re-delivery of a paused line nor the

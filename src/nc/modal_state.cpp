@@ -105,6 +105,7 @@ void reset_interpreter_state() {
   NcSourceState.program_line = 0;
   NcSourceState.move_line = 0;
   NcSourceState.file_line = 0;
+  NcSourceState.line_run = 0;
   clear_queues();
 
   for (auto& local : WorkOffsets.local) local = {};

@@ -193,6 +193,7 @@ void expand_cycle_block() {
                       c.initial_level, c.osp_r_level, NcModalState.plane_axis_1,
                       NcModalState.plane_axis_2, MoveQueue.cycle_count, MoveQueue.cycle_types,
                       MoveQueue.cycle_points, error);
+  if (error > kNoAlarm) NcStatus.error_code = error;
   MoveQueue.cycle_index = 0;
   save_block_states();
   if (MoveQueue.cycle_count <= 0) {

@@ -63,6 +63,7 @@ void clear_level(int level) {
   SubprogramStack.level_line[l] = 0;
   SubprogramStack.program_index[l] = 0;
   SubprogramStack.read_offset[l] = 0;
+  SubprogramStack.line_run[l] = 0;
 }
 
 int push_file_level(const std::string& name) {
@@ -136,9 +137,15 @@ void read_preloaded_text(std::FILE* f) {
   int line_number = 0;
   int sub_o_number = 0, sub_offset = 0, sub_first_line = 0;
   char line[kNcLineMax + 1];
+  int64_t line_run = 0;  // bytes since the last line break
   for (int n; (n = read_raw_line_piece(line, sizeof line, f)) > 0;) {
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
       if (line[i] == '\0') line[i] = ' ';  // text lines are C strings
+      line_run = (line[i] == '\n' || line[i] == '\r') ? 0 : line_run + 1;
+    }
+    // A line that never ends (a device, a file of one endless run of bytes) ends the text
+    // here; the run reads the file itself and stops on it with its alarm.
+    if (line_run > kNcLineRunMax) break;
     ++line_number;
     if (SubprogramIndex.count == 0 && state == kMain) SubprogramIndex.main_length += n;
     int length = n;

@@ -33,6 +33,7 @@ struct NcSourceStateRecord {
   int plugin_line = 0;    // block number the read plug-in gave (0 none)
   int program_line = 0;   // line within the running program
   int search_line = 0;    // line picked for the NC search
+  int64_t line_run = 0;   // bytes of the top-level file read since its last line break
   int preview_motion = kMotionRapid;  // first block of a read plug-in, shown before a run
   std::array<double, 3> preview_end{};
 };
@@ -126,6 +127,7 @@ struct SubprogramStackRecord {
   std::array<int, kSubprogramDepthMax + 1> level_line{};
   std::array<int, kSubprogramDepthMax + 1> program_index{};
   std::array<int, kSubprogramDepthMax + 1> read_offset{};
+  std::array<int64_t, kSubprogramDepthMax + 1> line_run{};  // of a file level, as NcSourceState's
   std::string folder;  // folder of the NC file, with its trailing "/"
   std::string path;    // full path of the sub-program file last opened
 };

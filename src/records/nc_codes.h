@@ -53,8 +53,17 @@ enum NcAlarm : int32_t {
   kAlarmDoubleDecimalPoint = 5,  // "CODE CHECK": a second decimal point in one line
   kAlarmReverseArc = 6,          // "CHECK REVERSE ARC": the compensated arc reverses
   kAlarmOverOffset = 7,          // has a message; nothing raises it
+  kAlarmRepeatCount = 8,         // an incremental cycle repeat (L, K) above kRepeatCountMax
+  kAlarmEndlessLine = 9,         // kNcLineRunMax bytes of an NC file without a line break
   kAlarmNcFileMissing = 101,     // the NC file did not open
 };
+
+// The largest repeat count of a canned cycle, as a controller's four-digit L or K word
+// takes it; an incremental repeat above it is refused rather than walked.
+constexpr int32_t kRepeatCountMax = 9999;
+// The longest run of bytes without a line break (LF or CR) that an NC file may hold: far
+// beyond any real block, and reached within moments by an input that never ends a line.
+constexpr int64_t kNcLineRunMax = 4 << 20;
 
 // The messages of the alarms, English and Japanese, as a message box shows them. A format
 // takes the character position and the character (bad character, decimal point) or the
@@ -74,5 +83,7 @@ inline constexpr NcAlarmText kNcAlarmTexts[] = {
     {kAlarmDoubleDecimalPoint, "%dth - Double decimal points!", "%d文字目 - 小数点重複!"},
     {kAlarmReverseArc, "Over Offset - Reverse Arc!(%dLine)", "過剰オフセット - 円弧が反転!(%d行目)"},
     {kAlarmOverOffset, "Over Offset - Alarm(%dLine)", "過剰オフセット - アラーム(%d行目)"},
+    {kAlarmRepeatCount, "Repeat Count Error - L/K over 9999.", "繰り返し回数エラー - L/Kが9999を超えています"},
+    {kAlarmEndlessLine, "NC Line Error - No line end in 4MB.", "NC行エラー - 4MB以内に行末がありません"},
     {kAlarmNcFileMissing, "The NC data does not exist.", "NCデータが存在しません"},
 };

@@ -76,6 +76,8 @@ MessagePair fixed_pair(int code) {
       return {"Over Spindle Speed", "主軸回転数が指定範囲を超えています"};
     case end_reason_of_alarm(kAlarmArcRadii):
     case end_reason_of_alarm(kAlarmZeroFeed):
+    case end_reason_of_alarm(kAlarmRepeatCount):
+    case end_reason_of_alarm(kAlarmEndlessLine):
     case end_reason_of_alarm(kAlarmNcFileMissing): {
       const NcAlarmText& t = alarm_text(code);
       return {t.english, t.japanese};

@@ -2,6 +2,7 @@
 // and 2, and the dialect forms: "HEIDENHAIN" circle centre, cycle call and sub-addresses,
 // "TOOL CALL", "SIEMENS" tool names. Values by hand: an R arc's centre is
 // start + w + h u with w the half chord, h = sqrt(R^2 - |w|^2), u the chord's normal.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -65,6 +66,86 @@ TEST_F(Arcs, CentreAndSweepInG17) {
     EXPECT_NEAR(NcMove.arc_length, c.sweep * r, 1e-9);
     EXPECT_EQ(NcStatus.error_code, kNoAlarm);
   }
+}
+
+// Short chords on huge radii and arcs off the axes: the sweep is the small angle between
+// the radius vectors, not a full circle (their cosine rounds to 1), and every arc's centre
+// is the one worked out by hand.
+TEST_F(Arcs, HugeRadiusShortChordAndOrdinaryRArcs) {
+  struct Case {
+    double x0, y0;
+    const char* block;
+    double cx, cy, sweep, length;
+  };
+  const double tiny = 2 * std::asin(5e-9);  // half chord 5 over the radius 1e9
+  const Case cases[] = {
+      {50, 40, "G02 X60. Y40. R1000000000.", 55, 40 - 1e9, tiny, 10},
+      {60, 40, "G03 X50. Y40. R1000000000.", 55, 40 - 1e9, tiny, 10},
+      {50, 40, "G03 X60. Y40. R1000000000.", 55, 40 + 1e9, tiny, 10},
+      // The negative form is the long way round: nearly the whole circle.
+      {50, 40, "G02 X60. Y40. R-1000000000.", 55, 40 + 1e9, 2 * pi - tiny, (2 * pi - tiny) * 1e9},
+      // The same chord on 1e6: still far below the old cut-off of the arc cosine.
+      {50, 40, "G02 X60. Y40. R1000000.", 55, 40 - std::sqrt(1e12 - 25), 2 * std::asin(5e-6),
+       1e6 * 2 * std::asin(5e-6)},
+      // Ordinary arcs off the axes, centres by hand: w = (4, 2), h = sqrt(5), u = (-2, 4)/|w|
+      // for G03 and R positive; a chord of 2R has its centre in the middle.
+      {0, 0, "G03 X8. Y4. R5.", 4 - 1, 2 + 2, std::acos(-0.6), 5 * std::acos(-0.6)},
+      {0, 0, "G02 X8. Y4. R5.", 4 + 1, 2 - 2, std::acos(-0.6), 5 * std::acos(-0.6)},
+      {0, 0, "G02 X8. Y4. R-5.", 4 - 1, 2 + 2, 2 * pi - std::acos(-0.6),
+       5 * (2 * pi - std::acos(-0.6))},
+      {0, 0, "G02 X6. Y8. R5.", 3, 4, pi, 5 * pi},
+      {10, 0, "G03 X0 Y10. R10.", 0, 0, pi / 2, 5 * pi},
+      {10, 0, "G03 X0 Y10. R-10.", 10, 10, 3 * pi / 2, 15 * pi},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block);
+    reset_nc_records();
+    at(c.x0, c.y0);
+    parse(c.block);
+    EXPECT_EQ(NcStatus.error_code, kNoAlarm);
+    EXPECT_NEAR(NcMove.centre[0], c.cx, 1e-9 * std::max(1.0, std::abs(c.cx)));
+    EXPECT_NEAR(NcMove.centre[1], c.cy, 1e-9 * std::max(1.0, std::abs(c.cy)));
+    EXPECT_NEAR(NcMove.sweep, c.sweep, 1e-12 * c.sweep);
+    EXPECT_NEAR(NcMove.arc_length, c.length, 1e-9 * c.length);
+  }
+}
+
+// A return to the start whose coordinates differ only by rounding (the tool position summed
+// from incremental words, the end written absolutely) is a full circle in both directions;
+// the arc cosine made one direction an arc of 1.5e-8 and lost the circle.
+TEST_F(Arcs, ReturnToTheStartApartByRoundingIsAFullCircle) {
+  // Starts summed as incremental words would sum them, ends written as the absolute
+  // coordinates they stand for.
+  struct Start {
+    double x, y;
+    const char* end_and_centre;
+  };
+  const Start starts[] = {
+      {41.685 - 4.7907, 116.897 - 2.6339, "X36.8943 Y114.2631 I4.1245 J-3.6625"},
+      {-303.858 - 2.6527 + 4.5778, -35.787 - 1.4848 - 4.7931,
+       "X-301.9329 Y-42.0649 I6.1777 J-0.0636"},
+      {0.1 + 0.2, 0.7 + 0.1, "X0.3 Y0.8 I3. J4."},
+  };
+  for (const Start& st : starts) {
+    for (const char* g : {"G02 ", "G03 "}) {
+      std::string block = std::string(g) + st.end_and_centre;
+      SCOPED_TRACE(block);
+      reset_nc_records();
+      at(st.x, st.y);
+      parse(block);
+      ASSERT_NE(NcMove.start, NcMove.end);
+      EXPECT_EQ(NcMove.sweep, 2 * pi);
+      EXPECT_NEAR(NcMove.arc_length, 2 * pi * NcMove.start_radius, 1e-9);
+    }
+  }
+  // A chord of 0.0001 is a chord: a short arc one way, nearly the whole circle the other.
+  const double angle = std::atan2(0.0001, 5.0);
+  reset_nc_records();
+  at(0, 0);
+  parse("G02 X0 Y0.0001 I5. J0");
+  EXPECT_NEAR(NcMove.sweep, angle, 1e-15);
+  parse("G02 X0 Y0 I5. J-0.0001");
+  EXPECT_NEAR(NcMove.sweep, 2 * pi - angle, 1e-12);
 }
 
 TEST_F(Arcs, UnitVectorsAndHelixOfAnIjArc) {

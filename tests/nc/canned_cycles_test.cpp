@@ -269,6 +269,47 @@ TEST_F(CannedCyclesTest, LongIncrementalRepeatHoleByHole) {
   EXPECT_EQ(p, want);
 }
 
+// An incremental repeat takes at most the four digits of a controller's count word; above
+// it the block queues nothing and reports error 8. Without G91 an L word repeats nothing
+// and any count drills its one hole.
+TEST_F(CannedCyclesTest, RepeatCountAboveTheControllerRange) {
+  struct Case {
+    int incremental, l_word;
+    int error, holes;
+  } cases[] = {
+      {1, kRepeatCountMax, kNoAlarm, kRepeatCountMax},
+      {1, kRepeatCountMax + 1, kAlarmRepeatCount, 0},
+      {1, 99999999, kAlarmRepeatCount, 0},
+      {0, 99999999, kNoAlarm, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "G9" << (c.incremental ? 1 : 0) << " L" << c.l_word);
+    Block b;
+    b.end = {1, 0, 50};  // one millimetre a hole
+    b.incremental = c.incremental;
+    b.r_word = c.incremental ? -48 : 2;
+    b.l_word = c.l_word;
+    std::array<int, kCycleQueueSize> types{};
+    std::array<Point, kCycleQueueSize> points{};
+    int count = -1, error = -1;
+    expand_canned_cycle(b.cycle, b.start, b.end, b.z_point, b.r_word, b.q_word, 0.0, b.l_word,
+                        b.incremental, b.return_mode, b.initial_level, b.osp_level, b.axis_1,
+                        b.axis_2, count, types, points, error);
+    EXPECT_EQ(error, c.error);
+    int holes = count > 0 ? 1 : 0;
+    Point last = count > 0 ? points[size_t(count - 1)] : Point{};
+    while (expand_next_cycle_hole(count, types, points)) {
+      ++holes;
+      last = points[size_t(count - 1)];
+    }
+    EXPECT_EQ(holes, c.holes);
+    EXPECT_EQ(MoveQueue.cycle_holes_left, 0);
+    if (c.holes > 0) {
+      EXPECT_EQ(last, (Point{double(c.holes), 0, 50}));
+    }
+  }
+}
+
 TEST_F(CannedCyclesTest, OtherPlanes) {
   // G18: the plane is Z, X and Y is the drilling axis.
   Block b;

@@ -197,6 +197,27 @@ TEST_F(CheckRunTest, NoStartCodeIs3AndAMissingFileIs101WithTheEndSteps) {
   EXPECT_EQ(CheckResults.tools[0], 4);
 }
 
+// The check walks a repeat within the count word's range to its last hole and stops on
+// error 8 at once for one beyond it; a short chord on a huge radius spans its chord only.
+TEST_F(CheckRunTest, RepeatBoundAndHugeRadiusChord) {
+  check("%\nG90 G00 X10. Y10. Z10.\nG91 G81 X1. R-8. Z-5. F100 L9999\nG80 G90\nM30\n%\n");
+  ASSERT_EQ(NcStatus.error_code, kNoAlarm);
+  expect_vec(CheckResults.max, 10 + 9999, 10, 10);
+  expect_vec(CheckResults.cut_min, 11, 10, -3);
+
+  check("%\nG90 G00 X10. Y10. Z10.\nG91 G81 X1. R-8. Z-5. F100 L99999999\nG80 G90\nM30\n%\n");
+  EXPECT_EQ(NcStatus.error_code, kAlarmRepeatCount);
+  expect_vec(CheckResults.max, 10, 10, 10);  // no hole of the block was measured
+  EXPECT_EQ(CheckResults.line_count, 3);
+  EXPECT_EQ(NcStatus.check_run, 0);
+
+  check("%\nG90 G00 X50. Y40. Z0\nG01 F100\nG02 X60. Y40. R1000000000.\nM30\n%\n");
+  ASSERT_EQ(NcStatus.error_code, kNoAlarm);
+  expect_vec(CheckResults.cut_max, 60, 40, 0);
+  expect_vec(CheckResults.cut_min, 50, 40, 0);
+  EXPECT_NEAR(CheckResults.feed_length, 10.0, 1e-6);
+}
+
 TEST_F(CheckRunTest, ACurveIsMeasuredOnceAndItsArraysFreed) {
   // Order 2 over (0,0) - (10,0) - (10,10): 20 mm; the block after it is a rapid again.
   check("%\nG90 G00 X0 Y0 Z0\nG6.2 P2 X0 Y0 K0 F600\nX10. K0\nY10. K1.\nK2.\nK2.\nX20.\n"

@@ -262,6 +262,75 @@ TEST_F(LineSource, LookAheadPacingUnderPreRead) {
   EXPECT_EQ(NcSourceState.file_line, 1);
 }
 
+// A file that never breaks its line (/dev/zero, one endless run of bytes) ends on error 9
+// once kNcLineRunMax bytes have come without an LF or a CR; a line break anywhere before
+// starts the count again, so a CR-only file is read to its end.
+TEST_F(LineSource, EndlessLineEndsOnTheAlarm) {
+  const size_t max = size_t(kNcLineRunMax);
+  const int pieces_to_max = int((max + kNcLineMax - 1) / kNcLineMax);  // 16449
+  std::string cr_lines;
+  while (cr_lines.size() <= max + 1000) cr_lines += "G01 X1.\r";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int deliveries;  // lines delivered before the call that delivers none
+    int error;
+    int file_line;   // when that call returned
+  } cases[] = {
+      // "%" and 16448 pieces; the piece with byte max + 1 of the run fails.
+      {"endless NULs", "%\n" + std::string(max + 1000, '\0'), pieces_to_max, kAlarmEndlessLine,
+       1 + pieces_to_max},
+      {"endless run after a CR", "%\r" + std::string(max + 1, 'X'), pieces_to_max - 1,
+       kAlarmEndlessLine, pieces_to_max},
+      {"max bytes, then a break", std::string(max, 'X') + "\nM30\n", pieces_to_max + 1, kNoAlarm,
+       pieces_to_max + 1},
+      {"CR-only line ends", cr_lines, int((cr_lines.size() + kNcLineMax - 1) / kNcLineMax),
+       kNoAlarm, int((cr_lines.size() + kNcLineMax - 1) / kNcLineMax)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_nc_records();
+    open_text(c.bytes);
+    int delivered = 0;
+    while (fetch_nc_block()) ++delivered;
+    EXPECT_EQ(delivered, c.deliveries);
+    EXPECT_EQ(NcStatus.error_code, c.error);
+    EXPECT_EQ(NcStatus.end_state, c.error ? 0 : 2);
+    EXPECT_EQ(NcSourceState.file_line, c.file_line);
+    if (c.error) {
+      // The piece that failed is in the buffer, ended as every line is.
+      EXPECT_EQ(std::string(NcSourceState.line_buffer.data()).back(), '\n');
+    }
+  }
+}
+
+TEST_F(LineSource, EndlessLineOfASubprogramFileCountsOnItsOwn) {
+  // The caller's line without a break before the call does not count toward the level's.
+  const size_t max = size_t(kNcLineRunMax);
+  dir.write("SUB1", std::string(max + 1, 'A'));
+  open_text(std::string(kNcLineMax, ' ') + "M198P1\nN2\n");
+  EXPECT_EQ(fetch(), std::string(kNcLineMax, ' ') + "\n");
+  ASSERT_EQ(call_subprogram_file("SUB1"), 1);
+  int delivered = 0;
+  while (fetch_nc_block()) ++delivered;
+  EXPECT_EQ(delivered, int(max / kNcLineMax));
+  EXPECT_EQ(NcStatus.error_code, kAlarmEndlessLine);
+  EXPECT_EQ(SubprogramStack.depth, 1);
+  EXPECT_EQ(NcSourceState.file_line, 1);
+
+  // A new level starts its count at 0.
+  reset_nc_records();
+  dir.write("SUB2", std::string(max / 2, 'A') + "\n" + std::string(max / 2 + 1, 'A'));
+  open_text("M198P2\nN2\n");
+  EXPECT_EQ(fetch(), "M198P2\n");
+  ASSERT_EQ(call_subprogram_file("SUB2"), 1);
+  while (fetch_nc_block()) {
+  }
+  EXPECT_EQ(NcStatus.error_code, kNoAlarm);
+  EXPECT_EQ(SubprogramStack.depth, 0);
+  EXPECT_EQ(fetch(), "N2\n");
+}
+
 TEST_F(LineSource, NoFileReadsAsTheEnd) {
   EXPECT_EQ(fetch_nc_block(), 0);
   EXPECT_EQ(NcStatus.end_state, 2);

@@ -269,4 +269,44 @@ TEST_F(NextMotion, ReferenceReturns) {
   EXPECT_EQ(NcModalState.intermediate_axes, (std::array<int, 3>{}));  // cleared per line
 }
 
+// A repeated cycle as the runs meet it: the holes are handed out one point per call; a
+// count above the controller's range is error 8 at the block's line, before any of its
+// points, and the program stops there.
+TEST_F(NextMotion, RepeatCountBoundEndsOnTheAlarmAtTheBlock) {
+  struct Case {
+    const char* count;
+    int moves;  // moves handed out, the G00 of line 2 included
+    int error;
+  } cases[] = {
+      {"L3", 1 + 3 * 4, kNoAlarm},
+      {"L9999", 1 + 9999 * 4, kNoAlarm},
+      {"L10000", 1, kAlarmRepeatCount},
+      {"L99999999", 1, kAlarmRepeatCount},
+      {"K99999999", 1, kAlarmRepeatCount},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    reset_nc_records();
+    program(std::string("%\nG00 X10. Y10. Z10.\nG91 G81 X1. R-8. Z-5. F100 ") + c.count +
+            "\nG80 G90 G00 Z50.\n%\n");
+    int moves = 0;
+    while (NcStatus.end_state < 2) {
+      next_motion();
+      if (NcStatus.error_code > kNoAlarm) break;
+      const bool yielded = NcStatus.record_start && !NcStatus.record_mark && NcMove.moved;
+      if (yielded && NcStatus.end_state < 2 && NcSourceState.move_line != 4) ++moves;
+    }
+    EXPECT_EQ(moves, c.moves);
+    EXPECT_EQ(NcStatus.error_code, c.error);
+    if (c.error) {
+      EXPECT_EQ(NcSourceState.move_line, 3);
+      EXPECT_EQ(NcSourceState.file_line, 3);
+      EXPECT_EQ(MoveQueue.cycle_count, 0);
+      EXPECT_EQ(MoveQueue.cycle_holes_left, 0);
+    } else {
+      EXPECT_EQ(NcMove.end, (Vec{10.0 + (moves - 1) / 4, 10, 50}));
+    }
+  }
+}
+
 }  // namespace

@@ -168,6 +168,18 @@ TEST_F(Subprograms, InMemoryLinesAreReplacedOnce) {
   EXPECT_EQ(fetch(), "XX1\n");
 }
 
+// A line that never ends stops the pre-load: what came before it is indexed, the rest is
+// not read (the run meets the line in the file itself and stops on its alarm).
+TEST_F(Subprograms, PreloadStopsAtAnEndlessLine) {
+  const std::string head = "%\nM98P1\nM30\nO1\nG01X1.\nM99\n";
+  preload(head + std::string(size_t(kNcLineRunMax) * 2, '\0') + "\nO2\nM99\n");
+  EXPECT_EQ(SubprogramIndex.count, 1);
+  EXPECT_EQ(SubprogramIndex.o_numbers[0], 1);
+  // Every piece is stored with its terminator.
+  const size_t max = size_t(kNcLineRunMax);
+  EXPECT_LE(SubprogramIndex.text.size(), head.size() + max + max / kNcLineMax + 2 * kNcLineMax);
+}
+
 TEST_F(Subprograms, UnchangedFileIsNotReadAgain) {
   preload("M30\nO7\nM99\n");
   ASSERT_EQ(SubprogramIndex.count, 1);

@@ -67,6 +67,8 @@ TEST_F(MessageTest, EveryCodeInBothLanguages) {
       {105, "7th - Double decimal points!", "7文字目 - 小数点重複!"},
       {106, "Over Offset - Reverse Arc!(42Line)", "過剰オフセット - 円弧が反転!(42行目)"},
       {107, "Over Offset - Alarm(42Line)", "過剰オフセット - アラーム(42行目)"},
+      {108, "Repeat Count Error - L/K over 9999.", "繰り返し回数エラー - L/Kが9999を超えています"},
+      {109, "NC Line Error - No line end in 4MB.", "NC行エラー - 4MB以内に行末がありません"},
       {201, "The NC data does not exist.", "NCデータが存在しません"},
   };
   for (const Case& c : cases) {
@@ -109,7 +111,7 @@ TEST_F(MessageTest, ConditionsChooseTheText) {
   EXPECT_EQ(box_caption(10), "Over Spindle Speed");
 
   // Codes without a message show nothing.
-  for (int code : {0, -1, 11, 100, 108, 200, 202}) EXPECT_EQ(box_caption(code), "<none>") << code;
+  for (int code : {0, -1, 11, 100, 110, 200, 202}) EXPECT_EQ(box_caption(code), "<none>") << code;
 }
 
 TEST_F(MessageTest, LogFormPrefixesTheLineAndWritesNoLineEnd) {
