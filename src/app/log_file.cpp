@@ -8,6 +8,7 @@
 #include "records/app.h"
 #include "records/config_settings.h"
 #include "run/outbound.h"
+#include "platform/files.h"
 #include "run/output_files.h"
 
 int open_log_file() {
@@ -33,6 +34,6 @@ void write_log_text(const char* text) {
 
 void close_log_file() {
   if (!LogFile.stream) return;
-  std::fclose(LogFile.stream);
+  close_synced(LogFile.stream);  // the lines reach the disk before the next event
   LogFile.stream = nullptr;
 }

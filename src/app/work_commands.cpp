@@ -103,11 +103,14 @@ bool logged_request() {
 
 // A load that failed: the work asked for is not there. For a command-line load in a
 // logged request a log line in place of the box, as for a missing work file: the work's
-// path (for a work box the NC path), " - ", the box's message and its caption in parentheses.
-void fail_load(const std::string& text, const std::string& caption) {
+// path (for a work box the NC path), " - ", the box's message and its caption in
+// parentheses, then ": " and the cause when one is given. The box has the cause on a line
+// of its own under its text.
+void fail_load(const std::string& text, const std::string& caption,
+               const std::string& cause = "") {
   WorkFileNames.load_refused = 1;
   if (!CommandLineRequest.work_given || !logged_request()) {
-    box(text, caption);
+    box(cause.empty() ? text : text + "\n" + cause, caption);
     return;
   }
   const std::string& name = CommandLineRequest.work_file;
@@ -115,16 +118,28 @@ void fail_load(const std::string& text, const std::string& caption) {
   // why it was refused) stay in the box.
   const std::string message = text.substr(0, text.find('\n'));
   open_log_file();
-  write_log_line(
-      ((name.empty() ? NcSelection.path : name) + " - " + message + " (" + caption + ")\n")
-          .c_str());
+  write_log_line(((name.empty() ? NcSelection.path : name) + " - " + message + " (" +
+                  caption + ")" + (cause.empty() ? "" : ": " + cause) + "\n")
+                     .c_str());
   close_log_file();
 }
 
-// A save that failed: its box, kept for the replay's log as text and caption.
-void fail_save(const std::string& text, const std::string& caption) {
-  WorkSave.failure = text.substr(0, text.find('\n')) + " (" + caption + ")";
-  box(text, caption);
+// Why the last output of this command could not be written ("" when no file operation
+// failed): the system's text for it, in English.
+std::string file_cause() { return file_error_text(last_file_error()); }
+
+// Why the work grid could not be had when it was not the memory alone (a refused share
+// name, a shared object that could not be made).
+std::string grid_cause() { return work_grid_failure(); }
+
+// A save that failed: its box, kept for the replay's log as text and caption, each with
+// the cause of a failed file operation after it ("Write Error (Disk Over?): Permission
+// denied"; in the box a line of its own with the output's name).
+void fail_save(const std::string& text, const std::string& caption, const std::string& path,
+               const std::string& cause) {
+  WorkSave.failure = text.substr(0, text.find('\n')) + " (" + caption + ")" +
+                     (cause.empty() ? "" : ": " + cause);
+  box(cause.empty() ? text : text + "\n" + path + ": " + cause, caption);
 }
 
 // A refusal: box, cleared view, result 0.
@@ -147,7 +162,7 @@ std::string why(const char* english, const char* japanese) {
 }
 
 intptr_t memory_over(void* window, bool model_kept = false) {
-  fail_load("Memory over! Try again!", "Work Size");
+  fail_load("Memory over! Try again!", "Work Size", grid_cause());
   clear_view_area(window);
   if (!model_kept) free_work_grid();
   clear_load_flags();
@@ -298,12 +313,14 @@ int load_through_plugin(size_t k, const std::string& path) {
   // The swing of a loader's model: written to the private temporary work-model file and
   // read back turned; a write that fails leaves the model unrotated.
   if (OpenDialogMode.rotary && RotarySettings.axis != 2) {
+    set_last_file_error(0);
     const int swung = swing_current_work();
     if (swung == -3) return -1;
     if (swung == -9)
-      fail_load("Please close some applications and try again!", "Resource Over!");
+      fail_load("Please close some applications and try again!", "Resource Over!",
+                file_cause());
     else if (swung == 0)
-      fail_load("Write Error", "Disk Over?");
+      fail_load("Write Error", "Disk Over?", file_cause());
     else if (swung == -1)
       fail_load("Memory over! Try again!", "Work Size");
     if (swung != 1) {
@@ -405,6 +422,7 @@ intptr_t load_work_command(void* window, unsigned command) {
   if (command == kCmdLoadSwing) OpenDialogMode.rotary = 1;
   if (command == kCmdLoadReverse) OpenDialogMode.reverse = 1;
   WorkFileNames.load_refused = 0;
+  clear_work_grid_failure();  // a grid failure reported below is this load's own
   std::string& name = CommandLineRequest.work_file;
 
   // Choosing the file.
@@ -601,6 +619,7 @@ intptr_t load_work_command(void* window, unsigned command) {
 int save_work_command(void* window, int output_type) {
   WorkSave.result = 0;
   WorkSave.failure.clear();
+  set_last_file_error(0);  // a cause reported below is this save's own
   if (WorkModel.state == 0 || !WorkModel.heights) return 0;  // no work: nothing is written
   std::string& out = CommandLineRequest.output_file;
   int type = output_type;
@@ -649,11 +668,12 @@ int save_work_command(void* window, int output_type) {
   }
   if (dmf) result = ends_with_nocase(out, ".DMFZ") ? write_compressed_dmf(out) : write_dmf(out);
   if (result == -9)
-    fail_save("Please close some applications and try again!", "Resource Over!");
+    fail_save("Please close some applications and try again!", "Resource Over!", out,
+              file_cause());
   else if (result == -99)
-    fail_save("Please run on Windows 8 or later.", "Compress DMF?");
+    fail_save("Please run on Windows 8 or later.", "Compress DMF?", out, "");
   else if (result == 0)
-    fail_save("Write Error", "Disk Over?");
+    fail_save("Write Error", "Disk Over?", out, file_cause());
   WorkSave.result = result;
   return result;
 }

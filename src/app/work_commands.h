@@ -27,15 +27,18 @@
 // WorkFileNames.load_refused; for a command-line load in a logged request (a run or
 // report that ends the program, a work edit, a batch conversion) each writes a log line in
 // place of its box: the work's path (for a work box the NC path), " - ", the box's text
-// and, in parentheses, its caption.
+// and, in parentheses, its caption; a grid refused for its share name, or a swing whose
+// temporary file could not be written, adds ": " and why (in the box a line of its own).
 // Returns 0 after a refusal, an allocation failure or a cancelled dialog, 1 after "The Work
 // data does not exist.", else 0 (the window procedure's common exit).
 intptr_t load_work_command(void* window, unsigned command);
 
 // The save command with the output type of the message (0 interactive). Reports the result
 // of a work-model file write: -9 "Resource Over!", -99 "Compress DMF?", 0 "Disk Over?";
-// WorkSave.failure keeps the box's text with its caption in parentheses (a saver plug-in
-// that saved nothing: "the saver plug-in did not save it"; "" otherwise). Returns that
+// a failed file operation adds its cause in English under the box's text (with the output's
+// name). WorkSave.failure keeps the box's text with its caption in parentheses and that
+// cause after ": " ("Write Error (Disk Over?): Permission denied"; a saver plug-in that
+// saved nothing: "the saver plug-in did not save it"; "" otherwise). Returns that
 // result (1, 0, -9, -99; 0 with no work and nothing written), also kept in WorkSave.result.
 int save_work_command(void* window, int output_type);
 

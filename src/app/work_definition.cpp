@@ -31,7 +31,7 @@
 
 namespace {
 
-void box(const char* text, const char* caption) {
+void box(const std::string& text, const char* caption) {
   message_box(text, caption, MB_OK | MB_TOPMOST);
 }
 
@@ -91,8 +91,10 @@ bool set_counts(double extent_x, double extent_y) {
   return true;
 }
 
-void memory_over(void* window) {
-  box("Memory over! Try again!", "Work Size");
+// cause: why the grid could not be had when not the memory alone, on a line of its own.
+void memory_over(void* window, const std::string& cause = "") {
+  box(cause.empty() ? "Memory over! Try again!" : "Memory over! Try again!\n" + cause,
+      "Work Size");
   free_work_grid();
   clear_view_area(window);
 }
@@ -160,7 +162,7 @@ void two_points(void* window) {
   if (!set_counts(b.xmax - b.xmin, b.ymax - b.ymin)) return memory_over(window);
   w.max_x = b.xmax = b.xmin + w.last_col * w.pitch;
   w.max_y = b.ymax = b.ymin + w.last_row * w.pitch;
-  if (!alloc_work_grid(1)) return memory_over(window);
+  if (!alloc_work_grid(1)) return memory_over(window, work_grid_failure());
   make_uncut_work();
   place_tool();
   forget_work_file();
@@ -209,7 +211,7 @@ void define_work_from_origin(void* window) {
   w.top_z = w.bottom_z + length(2) + high_margin(2);
   BasicModel.display_state = 0;
   if (!alloc_work_grid(1)) {
-    memory_over(window);
+    memory_over(window, work_grid_failure());
     if (!AppState.batch_mode) draw_work_cell(window);
     return;
   }

@@ -20,6 +20,9 @@
 namespace {
 
 uint64_t g_ceiling = 0;  // test seam; 0: the figures of the process and the setting
+// Why the last alloc_work_grid failed when memory alone was not the reason; rewritten by
+// every allocation.
+std::string g_failure;
 
 constexpr const char* kHeightsSuffix = "_TOP";
 constexpr const char* kCellsSuffix = "_TOPC";
@@ -77,6 +80,7 @@ std::string share_object_name(const char* suffix) {
 }
 
 void log_share_failure(const std::string& what, const std::string& why) {
+  g_failure = "shared work grid " + what + " refused: " + why;
   write_log_line(("Shared work grid " + what + " refused: " + why + "\n").c_str());
 }
 
@@ -223,8 +227,13 @@ uint64_t memory_ceiling_beside_work_grid() {
   return std::min(setting_limit(), memory_room_now());
 }
 
+const std::string& work_grid_failure() { return g_failure; }
+
+void clear_work_grid_failure() { g_failure.clear(); }
+
 int alloc_work_grid(int fill_coords) {
   WorkModelRecord& w = WorkModel;
+  g_failure.clear();
   if (w.nx < 2 || w.ny < 2) return fail_allocation();
   const uint64_t nx = uint64_t(w.nx), ny = uint64_t(w.ny), n = nx * ny;
   const uint64_t m = std::max(nx, ny);

@@ -6,6 +6,7 @@
 // "/<SHARE NAME>_TOP", "_TOPC" and "_TOPN".
 #pragma once
 #include <cstdint>
+#include <string>
 
 // (Re)allocates what WorkModel.nx, ny need; the current layers become the main buffers
 // whenever those are (re)allocated. With fill_coords 1 fills coord_table with k * pitch.
@@ -13,6 +14,13 @@
 // below 2, the node count exceeds INT32_MAX, the grid would exceed the memory ceiling, or
 // a buffer, object or mapping cannot be had.
 int alloc_work_grid(int fill_coords);
+// Why the last alloc_work_grid failed when memory alone was not the reason: in share mode a
+// refused SHARE NAME or a shared object that could not be made or mapped ("shared work
+// grid SHARE NAME \"../x\" refused: only 1 to 35 of A-Z, a-z, 0-9, _ and - are
+// accepted"); "" otherwise, and after clear_work_grid_failure (a command that may fail
+// before it allocates clears it first).
+const std::string& work_grid_failure();
+void clear_work_grid_failure();
 // Releases every buffer that the requested nx and ny outgrow (called by alloc_work_grid).
 void free_grown_work_grid_parts();
 // Releases every buffer, unmaps, closes and unlinks the shared objects, nulls every layer

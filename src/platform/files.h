@@ -1,5 +1,6 @@
 // Files: line reading, stamps, temporary-then-rename outputs, case-insensitive lookup.
 #pragma once
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -23,7 +24,9 @@ bool file_exists(const std::string& path);
 bool dir_exists(const std::string& path);
 
 int remove_file(const std::string& path);                           // 1 or 0
-int rename_file(const std::string& from, const std::string& to);    // 1 or 0, replaces `to`
+// 1 or 0, replaces `to`; the folder of `to` is synced after the rename, so that a
+// completed rename outlives a power loss.
+int rename_file(const std::string& from, const std::string& to);
 int make_dir(const std::string& path);        // one level; 1 made or exists, 0 failed
 
 // The file a save onto path writes: path itself, or the end of its chain of symbolic
@@ -39,26 +42,59 @@ int may_replace_file(const std::string& path);
 // user may. 1, or 0 when `from` is not there or the mode cannot be set.
 int copy_file_attributes(const std::string& from, const std::string& to);
 
-// An output written to a temporary name beside the target and renamed over it on commit.
-// The target is the file output_file_path gives: a save onto a link replaces the file the
-// link names and leaves the link.
+// An output written beside the target and renamed over it on commit. The target is the
+// file output_file_path gives: a save onto a link replaces the file the link names and
+// leaves the link.
+//
+// The data go to an unnamed file (O_TMPFILE) in the target's folder, so that a process
+// killed while it writes leaves nothing behind; temp_path is then empty. Only the commit
+// names it, "<file>.tmp-<pid>-XXXXXX", for the moment before the rename. Where the file
+// system refuses unnamed files the data go straight to such a name, locked (flock) while
+// the process holds it. Either way the commit syncs the file before the rename and the
+// folder after it.
 struct TempOutput {
   std::FILE* file = nullptr;
   std::string target;
-  std::string temp_path;
+  std::string temp_path;  // the named temporary file; empty for an unnamed one
 };
-// Opens a temporary file ("wb") in the folder of output_file_path(target), which becomes
+// Opens the output ("wb") in the folder of output_file_path(target), which becomes
 // out.target. Refused (0, errno EACCES, nothing made) when that file exists and the user
 // may not write it, or it has no write bit for its owner (so also for root). The new file
 // gets the old one's mode, and its owner and group as far as the user may give them; a
-// new file the mode 0666 less the umask. Returns 1 or 0.
+// new file the mode 0666 less the umask. Stale temporaries of the same file are removed
+// first (remove_stale_temporaries). Returns 1 or 0.
 int temp_output_open(TempOutput& out, const std::string& target);
-// Flushes and closes, checking every step, then renames over output_file_path(target) (a
-// caller may set target back to the name it opened). On any failure the temporary file is
-// removed and the target left untouched. Returns 1 or 0.
+// The same, always under a temporary name (temp_path): for a writer that closes the
+// stream and has another library write the file by its name before the rename.
+int temp_output_open_named(TempOutput& out, const std::string& target);
+// Flushes and syncs the file, checking every step, then renames it over
+// output_file_path(target) (a caller may set target back to the name it opened) and syncs
+// the folder. On any failure the temporary file is removed and the target left untouched.
+// Returns 1 or 0.
 int temp_output_commit(TempOutput& out);
 // Closes and removes the temporary file; the target is untouched.
 void temp_output_abandon(TempOutput& out);
+
+// Removes the temporary files of saves onto `file` (a path as output_file_path gives it)
+// that no live process holds: in its folder, entries named "<name>.tmp-<pid>-XXXXXX" (a
+// decimal pid, six letters or digits) that are regular files of the user's own with one
+// link, whose pid names no process (kill(pid, 0) fails with ESRCH) and on which no process
+// holds a lock. Anything else, the temporaries of older versions among them, is kept.
+// Returns the number removed.
+int remove_stale_temporaries(const std::string& file);
+
+// The errno of the last output open, write or commit of this thread that failed (through
+// the functions here); 0 after an output opened fine. The messages of the writers add its
+// text to their own.
+int last_file_error();
+// Records an errno for last_file_error (a writer that opens or writes a file itself).
+void set_last_file_error(int error);
+// The English text of an errno value whatever the locale ("Permission denied"); "" for 0.
+std::string file_error_text(int error);
+
+// Flushes, syncs and closes a stream written in place (a log, an appended file). 1, or 0
+// with last_file_error set when a step failed; the stream is closed either way.
+int close_synced(std::FILE* f);
 
 // A fixed name in a folder: the exact name if it exists, else the first entry whose name
 // equals it without regard to ASCII case. Returns the full path ("" when none exists).
@@ -70,8 +106,12 @@ std::FILE* open_file_nocase(const std::string& folder, const std::string& name,
 // Same for a full path: looks the last component up in its folder.
 std::string find_path_nocase(const std::string& path);
 
-// Test seam: the next n temp_output_commit calls fail as a write error would.
-void files_inject_commit_failures(int n);
+// Test seam: the next n temp_output_commit calls fail as a write error with errno `error`
+// would.
+void files_inject_commit_failures(int n, int error = EIO);
+// Test seam: temp_output_open takes the named temporary file, as where the file system
+// refuses unnamed files.
+void files_force_named_temporaries(bool on);
 
 // Binary input with checked reads: a regular file opened "rb" and its size in bytes.
 struct BinaryInput {
@@ -99,15 +139,21 @@ size_t write_items(std::FILE* f, const void* data, size_t item_size, size_t coun
 // Test seam of write_items. items_per_call >= 0 caps every call at that many items (0 makes
 // every call write nothing, with errno ENOSPC). fail_errno != 0 fails every write that
 // would take the bytes written since the reset beyond fail_after_bytes: the items that
-// still fit are written, then errno is set to fail_errno.
+// still fit are written, then errno is set to fail_errno. after_write, when set, is called
+// after every write with the record (a test stops the process there). file_syncs and
+// folder_syncs count the syncs of the outputs' files and folders.
 struct FileWriteSeamRecord {
   int64_t items_per_call = -1;
   int fail_errno = 0;
   int64_t fail_after_bytes = 0;
   int64_t written_bytes = 0;
   int calls = 0;
+  void (*after_write)(const FileWriteSeamRecord&) = nullptr;
+  int file_syncs = 0;
+  int folder_syncs = 0;
 };
 extern FileWriteSeamRecord FileWriteSeam;
+// FileWriteSeam back to inert; unnamed temporary files allowed again.
 void files_reset_write_seam();
 
 // Creates a new file for binary writing, never following a link and never opening one
@@ -120,7 +166,14 @@ int write_file_exclusive(const std::string& path, const void* data, size_t size)
 // checked; the old file stays as it was on failure. Returns 1 or 0.
 int write_file_replacing(const std::string& path, const void* data, size_t size);
 
-// The program's private folder for temporary files with fixed names (made with mkdtemp
-// under $TMPDIR or /tmp, mode 0700, on the first call; removed at exit when empty). Ends
-// in "/"; "" when it cannot be made.
+// The program's private folder for temporary files with fixed names, made with mkdtemp
+// under $TMPDIR or /tmp as "quarve-<pid>-XXXXXX" (mode 0700, locked while the process
+// holds it) on the first call, after the stale ones are removed
+// (remove_stale_private_folders); removed at exit when empty. Ends in "/"; "" when it
+// cannot be made.
 std::string private_temp_folder();
+// Removes from folder the private folders that killed runs left: "quarve-<pid>-XXXXXX"
+// folders of the user's own with mode 0700 whose pid names no process and which no process
+// holds, holding nothing but regular files and pipes of the user's own. Anything else is
+// kept. Returns the number removed.
+int remove_stale_private_folders(const std::string& folder);

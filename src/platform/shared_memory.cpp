@@ -6,9 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <limits>
 #include <utility>
+
+#include "platform/files.h"
 
 namespace {
 
@@ -37,7 +38,10 @@ int fail(SharedMemory& m, std::string* error, const std::string& why) {
   return 0;
 }
 
-std::string errno_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+// The failed call and the system's English text for errno.
+std::string errno_text(const char* what) {
+  return std::string(what) + ": " + file_error_text(errno);
+}
 
 }  // namespace
 
@@ -62,7 +66,8 @@ bool shared_memory_base_name_ok(const std::string& base) { return chars_ok(base,
 int shared_memory_open(const std::string& name, uint64_t size, SharedMemory& m,
                        std::string* error) {
   shared_memory_close(m);
-  if (!full_name_ok(name)) return fail(m, error, "invalid name");
+  if (!full_name_ok(name))
+    return fail(m, error, "not a name of \"/\" and 1 to 47 of A-Z, a-z, 0-9, _ and -");
   if (size == 0 || size > uint64_t(std::numeric_limits<off_t>::max()) ||
       size > uint64_t(std::numeric_limits<size_t>::max()))
     return fail(m, error, "invalid size");

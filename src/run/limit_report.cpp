@@ -1,6 +1,7 @@
 // Limit checks of the sub-steps and the limit files.
 #include "run/limit_report.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -78,6 +79,7 @@ void open_limit_file(int pocket) {
   // A folder of that name would take the rename; nothing is written then.
   TempOutput out;
   if (dir_exists(name) || !temp_output_open(out, name)) {
+    if (dir_exists(name)) set_last_file_error(EISDIR);
     note_limit_file_unwritten(name);
     return;
   }

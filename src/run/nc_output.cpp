@@ -305,8 +305,7 @@ int max_machine_feed() {
 // the run's log line with the path; the replay learns the run's output is missing.
 void report_write_protect(const std::string& path) {
   if (!RunState.logging_run)
-    message_box(AppState.english_ui ? "Write protect" : "書き込み保護されています", path,
-                MB_OK | MB_TOPMOST);
+    message_box(write_protect_text(), path, MB_OK | MB_TOPMOST);
   note_unwritten_run_file(path);
 }
 

@@ -1,5 +1,7 @@
 #include "run/output_files.h"
 
+#include <cerrno>
+
 #include "engine/outbound.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -19,22 +21,35 @@ std::string folder_of(const std::string& path) { return folder_of_path(path); }
 std::FILE* open_output_file(int append, const std::string& path, const std::string& folder,
                             int show) {
   const char* mode = append ? "a" : "w";
+  errno = path.empty() ? ENOENT : 0;  // open_file opens no empty name
   std::FILE* f = open_file(path, mode);
+  int error = f ? 0 : errno;
   // A missing folder is created, one level only, and the open tried once more.
-  if (!f && !folder.empty() && !dir_exists(folder) && make_dir(folder))
+  if (!f && !folder.empty() && !dir_exists(folder) && make_dir(folder)) {
     f = open_file(path, mode);
-  if (!f && show) {
-    message_box(AppState.english_ui ? "Write protect" : "書き込み保護されています", path,
-                MB_OK | MB_TOPMOST);
+    error = f ? 0 : errno;
   }
+  if (!f) set_last_file_error(error ? error : EIO);
+  if (!f && show) message_box(write_protect_text(), path, MB_OK | MB_TOPMOST);
   return f;
+}
+
+std::string write_protect_text() {
+  const std::string text = AppState.english_ui ? "Write protect" : "書き込み保護されています";
+  const std::string cause = file_error_text(last_file_error());
+  return cause.empty() ? text : text + "\n" + cause;
+}
+
+std::string file_cause_suffix() {
+  const std::string cause = file_error_text(last_file_error());
+  return cause.empty() ? cause : ": " + cause;
 }
 
 void note_unwritten_run_file(const std::string& path) {
   NcRequestOutcome.output_failed = 1;
   const std::string text = std::string(" - ") +
                            (AppState.english_ui ? "Write protect" : "書き込み保護されています") +
-                           " (" + path + ")";
+                           " (" + path + ")" + file_cause_suffix();
   if (RunState.logging_run) {
     if (LogFile.stream) std::fputs(text.c_str(), LogFile.stream);
   } else if (RunState.command_line_run) {

@@ -11,13 +11,22 @@ std::string folder_of(const std::string& path);
 
 // Opens path for appending (append 1) or writing. When that fails and the folder is not
 // empty and does not exist, creates the folder (one level) and tries once more. When it
-// still fails and show is 1, shows a topmost "Write protect" box captioned with the path.
+// still fails and show is 1, shows a topmost "Write protect" box captioned with the path
+// (write_protect_text). A failed open's errno is kept for last_file_error.
 std::FILE* open_output_file(int append, const std::string& path, const std::string& folder,
                             int show);
+
+// The text of a "Write protect" box: "Write protect" or "書き込み保護されています" (the
+// interface's language), and under it, on a line of its own, the cause of the last failed
+// file operation (the system's English text of last_file_error) when there is one.
+std::string write_protect_text();
+// That cause after ": " for a log line ("" when there is none).
+std::string file_cause_suffix();
 
 // A result file of a run that could not be created or written, named as the run names it:
 // the replay learns the run's output is missing (NcRequestOutcome.output_failed). A run the
 // command line asked for also tells the log: " - Write protect (path)" (the interface's
-// language) on the run's line in a logged run, else on a line of its own after the NC path.
+// language) and file_cause_suffix() on the run's line in a logged run, else on a line of
+// its own after the NC path.
 // Nothing is shown; a caller that shows a box keeps it.
 void note_unwritten_run_file(const std::string& path);

@@ -11,6 +11,7 @@
 #include "records/config_defs.h"
 #include "records/nc_output.h"
 #include "records/run.h"
+#include "run/output_files.h"
 
 namespace {
 
@@ -27,8 +28,7 @@ long long units(double v) {
 long long point_units(float coordinate, float unit) { return units(double(coordinate * unit)); }
 
 void write_protect(const std::string& path) {
-  message_box(AppState.english_ui ? "Write protect" : "書き込み保護されています", path,
-              MB_OK | MB_TOPMOST);
+  message_box(write_protect_text(), path, MB_OK | MB_TOPMOST);
 }
 
 }  // namespace

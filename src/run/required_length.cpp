@@ -19,6 +19,7 @@
 #include "records/run_reports.h"
 #include "records/run_codes.h"
 #include "records/engine_cut.h"
+#include "platform/files.h"
 #include "run/output_files.h"
 
 namespace {
@@ -108,8 +109,8 @@ void close_required_length_file(int show) {
   std::FILE* f = RequiredLengthFile.file;
   if (!f) return;
   RequiredLengthFile.file = nullptr;
-  const bool written = std::ferror(f) == 0;
-  if (std::fclose(f) != 0 || !written) note_unwritten_run_file(RequiredLengthFile.path);
+  // Written in place: synced on the close, as the renamed outputs are before their rename.
+  if (!close_synced(f)) note_unwritten_run_file(RequiredLengthFile.path);
   if (show && length_check_computes() && RunState.run_mode < kRunToolTipPath &&
       !RunState.logging_run && !CommandLineRequest.no_open_results)
     show_document(nullptr, RequiredLengthFile.path, AppState.english_ui != 0);

@@ -1,6 +1,7 @@
 #include "run/verify_report.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <charconv>
 #include <climits>
@@ -26,6 +27,7 @@
 #include "records/run.h"
 #include "platform/ascii.h"
 #include "platform/files.h"
+#include "run/output_files.h"
 #include "platform/paths.h"
 #include "platform/spawn.h"
 #include "platform/window.h"
@@ -330,16 +332,20 @@ std::FILE* open_template() {
 }
 
 // The report could not be written: the box; a report the command line asked for also
-// gets a log line with the NC path, and the replay learns it was not carried out.
+// gets a log line with the NC path, and the replay learns it was not carried out. The
+// cause of the failed file operation follows the message: after ": " on the log line, on a
+// line of its own in the box.
 void show_write_protect(const std::string& path) {
   const char* text = AppState.english_ui ? "Write protect" : "書き込み保護されています";
+  // Both before the log is opened: its open is a file operation of its own.
+  const std::string cause = file_cause_suffix(), box_text = write_protect_text();
   NcRequestOutcome.report_failed = 1;
   if (CommandLineRequest.report_mode > 0) {
     open_log_file();
-    write_log_line((NcSelection.path + " - " + text + " (" + path + ")\n").c_str());
+    write_log_line((NcSelection.path + " - " + text + " (" + path + ")" + cause + "\n").c_str());
     close_log_file();
   }
-  message_box(text, path, MB_OK | MB_TOPMOST);
+  message_box(box_text, path, MB_OK | MB_TOPMOST);
 }
 
 // Opens the temporary file of the report; a missing report folder is made (one level). An
@@ -349,7 +355,10 @@ bool open_report(TempOutput& out, const std::string& path, const std::string& fo
                  int append) {
   if (file_exists(path)) {
     std::FILE* probe = std::fopen(path.c_str(), "ab");
-    if (!probe) return false;
+    if (!probe) {
+      set_last_file_error(errno);
+      return false;
+    }
     std::fclose(probe);
   }
   if (!temp_output_open(out, path)) {
@@ -410,6 +419,7 @@ int write_verify_report(void* main_window, int no_open) {
   const std::string path = verify_report_name();
   // Only the report folder of FIXED is made; an AUTO report lies beside its NC file.
   const std::string folder = o.verify_naming == 2 ? std::string() : o.verify_folder;
+  set_last_file_error(0);  // a cause reported below is this report's own
   TempOutput report;
   if (!open_report(report, path, folder, o.verify_append)) {
     show_write_protect(path);

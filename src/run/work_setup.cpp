@@ -59,14 +59,19 @@ int side_nodes(double low, double high, double pitch) {
 
 // A fitting work without a grid: a request of the command line (its NC data are being
 // selected) gets a log line with the NC path, and the replay learns it was not carried out.
-void report_work_size_failure() {
+// A cause other than the memory (a refused share name) follows the message: after ": " on
+// the log line, on a line of its own in the box.
+void report_work_size_failure(const std::string& cause) {
   NcRequestOutcome.fitting_work_failed = 1;
   if (CommandLineRequest.nc_given) {
     open_log_file();
-    write_log_line((NcSelection.path + " - Memory over! Try again! (Work Size)\n").c_str());
+    write_log_line((NcSelection.path + " - Memory over! Try again! (Work Size)" +
+                    (cause.empty() ? "" : ": " + cause) + "\n")
+                       .c_str());
     close_log_file();
   }
-  message_box("Memory over! Try again!", "Work Size", MB_OK | MB_TOPMOST);
+  message_box(cause.empty() ? "Memory over! Try again!" : "Memory over! Try again!\n" + cause,
+              "Work Size", MB_OK | MB_TOPMOST);
 }
 
 }  // namespace
@@ -161,6 +166,7 @@ int allocate_fitting_work(void* window) {
   b.zmax += double(DefineSettings.work_margin_z);
   BasicModel.display_state = 0;
   bool ok = nx > 0 && ny > 0 && int64_t(nx) * ny <= INT32_MAX;
+  const bool allocating = ok;
   if (ok) {
     w.nx = nx;
     w.ny = ny;
@@ -178,7 +184,7 @@ int allocate_fitting_work(void* window) {
     ok = alloc_work_grid(1) == 1;
   }
   if (!ok) {
-    report_work_size_failure();
+    report_work_size_failure(allocating ? work_grid_failure() : "");
     begin_screen_dc(window);
     fill_view_background();
     end_screen_dc(window);

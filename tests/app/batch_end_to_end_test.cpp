@@ -332,13 +332,15 @@ TEST(BatchEndToEnd, SlotJob) {
        [](const SlotJob& j) {
          EXPECT_EQ(unstamped_lines(j.log()),
                    (std::vector<std::string>{j.where() + "slot.nc",
-                                             "plain/result.dmf - Write Error (Disk Over?)"}));
+                                             "plain/result.dmf - Write Error (Disk Over?)"
+                                             ": Not a directory"}));
          EXPECT_EQ(j.dir.read("plain"), "x");
        }},
       {{"-I", "t.ini", "slot.nc", "-O", "kept.dmf"}, 1,
        [](const SlotJob& j) {
          EXPECT_EQ(unstamped_lines(j.log()),
-                   std::vector<std::string>{"./kept.dmf - Write Error (Disk Over?)"});
+                   std::vector<std::string>{"./kept.dmf - Write Error (Disk Over?)"
+                                            ": Permission denied"});
          EXPECT_EQ(j.dir.read("kept.dmf"), "kept");
        }},
       // A report that cannot be written: logged with the NC path and the report's path;
@@ -347,7 +349,8 @@ TEST(BatchEndToEnd, SlotJob) {
        [](const SlotJob& j) {
          EXPECT_EQ(unstamped_lines(j.log()),
                    std::vector<std::string>{j.where() +
-                                            "slot.nc - 書き込み保護されています (a/b/verify.txt)"});
+                                            "slot.nc - 書き込み保護されています (a/b/verify.txt)"
+                                            ": No such file or directory"});
          EXPECT_FALSE(j.exists("a"));
        }},
       {{"-I", "deep.ini", "slot.nc", "-V5"}, 1,
@@ -358,7 +361,8 @@ TEST(BatchEndToEnd, SlotJob) {
        [](const SlotJob& j) {
          EXPECT_EQ(unstamped_lines(j.log()),
                    std::vector<std::string>{j.where() +
-                                            "slot.nc - 書き込み保護されています (plain/verify.txt)"});
+                                            "slot.nc - 書き込み保護されています (plain/verify.txt)"
+                                            ": Not a directory"});
          EXPECT_EQ(j.dir.read("plain"), "x");
        }},
       {{"-I", "deep.ini", "slot.nc", "-VA", "-X6", "-O", "result.dmf"}, 1,
@@ -366,7 +370,8 @@ TEST(BatchEndToEnd, SlotJob) {
          EXPECT_EQ(unstamped_lines(j.log()),
                    (std::vector<std::string>{
                        j.where() + "slot.nc",
-                       j.where() + "slot.nc - 書き込み保護されています (a/b/verify.txt)"}));
+                       j.where() + "slot.nc - 書き込み保護されています (a/b/verify.txt)"
+                                   ": No such file or directory"}));
          DmfContents d;
          ASSERT_TRUE(read_dmf_file(j.dir.file("result.dmf"), d));
          expect_slot(d);
@@ -375,7 +380,8 @@ TEST(BatchEndToEnd, SlotJob) {
        [](const SlotJob& j) {
          EXPECT_EQ(unstamped_lines(j.log()),
                    (std::vector<std::string>{
-                       j.where() + "slot.nc - 書き込み保護されています (a/b/verify.txt)",
+                       j.where() + "slot.nc - 書き込み保護されています (a/b/verify.txt)"
+                                   ": No such file or directory",
                        j.where() + "slot.nc"}));
          DmfContents d;
          ASSERT_TRUE(read_dmf_file(j.dir.file("result.dmf"), d));
@@ -397,7 +403,8 @@ TEST(BatchEndToEnd, SlotJob) {
        [](const SlotJob& j) {
          EXPECT_EQ(unstamped_lines(j.log()),
                    std::vector<std::string>{j.where() +
-                                            "slot.nc - 書き込み保護されています (a/b/OPTNC.NC)"});
+                                            "slot.nc - 書き込み保護されています (a/b/OPTNC.NC): "
+                                            "No such file or directory"});
          EXPECT_FALSE(j.exists("a"));
          EXPECT_TRUE(j.exists("result.dmf"));
        }},
@@ -435,23 +442,26 @@ TEST(BatchEndToEnd, RunFilesThatCannotBeWritten) {
   const FileCase cases[] = {
       {"pause.ini", "rapid2.nc", "-X6", "", 0, "", "interference.txt"},
       {"pause.ini", "rapid2.nc", "-X6", "interference.txt", 1,
-       " - 書き込み保護されています (interference.txt)", ""},
+       " - 書き込み保護されています (interference.txt): Permission denied", ""},
       {"pause.ini", "rapid2.nc", "-X6f", "interference.txt", 1,
-       " - 書き込み保護されています (interference.txt)", ""},
+       " - 書き込み保護されています (interference.txt): Permission denied", ""},
       {"pause.ini", "rapid2.nc", "-X4", "interference.txt", 255,
-       " - 書き込み保護されています (interference.txt)", ""},
+       " - 書き込み保護されています (interference.txt): Permission denied", ""},
       {"pause.ini", "rapid2.nc", "-X6", "interference2.txt", 1,
-       " - 書き込み保護されています (interference2.txt)", ""},
+       " - 書き込み保護されています (interference2.txt): Permission denied", ""},
       {"limit.ini", "slot.nc", "-X6", "", 0, "", "limitp.txt"},
-      {"limit.ini", "slot.nc", "-X6", "limitp.txt", 1, " - 書き込み保護されています (limitp.txt)",
-       ""},
+      {"limit.ini", "slot.nc", "-X6", "limitp.txt", 1,
+       " - 書き込み保護されています (limitp.txt): Permission denied", ""},
       {"length.ini", "slot.nc", "-X6", "", 0, "", "len/突出し長.txt"},
       {"deeplength.ini", "slot.nc", "-X6", "", 1,
-       " - 書き込み保護されています (a/b/突出し長.txt)", ""},
+       " - 書き込み保護されています (a/b/突出し長.txt)"
+       ": No such file or directory", ""},
       {"deeplength.ini", "slot.nc", "-X4", "", 1,
-       " - 書き込み保護されています (a/b/突出し長.txt)", ""},
+       " - 書き込み保護されています (a/b/突出し長.txt)"
+       ": No such file or directory", ""},
       {"fulllength.ini", "slot.nc", "-X6", "", 1,
-       " - 書き込み保護されています (full/突出し長.txt)", ""},
+       " - 書き込み保護されています (full/突出し長.txt)"
+       ": No space left on device", ""},
   };
   for (const FileCase& c : cases) {
     SCOPED_TRACE(std::string(c.ini) + " " + c.nc + " " + c.mode + " " + c.in_the_way);

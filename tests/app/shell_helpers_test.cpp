@@ -50,13 +50,15 @@ TEST_F(ShellTest, OutputFileCreatesOneMissingFolder) {
   EXPECT_TRUE(SideEffects.boxes.empty());
 }
 
+// The box keeps its text and says why under it.
 TEST_F(ShellTest, OutputFileUnderAMissingParentFailsWithTheBox) {
   std::string folder = dir.file("missing/deeper");
   std::string path = folder + "/r.txt";
   struct {
     int english;
     const char* text;
-  } languages[] = {{1, "Write protect"}, {0, "書き込み保護されています"}};
+  } languages[] = {{1, "Write protect\nNo such file or directory"},
+                   {0, "書き込み保護されています\nNo such file or directory"}};
   for (auto l : languages) {
     side_effects_reset();
     SideEffects.boxes_to_stderr = false;

@@ -234,6 +234,17 @@ TEST_F(WorkDefinitionTest, FailedGridLeavesNoModel) {
     EXPECT_GE(side_effect_event_index("view:work-cell"), 0);
     EXPECT_EQ(side_effect_event_index("sound:play:workset"), -1);
   }
+  // A shared grid refused for its share name: the refusal under the message.
+  reset();
+  make_old_model();
+  DmfDataSettings.share_mode = 1;
+  DmfDataSettings.share_name = "../../etc/x";
+  two_points({0, 0, 0, 10, 10, 5}, 0.5);
+  EXPECT_EQ(captions(), std::vector<std::string>{
+                            "Work Size|Memory over! Try again!\nshared work grid SHARE NAME "
+                            "\"../../etc/x\" refused: only 1 to 35 of A-Z, a-z, 0-9, _ and - "
+                            "are accepted"});
+  EXPECT_EQ(WorkModel.state, 0);
   // The origin-based definition also redraws the Work cell after the failure.
   reset();
   set_work_grid_memory_ceiling(4096);

@@ -353,6 +353,13 @@ TEST_F(SharedGridTest, UnsafeShareNamesAreRefusedWithALogLine) {
     std::fclose(LogFile.stream);
     LogFile.stream = nullptr;
     EXPECT_NE(std::string(text, got).find("SHARE NAME \"" + name + "\""), std::string::npos);
+    // The cause the memory message gives, until the next allocation.
+    EXPECT_EQ(work_grid_failure(), "shared work grid SHARE NAME \"" + name +
+                                       "\" refused: only 1 to 35 of A-Z, a-z, 0-9, _ and - "
+                                       "are accepted");
+    DmfDataSettings.share_mode = 0;
+    EXPECT_EQ(request(30, 20), 1);
+    EXPECT_EQ(work_grid_failure(), "");
   }
   struct stat st {};
   EXPECT_NE(::stat("/dev/shm/x_TOP", &st), 0);

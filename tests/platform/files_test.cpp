@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -186,6 +190,192 @@ TEST(TempOutput, WritesThroughLinksAndKeepsFilesTheUserMayNotWrite) {
   ASSERT_EQ(::stat(dir.file("owned").c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, uid);
   EXPECT_EQ(st.st_gid, gid);
+}
+
+// The temporaries that a save removes before it writes: those of the same file whose
+// process is gone and which no process holds. Everything that is not clearly such a file
+// stays: another file's, a live process's, a locked one, another pattern, a link, a
+// folder, a file with a second name or of another user.
+TEST(TempOutput, RemovesOnlyStaleTemporariesOfTheSameFile) {
+  TempDir dir;
+  dir.write("out.dmf", "old");
+  // A process that has ended, and one that lives until the test ends it.
+  const pid_t ended = ::fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  const pid_t living = ::fork();
+  ASSERT_GE(living, 0);
+  if (living == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  const std::string dead = std::to_string(ended), live = std::to_string(living);
+  const std::string stale = "out.dmf.tmp-" + dead + "-";
+  const std::vector<std::string> files = {
+      stale + "abc123", stale + "ZZZZZZ", "out.dmf.tmp-" + live + "-abc123",
+      "out.dmf.tmp-" + std::to_string(::getpid()) + "-abc123", stale + "locked",
+      "out.dmf.tmpAbC123", stale + "abcde", stale + "abcdefg", stale + "abc_12",
+      "out.dmf.tmp-0" + dead + "-abc123", "out.dmf.tmp-" + dead + "x-abc123",
+      "out.dmf.tmp--abc123", "other.dmf.tmp-" + dead + "-abc123", stale + "hardln", "real",
+      stale + "nobody"};
+  for (const std::string& name : files) dir.write(name, "x");
+  ASSERT_EQ(::link(dir.file(stale + "hardln").c_str(), dir.file("second-name").c_str()), 0);
+  ASSERT_EQ(::symlink("real", dir.file(stale + "linkkk").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir.file(stale + "folder").c_str(), 0700), 0);
+  std::set<std::string> all(files.begin(), files.end());
+  all.insert({"out.dmf", "second-name", stale + "linkkk", stale + "folder"});
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(dir.file(stale + "nobody").c_str(), 65534, 65534), 0);
+  }
+  // A writer whose pid this process cannot see still holds its lock.
+  const int held = ::open(dir.file(stale + "locked").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  EXPECT_EQ(remove_stale_temporaries(dir.file("out.dmf")), root ? 2 : 3);
+  ::close(held);
+  ::kill(living, SIGKILL);
+  ::waitpid(living, nullptr, 0);
+  // Only the stale files of the user's own have gone (as root "nobody" is another user's).
+  std::set<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path))
+    left.insert(e.path().filename().string());
+  std::set<std::string> expected = all;
+  expected.erase(stale + "abc123");
+  expected.erase(stale + "ZZZZZZ");
+  if (!root) expected.erase(stale + "nobody");
+  EXPECT_EQ(left, expected);
+
+  // A save removes them before it writes; it leaves only its own file.
+  std::filesystem::remove(dir.file(stale + "locked"));
+  dir.write(stale + "locked", "x");
+  TempOutput t;
+  ASSERT_EQ(temp_output_open(t, dir.file("out.dmf")), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.file(stale + "locked")));
+  ASSERT_EQ(temp_output_commit(t), 1);
+}
+
+// The private folders of killed runs: removed with their files when the run is gone, no
+// process holds them and they hold nothing but files and pipes of the user's own; anything
+// else stays. The program's own folder carries its pid.
+TEST(PrivateFolder, StaleFoldersOfKilledRunsAreRemoved) {
+  TempDir dir;
+  const pid_t ended = ::fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  const std::string stale = "quarve-" + std::to_string(ended) + "-";
+  auto folder = [&](const std::string& name, mode_t mode) {
+    EXPECT_EQ(::mkdir(dir.file(name).c_str(), 0700), 0);
+    EXPECT_EQ(::chmod(dir.file(name).c_str(), mode), 0);
+    return dir.file(name) + "/";
+  };
+  const std::string gone = folder(stale + "abc123", 0700);
+  dir.write(stale + "abc123/tmp.dmf", "119 MB");
+  ASSERT_EQ(::mkfifo((gone + "editor-link-1").c_str(), 0600), 0);
+  folder(stale + "ZZZZZZ", 0700);  // empty
+  folder(stale + "nested", 0700);
+  folder(stale + "nested/fuzz-run", 0700);
+  folder(stale + "linked", 0700);
+  ASSERT_EQ(::symlink("/etc/passwd", dir.file(stale + "linked/l").c_str()), 0);
+  folder(stale + "opened", 0755);
+  folder(stale + "locked", 0700);
+  folder("quarve-" + std::to_string(::getpid()) + "-abc123", 0700);
+  folder("quarve-abc123", 0700);
+  folder("quarve-test-abc123", 0700);
+  ASSERT_EQ(::symlink(gone.c_str(), dir.file(stale + "symlnk").c_str()), 0);
+  const int held = ::open(dir.file(stale + "locked").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  EXPECT_EQ(remove_stale_private_folders(dir.path), 2);
+  ::close(held);
+  std::set<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path))
+    left.insert(e.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{stale + "nested", stale + "linked", stale + "opened",
+                                         stale + "locked", stale + "symlnk",
+                                         "quarve-" + std::to_string(::getpid()) + "-abc123",
+                                         "quarve-abc123", "quarve-test-abc123"}));
+  EXPECT_TRUE(std::filesystem::exists("/etc/passwd"));
+
+  const std::string own = file_name_of_path(private_temp_folder().substr(
+      0, private_temp_folder().size() - 1));
+  EXPECT_EQ(own.substr(0, own.size() - 6), "quarve-" + std::to_string(::getpid()) + "-");
+}
+
+// The unnamed and the named temporary file alike: synced before the rename, the folder
+// after it, nothing left beside the target; the named one in the folder until the commit.
+TEST(TempOutput, BothKindsOfTemporaryFileAreSyncedAndRenamed) {
+  for (bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named" : "unnamed");
+    TempDir dir;
+    files_reset_write_seam();
+    files_force_named_temporaries(named);
+    TempOutput t;
+    ASSERT_EQ(temp_output_open(t, dir.file("out")), 1);
+    EXPECT_EQ(t.temp_path.empty(), !named);
+    size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path)) {
+      EXPECT_EQ(e.path().string(), t.temp_path);
+      ++entries;
+    }
+    EXPECT_EQ(entries, named ? 1u : 0u);
+    std::fputs("new", t.file);
+    ASSERT_EQ(temp_output_commit(t), 1);
+    EXPECT_EQ(dir.read("out"), "new");
+    EXPECT_EQ(FileWriteSeam.file_syncs, 1);
+    EXPECT_EQ(FileWriteSeam.folder_syncs, 1);
+    entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path)) {
+      (void)e;
+      ++entries;
+    }
+    EXPECT_EQ(entries, 1u);
+  }
+  // The other writers' own steps: a rename syncs its folder, a stream written in place is
+  // synced on its close.
+  TempDir dir;
+  files_reset_write_seam();
+  dir.write("a", "x");
+  ASSERT_EQ(rename_file(dir.file("a"), dir.file("b")), 1);
+  EXPECT_EQ(FileWriteSeam.folder_syncs, 1);
+  std::FILE* f = std::fopen(dir.file("log").c_str(), "a");
+  ASSERT_NE(f, nullptr);
+  std::fputs("line\n", f);
+  EXPECT_EQ(close_synced(f), 1);
+  EXPECT_EQ(FileWriteSeam.file_syncs, 1);
+  EXPECT_EQ(dir.read("log"), "line\n");
+  files_reset_write_seam();
+}
+
+// Why an output failed, for the writers' messages: the errno of the failed step, in
+// English, and 0 again once an output opens.
+TEST(TempOutput, TheLastFailureKeepsItsCause) {
+  TempDir dir;
+  TempOutput t;
+  EXPECT_EQ(temp_output_open(t, dir.file("none/out")), 0);
+  EXPECT_EQ(last_file_error(), ENOENT);
+  ASSERT_EQ(::symlink("b", dir.file("a").c_str()), 0);
+  ASSERT_EQ(::symlink("a", dir.file("b").c_str()), 0);
+  EXPECT_EQ(temp_output_open(t, dir.file("a")), 0);
+  EXPECT_EQ(last_file_error(), ELOOP);
+  ASSERT_EQ(temp_output_open(t, dir.file("out")), 1);
+  EXPECT_EQ(last_file_error(), 0);
+  files_inject_commit_failures(1, ENOSPC);
+  EXPECT_EQ(temp_output_commit(t), 0);
+  EXPECT_EQ(last_file_error(), ENOSPC);
+  files_reset_write_seam();
+  FileWriteSeam.fail_errno = EDQUOT;
+  EXPECT_EQ(write_file_replacing(dir.file("out"), "abc", 3), 0);
+  EXPECT_EQ(last_file_error(), EDQUOT);
+  files_reset_write_seam();
+  EXPECT_EQ(file_error_text(ENOSPC), "No space left on device");
+  EXPECT_EQ(file_error_text(EACCES), "Permission denied");
+  EXPECT_EQ(file_error_text(0), "");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out")));
 }
 
 TEST(NoCaseLookup, ExactThenAnyCase) {

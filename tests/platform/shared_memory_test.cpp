@@ -75,8 +75,11 @@ TEST(SharedMemory, GrowsASmallerObjectAndNeverShrinks) {
 TEST(SharedMemory, RefusesBadNamesAndSizes) {
   SharedMemory m;
   std::string error;
-  for (const char* name : {"", "x", "/", "/a/b", "/../x", "/a b"})
+  // A refused name says what a name may be, never a system error of the open.
+  for (const char* name : {"", "x", "/", "/a/b", "/../x", "/a b"}) {
     EXPECT_EQ(shared_memory_open(name, 16, m, &error), 0) << name;
+    EXPECT_EQ(error, "not a name of \"/\" and 1 to 47 of A-Z, a-z, 0-9, _ and -") << name;
+  }
   EXPECT_EQ(shared_memory_open("/" + std::string(48, 'x'), 16, m), 0);
   EXPECT_EQ(shared_memory_open(unique_name("z"), 0, m, &error), 0);
   EXPECT_EQ(m.view, nullptr);

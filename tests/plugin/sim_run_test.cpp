@@ -667,7 +667,7 @@ TEST_F(SimRunTest, LoaderPluginSwing) {
     load(kCmdLoadSwing, "w.tld");
     files_reset_write_seam();
     ASSERT_EQ(SideEffects.boxes.size(), 1u);
-    EXPECT_EQ(SideEffects.boxes[0].text, text);
+    EXPECT_EQ(SideEffects.boxes[0].text, std::string(text) + "\n" + file_error_text(error));
     EXPECT_EQ(SideEffects.boxes[0].caption, caption);
     EXPECT_TRUE(grid() == plain);
     EXPECT_FALSE(file_exists(temp_dmf_path()));

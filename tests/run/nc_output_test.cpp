@@ -289,7 +289,7 @@ TEST_F(NcOutputTest, AFileThatCannotBeWrittenIsOffAndLeavesTheOldOne) {
   open_nc_outputs();
   EXPECT_EQ(NcOutputState.opt_nc_file, nullptr);
   ASSERT_EQ(SideEffects.boxes.size(), 1u);
-  EXPECT_EQ(SideEffects.boxes[0].text, "Write protect");
+  EXPECT_EQ(SideEffects.boxes[0].text, "Write protect\nNo such file or directory");
   g92(0, 0, 0);
   step(2, 1, 500, {1, 0, 0}, 0, 1);
   close_nc_outputs();

@@ -174,7 +174,7 @@ TEST_F(RunStartTest, UnopenableRequiredLengthFileEndsCleanly) {
   EXPECT_EQ(RunState.end_reason, END_NORMAL);
   EXPECT_EQ(RequiredLengthFile.file, nullptr);
   ASSERT_EQ(SideEffects.boxes.size(), 1u);
-  EXPECT_EQ(SideEffects.boxes[0].text, "Write protect");
+  EXPECT_EQ(SideEffects.boxes[0].text, "Write protect\nNo such file or directory");
   EXPECT_EQ(SideEffects.boxes[0].caption, dir->file("no/such/length.txt"));
   EXPECT_TRUE(SideEffects.spawns.empty());
 }

@@ -96,16 +96,17 @@ TEST_F(StrokeNcTest, NoPointsWritesNoFile) {
 TEST_F(StrokeNcTest, AFailedWriteKeepsTheOldFileAndSaysWriteProtect) {
   dir.write("stroke.nc", "old\n");
   record({{{1.0f, 1.0f, 1.0f}}});
-  files_inject_commit_failures(1);
+  files_inject_commit_failures(1, ENOSPC);
   EXPECT_EQ(write_paint_path_nc(), 0);
   EXPECT_EQ(dir.read("stroke.nc"), "old\n");
   ASSERT_EQ(SideEffects.boxes.size(), 1u);
-  EXPECT_EQ(SideEffects.boxes[0].text, "書き込み保護されています");
+  EXPECT_EQ(SideEffects.boxes[0].text, "書き込み保護されています\nNo space left on device");
   EXPECT_EQ(SideEffects.boxes[0].caption, dir.file("stroke.nc"));
-  // A folder that does not exist: the same box, nothing created.
+  // A folder that does not exist: the same box with its own cause, nothing created.
   NcOutputState.stroke_nc_path = dir.file("none/stroke.nc");
   EXPECT_EQ(write_paint_path_nc(), 0);
-  EXPECT_EQ(SideEffects.boxes.size(), 2u);
+  ASSERT_EQ(SideEffects.boxes.size(), 2u);
+  EXPECT_EQ(SideEffects.boxes[1].text, "書き込み保護されています\nNo such file or directory");
 }
 
 TEST_F(StrokeNcTest, PaintPathOutputAsksInTheNcFolderAndCancelWritesNothing) {

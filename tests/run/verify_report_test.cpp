@@ -2,6 +2,7 @@
 // hand (tests/fixtures/run/verify/README.txt), the keyword edge forms, the fixed report in
 // both languages, the report's name, folder and create modes, and a report onto a link or a
 // file the user may not write. Every test runs in its own current folder.
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "platform/spawn.h"
 #include "records/config_defs.h"
 #include "records/config_tools.h"
+#include "platform/files.h"
 #include "run/verify_report.h"
 #include "run_fixture.h"
 #include "support/address_room.h"
@@ -259,7 +261,7 @@ TEST_F(VerifyReportTest, FoldersAndCreateModes) {
   AppState.english_ui = 1;
   EXPECT_EQ(write_verify_report(nullptr, 0), 0);
   ASSERT_EQ(SideEffects.boxes.size(), 1u);
-  EXPECT_EQ(SideEffects.boxes[0].text, "Write protect");
+  EXPECT_EQ(SideEffects.boxes[0].text, "Write protect\nNo such file or directory");
   EXPECT_EQ(SideEffects.boxes[0].caption, "no/rep/verify.txt");
   EXPECT_FALSE(std::filesystem::exists(dir->file("no")));
   EXPECT_EQ(side_effect_event_index("open:no/rep/verify.txt"), -1);
@@ -269,7 +271,7 @@ TEST_F(VerifyReportTest, FoldersAndCreateModes) {
 }
 
 // The report writes where its name points: through a link to the file it names, in NEW
-// and APPEND mode; a report the user may not write is kept ("Write protect").
+// and APPEND mode; a report the user may not write is kept ("Write protect", and why).
 TEST_F(VerifyReportTest, WritesThroughLinksAndKeepsReportsTheUserMayNotWrite) {
   dir->write("verify_form.def", "L=$LINES\n");
   AppState.english_ui = 1;
@@ -289,12 +291,59 @@ TEST_F(VerifyReportTest, WritesThroughLinksAndKeepsReportsTheUserMayNotWrite) {
         EXPECT_EQ(result, 0);
         std::vector<std::string> texts;
         for (const BoxRecord& b : SideEffects.boxes) texts.push_back(b.text);
-        EXPECT_EQ(texts, std::vector<std::string>{"Write protect"});
+        EXPECT_EQ(texts, std::vector<std::string>{"Write protect\nPermission denied"});
       } else {
         EXPECT_EQ(result, 1);
         EXPECT_EQ(written, append ? "oldL=      42\n" : "L=      42\n");
       }
     }
+}
+
+// A report that cannot be written keeps "Write protect" and says why: under it in the box,
+// after the report's path on the log line of a report the command line asked for; the old
+// report stays as it was.
+TEST_F(VerifyReportTest, AReportThatCannotBeWrittenSaysWhy) {
+  dir->write("verify_form.def", "L=$LINES\n");
+  AppState.english_ui = 1;
+  CommandLineRequest.report_mode = 5;
+  struct Case {
+    const char* name;
+    void (*prepare)(const TempDir&);
+    const char* cause;
+  } cases[] = {
+      {"a full disk", [](const TempDir&) { files_inject_commit_failures(1, ENOSPC); },
+       "No space left on device"},
+      {"a loop of links",
+       [](const TempDir& d) {
+         std::filesystem::remove(d.file("verify.txt"));
+         std::filesystem::create_symlink("loop", d.file("verify.txt"));
+         std::filesystem::create_symlink("verify.txt", d.file("loop"));
+       },
+       "Too many levels of symbolic links"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    side_effects_reset();
+    SideEffects.boxes_to_stderr = false;
+    std::filesystem::remove(dir->file("quarve.log"));
+    dir->write("verify.txt", "old");
+    c.prepare(*dir);
+    EXPECT_EQ(write_verify_report(nullptr, 1), 0);
+    files_inject_commit_failures(0);
+    ASSERT_EQ(SideEffects.boxes.size(), 1u);
+    EXPECT_EQ(SideEffects.boxes[0].text, std::string("Write protect\n") + c.cause);
+    EXPECT_EQ(SideEffects.boxes[0].caption, "verify.txt");
+    const std::string log = dir->read("quarve.log");
+    EXPECT_EQ(log.substr(log.find("part.nc")),
+              std::string("part.nc - Write protect (verify.txt): ") + c.cause + "\n");
+    if (!std::filesystem::is_symlink(dir->file("verify.txt"))) {
+      EXPECT_EQ(dir->read("verify.txt"), "old");
+    }
+    for (const auto& e : std::filesystem::directory_iterator(dir->path))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    std::filesystem::remove(dir->file("loop"));
+    std::filesystem::remove(dir->file("verify.txt"));
+  }
 }
 
 TEST_F(VerifyReportTest, TemplateFromTheCurrentFolderBeforeTheProgramFolder) {

@@ -12,6 +12,8 @@
 #include "platform/window.h"
 #include "records/workfile.h"
 #include "records/run.h"
+#include "records/config_settings.h"
+#include "records/app_command_line.h"
 #include "records/view.h"
 #include "records/view_draw.h"
 #include "engine/work_grid.h"
@@ -236,6 +238,36 @@ TEST_F(WorkSetupTest, MemoryOverFillsTheViewWithTheBackground) {
   destroy_window(window);
   ScreenSurfaceOf = saved;
   delete_gdi_resources();
+}
+
+// A fitting work whose shared grid is refused for its share name: the memory message with
+// the refused name after it, in the box and on the log line of a command-line request.
+TEST_F(WorkSetupTest, ARefusedShareNameIsSaidAfterTheMemoryMessage) {
+  side_effects_reset();
+  SideEffects.boxes_to_stderr = false;
+  DmfDataSettings.share_mode = 1;
+  DmfDataSettings.share_name = "../../etc/x";
+  CommandLineRequest.nc_given = 1;
+  const std::string cause =
+      "shared work grid SHARE NAME \"../../etc/x\" refused: only 1 to 35 of A-Z, a-z, 0-9, _ "
+      "and - are accepted";
+  EXPECT_EQ(define_fitting_work("%\nG90 G00 X0 Y0 Z20.\nG01 X10. Y5. Z-2. F100\nM30\n%\n"), 0);
+  ASSERT_EQ(SideEffects.boxes.size(), 1u);
+  EXPECT_EQ(SideEffects.boxes[0].caption, "Work Size");
+  EXPECT_EQ(SideEffects.boxes[0].text, "Memory over! Try again!\n" + cause);
+  const std::string log = dir->read("quarve.log");
+  EXPECT_EQ(log.substr(log.find("t.nc")),
+            "t.nc - Memory over! Try again! (Work Size): " + cause + "\n");
+  EXPECT_EQ(NcRequestOutcome.fitting_work_failed, 1);
+  // Memory alone: the message as it was.
+  side_effects_reset();
+  SideEffects.boxes_to_stderr = false;
+  DmfDataSettings.share_mode = 0;
+  set_work_grid_memory_ceiling(1024);
+  EXPECT_EQ(define_fitting_work("%\nG90 G00 X0 Y0 Z20.\nG01 X10. Y5. Z-2. F100\nM30\n%\n"), 0);
+  set_work_grid_memory_ceiling(0);
+  ASSERT_EQ(SideEffects.boxes.size(), 1u);
+  EXPECT_EQ(SideEffects.boxes[0].text, "Memory over! Try again!");
 }
 
 TEST_F(WorkSetupTest, ReportAfterTheCheck) {

@@ -2,8 +2,17 @@
 // the process can have refused before anything changes, saves through links and onto
 // files the user may not write, the write seams (a full disk, no memory, short writes), the names and kinds of the load, the
 // tool placement, the undo copy and the redraw, and the save's names, types and messages.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <limits>
 
 #include "fuzz/load_entry.h"
@@ -16,6 +25,7 @@
 #include "workfile/work_swing.h"
 #include "workfile/work_file_fixture.h"
 #include "records/run.h"
+#include "records/run_codes.h"
 #include "records/config_settings.h"
 #include "records/view.h"
 
@@ -333,7 +343,8 @@ TEST_F(WorkFileTest, WriteSeams) {
     EXPECT_EQ(command_line_save(dir.file(c.file)), c.result);
     ASSERT_EQ(SideEffects.boxes.size(), 1u);
     EXPECT_EQ(SideEffects.boxes[0].caption, c.caption);
-    EXPECT_EQ(SideEffects.boxes[0].text, c.text);
+    EXPECT_EQ(SideEffects.boxes[0].text,
+              std::string(c.text) + "\n" + dir.file(c.file) + ": " + file_error_text(c.fail_errno));
     EXPECT_EQ(WorkSave.result, c.result);
     EXPECT_EQ(read_file_bytes(dir.file(c.file)), std::string(c.file) == "t.dmf" ? old : "old packed");
     EXPECT_FALSE(file_exists(temp_dmf_path()));
@@ -346,6 +357,203 @@ TEST_F(WorkFileTest, WriteSeams) {
   EXPECT_EQ(command_line_save(target), 0);
   EXPECT_EQ(box_captions(), std::vector<std::string>{"Disk Over?"});
   EXPECT_EQ(read_file_bytes(target), old);
+}
+
+// A save that fails keeps its message and says why: the system's text for the cause after
+// the box's text (a line of its own with the output's name) and after the text and caption
+// kept for the log, in English whatever the locale.
+TEST_F(WorkFileTest, AFailedSaveSaysWhy) {
+  struct Case {
+    const char* name;
+    std::function<void(const TempDir&)> prepare;
+    const char* output;  // in the folder
+    const char* cause;
+    bool root_writes;  // root may write it all the same: skipped as root
+  };
+  const std::vector<Case> cases = {
+      {"a loop of links",
+       [](const TempDir& d) {
+         ASSERT_EQ(::symlink("b.dmf", d.file("a.dmf").c_str()), 0);
+         ASSERT_EQ(::symlink("a.dmf", d.file("b.dmf").c_str()), 0);
+       },
+       "a.dmf", "Too many levels of symbolic links", false},
+      {"a file without its owner's write bit",
+       [](const TempDir& d) { prepare_save_target(d, "r.dmf", SaveTarget::read_only); },
+       "r.dmf", "Permission denied", false},
+      {"a folder the user may not write",
+       [](const TempDir& d) {
+         ASSERT_EQ(::mkdir(d.file("ro").c_str(), 0555), 0);
+       },
+       "ro/w.dmf", "Permission denied", true},
+      {"a missing folder", [](const TempDir&) {}, "none/w.dmf", "No such file or directory",
+       false},
+      {"a file in place of the folder", [](const TempDir& d) { d.write("plain", "x"); },
+       "plain/w.dmf", "Not a directory", false},
+      {"a full disk", [](const TempDir&) {
+         FileWriteSeam.fail_errno = ENOSPC;
+         FileWriteSeam.fail_after_bytes = 100;
+       },
+       "full.dmf", "No space left on device", false},
+      {"a full disk, compressed", [](const TempDir&) {
+         FileWriteSeam.fail_errno = ENOSPC;
+         FileWriteSeam.fail_after_bytes = 100;
+       },
+       "full.dmfz", "No space left on device", false},
+  };
+  // The system's texts are English under any locale the messages are shown in.
+  const char* const locale = std::setlocale(LC_ALL, "de_DE.UTF-8");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.root_writes && ::geteuid() == 0) continue;
+    TempDir folder;
+    reset_work_file_records();
+    make_old_model();
+    c.prepare(folder);
+    const std::string out = folder.file(c.output);
+    EXPECT_EQ(command_line_save(out), 0);
+    files_reset_write_seam();
+    ASSERT_EQ(SideEffects.boxes.size(), 1u);
+    EXPECT_EQ(SideEffects.boxes[0].caption, "Disk Over?");
+    EXPECT_EQ(SideEffects.boxes[0].text, "Write Error\n" + out + ": " + c.cause);
+    EXPECT_EQ(WorkSave.failure, std::string("Write Error (Disk Over?): ") + c.cause);
+    ::chmod(folder.file("ro").c_str(), 0755);
+  }
+  if (locale) std::setlocale(LC_ALL, "C");
+
+  // A failure without a file's cause keeps the bare message; a cause is never one left
+  // by an earlier save.
+  reset_work_file_records();
+  make_old_model();
+  CompressionApiState.available = 0;
+  EXPECT_EQ(command_line_save(dir.file("x.dmfz")), -99);
+  ASSERT_EQ(SideEffects.boxes.size(), 1u);
+  EXPECT_EQ(SideEffects.boxes[0].text, "Please run on Windows 8 or later.");
+  EXPECT_EQ(WorkSave.failure, "Please run on Windows 8 or later. (Compress DMF?)");
+}
+
+// A save killed while it writes leaves the folder as it was: the old file whole and no
+// temporary file. Where the file system takes no unnamed files the temporary one a killed
+// save leaves has the dead process's number in its name, and the next save onto the same
+// file removes it.
+TEST_F(WorkFileTest, AKilledSaveLeavesTheOldFile) {
+  // A work of about 9 MB at level 3; the child stops itself after its first 2 MB.
+  make_work(1000, 1000, 0.1, 0, 0, -5, [](int i) { return float(i % 977) * 0.01f; },
+            [](int i) { return uint8_t(i); }, [](int i) { return i; });
+  DmfDataSettings.save_level = 3;
+  const std::string target = dir.file("out.dmf");
+  dir.write("out.dmf", "old");
+  auto names = [&] {
+    std::vector<std::string> n;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path))
+      n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+  };
+  for (bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named temporary file" : "unnamed temporary file");
+    files_reset_write_seam();
+    files_force_named_temporaries(named);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      FileWriteSeam.after_write = [](const FileWriteSeamRecord& s) {
+        if (s.written_bytes >= (int64_t(2) << 20)) ::raise(SIGSTOP);
+      };
+      command_line_save(target);
+      ::_exit(3);  // the save ended without being stopped
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    const std::string temp = "out.dmf.tmp-" + std::to_string(child) + "-";
+    std::vector<std::string> during = names();
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(dir.read("out.dmf"), "old");
+    const std::vector<std::string> after = names();
+    EXPECT_EQ(after, during);
+    if (!named) {
+      EXPECT_EQ(after, std::vector<std::string>{"out.dmf"});
+      continue;
+    }
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[1].substr(0, temp.size()), temp);
+    EXPECT_EQ(after[1].size(), temp.size() + 6);
+    // The next save: the dead process's file goes, the new work is written.
+    ASSERT_EQ(command_line_save(target), 1);
+    EXPECT_EQ(names(), std::vector<std::string>{"out.dmf"});
+    EXPECT_EQ(read_file_bytes(target).size(), 156u + 9u * 1000000u + 12u);
+  }
+  files_reset_write_seam();
+}
+
+// A save reaches the disk before it replaces the old file: the file is synced before the
+// rename and the folder after it, on both kinds of temporary file.
+TEST_F(WorkFileTest, ASaveIsSyncedBeforeItsRename) {
+  make_old_model();
+  for (bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named temporary file" : "unnamed temporary file");
+    files_reset_write_seam();
+    files_force_named_temporaries(named);
+    ASSERT_EQ(command_line_save(dir.file("s.dmf")), 1);
+    EXPECT_EQ(FileWriteSeam.file_syncs, 1);
+    EXPECT_EQ(FileWriteSeam.folder_syncs, 1);
+    // A failed sync is no failed save to them: the commit that fails syncs nothing.
+    files_reset_write_seam();
+    files_force_named_temporaries(named);
+    files_inject_commit_failures(1);
+    EXPECT_EQ(command_line_save(dir.file("s.dmf")), 0);
+    EXPECT_EQ(FileWriteSeam.file_syncs, 0);
+    EXPECT_EQ(FileWriteSeam.folder_syncs, 0);
+  }
+  files_reset_write_seam();
+}
+
+// A load whose grid cannot be had in share mode because the share name is refused: the
+// memory message and the refused name after it; a later refusal for memory alone has no
+// cause.
+TEST_F(WorkFileTest, ARefusedShareNameIsTheCauseOfTheMemoryMessage) {
+  // A uniform file of 30000 by 30000 nodes, for a refusal before any grid is asked for.
+  make_work(4, 3, 1.0, 0, 0, -5, [](int) { return 2.0f; }, nullptr, nullptr, 1);
+  ASSERT_EQ(command_line_save(dir.file("big.dmf")), 1);
+  std::string big = read_file_bytes(dir.file("big.dmf"));
+  put_field<int32_t>(big, 112, 30000);
+  put_field<int32_t>(big, 116, 30000);
+  dir.write("big.dmf", big);
+  reset_work_file_records();
+  DmfDataSettings.share_mode = 1;
+  DmfDataSettings.share_name = "../../etc/x";
+  WorkBox = {0, 0, 0, 10, 10, 1};
+  DefineSettings.work_pitch = 1.0;
+  EXPECT_EQ(command_line_load(""), 0);
+  ASSERT_EQ(box_captions(), std::vector<std::string>{"Work Size"});
+  EXPECT_EQ(SideEffects.boxes[0].text,
+            "Memory over! Try again!\nshared work grid SHARE NAME \"../../etc/x\" refused: "
+            "only 1 to 35 of A-Z, a-z, 0-9, _ and - are accepted");
+  // Logged in a logged request, with the cause after the caption.
+  side_effects_reset();
+  SideEffects.boxes_to_stderr = false;
+  OutputDataSettings.log_folder = dir.path;
+  CommandLineRequest.run_mode = kLoggedRunRequest;
+  EXPECT_EQ(command_line_load(""), 0);
+  EXPECT_TRUE(SideEffects.boxes.empty());
+  const std::string log = dir.read("quarve.log");
+  EXPECT_NE(log.find(" - Memory over! Try again! (Work Size): shared work grid SHARE NAME "
+                     "\"../../etc/x\" refused: only 1 to 35 of A-Z, a-z, 0-9, _ and - are "
+                     "accepted\n"),
+            std::string::npos)
+      << log;
+  CommandLineRequest.run_mode = 0;
+  // Refused for its size before any grid is asked for: no cause is carried over.
+  side_effects_reset();
+  SideEffects.boxes_to_stderr = false;
+  set_work_grid_memory_ceiling(1 << 20);
+  EXPECT_EQ(command_line_load(dir.file("big.dmf")), 0);
+  set_work_grid_memory_ceiling(0);
+  ASSERT_EQ(box_captions(), std::vector<std::string>{"Work Size"});
+  EXPECT_EQ(SideEffects.boxes[0].text, "Memory over! Try again!");
 }
 
 // Every save writes where the name points: through a link to the file it names, and not

@@ -85,7 +85,7 @@ int qt_pages(const PrintSettings& s, const std::string& document, const Surface&
   if (s.to_pdf) {
     if (s.pdf_path.empty()) return 0;
     TempOutput out;
-    if (!temp_output_open(out, s.pdf_path)) return 0;
+    if (!temp_output_open_named(out, s.pdf_path)) return 0;
     std::fclose(out.file);
     temp = out.temp_path;
     target = out.target;  // through a link to the file it names
