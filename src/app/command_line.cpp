@@ -15,6 +15,7 @@
 #include "config/tokens.h"
 #include "engine/outbound.h"
 #include "platform/file_utilities.h"
+#include "platform/paths.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
 #include "records/config_defs.h"
@@ -68,27 +69,49 @@ std::string read_name(const std::string& t, size_t& i, bool stop_at_comma, bool*
   return name;
 }
 
-// The first digit, "-" or "." at or after the cursor, not past the next option; the value
-// 0 when there is none (the cursor then stays).
-double read_number(const std::string& t, size_t& i, bool* found = nullptr) {
+// The length of the decimal number at t[at]: an optional sign, digits with an optional
+// point, an optional exponent; 0 when none stands there.
+size_t decimal_length(const std::string& t, size_t at) {
+  auto digit = [&t](size_t p) {
+    return p < t.size() && std::isdigit(static_cast<unsigned char>(t[p]));
+  };
+  size_t p = at;
+  if (p < t.size() && (t[p] == '+' || t[p] == '-')) ++p;
+  size_t digits = 0;
+  for (; digit(p); ++p) ++digits;
+  if (p < t.size() && t[p] == '.')
+    for (++p; digit(p); ++p) ++digits;
+  if (digits == 0) return 0;
+  if (p < t.size() && (t[p] == 'e' || t[p] == 'E')) {
+    size_t q = p + 1;
+    if (q < t.size() && (t[q] == '+' || t[q] == '-')) ++q;
+    if (digit(q)) {
+      while (digit(q)) ++q;
+      p = q;
+    }
+  }
+  return p - at;
+}
+
+// The number at the cursor, after blanks. Missing (the text ends or the next option begins
+// there): 0, *found false, the cursor stays. Text that is no decimal number ("abc", "inf",
+// "nan"), or a number that runs on into more than a blank when whole_word: NaN, which no
+// range holds, so the option is refused; the cursor then passes the word.
+double read_number(const std::string& t, size_t& i, bool* found = nullptr,
+                   bool whole_word = true) {
   size_t j = i;
-  while (j < t.size() && !option_starts_at(t, j)) {
-    const char c = t[j];
-    if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.') break;
-    ++j;
-  }
+  skip_blanks(t, j);
   if (found) *found = false;
-  if (j >= t.size() || option_starts_at(t, j)) return 0.0;
-  const char* start = t.c_str() + j;
-  char* end = nullptr;
-  const double v = std::strtod(start, &end);
-  if (end == start) {
-    i = j + 1;
-    return 0.0;
-  }
+  if (j >= t.size() || option_starts_at(t, i)) return 0.0;
   if (found) *found = true;
-  i = j + size_t(end - start);
-  return v;
+  const size_t n = decimal_length(t, j);
+  if (n == 0 || (whole_word && j + n < t.size() && !is_blank(t[j + n]))) {
+    i = j;
+    skip_word(t, i);
+    return std::nan("");
+  }
+  i = j + n;
+  return std::strtod(t.substr(j, n).c_str(), nullptr);
 }
 
 // Where the option being read begins (its "-"): the start of its text in a refusal.
@@ -295,11 +318,19 @@ void read_output(const std::string& t, size_t& i) {
     cut(2);
   } else if (const int slot = saver_slot_of(name); slot >= 0) {
     CommandLineRequest.output_type = 7 + slot;  // a saver plug-in's own format
-  } else if (!ends_with_nocase(name, ".DMF") && !ends_with_nocase(name, ".DMFZ") &&
-             !ends(",b2") && !ends(",b") && !ends(",z")) {
-    name += ".DMF";
   }
+  CommandLineRequest.output_written = name;
+  CommandLineRequest.output_option = option_text(t, i);
+  if (CommandLineRequest.output_type == 1 && !ends_with_nocase(name, ".DMF") &&
+      !ends_with_nocase(name, ".DMFZ") && !ends(",b2") && !ends(",b") && !ends(",z"))
+    name += ".DMF";
   CommandLineRequest.output_file = name;
+  // A name without a file name of its own would be saved as ".DMF" or "outdir/.DMF".
+  const std::string written = CommandLineRequest.output_written;
+  const std::string leaf = written.substr(written.find_last_of('/') + 1);
+  if (written.empty()) refuse(t, i, "the output file name is empty");
+  else if (leaf.empty() || leaf == "." || leaf == "..")
+    refuse(t, i, "the output file name has no file name");
 }
 
 void read_work_option(const std::string& t, size_t& i) {
@@ -383,9 +414,14 @@ void read_run_suffix(const std::string& t, size_t& i, int mode) {
   CommandLineRequestRecord& r = CommandLineRequest;
   int& no_open = mode >= kLoggedRunRequest ? r.no_open_logs : r.no_open_results;
   auto sim = [&](const std::string& rest) {
-    // "s1" to "s3"; an "s" alone counts only with a blank after it.
+    // "s1" to "s3"; an "s" alone counts only with a blank after it. Another slot number
+    // would run without the simulator asked for: refused.
     if (rest.size() == 1 && rest[0] >= '1' && rest[0] <= '3') return rest[0] - '0';
     if (rest.empty() && followed_by_blank) return 1;
+    if (!rest.empty() && std::all_of(rest.begin(), rest.end(), [](char c) {
+          return std::isdigit(static_cast<unsigned char>(c)) != 0;
+        }))
+      refuse(t, i, "the simulator slot must be 1, 2 or 3");
     return 0;
   };
   if (s.empty()) return;
@@ -418,7 +454,11 @@ void read_difference(const std::string& t, size_t& i) {
     DefineSettings.difference_area = t[i] == '+' ? 1 : -1;
     ++i;
   }
-  const double margin = read_number(t, i);
+  // The margin runs on into the direction letter; the letter at once is a margin of 0.
+  size_t at = i;
+  skip_blanks(t, at);
+  const char first = upper_at(t, at);
+  const double margin = first == 'H' || first == 'N' ? 0.0 : read_number(t, i, nullptr, false);
   if (accepted(t, i, margin, kLengthRange, "the difference margin"))
     DefineSettings.difference_margin = margin;
   DefineSettings.difference_offset = 0.0;
@@ -478,6 +518,11 @@ void read_x_option(const std::string& t, size_t& i) {
     skip_word(t, i);
     return;
   }
+  if (c == '8' || c == '9') {
+    refuse(t, i, "the run must lie from 0 to 7");
+    skip_word(t, i);
+    return;
+  }
   AppState.batch_mode = c == 'O' || c == 'A' || c == 'M' || c == 'R' || c == 'P' || c == 'D'
                             ? 1 : AppState.batch_mode;
   if (c == 'O') {
@@ -488,15 +533,21 @@ void read_x_option(const std::string& t, size_t& i) {
     if (k == 'Z') kind = v == '2' ? 12 : 11;
     else if (k == 'N') kind = v == '2' ? 2 : v == '3' ? 3 : 1;
     else if (k == 'H') kind = v == '2' ? 22 : v == '3' ? 23 : 21;
-    if (kind) i += (kind % 10 == 1) ? 1 : 2;
+    if (!kind) {
+      // Without its kind the edit would save the work unedited.
+      refuse(t, i, "the offset kind must be Z, Z2, N, N2, N3, H, H2 or H3");
+      skip_word(t, i);
+      return;
+    }
+    i += (kind % 10 == 1) ? 1 : 2;
     CommandLineRequest.offset_kind = kind;
     bool found = false;
     const double value = read_number(t, i, &found);
-    if (kind && !found) {
+    if (!found) {
       refuse(t, i, "the offset value is missing");
     } else if (accepted(t, i, value, kLengthRange, "the offset value")) {
       // An offset of 0 (as the float it is kept in) would edit nothing.
-      if (kind && float(value) == 0.0f) refuse(t, i, "an offset value of 0 edits nothing");
+      if (float(value) == 0.0f) refuse(t, i, "an offset value of 0 edits nothing");
       else DefineSettings.offset_value = float(value);
     }
     skip_word(t, i);
@@ -507,6 +558,7 @@ void read_x_option(const std::string& t, size_t& i) {
       CommandLineRequest.merge_keep = k == 'H' ? 1 : -1;
       CommandLineRequest.merge_file = find_file_any_case(read_work_file_argument(t, &i));
     } else {
+      refuse(t, i + 1, "the merge must be H or L");
       skip_word(t, i);
     }
   } else if (c == 'M') {
@@ -519,11 +571,16 @@ void read_x_option(const std::string& t, size_t& i) {
       double* dest = k == 'S' ? WorkEditSettings.shift : WorkEditSettings.position;
       if (accepted(t, i, v, 3, kLengthRange, k == 'S' ? "the shift" : "the position"))
         for (int a = 0; a < 3; ++a) dest[a] = v[a];
+    } else {
+      refuse(t, i + 1, "the move must be S or O");
     }
     skip_word(t, i);
   } else if (c == 'R') {
     const char k = i + 1 < t.size() ? t[i + 1] : 0;
-    if (k >= '1' && k <= '5') CommandLineRequest.rotate_mode = k - '0';
+    if (k >= '1' && k <= '5' && !std::isdigit(static_cast<unsigned char>(upper_at(t, i + 2))))
+      CommandLineRequest.rotate_mode = k - '0';
+    else
+      refuse(t, i + 1, "the rotation must be 1, 2, 3, 4 or 5");
     skip_word(t, i);
   } else if (c == 'P') {
     const char k = upper_at(t, i + 1);
@@ -531,6 +588,8 @@ void read_x_option(const std::string& t, size_t& i) {
     else if (k == 'C') CommandLineRequest.paint_mode = 2;
     else if (((k >= '1' && k <= '7') || k == 'A') && upper_at(t, i + 2) == 'C')
       CommandLineRequest.pen_to_remove = k == 'A' ? 8 : k - '0';
+    else
+      refuse(t, i + 1, "the paint edit must be P, C, 1C to 7C or AC");
     skip_word(t, i);
   } else if (c == 'D') {
     ++i;
@@ -722,14 +781,28 @@ void parse_command_line(const std::string& command_line) {
 }
 
 int refuse_out_of_range_command_line() {
-  const CommandLineRequestRecord& r = CommandLineRequest;
+  CommandLineRequestRecord& r = CommandLineRequest;
+  // The output's folder is known now: a name that is a folder there is no file to save.
+  if (r.refused.empty() && r.output_type > 0) {
+    auto target = [](const std::string& name) {
+      return name.find('/') == std::string::npos
+                 ? join_path(WorkFileNames.start_work_folder, name)
+                 : name;
+    };
+    std::error_code ec;
+    if (std::filesystem::is_directory(target(r.output_written), ec) ||
+        std::filesystem::is_directory(target(r.output_file), ec))
+      r.refused = r.output_option + ": the output file name names a folder";
+  }
   if (r.refused.empty()) return 0;
   const std::string text = r.refused + "; nothing on the command line is carried out.";
-  std::fprintf(stderr, "quarve: %s\n", text.c_str());
   if (AppState.batch_mode || r.exit_after_run || r.report_mode >= 5) {
+    // The log's record is said on stderr as well.
     open_log_file();
     write_log_line((text + "\n").c_str());
     close_log_file();
+  } else {
+    std::fprintf(stderr, "quarve: %s\n", text.c_str());
   }
   AppState.exit_code = 1;
   return 1;

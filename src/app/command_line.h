@@ -14,11 +14,13 @@ void parse_command_line(const std::string& command_line);
 // start-up, which keeps a batch run off the display.
 int command_line_asks_batch(const std::string& command_line);
 
-// A command line with a value outside its range (CommandLineRequest.refused): the option, the
-// value's range and that nothing is carried out on stderr and, when the command line asks
-// for unattended work (batch mode or a run that ends the program), as a line of the log;
+// A command line with a value outside its range (CommandLineRequest.refused), or an output
+// name that is a folder where the save would write it (a bare name in the INI file's work
+// folder): the option, the value's range or what is wrong and that nothing is carried out,
+// on stderr and, when the command line asks for unattended work (batch mode or a run that
+// ends the program), as a line of the log (which is said on stderr, once);
 // AppState.exit_code becomes 1. 1 when the command line was refused, else 0 (nothing done).
-// The start-up calls it once the INI file has named the log folder.
+// The start-up calls it once the INI file has named the log and work folders.
 int refuse_out_of_range_command_line();
 
 // Reads one work-model file name at text[*cursor] (quoted or up to the next blank) and

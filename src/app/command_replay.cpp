@@ -8,6 +8,7 @@
 #include "app/work_commands.h"
 #include "engine/outbound.h"
 #include "platform/event_trace.h"
+#include "platform/side_effects.h"
 #include "platform/window.h"
 #include "platform/window_backend.h"
 #include "records/app.h"
@@ -74,6 +75,33 @@ bool load(void* window) {
   return true;
 }
 
+// What a parked run that is abandoned was stopped at.
+const char* park_text() {
+  switch (RunState.park_reason) {
+    case kParkAtM00: return "the run was left stopped at M00 and abandoned";
+    case kParkAtM01: return "the run was left stopped at M01 and abandoned";
+    case kParkSingleBlock: return "the run was left stopped by single block and abandoned";
+    case kParkListedBlock:
+      return "the run was left stopped at a block of the controller's stop list and abandoned";
+    default:
+      return "the run was left paused (a pausing check, a watch point or a synchronisation "
+             "pause) and abandoned";
+  }
+}
+
+// The park being abandoned, with its NC line: on the line of a logging run (said on stderr
+// with it), else on stderr.
+void say_abandoned_park() {
+  const std::string text =
+      "(" + std::to_string(NcSourceState.file_line) + ") - " + park_text();
+  if (RunState.logging_run) {
+    write_log_text(text.c_str());
+  } else {
+    std::fprintf(stderr, "quarve: %s%s\n", NcSelection.path.c_str(), text.c_str());
+    ++LogFile.records_said;
+  }
+}
+
 // A run still parked when its command returns: a wait on an external program is served
 // first (messages and timers until the run ends or parks without one); then, where no user
 // is to resume it, it is abandoned. Without a display the program ends after the replay,
@@ -93,7 +121,10 @@ void settle_parked_run() {
       AppState.exit_code = -1;
     return;
   }
-  if (CommandLineRequest.exit_after_run || !window_backend_has_display()) abandon_parked_run();
+  if (CommandLineRequest.exit_after_run || !window_backend_has_display()) {
+    say_abandoned_park();
+    abandon_parked_run();
+  }
 }
 
 // A run that did not start (no work, an empty simulator slot, a simulator plug-in that
@@ -106,12 +137,17 @@ void run_not_started(int mode, int simulator) {
                             !SimPluginTable.modules[size_t(simulator - 1)]
                         ? "no simulator plug-in is loaded in the slot asked for"
                         : "it was refused";
-  std::fprintf(stderr, "quarve: the run did not start (%s); its report and its result are "
-                       "not written.\n", why);
   if (mode > kLastUnloggedRunRequest) {
-    // A plug-in that declined has had its run's line written already.
-    if (!LogFile.stream && open_log_file()) write_log_line(NcSelection.path.c_str());
+    // A plug-in that declined has had its run's line written already. The line is said on
+    // stderr when the replay ends it.
+    if (!log_file_asked()) {
+      open_log_file();
+      write_log_line(NcSelection.path.c_str());
+    }
     write_log_text((std::string(" - the run did not start (") + why + ")").c_str());
+  } else {
+    std::fprintf(stderr, "quarve: the run did not start (%s); its report and its result are "
+                         "not written.\n", why);
   }
   not_carried_out();
   CommandLineRequestRecord& r = CommandLineRequest;
@@ -119,6 +155,31 @@ void run_not_started(int mode, int simulator) {
   r.report_after_run = 0;
   r.report_mode = 0;
   r.output_type = 0;
+}
+
+// A tool the program called that no table defines: unattended, a request not carried out,
+// on a line of its own after the run's line (said on stderr with it). The run itself went
+// on as ever, without that tool.
+void log_undefined_tool() {
+  char tool[32];
+  std::snprintf(tool, sizeof tool, "T%02d", NcRequestOutcome.undefined_tool);
+  const std::string text = NcSelection.path + "(" +
+                           std::to_string(NcRequestOutcome.undefined_tool_line) + ") - " +
+                           tool + " is called, but the tool table does not define it\n";
+  write_log_line(text.c_str());
+  not_carried_out();
+}
+
+// A run that failed the exit code without a message of its own (a cut error of a simulator
+// plug-in without a text, a stop): stderr says how it ended, with its NC line.
+void say_silent_run_end() {
+  const std::string where =
+      NcSelection.path + "(" + std::to_string(NcSourceState.file_line) + ") - ";
+  if (RunState.end_reason != END_NORMAL)
+    std::fprintf(stderr, "quarve: %sthe run ended on an alarm (end reason %d)\n", where.c_str(),
+                 RunState.end_reason);
+  else
+    std::fprintf(stderr, "quarve: %sthe run was stopped before its end\n", where.c_str());
 }
 
 void run_edit(void* window) {
@@ -161,10 +222,9 @@ void run_edit(void* window) {
     command(window, kCmdDifferencePaint);
     r.difference = 0;
   }
-  // An edit not carried out saves nothing; stderr and the log say so.
+  // An edit not carried out saves nothing; the log says so, and stderr with it.
   if (WorkEditOutcome.failed) {
     const char* text = "the work edit was not carried out; nothing is saved";
-    std::fprintf(stderr, "quarve: %s: %s.\n", r.work_file.c_str(), text);
     open_log_file();
     write_log_line((r.work_file + " - " + text + "\n").c_str());
     close_log_file();
@@ -228,6 +288,12 @@ void replay(void* window) {
   const int simulator = r.fast ? 0 : r.simulator;
   NcRequestOutcome.output_failed = 0;
   NcRequestOutcome.run_refused = 0;
+  NcRequestOutcome.undefined_tool = 0;
+  // What was said before the run: a run that fails the exit code and says nothing else is
+  // told on stderr at its end.
+  const int exit_before = AppState.exit_code;
+  const int said_before = LogFile.records_said;
+  const size_t boxes_before = SideEffects.boxes.size();
   switch (mode) {
     case kRealRunRequest: command(window, kCmdRealMachining); break;
     case kSkipRunRequest:
@@ -265,8 +331,12 @@ void replay(void* window) {
     // of its own.
     if (mode > kLastUnloggedRunRequest) {
       write_log_text("\n");
+      if (started && NcRequestOutcome.undefined_tool) log_undefined_tool();
       close_log_file();
     }
+    if (started && AppState.exit_code == -1 && exit_before != -1 &&
+        LogFile.records_said == said_before && SideEffects.boxes.size() == boxes_before)
+      say_silent_run_end();
     if (started) {
       if (r.report_mode > 0 && r.report_after_run)
         send_report_command(window, mode >= kLoggedRunRequest ? kLoggedRunRequest : mode);

@@ -8,7 +8,10 @@
 // without a grid, a report or an optimised output that could not be written
 // (NcRequestOutcome), and a run that did not start, after which neither its report nor its
 // save is sent. A run left parked is abandoned when the program is to end or no user can
-// resume it; without a display a run that ended on an alarm sets -1.
+// resume it, with what it stopped at and its NC line on its log line (a logging run) or
+// on stderr; without a display a run that ended on an alarm sets -1. Unattended, a tool
+// the program called that no table defines is a request not carried out, on a log line of
+// its own. A run that fails the exit code without saying why anywhere is told on stderr.
 void run_command_line_actions(void* window);
 // Without a display, once the replay has returned: WM_DESTROY to the window (the message
 // loop calls it after each message).

@@ -9,6 +9,10 @@
 #include "records/app.h"
 #include "records/app_command_line.h"
 #include "records/app_hand_tool.h"
+#include "records/config_defs.h"
+#include "records/config_tools.h"
+#include "run/outbound.h"
+#include "engine/outbound.h"
 #include "records/config_settings.h"
 #include "records/view.h"
 #include "run/ini_apply.h"
@@ -49,6 +53,40 @@ int load_ctl_file() {
   int result = read_ctl_file();
   apply_controller_settings();
   return result;
+}
+
+int report_unread_definition_files() {
+  const CommandLineRequestRecord& r = CommandLineRequest;
+  if (!(AppState.batch_mode || r.exit_after_run) || !r.nc_given) return 0;
+  const DefinitionFilesRecord& d = DefinitionFiles;
+  const bool en = AppState.english_ui != 0;
+  struct Unread {
+    const std::string& path;
+    bool unread;
+    const char* english;
+    const char* japanese;
+  };
+  bool any_tool = false;
+  for (size_t p = 1; p < ToolTable.tools.size(); ++p)
+    any_tool = any_tool || ToolTable.tools[p].defined == 1;
+  const Unread files[] = {
+      {d.ttl_path, d.ttl_state == -1, "The TTL-file is not found.", "工具設定ファイルが見つかりません。"},
+      {d.ttl_path, d.ttl_state == 1 && !any_tool, "The TTL-file defines no tool.",
+       "工具設定ファイルに工具が定義されていません。"},
+      {d.ctl_path, d.ctl_state == -1, "The CTL-file is not found.",
+       "コントローラー定義ファイルが見つかりません。"},
+      {d.mtl_path, d.mtl_state == -1, "The MTL-file is not found.", "機械定義ファイルが見つかりません。"},
+  };
+  int reported = 0;
+  for (const Unread& f : files) {
+    if (!f.unread) continue;
+    open_log_file();
+    write_log_line((f.path + " - " + (en ? f.english : f.japanese) + "\n").c_str());
+    close_log_file();
+    ++reported;
+  }
+  if (reported && AppState.exit_code == 0) AppState.exit_code = 1;
+  return reported;
 }
 
 void load_message_file(void* main_menu) {

@@ -15,6 +15,13 @@ int load_tool_table();
 // result.
 int load_ctl_file();
 
+// Unattended work on NC data (batch mode or a run that ends the program, with NC data
+// named): a tool table, controller or machine file that could not be read, and a tool
+// table that defines no tool, each a log line with its path and the reason (said on stderr
+// with it); each is a request not carried out (AppState.exit_code 1). The work goes on
+// with what was read. Returns the number of files reported.
+int report_unread_definition_files();
+
 // read_message_file, then the English interface when it found the file: AppState.english_ui
 // := 1 and apply_message_file_labels. Without the file nothing changes.
 void load_message_file(void* main_menu);

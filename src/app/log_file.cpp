@@ -1,38 +1,87 @@
 #include "app/log_file.h"
 
+#include <cstdio>
 #include <string>
 
 #include "engine/outbound.h"
 #include "platform/local_time.h"
 #include "platform/paths.h"
 #include "records/app.h"
+#include "records/app_command_line.h"
 #include "records/config_settings.h"
 #include "run/outbound.h"
 #include "platform/files.h"
 #include "run/output_files.h"
 
+namespace {
+
+// A record longer than this is cut for stderr (the file gets it whole).
+constexpr size_t kRecordChars = 4096;
+
+// The record ends: said on stderr unless it is empty or only the NC path (the line of a run
+// that ended clean).
+void end_record() {
+  LogFileRecord& log = LogFile;
+  if (log.record_open && !log.record.empty() && log.record != NcSelection.path) {
+    std::fprintf(stderr, "quarve: %s\n", log.record.c_str());
+    ++log.records_said;
+  }
+  log.record_open = 0;
+  log.record.clear();
+}
+
+// Text for the record: a line end ends it; text after a line end without a stamp of its
+// own begins a record of its own.
+void keep_for_record(const char* text) {
+  LogFileRecord& log = LogFile;
+  if (!log.asked) return;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\n') {
+      end_record();
+      continue;
+    }
+    log.record_open = 1;
+    if (log.record.size() < kRecordChars) log.record += *p;
+  }
+}
+
+}  // namespace
+
 int open_log_file() {
+  LogFile.asked = 1;
   if (LogFile.stream) return 1;
   const std::string& folder = OutputDataSettings.log_folder;
   LogFile.stream = open_output_file(1, join_path(folder, "quarve.log"), folder, 0);
   return LogFile.stream ? 1 : 0;
 }
 
+int log_file_asked() { return LogFile.asked; }
+
 void write_log_line(const char* text) {
+  if (!text) text = "";
+  if (LogFile.asked) {
+    end_record();
+    LogFile.record_open = 1;
+    keep_for_record(text);
+  }
   if (!LogFile.stream) return;
   LocalTime t = get_local_time();
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d %02d:%02d:%02d\xEF\xBC\x9A", t.year,
                 t.month, t.day, t.hour, t.minute, t.second);
   std::fputs(stamp, LogFile.stream);
-  std::fputs(text ? text : "", LogFile.stream);
+  std::fputs(text, LogFile.stream);
 }
 
 void write_log_text(const char* text) {
-  if (LogFile.stream && text) std::fputs(text, LogFile.stream);
+  if (!text) return;
+  keep_for_record(text);
+  if (LogFile.stream) std::fputs(text, LogFile.stream);
 }
 
 void close_log_file() {
+  end_record();
+  LogFile.asked = 0;
   if (!LogFile.stream) return;
   close_synced(LogFile.stream);  // the lines reach the disk before the next event
   LogFile.stream = nullptr;

@@ -1,7 +1,13 @@
 // The log file "quarve.log" in the log folder ([OUTPUTdata] "Target_LOGdir"; the current
-// folder when that is empty). Unattended work writes its messages there.
+// folder when that is empty). Unattended work writes its messages there. Every record that
+// says more than a run's NC path (an alarm, a file not written, a request not carried out)
+// is also said on stderr, "quarve: " and the record without its stamp, once its line ends
+// or the log is closed; that holds when the log itself cannot be written too.
 #pragma once
 
 // Text added to the open log file as it is, without a time stamp (a line's end).
 void write_log_text(const char* text);
 void close_log_file();
+// 1 while open_log_file has been called and close_log_file not yet (whether or not the file
+// could be opened): what is written now is kept for stderr.
+int log_file_asked();

@@ -120,10 +120,15 @@ int win_main(const std::string& command_line, int show_command) {
     unload_plugins();
     return 1;
   }
-  if (!settings_read) return 1;
+  if (!settings_read) {
+    std::fprintf(stderr, "quarve: the INI file's settings cannot be used; the program ends.\n");
+    unload_plugins();
+    return 1;
+  }
   load_tool_table();
   load_ctl_file();
   read_mtl_file();
+  report_unread_definition_files();
 
   trace("sounds");
   load_sounds();

@@ -45,11 +45,28 @@ std::vector<std::string> split_command_line(const std::string& text) {
   return out;
 }
 
+namespace {
+
+// An option whose file name may follow as the next argument.
+bool names_a_file(const std::string& arg) {
+  static const char* const kOptions[] = {"-I", "-IC", "-T", "-C", "-M", "-O", "-K", "-D"};
+  for (const char* o : kOptions)
+    if (ends_with_nocase(arg, o) && arg.size() == std::char_traits<char>::length(o)) return true;
+  return false;
+}
+
+}  // namespace
+
 std::string join_command_line(int argc, char** argv) {
   std::string text;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i] ? argv[i] : "";
-    if (arg.empty()) continue;
+    if (arg.empty()) {
+      // An empty name given to an option stays its name ("-O \"\"" is refused), rather than
+      // the option taking the next argument.
+      if (i > 1 && argv[i - 1] && names_a_file(argv[i - 1])) text += " \"\"";
+      continue;
+    }
     if (!text.empty()) text += ' ';
     if (arg[0] != '-' && arg.find(' ') != std::string::npos) text += '"' + arg + '"';
     else text += arg;

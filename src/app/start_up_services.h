@@ -28,7 +28,9 @@ std::vector<std::string> split_command_line(const std::string& text);
 void* create_command_menu_window(void* main_window);
 void* create_tool_display_window(void* main_window);
 // The text of the command line: the arguments joined by blanks, an argument that holds a
-// blank and does not start with "-" in double quotes; empty arguments are left out.
+// blank and does not start with "-" in double quotes; empty arguments are left out, except
+// after an option that names a file (-I, -IC, -T, -C, -M, -O, -K, -D), where one stands as
+// "" (that option's empty name).
 std::string join_command_line(int argc, char** argv);
 // Registers the program's pictures with the window layer: the tool menu's bitmaps, the
 // cursors with their hot spots, icons 107 and 209. Start-up calls it before the cursors

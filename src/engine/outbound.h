@@ -32,7 +32,7 @@ void release_node_screen_cache();
 uint64_t node_screen_cache_bytes();
 
 // Writes "YYYY/MM/DD hh:mm:ss：" (local time, full-width colon) and the text, with no line
-// end. Writes nothing when no log is open.
+// end, beginning a record of the log. Writes nothing when no log is open.
 void write_log_line(const char* text);
 
 // The general progress display (defined by the view): one step, and a refresh.

@@ -118,8 +118,15 @@ struct PumpStateRecord {
 };
 extern PumpStateRecord PumpState;
 
+// The log and the record being written to it: from a time-stamped line to its line end,
+// without the stamp. A finished record that says more than a run's NC path is also said on
+// stderr, so a failure is told even where the log cannot be written.
 struct LogFileRecord {
   std::FILE* stream = nullptr;  // the open log, or none
+  int asked = 0;         // open_log_file was called and close_log_file not yet: writes count
+  int record_open = 0;   // a record is being written
+  std::string record;    // its text so far, without the stamp
+  int records_said = 0;  // records said on stderr since the start
 };
 extern LogFileRecord LogFile;
 

@@ -20,6 +20,10 @@ struct CommandLineRequestRecord {
   int report_after_run = 0;
   int output_type = 0;
   std::string output_file;
+  // The -O option as written and its name before an extension was added: a name that turns
+  // out to be a folder once the INI file has named the work folder is refused with them.
+  std::string output_option;
+  std::string output_written;
   int offset_kind = 0;
   int merge_keep = 0;
   std::string merge_file;

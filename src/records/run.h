@@ -21,6 +21,7 @@ struct RunStateRecord {
   int tool_window_notice = 0;
   int stop_position_mode = 0;  // 0 non-stop, 1 M00, 2 M00 and M01, 3 single block, 4 listed
   int step_state = 0;  // 0 rapid or idle, 1 cutting, 2 feed in the air, 4 alarm step
+  int park_reason = kParkNone;  // ParkReason of the run's last park
   int end_reason = END_NORMAL;  // EndReason of the run that ended last
   int logging_run = 0;  // messages go to the log file
   int command_line_run = 0;  // the command line asked for the run (a run request of 2 or more)
@@ -103,11 +104,14 @@ extern RunControlRecord RunControl;
 // a file of the run could not be created or written ("Write protect": an optimised NC
 // output, the cut data, an interference report, a limit file, the required-length file);
 // run_refused 1 when a simulator plug-in declined the run in its parameter entry, GETWORK
-// or START, so that the run never started.
+// or START, so that the run never started; undefined_tool the first T word of the run
+// (built-in reader) for a pocket the tool table does not define, at undefined_tool_line.
 struct NcRequestOutcomeRecord {
   int fitting_work_failed = 0;
   int report_failed = 0;
   int output_failed = 0;
   int run_refused = 0;
+  int undefined_tool = 0;
+  int undefined_tool_line = 0;
 };
 extern NcRequestOutcomeRecord NcRequestOutcome;

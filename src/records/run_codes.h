@@ -39,6 +39,18 @@ enum RunRequest : int32_t {
   kLastUnloggedRunRequest = kResultRunRequest,
 };
 
+// Why a run parked at a block (RunState.park_reason): a pause asked for before the block
+// (a pausing check, a watch point, the pause key, a wait or a synchronisation pause), else
+// the stop position mode's block.
+enum ParkReason : int32_t {
+  kParkNone = 0,
+  kParkRequested = 1,
+  kParkAtM00 = 2,
+  kParkAtM01 = 3,
+  kParkSingleBlock = 4,
+  kParkListedBlock = 5,  // a block holding one of the controller's stop patterns
+};
+
 // Why a run ended (RunState.end_reason); 100 + n is interpreter alarm n.
 enum EndReason : int {
   END_NORMAL = 0,

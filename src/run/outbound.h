@@ -75,9 +75,13 @@ intptr_t optimize_nc_dialog_proc(void* dialog, unsigned message, uintptr_t wpara
 int pump_messages();
 
 // Opens the log for appending (creating one missing folder level); no message on failure.
-// Returns 1 when the log is open afterwards, else 0.
+// Returns 1 when the log is open afterwards, else 0. What is written until close_log_file
+// is also kept for stderr, where a record that says more than the NC path is told.
 int open_log_file();
 void close_log_file();
+// Text added to the log's record as it is, without a time stamp (a line end ends the
+// record); nothing reaches the file when it could not be opened.
+void write_log_text(const char* text);
 
 // The view angles and the fit of the work into the view (a new work).
 void update_view_rotation();

@@ -51,7 +51,7 @@ void note_unwritten_run_file(const std::string& path) {
                            (AppState.english_ui ? "Write protect" : "書き込み保護されています") +
                            " (" + path + ")" + file_cause_suffix();
   if (RunState.logging_run) {
-    if (LogFile.stream) std::fputs(text.c_str(), LogFile.stream);
+    write_log_text(text.c_str());
   } else if (RunState.command_line_run) {
     open_log_file();
     write_log_line((NcSelection.path + text + "\n").c_str());

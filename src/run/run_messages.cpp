@@ -13,6 +13,7 @@
 #include "records/nc_codes.h"
 #include "records/run.h"
 #include "records/run_codes.h"
+#include "run/outbound.h"
 
 namespace {
 
@@ -23,8 +24,11 @@ struct MessagePair {
   const char* japanese;
 };
 
+// "(line) - " on the log's record, for the message after it.
 void write_log_prefix() {
-  std::fprintf(LogFile.stream, "(%d) - ", NcSourceState.file_line);
+  char prefix[32];
+  std::snprintf(prefix, sizeof prefix, "(%d) - ", NcSourceState.file_line);
+  write_log_text(prefix);
 }
 
 // The entry of kNcAlarmTexts of a run-end code 100 + alarm; the code is one of them.
@@ -96,11 +100,10 @@ void show_start_code_missing(int log, const char* text) {
     message_box(text ? text : "", caption, MB_OK | MB_TOPMOST);
     return;
   }
-  if (!LogFile.stream) return;
   write_log_prefix();
-  std::fputs(AppState.english_ui ? "Start Code(" : "開始コード(", LogFile.stream);
-  std::fputs(eor.c_str(), LogFile.stream);
-  std::fputs(AppState.english_ui ? ") is Not Found !" : ")が見つかりません!", LogFile.stream);
+  write_log_text(AppState.english_ui ? "Start Code(" : "開始コード(");
+  write_log_text(eor.c_str());
+  write_log_text(AppState.english_ui ? ") is Not Found !" : ")が見つかりません!");
 }
 
 }  // namespace
@@ -114,9 +117,8 @@ void show_or_log_message(void* window, int log, const char* text, const char* en
     message_box(text ? text : "", message, MB_OK | MB_TOPMOST);
     return;
   }
-  if (!LogFile.stream) return;
   write_log_prefix();
-  std::fputs(message, LogFile.stream);
+  write_log_text(message);
 }
 
 void show_run_end_message(void* window, int log, const char* text, int code) {

@@ -5,8 +5,8 @@
 
 // log 0: a topmost OK box owned by window, body text, caption the English or Japanese
 // message (AppState.english_ui). Otherwise "(<NcSourceState.file_line>) - " and the message
-// as it is (never read as a format) go to the log file, with no line end; nothing is
-// written while no log is open.
+// as it is (never read as a format) go to the log's record, with no line end; nothing
+// reaches a file while no log is open (the record is still said on stderr, app/log_file.h).
 void show_or_log_message(void* window, int log, const char* text, const char* english,
                          const char* japanese);
 // The message of a code, shown or logged as show_or_log_message does; a code without a

@@ -233,6 +233,11 @@ void change_tool(int p, bool direct) {
 void handle_tool_word() {
   const int p = NcModalState.tool;
   if (p == 0) return;
+  // A tool no table defines is passed over, as ever; the replay learns of the first one.
+  if (!pocket_defined(p) && NcSelection.reader_slot < 0 && NcRequestOutcome.undefined_tool == 0) {
+    NcRequestOutcome.undefined_tool = p;
+    NcRequestOutcome.undefined_tool_line = NcSourceState.file_line;
+  }
   const int type = MachineDef.atc_type;
   const bool m6 = NcBlockWords.m_code == 6;
   if (type == kWait2Changer && m6 && NcBlockWords.t_word != 0) {
@@ -406,6 +411,47 @@ int execute_move() {
 
 }  // namespace
 
+namespace {
+
+// The value of the last M word of the block the stop test read (comments passed over); -1
+// when it has none.
+int last_m_word_of_stop_block() {
+  const CutterCompStateRecord& c = CutterCompState;
+  const int index = c.lookahead_index;
+  const std::array<char, kNcLineBufferSize>& line =
+      ControllerDef.pre_read > 0 && c.lookahead_count > 0 && index >= 0 &&
+              index < int(c.lookahead_lines.size())
+          ? c.lookahead_lines[size_t(index)]
+          : NcSourceState.line_buffer;
+  int last = -1;
+  for (size_t p = 0; p < line.size() && line[p]; ++p) {
+    if (line[p] == '(') {
+      while (p + 1 < line.size() && line[p + 1] && line[p] != ')') ++p;
+    } else if (line[p] == 'M') {
+      int value = 0;
+      size_t q = p + 1;
+      for (; q < line.size() && line[q] >= '0' && line[q] <= '9' && value < 1000; ++q)
+        value = value * 10 + (line[q] - '0');
+      if (q > p + 1) last = value;
+    }
+  }
+  return last;
+}
+
+// Why the run parks at the block the stop test matched (requested: a pause was asked for
+// before the test).
+int park_reason(bool requested) {
+  if (requested) return kParkRequested;
+  switch (RunState.stop_position_mode) {
+    case 1: return kParkAtM00;
+    case 2: return last_m_word_of_stop_block() == 1 ? kParkAtM01 : kParkAtM00;
+    case 3: return kParkSingleBlock;
+    default: return kParkListedBlock;
+  }
+}
+
+}  // namespace
+
 // Parks the run before the pending block: the line shown, the menus greyed, the view
 // redrawn, the looped sound back to "aircut1", and timer 5 set to poll the pause.
 int pause_run() {
@@ -465,7 +511,11 @@ int run_block_turn() {
         return kTurnNext;
       }
       RunState.resumable = 1;
-      if (check_stop_block()) return pause_run();
+      const bool requested = RunState.pause_request != 0;
+      if (check_stop_block()) {
+        RunState.park_reason = park_reason(requested);
+        return pause_run();
+      }
       next_motion();
     } else {
       next_motion();

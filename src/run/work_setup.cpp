@@ -146,7 +146,7 @@ void show_check_alarm(void* window, int log) {
   open_log_file();
   write_log_line(NcSelection.path.c_str());
   show_run_end_message(window, 1, NcSelection.path.c_str(), code);
-  if (LogFile.stream) std::fputs("\n", LogFile.stream);
+  write_log_text("\n");
   close_log_file();
 }
 

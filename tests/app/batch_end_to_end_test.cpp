@@ -104,6 +104,15 @@ std::vector<std::string> unstamped_lines(const std::string& log) {
   return lines;
 }
 
+// Every file and folder below the folder, relative, in order.
+std::vector<std::string> listing(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+    names.push_back(std::filesystem::relative(e.path(), folder).string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 struct SlotJob {
   TempDir dir;
   std::string ini;
@@ -269,14 +278,16 @@ TEST(BatchEndToEnd, SlotJob) {
       // Only the fitting work and its save: the selection fails, nothing is saved.
       {{"-I", "t.ini", "noeor.nc", "-O", "fit.dmf"}, 1,
        [](const SlotJob& j) { EXPECT_FALSE(j.exists("fit.dmf")); }},
-      // The optional stop parks the run; the replay abandons it, reports and saves.
+      // The optional stop parks the run; the replay abandons it, says so with the stop's
+      // line, reports and saves.
       {{"-I", "t.ini", "-C", "s.ctl", "m00.nc", "-VA", "-X6", "-O", "result.dmf"}, 255,
        [](const SlotJob& j) {
          EXPECT_TRUE(j.exists("result.dmf"));
          const std::string report = j.dir.read("verify.txt");
          EXPECT_EQ(report.substr(report.find("\n")), "\nEND\n");
          EXPECT_LT(j.volume(), -100.0);
-         EXPECT_EQ(j.log().substr(kStampBytes), j.where() + "m00.nc\n");
+         EXPECT_EQ(j.log().substr(kStampBytes),
+                   j.where() + "m00.nc(9) - the run was left stopped at M00 and abandoned\n");
        }},
       {{}, 1,
        [](const SlotJob& j) {
@@ -567,6 +578,34 @@ TEST(BatchEndToEnd, ValueOutsideItsRangeIsRefused) {
        "-S(1e300,0,0): the control point must lie from -99999.999 to 99999.999", true},
       {{"slot.nc", "-S(1e300,0,0)", "-X4", "-O", "out.dmf"},
        "-S(1e300,0,0): the control point must lie from -99999.999 to 99999.999", false},
+      // Text where a number belongs is refused as a number out of range is.
+      {{"slot.nc", "-S(0,0,abc)", "-X6", "-O", "out.dmf"},
+       "-S(0,0,abc): the control point must lie from -99999.999 to 99999.999", true},
+      {{"slot.nc", "-S(nan,0,0)", "-X6", "-O", "out.dmf"},
+       "-S(nan,0,0): the control point must lie from -99999.999 to 99999.999", true},
+      {{"slot.nc", "-S(0,0,inf)", "-X6", "-O", "out.dmf"},
+       "-S(0,0,inf): the control point must lie from -99999.999 to 99999.999", true},
+      {{"slot.nc", "-P(inf,1)", "-X6", "-O", "out.dmf"},
+       "-P(inf,1): the work pitch must be 0 or lie from 0.0001 to 1000", true},
+      {{"slot.nc", "-P(abc,1)", "-X6", "-O", "out.dmf"},
+       "-P(abc,1): the work pitch must be 0 or lie from 0.0001 to 1000", true},
+      {{"w.dmf", "-XD0.1h", "-F", "big", "-K", "w.dmf", "-O", "out.dmf"},
+       "-F big: the font height must lie from 0 to 200", true},
+      // An output name with no file of its own: nothing is written, no "outdir.DMF", no
+      // "outdir/.DMF", "..DMF" or ".DMF".
+      {{"w.dmf", "-O", "outdir"}, "-O outdir: the output file name names a folder", true},
+      {{"w.dmf", "-O", "outdir/"}, "-O outdir/: the output file name has no file name", true},
+      {{"w.dmf", "-O", "."}, "-O .: the output file name has no file name", true},
+      {{"w.dmf", "-O", ""}, "-O \"\": the output file name is empty", true},
+      {{"slot.nc", "-X6", "-O", "", "-V"}, "-O \"\": the output file name is empty", true},
+      // An offset edit without its kind would save the work unedited.
+      {{"w.dmf", "-XO", "-O", "out.dmf"},
+       "-XO: the offset kind must be Z, Z2, N, N2, N3, H, H2 or H3", true},
+      {{"w.dmf", "-XO(0)", "-O", "out.dmf"},
+       "-XO(0): the offset kind must be Z, Z2, N, N2, N3, H, H2 or H3", true},
+      {{"w.dmf", "-XOQ5", "-O", "out.dmf"},
+       "-XOQ5: the offset kind must be Z, Z2, N, N2, N3, H, H2 or H3", true},
+      {{"w.dmf", "-XR7", "-O", "out.dmf"}, "-XR7: the rotation must be 1, 2, 3, 4 or 5", true},
   };
   for (const Refusal& c : cases) {
     std::string text;
@@ -574,14 +613,20 @@ TEST(BatchEndToEnd, ValueOutsideItsRangeIsRefused) {
     SCOPED_TRACE(text);
     SlotJob job;
     job.dir.write("w.dmf", work);
+    std::filesystem::create_directory(job.dir.file("outdir"));
+    std::vector<std::string> before = listing(job.dir.path);
     std::vector<std::string> args = {"-I", "t.ini"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     ProgramResult r = run_program(QUARVE_PROGRAM, args, job.dir.path, 60);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 1) << r.err;
     const std::string line = std::string(c.refused) + "; nothing on the command line is carried out.\n";
-    EXPECT_NE(r.err.find("quarve: " + line), std::string::npos) << r.err;
-    EXPECT_FALSE(job.exists("out.dmf"));
+    // Said once on stderr, whether logged or not.
+    EXPECT_EQ(r.err, "quarve: " + line);
+    // Nothing written but the log.
+    if (c.logged) before.insert(before.end(), {"log", "log/quarve.log"});
+    std::sort(before.begin(), before.end());
+    EXPECT_EQ(listing(job.dir.path), before);
     EXPECT_EQ(job.dir.read("w.dmf"), work);
     EXPECT_EQ(job.dir.read("t.ini"), job.ini);
     if (c.logged) {
@@ -591,6 +636,248 @@ TEST(BatchEndToEnd, ValueOutsideItsRangeIsRefused) {
     } else {
       EXPECT_FALSE(job.exists("log/quarve.log"));
     }
+  }
+}
+
+// Unattended work on NC data with a definition file that is not there (also the case when
+// the program runs from another folder than its job's), a tool table without tools, or a
+// tool the program calls that no table defines: the request is not carried out (exit 1), a
+// log line names the file or the tool (with the NC line of the call), stderr says the same;
+// the run itself runs as in interactive work, where nothing changes (-X4: exit 0, the same
+// saved work).
+TEST(BatchEndToEnd, MissingDefinitionsAreRequestsNotCarriedOut) {
+  struct Case {
+    std::vector<std::string> args;  // before the run mode
+    const char* folder;             // the folder the program starts in, below the job
+    std::vector<std::string> logged;  // the ends of the log's lines, in order
+  };
+  const std::string t01 = "(4) - T01 is called, but the tool table does not define it";
+  const Case cases[] = {
+      {{"-I", "t.ini", "-T", "gone.ttl", "slot.nc"}, "",
+       {"/gone.ttl - 工具設定ファイルが見つかりません。", "/slot.nc", "/slot.nc" + t01}},
+      {{"-I", "t.ini", "-C", "gone.ctl", "slot.nc"}, "",
+       {"/gone.ctl - コントローラー定義ファイルが見つかりません。", "/slot.nc"}},
+      {{"-I", "t.ini", "-M", "gone.mtl", "slot.nc"}, "",
+       {"/gone.mtl - 機械定義ファイルが見つかりません。", "/slot.nc"}},
+      {{"-I", "t.ini", "-T", "empty.ttl", "slot.nc"}, "",
+       {"/empty.ttl - 工具設定ファイルに工具が定義されていません。", "/slot.nc", "/slot.nc" + t01}},
+      {{"-I", "t.ini", "t2.nc"}, "",
+       {"/t2.nc", "/t2.nc(4) - T02 is called, but the tool table does not define it"}},
+      // The INI's folders "." are the start folder: none of the three is found there.
+      {{"-I", "../t.ini", "../slot.nc"}, "away/",
+       {"/t.ttl - 工具設定ファイルが見つかりません。", "/t.ctl - コントローラー定義ファイルが見つかりません。",
+        "/t.mtl - 機械定義ファイルが見つかりません。", "/slot.nc", "/slot.nc" + t01}},
+  };
+  auto ends_with = [](const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    for (const std::string& a : c.args) text += a + " ";
+    SCOPED_TRACE(text + "in " + c.folder);
+    std::string saved[2];
+    int n = 0;
+    for (const char* mode : {"-X6", "-X4"}) {
+      SlotJob job;
+      job.dir.write("empty.ttl", "# no tools\n");
+      job.dir.write("t2.nc", "%\nO0007\nG90 G54 G17\nT2 M06\nS3000 M03\nG00 X0. Y10. Z5.\n"
+                             "G01 Z-3. F300\nX40. F600\nG00 Z5.\nM30\n%\n");
+      std::filesystem::create_directory(job.dir.file("away"));
+      std::vector<std::string> args = c.args;
+      args.insert(args.end(), {mode, "-O", "r.dmf"});
+      const std::string start = job.dir.file(c.folder);
+      const ProgramResult r = run_program(QUARVE_PROGRAM, args, start, 60);
+      ASSERT_FALSE(r.timed_out);
+      saved[n++] = job.dir.read(std::string(c.folder) + "r.dmf");
+      if (std::string(mode) == "-X4") {
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(start + "log/quarve.log"));
+        continue;
+      }
+      EXPECT_EQ(r.exit_code, 1) << r.err;
+      const std::vector<std::string> lines =
+          unstamped_lines(job.dir.read(std::string(c.folder) + "log/quarve.log"));
+      ASSERT_EQ(lines.size(), c.logged.size());
+      for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_TRUE(ends_with(lines[i], c.logged[i])) << lines[i];
+        // Every line but the clean run's own is said on stderr as well.
+        if (lines[i].find(" - ") != std::string::npos) {
+          EXPECT_NE(r.err.find("quarve: " + lines[i] + "\n"), std::string::npos) << r.err;
+        }
+      }
+    }
+    EXPECT_FALSE(saved[0].empty());
+    EXPECT_TRUE(saved[0] == saved[1]) << "the run was not the interactive one";
+  }
+  // A work file converted without NC data needs no definition file: nothing changes.
+  SlotJob job;
+  job.dir.write("w.stl", "solid w\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 10 0 0\n"
+                         "vertex 0 10 0\nendloop\nendfacet\nendsolid w\n");
+  const ProgramResult r = run_program(
+      QUARVE_PROGRAM, {"-I", "t.ini", "-T", "gone.ttl", "w.stl", "-O", "w.dmf"}, job.dir.path, 60);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(job.exists("w.dmf"));
+  EXPECT_FALSE(job.exists("log/quarve.log"));
+}
+
+// Every failure that makes the exit status 1 or 255 says why on stderr, in the words of its
+// log line ("quarve: " and the line without its stamp, the NC line where it has one); with
+// the log below a plain file, where it cannot be written, stderr still says the same.
+TEST(BatchEndToEnd, EveryFailureIsSaidOnStderr) {
+  struct Case {
+    const char* ini;
+    std::vector<std::string> args;
+    int exit_code;
+    // The stderr lines after "quarve: "; "@" stands for the job's folder.
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"t.ini", {"rapid.nc", "-X6", "-O", "r.dmf"}, 255, {"@rapid.nc(9) - 工具が破損しました(G00干渉)"}},
+      {"t.ini", {"-C", "s.ctl", "m00.nc", "-X6", "-O", "r.dmf"}, 255,
+       {"@m00.nc(9) - the run was left stopped at M00 and abandoned"}},
+      // Not logged: stderr alone, in the same words.
+      {"t.ini", {"-C", "s.ctl", "m00.nc", "-X4", "-O", "r.dmf"}, 255,
+       {"@m00.nc(9) - the run was left stopped at M00 and abandoned"}},
+      // Each stop that parks a run, with the line it parked at.
+      {"t.ini", {"-C", "m01.ctl", "m01.nc", "-X6", "-O", "r.dmf"}, 255,
+       {"@m01.nc(9) - the run was left stopped at M01 and abandoned"}},
+      {"t.ini", {"-C", "m01.ctl", "m00.nc", "-X6", "-O", "r.dmf"}, 255,
+       {"@m00.nc(9) - the run was left stopped at M00 and abandoned"}},
+      {"t.ini", {"-C", "single.ctl", "slot.nc", "-X6", "-O", "r.dmf"}, 255,
+       {"@slot.nc(1) - the run was left stopped by single block and abandoned"}},
+      {"t.ini", {"-C", "list.ctl", "m00.nc", "-X6", "-O", "r.dmf"}, 255,
+       {"@m00.nc(8) - the run was left stopped at a block of the controller's stop list and "
+        "abandoned"}},
+      {"pause.ini", {"rapid.nc", "-X4", "-O", "r.dmf"}, 255,
+       {"@rapid.nc(10) - the run was left paused (a pausing check, a watch point or a "
+        "synchronisation pause) and abandoned"}},
+      {"t.ini", {"gone.nc", "-X6", "-O", "r.dmf"}, 1, {"gone.nc - NCデータが存在しません"}},
+      {"t.ini", {"noeor.nc", "-X6", "-O", "r.dmf"}, 1, {"@noeor.nc(4) - 開始コード(%)が見つかりません!"}},
+      {"t.ini", {"far.nc", "-X6", "-O", "r.dmf"}, 1, {"@far.nc - Memory over! Try again! (Work Size)"}},
+      {"t.ini", {"-D", "broken.dmf", "-O", "r.dmf"}, 1, {"@broken.dmf - Broken Data? (Warning)"}},
+      {"t.ini", {"-D", "broken.dmf", "slot.nc", "-X6"}, 1, {"@broken.dmf - Broken Data? (Warning)"}},
+      {"t.ini", {"slot.nc", "-X6", "-O", "plain/r.dmf"}, 1, {"plain/r.dmf - Write Error (Disk Over?)"}},
+      {"length.ini", {"slot.nc", "-X6", "-O", "r.dmf"}, 1,
+       {"@slot.nc - 書き込み保護されています (a/b/突出し長.txt)"}},
+      {"opt.ini", {"slot.nc", "-X7", "-O", "r.dmf"}, 1,
+       {"@slot.nc - 書き込み保護されています (a/b/OPTNC.NC)"}},
+      {"deep.ini", {"slot.nc", "-V6"}, 1, {"@slot.nc - 書き込み保護されています (a/b/verify.txt)"}},
+      {"t.ini", {"slot.nc", "-X4s2", "-O", "r.dmf"}, 1, {}},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    for (const std::string& a : c.args) text += a + " ";
+    for (const bool log_writable : {true, false}) {
+      SCOPED_TRACE(std::string(c.ini) + " " + text + (log_writable ? "" : "(no log)"));
+      SlotJob job;
+      const std::string log_key = "Target_LOGdir=log\n";
+      std::string ini = job.ini;
+      if (!log_writable)
+        ini.replace(ini.find(log_key), log_key.size(), "Target_LOGdir=plain/log\n");
+      std::string length = ini, opt = ini;
+      length.replace(length.find("Target_LOGdir="), 0, "Target_LENGTHdir=a/b\n");
+      job.dir.write("t.ini", ini);
+      job.dir.write("length.ini", length + "ARBOR CHECK=OUTPUT\n");
+      job.dir.write("opt.ini", opt + "[Optimize]\nOPT-NC=YES\nTarget_OPT-NCdir=a/b\n");
+      job.dir.write("pause.ini", ini + "INTERFERENCE=STOP\n");
+      job.dir.write("m01.ctl", std::string(kCtl) + "STOP OPTION= M01\n");
+      job.dir.write("single.ctl", std::string(kCtl) + "STOP OPTION= SINGLE\n");
+      job.dir.write("list.ctl", std::string(kCtl) + "STOP OPTION= DEFINE\nSTOP CHARACTER= X20.\n");
+      std::string m01 = job.dir.read("m00.nc");
+      m01.replace(m01.find("M00"), 3, "M01");
+      job.dir.write("m01.nc", m01);
+      if (!log_writable) {
+        std::string deep = job.dir.read("deep.ini");
+        deep.replace(deep.find(log_key), log_key.size(), "Target_LOGdir=plain/log\n");
+        job.dir.write("deep.ini", deep);
+      }
+      std::vector<std::string> args = {"-I", c.ini};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const ProgramResult r = run_program(QUARVE_PROGRAM, args, job.dir.path, 60);
+      ASSERT_FALSE(r.timed_out);
+      EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+      for (std::string line : c.said) {
+        if (line[0] == '@') line = job.where() + line.substr(1);
+        EXPECT_NE(r.err.find("quarve: " + line + "\n"), std::string::npos) << r.err;
+      }
+      if (c.said.empty()) {
+        EXPECT_NE(r.err.find("quarve: the run did not start"), std::string::npos) << r.err;
+      }
+      if (!log_writable) {
+        EXPECT_FALSE(job.exists("log")) << "a log was written";
+        continue;
+      }
+      // Each line of the log that says more than the NC path is on stderr too.
+      if (!job.exists("log/quarve.log")) continue;
+      for (const std::string& line : unstamped_lines(job.log())) {
+        if (line.empty() || line.find(" - ") == std::string::npos) continue;
+        EXPECT_NE(r.err.find("quarve: " + line + "\n"), std::string::npos) << line << "\n" << r.err;
+      }
+    }
+  }
+}
+
+// A run that fails the exit code without a message of its own (a simulator plug-in's cut
+// error that has no text) is said on stderr with its end reason, logged or not.
+TEST(BatchEndToEnd, ARunThatEndsWithoutAMessageIsSaid) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  for (const auto& e : fs::directory_iterator(fs::path(QUARVE_SOURCE_DIR) / "examples"))
+    fs::copy_file(e.path(), fs::path(dir.path) / e.path().filename());
+  fs::copy_file(QUARVE_PROGRAM, dir.file("quarve"));
+  fs::permissions(dir.file("quarve"), fs::perms::owner_all);
+  fs::create_directory(dir.file("plugins"));
+  fs::copy_file(std::string(QUARVE_TEST_PLUGINS) + "/sim_plain/sim_plain.so",
+                dir.file("plugins/qvsim.so"));
+  dir.write("script.txt", "CUT 3 -9999\n");
+  setenv("QVTEST_LOG", dir.file("calls.txt").c_str(), 1);
+  setenv("QVTEST_SCRIPT", dir.file("script.txt").c_str(), 1);
+  for (const char* mode : {"-X6s1", "-X4s1"}) {
+    SCOPED_TRACE(mode);
+    const ProgramResult r = run_program(
+        dir.file("quarve"), {"-I", "quarve.ini", "example.nc", mode, "-O", "r.dmf"}, dir.path, 120);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 255) << r.err;
+    EXPECT_NE(r.err.find("quarve: " + fs::canonical(dir.path).string() +
+                         "/example.nc(9) - the run ended on an alarm (end reason 9999)\n"),
+              std::string::npos)
+        << r.err;
+  }
+  unsetenv("QVTEST_LOG");
+  unsetenv("QVTEST_SCRIPT");
+}
+
+// A start folder the user may not write (not so for root): neither the log nor a file of
+// the run can be created there; stderr says which file was not written, exit 1.
+TEST(BatchEndToEnd, ReadOnlyStartFolderIsSaidOnStderr) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* define;  // added to the job's INI file
+    const char* mode;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"ARBOR CHECK=OUTPUT\n", "-X6", "突出し長.txt"},
+      {"[Optimize]\nOPT-NC=YES\n", "-X7", "./OPTNC.NC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    SlotJob job;
+    std::string ini = job.ini;
+    const std::string log_key = "Target_LOGdir=log\n";
+    ini.replace(ini.find(log_key), log_key.size(), "Target_LOGdir=\n");
+    job.dir.write("ro.ini", ini + c.define);
+    fs::permissions(job.dir.path, fs::perms::owner_read | fs::perms::owner_exec);
+    const ProgramResult r =
+        run_program(QUARVE_PROGRAM, {"-I", "ro.ini", "slot.nc", c.mode}, job.dir.path, 60);
+    fs::permissions(job.dir.path, fs::perms::owner_all);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    const std::string said =
+        "quarve: " + job.where() + "slot.nc - 書き込み保護されています (" + c.file + ")\n";
+    EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+    EXPECT_FALSE(job.exists("quarve.log"));
   }
 }
 

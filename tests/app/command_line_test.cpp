@@ -1,10 +1,13 @@
 // The command line: options, bare names and the end rules, argv text to record fields.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
+#include "app/start_up_services.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
 #include "records/config_defs.h"
@@ -206,6 +209,23 @@ TEST(CommandLine, Table) {
          EXPECT_EQ(R.placement_given, 1);
          EXPECT_EQ(R.font_height, 16);
        }},
+      {"-S(+1,,.5e1) -P(.25,) -G 3 -T t, -X6", [] {
+         // Signs, points and exponents; a value left out reads 0.
+         EXPECT_EQ(ToolPosition[0], 1.0);
+         EXPECT_EQ(ToolPosition[1], 0.0);
+         EXPECT_EQ(ToolPosition[2], 5.0);
+         EXPECT_EQ(WorkModel.pitch, 0.25);
+         EXPECT_EQ(DefineSettings.move_pitch, 0.0);
+         EXPECT_EQ(R.ideal_processor, 3);
+         EXPECT_EQ(R.initial_tool, 0);
+         EXPECT_EQ(R.refused, "");
+       }},
+      {"W.dmf -XDh -O o", [] {
+         // The direction letter at once: a margin of 0.
+         EXPECT_EQ(R.difference, 1);
+         EXPECT_EQ(DefineSettings.difference_margin, 0.0);
+         EXPECT_EQ(R.refused, "");
+       }},
       {"-(-32768,32767,16384,-32768) -G-2147483648 -F200 -T t,2147483647", [] {
          // The ends of the ranges are taken.
          EXPECT_EQ(SaveSettings.x, -32768);
@@ -383,6 +403,133 @@ TEST(CommandLine, ValuesOutsideTheirRangesAreRefused) {
   parse_command_line("part.nc -S(" + std::string(300, '0') + "1e300,0,0) -X6");
   EXPECT_EQ(R.refused.substr(0, 4), "-S(0");
   EXPECT_EQ(R.refused.substr(120, 5), "...: ");
+}
+
+// Text where a number belongs ("abc", "inf", "nan", a number that runs on into letters) is
+// refused as a value outside the range is: the option, the range, nothing stored or
+// pending. So are an edit without its kind (it would save the work unedited), a run or
+// simulator slot that does not exist, and an output name with no file name of its own.
+TEST(CommandLine, TextThatIsNoNumberAndFormsWithoutTheirKindAreRefused) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path);
+  dir.write("part.nc", "%\nG00X0\n%\n");
+  dir.write("W.dmf", "x");
+  const char* const kPoint = "the control point must lie from -99999.999 to 99999.999";
+  const char* const kLength = "must lie from -99999.999 to 99999.999";
+  struct Refusal {
+    const char* text;
+    std::string refused;
+  };
+  const Refusal cases[] = {
+      {"part.nc -S(0,0,abc) -X6", std::string("-S(0,0,abc): ") + kPoint},
+      {"part.nc -S(nan,0,0) -X6", std::string("-S(nan,0,0): ") + kPoint},
+      {"part.nc -S(0,0,inf) -X6", std::string("-S(0,0,inf): ") + kPoint},
+      {"part.nc -S(0,0,-inf) -X6", std::string("-S(0,0,-inf): ") + kPoint},
+      {"part.nc -S(1,2,3mm) -X6", std::string("-S(1,2,3mm): ") + kPoint},
+      {"part.nc -S(0x10,0,0) -X6", std::string("-S(0x10,0,0): ") + kPoint},
+      {"part.nc -P(inf,1) -X6", "-P(inf,1): the work pitch must be 0 or lie from 0.0001 to 1000"},
+      {"part.nc -P(abc,1) -X6", "-P(abc,1): the work pitch must be 0 or lie from 0.0001 to 1000"},
+      {"part.nc -P(0.5,x) -X6", "-P(0.5,x): the move pitch must be 0 or lie from 0.0001 to 1000"},
+      {"part.nc -Gabc -X6", "-Gabc: the processor must lie from -2147483648 to 2147483647"},
+      {"part.nc -G 2x -X6", "-G 2x: the processor must lie from -2147483648 to 2147483647"},
+      {"part.nc -Fnan -X6", "-Fnan: the font height must lie from 0 to 200"},
+      {"part.nc -F12px -X6", "-F12px: the font height must lie from 0 to 200"},
+      {"part.nc -T t,abc -X6", "-T t,abc: the tool number must lie from -2147483648 to 2147483647"},
+      {"part.nc -(0,0,wide,100) -X6", "-(0,0,wide,100): the window's size must lie from -32768 to 16384"},
+      {"part.nc -(x,0,100,100) -X6", "-(x,0,100,100): the window's corner must lie from -32768 to 32767"},
+      {"part.nc -D(100,80,30,0,0,abc) -X6",
+       std::string("-D(100,80,30,0,0,abc): a corner of the work box ") + kLength},
+      {"-DX(0,nan,30) W.dmf -O out", std::string("-DX(0,nan,30): the swing centre ") + kLength},
+      {"-DY(0,0,ninety) W.dmf -O out", "-DY(0,0,ninety): the swing angle must lie from -360 to 360"},
+      {"W.dmf -XOZabc -O out", std::string("-XOZabc: the offset value ") + kLength},
+      {"W.dmf -XON1.5mm -O out", std::string("-XON1.5mm: the offset value ") + kLength},
+      {"W.dmf -XMS(1,inf,0) -O out", std::string("-XMS(1,inf,0): the shift ") + kLength},
+      {"W.dmf -XMO(a,b,c) -O out", std::string("-XMO(a,b,c): the position ") + kLength},
+      {"W.dmf -XDabc -O out", std::string("-XDabc: the difference margin ") + kLength},
+      {"W.dmf -XD0.1n,abc -O out", std::string("-XD0.1n,abc: the emphasis range ") + kLength},
+      // Forms without their kind or with one that does not exist.
+      {"W.dmf -XO -O out", "-XO: the offset kind must be Z, Z2, N, N2, N3, H, H2 or H3"},
+      {"W.dmf -XO(0) -O out", "-XO(0): the offset kind must be Z, Z2, N, N2, N3, H, H2 or H3"},
+      {"W.dmf -XOQ5 -O out", "-XOQ5: the offset kind must be Z, Z2, N, N2, N3, H, H2 or H3"},
+      {"W.dmf -XA other -O out", "-XA: the merge must be H or L"},
+      {"W.dmf -XMX(1,2,3) -O out", "-XMX(1,2,3): the move must be S or O"},
+      {"W.dmf -XR6 -O out", "-XR6: the rotation must be 1, 2, 3, 4 or 5"},
+      {"W.dmf -XR12 -O out", "-XR12: the rotation must be 1, 2, 3, 4 or 5"},
+      {"W.dmf -XP8C -O out", "-XP8C: the paint edit must be P, C, 1C to 7C or AC"},
+      {"W.dmf -XP3 -O out", "-XP3: the paint edit must be P, C, 1C to 7C or AC"},
+      {"part.nc -X8", "-X8: the run must lie from 0 to 7"},
+      {"part.nc -X4s4", "-X4s4: the simulator slot must be 1, 2 or 3"},
+      {"part.nc -X6s0", "-X6s0: the simulator slot must be 1, 2 or 3"},
+      {"part.nc -X4s12n", "-X4s12n: the simulator slot must be 1, 2 or 3"},
+      // Output names with no file name of their own.
+      {"W.dmf -O \"\"", "-O \"\": the output file name is empty"},
+      {"W.dmf -O", "-O: the output file name is empty"},
+      {"W.dmf -O outdir/", "-O outdir/: the output file name has no file name"},
+      {"W.dmf -O .", "-O .: the output file name has no file name"},
+      {"W.dmf -O sub/..", "-O sub/..: the output file name has no file name"},
+      {"part.nc -X6 -O a/b/.", "-O a/b/.: the output file name has no file name"},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.text);
+    reset_all_records();
+    parse_command_line(c.text);
+    EXPECT_EQ(R.refused, c.refused);
+    EXPECT_EQ(R.pending, 0);
+    EXPECT_EQ(R.control_point_given, 0);
+    EXPECT_EQ(WorkModel.pitch, 0.0);
+    EXPECT_EQ(R.ideal_processor, -1);
+    EXPECT_EQ(R.font_height, 0);
+    EXPECT_FLOAT_EQ(DefineSettings.offset_value, 0.0f);
+  }
+  // An empty argument after -O stays its name, so -O does not take the next option.
+  const char* args[] = {"quarve", "part.nc", "-O", "", "-X6"};
+  char* argv[5];
+  for (int i = 0; i < 5; ++i) argv[i] = const_cast<char*>(args[i]);
+  reset_all_records();
+  parse_command_line(join_command_line(5, argv));
+  EXPECT_EQ(R.refused, "-O \"\": the output file name is empty");
+  EXPECT_EQ(R.run_mode, kBatchRunRequest);
+}
+
+// An output name that is a folder where the save would write it (the work folder of the INI
+// file for a bare name) is refused once the INI file was read: stderr, exit code 1.
+TEST(CommandLine, AnOutputNameThatIsAFolderIsRefused) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path);
+  dir.write("W.dmf", "x");
+  std::filesystem::create_directories(dir.file("outdir"));
+  std::filesystem::create_directories(dir.file("works/inside.DMF"));
+  struct Case {
+    const char* text;
+    const char* work_folder;
+    const char* refused;  // "" accepted
+  };
+  const Case cases[] = {
+      {"W.dmf -O outdir", "", "-O outdir: the output file name names a folder"},
+      {"W.dmf -O ./outdir", "works/", "-O ./outdir: the output file name names a folder"},
+      {"W.dmf -O inside", "works/", "-O inside: the output file name names a folder"},
+      // The bare name goes to the work folder, where no such folder is.
+      {"W.dmf -O outdir", "works/", ""},
+      {"W.dmf -O out", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " in " + c.work_folder);
+    reset_all_records();
+    parse_command_line(c.text);
+    WorkFileNames.start_work_folder = c.work_folder;
+    testing::internal::CaptureStderr();
+    const int refused = refuse_out_of_range_command_line();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(refused, *c.refused ? 1 : 0);
+    EXPECT_EQ(R.refused, c.refused);
+    if (*c.refused) {
+      EXPECT_EQ(err, std::string("quarve: ") + c.refused +
+                         "; nothing on the command line is carried out.\n");
+      EXPECT_EQ(AppState.exit_code, 1);
+    } else {
+      EXPECT_EQ(err, "");
+    }
+  }
 }
 
 }  // namespace

@@ -25,7 +25,13 @@ bool is_time_stamp(const std::string& s) {
 // request whose NC file is missing (stamp, full-width colon, the name, the message).
 TEST(StartUp, ReadsTheFirstNamedIni) {
   TempDir dir;
-  dir.write("SETUP.INI", "[OUTPUTdata]\nTarget_LOGdir=logs\n");
+  // The definition files are there: a missing one would be logged too.
+  dir.write("SETUP.INI",
+            "[Table]\nTOOL_TABLE=t.ttl\nCONTROLLER_TABLE=t.ctl\nMACHINE_TABLE=t.mtl\n"
+            "[OUTPUTdata]\nTarget_LOGdir=logs\n");
+  dir.write("t.ttl", "I 1\nMAGAZINE 1 FLAT 10,30 \"FLAT D10\"\n  LENGTH 60\n");
+  dir.write("t.ctl", "EOR= %\n");
+  dir.write("t.mtl", "ATC TYPE= DIRECT\n");
   dir.write("other.ini", "[OUTPUTdata]\nTarget_LOGdir=elsewhere\n");
   ProgramResult r =
       run_program(QUARVE_PROGRAM, {"-X6", "SETUP.INI", "other.ini", "gone.nc"}, dir.path, 60);
