@@ -1,10 +1,13 @@
-// Whole runs of absurdly long moves from inside the work: a plunge to Z-2000000000. and a
-// feed move to X900000000., each some 2^31 sub-steps of the division, on the 100 x 80 x 30
-// block at pitch 0.5 with a flat D10 (no holder; the rapid, holder and shank checks on). Arg
-// 0: machining with result display (kCmdResultMachining), 1: skip machining
-// (kCmdSkipMachining), 2: the fast run (kCmdFastResultMachining); batch mode, one thread.
-// Reported: the time of one run, the sub-steps of its division and how many of them were
-// passed over without a cut of their own.
+// Whole runs of absurdly long moves from inside the work, each some 2^31 sub-steps of the
+// division, on the 100 x 80 x 30 block at pitch 0.5 with a flat D10 (no holder; the rapid,
+// holder and shank checks on): a plunge to Z-2000000000., a feed move to X900000000., a full
+// circle and a helix of radius 10^9 that graze the work at their start, and a rapid plunge
+// to Z-2000000000. with "INTERFERENCE" STOP (every cut alarms, the run parks after the move
+// and is resumed). Arg 0: machining with result display (kCmdResultMachining), 1: skip
+// machining (kCmdSkipMachining), 2: the fast run (kCmdFastResultMachining), 3: real
+// machining (kCmdRealMachining); batch mode, one thread. Reported: the time of one run, the
+// sub-steps of its division and how many of them were passed over without a cut of their
+// own.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -23,8 +26,10 @@
 #include "records/config_settings.h"
 #include "records/config_tools.h"
 #include "records/engine.h"
+#include "platform/window.h"
 #include "records/nc.h"
 #include "records/run.h"
+#include "records/run_reports.h"
 #include "run/run_commands.h"
 #include "run/run_machining.h"
 #include "probe_work.h"
@@ -35,6 +40,11 @@ const char kIni[] =
     "[Table]\nTarget_TTLdir=.\nTarget_CTLdir=.\nTarget_MTLdir=.\nTOOL_TABLE=t.ttl\n"
     "CONTROLLER_TABLE=t.ctl\nMACHINE_TABLE=t.mtl\n[OUTPUTdata]\nTarget_LOGdir=\n"
     "[Define]\nPITCH(WORK)=0.5\nPITCH(MOVE)=AUTO 1.0\nINTERFERENCE=YES\nARBOR CHECK=YES\n"
+    "SOUND=OFF\nthreadnc=NO\n";
+const char kPausingIni[] =
+    "[Table]\nTarget_TTLdir=.\nTarget_CTLdir=.\nTarget_MTLdir=.\nTOOL_TABLE=t.ttl\n"
+    "CONTROLLER_TABLE=t.ctl\nMACHINE_TABLE=t.mtl\n[OUTPUTdata]\nTarget_LOGdir=\n"
+    "[Define]\nPITCH(WORK)=0.5\nPITCH(MOVE)=AUTO 1.0\nINTERFERENCE=STOP\nARBOR CHECK=YES\n"
     "SOUND=OFF\nthreadnc=NO\n";
 const char kHead[] = "%\nT1 M06\nS3000 M03\nG00 X50. Y40. Z10.\nG01 Z-2. F300\n";
 
@@ -49,11 +59,18 @@ struct LongMoveJob {
     if (!::mkdtemp(name.data())) return;
     folder = name.data();
     std::ofstream(folder + "/t.ini") << kIni;
+    std::ofstream(folder + "/pausing.ini") << kPausingIni;
     std::ofstream(folder + "/t.ttl") << "I 1\nMAGAZINE 1 FLAT 10,30 \"FLAT D10\"\n  LENGTH 60\n";
     std::ofstream(folder + "/t.ctl") << "NAME(MAX20)= T\nUNIT= 1/1000\nDECIMAL POINT= NORMAL\nEOR= %\n";
     std::ofstream(folder + "/t.mtl") << "NAME= M\nATC TYPE= DIRECT\n";
     std::ofstream(folder + "/plunge.nc") << kHead << "G01 Z-2000000000.\nG00 Z50.\nM30\n%\n";
     std::ofstream(folder + "/far.nc") << kHead << "G01 X900000000.\nG00 Z50.\nM30\n%\n";
+    std::ofstream(folder + "/circle.nc")
+        << kHead << "G02 X50. Y40. I0. J1000000000.\nG00 Z50.\nM30\n%\n";
+    std::ofstream(folder + "/helix.nc")
+        << kHead << "G03 X50. Y40. Z-6. I1000000000. J0.\nG00 Z50.\nM30\n%\n";
+    std::ofstream(folder + "/rapid_plunge.nc")
+        << kHead << "G00 Z-2000000000.\nG00 Z50.\nM30\n%\n";
   }
   ~LongMoveJob() {
     std::error_code ec;
@@ -72,14 +89,28 @@ struct InFolder {
   ~InFolder() { std::filesystem::current_path(previous); }
 };
 
-void run_long_move(benchmark::State& state, const char* program) {
+// What the "G" key does to a run parked at a pausing check.
+void resume_parked_run(uintptr_t command) {
+  InterferenceLog.report_state = 0;
+  InterferenceLog.kind_flags = {};
+  CutterCompState.radius_interference = 0;
+  RunState.external_wait = 0;
+  if (MainTimers.timer5) kill_timer(AppWindows.main_window, MainTimers.timer5);
+  MainTimers.timer5 = 0;
+  if (command == kCmdFastResultMachining)
+    run_fast_machining(AppWindows.main_window, command);
+  else
+    run_machining(AppWindows.main_window, command);
+}
+
+void run_long_move(benchmark::State& state, const char* program, const char* ini = "t.ini") {
   if (job().folder.empty()) {
     state.SkipWithError("no private folder");
     return;
   }
   InFolder in_job(job().folder);
   AppState.batch_mode = 1;
-  AppPaths.ini_name = "t.ini";
+  AppPaths.ini_name = ini;
   WorkModel.pitch = 0.0;
   DefineSettings.move_pitch = 0.0;
   if (!load_ini_settings()) {
@@ -115,10 +146,17 @@ void run_long_move(benchmark::State& state, const char* program) {
       state.SkipWithError("the work cannot be defined");
       break;
     }
+    const uintptr_t command = kind == 1   ? kCmdSkipMachining
+                              : kind == 2 ? kCmdFastResultMachining
+                              : kind == 3 ? kCmdRealMachining
+                                          : kCmdResultMachining;
     if (kind == 2)
-      run_fast_machining(AppWindows.main_window, kCmdFastResultMachining);
+      run_fast_machining(AppWindows.main_window, command);
     else
-      run_machining(AppWindows.main_window, kind == 1 ? kCmdSkipMachining : kCmdResultMachining);
+      run_machining(AppWindows.main_window, command);
+    for (int parks = 0; RunState.resumable == 1 && RunState.run_mode > kRunIdle && parks < 100;
+         ++parks)
+      resume_parked_run(command);
     reason = RunState.end_reason;
   }
   if (reason != 0) state.SkipWithError("the run did not end with reason 0");
@@ -131,6 +169,29 @@ void BM_LongMovePlunge(benchmark::State& state) { run_long_move(state, "plunge.n
 BENCHMARK(BM_LongMovePlunge)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LongMoveOutPastTheEdge(benchmark::State& state) { run_long_move(state, "far.nc"); }
-BENCHMARK(BM_LongMoveOutPastTheEdge)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LongMoveOutPastTheEdge)
+    ->Arg(0)->Arg(1)->Arg(2)->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_LongMoveCircle(benchmark::State& state) { run_long_move(state, "circle.nc"); }
+BENCHMARK(BM_LongMoveCircle)
+    ->Arg(0)->Arg(1)->Arg(2)->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_LongMoveHelix(benchmark::State& state) { run_long_move(state, "helix.nc"); }
+BENCHMARK(BM_LongMoveHelix)
+    ->Arg(0)->Arg(1)->Arg(2)->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_LongMoveRapidPlungePausing(benchmark::State& state) {
+  run_long_move(state, "rapid_plunge.nc", "pausing.ini");
+}
+BENCHMARK(BM_LongMoveRapidPlungePausing)
+    ->Arg(0)->Arg(1)->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

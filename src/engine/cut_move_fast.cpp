@@ -39,8 +39,8 @@ void to_grid(const std::array<double, 3>& p, double out[3]) {
 bool index_range(double x0, double x1, double pitch, int last, int& first, int& final_) {
   const double a = std::ceil(x0 / pitch), b = std::floor(x1 / pitch);
   if (!(a <= double(last)) || !(b >= 0.0) || a > b) return false;
-  first = std::max(0, int(std::max(a, 0.0)));
-  final_ = std::min(last, int(std::min(b, double(last))));
+  first = std::max(0, grid_index(a));
+  final_ = std::min(last, grid_index(b));
   return first <= final_;
 }
 
@@ -733,7 +733,7 @@ void cut_flat_rows(FlatPass& f, int first_row, int last_row, int64_t& lowered_ou
       auto& end = ends_rows[r - rmin];
       auto chord = [&](double sign) {
         const double t = (s.x + sign * std::sqrt(edge_sq - dy2)) * inv_pitch;
-        return int(std::clamp(t, -1e9, 1e9));
+        return grid_index(t);
       };
       // A half-row that lies within the row's one covered interval [lo, hi] is passed
       // over: its centre-side column within it and the node past the interval's end outside
@@ -864,8 +864,8 @@ int64_t cut_flat_sub_steps(const FlatStepCut* steps, int n, int64_t& lowered_las
     first = 1;
     last = 0;
     if (!s.reaches) continue;
-    first = std::max(s.row0, int(std::max(std::floor((s.y - edge) * inv_pitch), -1e9)) - 1);
-    last = std::min(s.row1, int(std::min(std::ceil((s.y + edge) * inv_pitch), 1e9)) + 1);
+    first = std::max(s.row0, grid_index(std::floor((s.y - edge) * inv_pitch)) - 1);
+    last = std::min(s.row1, grid_index(std::ceil((s.y + edge) * inv_pitch)) + 1);
   }
   f.steps = steps;
   f.n = n;

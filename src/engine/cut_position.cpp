@@ -10,6 +10,7 @@
 
 #include "engine/cut_kernel.h"
 #include "engine/cut_workers.h"
+#include "engine/geometry.h"
 #include "engine/radius_mill_kernel.h"
 #include "engine/scribe_kernel.h"
 #include "records/config_codes.h"
@@ -81,12 +82,6 @@ void tool_tip_position(double tip[3]) {
 void clear_shown_area() {
   const CutNodeSink* sink = CutContext.sink;
   if (sink && sink->clear) sink->clear(sink->target);
-}
-
-int grid_index(double v) {
-  if (!(v > -1.0e9)) return -1000000000;  // also NaN
-  if (v > 1.0e9) return 1000000000;
-  return int(v);
 }
 
 void set_cut_grid(float* heights, uint8_t* cells, int32_t* line_numbers, int nx, int ny,
@@ -505,7 +500,9 @@ int cut_sub_steps_together(const SubStepCut* steps, int count, float* heights, u
   // The rows to share out: the first and the last sub-step's rectangles, and every tip's
   // row with the larger of their reaches about it (a sub-step reaching past them leaves
   // the stretch to single cuts).
-  int row_lo = std::numeric_limits<int>::max(), row_hi = -1, half = 0;
+  // 64-bit: a far sub-step's row, and the reach of a step swept from the work to it, are
+  // each held within +-1e9 and their sum is not.
+  int64_t row_lo = std::numeric_limits<int64_t>::max(), row_hi = -1, half = 0;
   int64_t most_nodes = 0;
   for (int j : {0, count - 1}) {
     const StretchStep& st = s.steps[size_t(j)];
@@ -516,9 +513,10 @@ int cut_sub_steps_together(const SubStepCut* steps, int count, float* heights, u
                    pitch, nx, ny, last_col, last_row, st.direction, st.in.step_x, st.in.step_y,
                    job, tip, r0, r1))
       continue;
-    row_lo = std::min(row_lo, r0);
-    row_hi = std::max(row_hi, r1);
-    half = std::max({half, int(std::floor(tip[1] / pitch)) - r0, r1 - int(std::floor(tip[1] / pitch))});
+    row_lo = std::min<int64_t>(row_lo, r0);
+    row_hi = std::max<int64_t>(row_hi, r1);
+    const int64_t tip_row = grid_index(std::floor(tip[1] / pitch));
+    half = std::max({half, tip_row - r0, r1 - tip_row});
     most_nodes = std::max<int64_t>(most_nodes, int64_t(r1 - r0 + 1) * (job.last_col - job.first_col + 1));
   }
   // A cut worth splitting on its own is split so (a test layout stretches every cut).
@@ -529,13 +527,13 @@ int cut_sub_steps_together(const SubStepCut* steps, int count, float* heights, u
     double y = rel[1] + CutContext.work_offset[1];
     if (std::clamp(CutContext.z_axis, 0, 2) == 1) y -= CurrentTool.shift;  // as the tip has it
     if (!std::isfinite(y)) return 0;
-    const int r = grid_index(std::floor(y / pitch));
+    const int64_t r = grid_index(std::floor(y / pitch));
     row_lo = std::min(row_lo, r - half - 1);
     row_hi = std::max(row_hi, r + half + 1);
   }
-  row_lo = std::max(row_lo, 0);
-  row_hi = std::min(row_hi, last_row);
-  const int rows = row_hi - row_lo + 1;
+  const int row_first = int(std::max<int64_t>(row_lo, 0));
+  const int row_final = int(std::min<int64_t>(row_hi, last_row));
+  const int rows = row_final - row_first + 1;
   int bands = std::min(slices, rows);
   if (!pool.layout_seed && pool.min_slice_nodes > 0)
     bands = int(std::min({int64_t(bands), most_nodes / kStretchBandNodes,
@@ -543,8 +541,8 @@ int cut_sub_steps_together(const SubStepCut* steps, int count, float* heights, u
   if (bands < 2) return 0;
   s.count = count;
   s.bands_used = bands;
-  s.row0 = row_lo;
-  s.row1 = row_hi;
+  s.row0 = row_first;
+  s.row1 = row_final;
   s.last_recorded = -1;
   if (s.bands.size() < size_t(bands)) s.bands.resize(size_t(bands));
   // Bands of equal work: a row weighs the chords of the reach circle at a few of the
@@ -557,15 +555,16 @@ int cut_sub_steps_together(const SubStepCut* steps, int count, float* heights, u
     const auto& rel = s.steps[size_t(j)].in.relative_position;
     const double y = rel[1] + CutContext.work_offset[1];
     for (int r = 0; r < rows; ++r) {
-      const double dy = y - (row_lo + r) * pitch;
+      const double dy = y - (row_first + r) * pitch;
       weight[size_t(r)] += 1.0 + std::sqrt(std::max(0.0, radius * radius - dy * dy)) / pitch;
     }
   }
   static thread_local std::vector<int> ends;
-  if (!random_band_ends(row_lo, row_hi, bands, ends)) weighted_band_ends(weight, row_lo, bands, ends);
+  if (!random_band_ends(row_first, row_final, bands, ends))
+    weighted_band_ends(weight, row_first, bands, ends);
   for (int i = 0; i < bands; ++i) {
     StretchBand& b = s.bands[size_t(i)];
-    b.first_row = i == 0 ? row_lo : ends[size_t(i - 1)] + 1;
+    b.first_row = i == 0 ? row_first : ends[size_t(i - 1)] + 1;
     b.last_row = ends[size_t(i)];
     b.saved_row0 = i == 0 ? std::max(b.first_row - 1, 0) : b.first_row;
     b.saved_row1 = i + 1 == bands ? std::min(b.last_row + 1, last_row) : b.last_row;

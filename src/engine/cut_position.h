@@ -33,8 +33,6 @@ void cut_at_tool_position(float* heights, uint8_t* cells, int32_t* line_numbers,
 void tool_tip_position(double tip[3]);
 // Empties the area the view repaints (the start of a shown cut); nothing without a sink.
 void clear_shown_area();
-// A rounded coordinate quotient as a node index, held within +-1e9 (NaN gives -1e9).
-int grid_index(double v);
 
 // Shared with the radius mill: the set-up of a cut (reset of the results, the dirty
 // rectangle, the tip position, the edge limit, the clearance mode, the reach and the node

@@ -154,6 +154,12 @@ int32_t round_to_int(double x) {
   return int32_t(std::clamp(r, kLow, kHigh));
 }
 
+int grid_index(double v) {
+  if (!(v > -1.0e9)) return -1000000000;  // also NaN
+  if (v > 1.0e9) return 1000000000;
+  return int(v);
+}
+
 void rotate_about_swing_axis(double v[3]) {
   const double s = RotarySettings.sine, c = RotarySettings.cosine;
   const double x = v[0], y = v[1], z = v[2];

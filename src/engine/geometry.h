@@ -29,6 +29,12 @@ double vec3_distance(const double a[3], const double b[3]);
 
 // Halves round away from zero; values beyond the 32-bit range give its limits.
 int32_t round_to_int(double x);
+// A node index from a coordinate over the grid pitch, already rounded to a whole number
+// (floor, ceil or trunc): held within +-1e9 before the conversion (NaN gives -1e9), so that
+// a position however far off the grid gives an index beyond every grid that still leaves
+// room for the few rows or columns the callers add. Every conversion of a coordinate to a
+// node index goes through it.
+int grid_index(double v);
 // Rotates v in place about RotarySettings.axis by the swing angle (its kept sine and cosine).
 void rotate_about_swing_axis(double v[3]);
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/geometry.h"
 #include "engine/outbound.h"
 #include "platform/threads.h"
 #include "records/config_settings.h"
@@ -127,7 +128,7 @@ bool build_job(DilationJob& job, float* output, const float* input, float r) {
   const double ar = std::fabs(double(r));
   const double dd = w.pitch > 0.0 ? std::trunc(ar / w.pitch) : 0.0;
   // A radius of more nodes than the grid has reaches no farther than the grid.
-  const int d = int(std::min(dd, double(std::max(w.nx, w.ny))));
+  const int d = std::clamp(grid_index(dd), 0, std::max(w.nx, w.ny));
   job.radius_nodes = d;
   const double q = w.pitch_squared > 0.0 ? std::trunc(double(r) * double(r) / w.pitch_squared)
                                          : 0.0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/geometry.h"
 #include "engine/tool_profile.h"
 #include "records/config_defs.h"
 #include "records/config_settings.h"
@@ -30,8 +31,8 @@ bool node_range(double lo, double hi, double pitch, int last, int& first, int& e
   const double a = std::max(std::ceil(lo / pitch), 0.0);
   const double b = std::min(std::trunc(hi / pitch), double(last));
   if (!(a <= b)) return false;  // also for NaN
-  first = int(a);
-  end = int(b);
+  first = grid_index(a);
+  end = grid_index(b);
   return true;
 }
 
@@ -155,8 +156,7 @@ float tool_clearance_height_at(const double point[3]) {
       !node_range(y - reach, y + reach, p, w.last_row, r0, r1))
     return t;
   // The centre column, held near the grid so that it fits an int.
-  const double centre = std::clamp(std::trunc(x / p), -1.0, double(w.last_col) + 1.0);
-  const int cc = int(centre);
+  const int cc = std::clamp(grid_index(std::trunc(x / p)), -1, w.last_col + 1);
   for (int r = r0; r <= r1; ++r) {
     const double dy = y - w.coord_table[size_t(r)];
     if (cc >= 0) clear_half_row(r, std::min(cc, c1), c0, -1, x, dy, t);

@@ -89,9 +89,9 @@ struct RunControlRecord {
   // every sub-step on its own (the tests compare the two).
   int64_t one_pass_moves = 0;
   int one_pass_sub_steps = 1;
-  // Sub-steps passed over without a cut of their own: the air steps of lines and NURBS
+  // Sub-steps passed over without a cut of their own: the air steps of lines, arcs and NURBS
   // samples, and the settled stretch of a plunge cut as one. pass_over_sub_steps 0 cuts
-  // every sub-step of a line on its own (the tests compare the two).
+  // every sub-step of a line or arc on its own (the tests compare the two).
   int64_t passed_sub_steps = 0;
   int pass_over_sub_steps = 1;
 };

@@ -80,20 +80,24 @@ bool spindle_out_of_range() {
           NcModalState.spindle_speed > DefineSettings.spindle_speed_max);
 }
 
+// Whether a sub-step that touched material or has contact is an alarm step.
+bool alarm_step() {
+  const CutStepResultRecord& r = CutStepResult;
+  const bool rapid = NcModalState.motion == kMotionRapid;
+  return (CheckModes.rapid > 0 && (rapid || NcModalState.feed >= DefineSettings.rapid_feedrate) &&
+          !(RunState.optimise_output && r.contact)) ||
+         (CheckModes.spindle > 0 && NcModalState.spindle == 0 && r.touched) ||
+         (CheckModes.spindle > 0 && r.touched && spindle_out_of_range()) || r.arbor_hit ||
+         r.side_hit || r.attachment_hit || r.edge_hit || r.chip_hit || RunState.limit_alarm == 1;
+}
+
 // The step state of a sub-step: an alarm step, a cutting step, or the tool in the air.
 void set_step_state() {
   const CutStepResultRecord& r = CutStepResult;
   RunStateRecord& run = RunState;
   const bool rapid = NcModalState.motion == kMotionRapid;
   if (r.touched || r.contact > 0) {
-    const bool alarm =
-        (CheckModes.rapid > 0 && (rapid || NcModalState.feed >= DefineSettings.rapid_feedrate) &&
-         !(run.optimise_output && r.contact)) ||
-        (CheckModes.spindle > 0 && NcModalState.spindle == 0 && r.touched) ||
-        (CheckModes.spindle > 0 && r.touched && spindle_out_of_range()) ||
-        r.arbor_hit || r.side_hit || r.attachment_hit || r.edge_hit || r.chip_hit ||
-        run.limit_alarm == 1;
-    if (alarm) {
+    if (alarm_step()) {
       run.step_state = 4;
     } else if (run.step_state != 1) {
       start_run_loop_sound(SOUND_CUTTING1);
@@ -175,36 +179,206 @@ std::array<double, 3> line_step() {
   return step;
 }
 
-// The sub-steps of a straight move whose cut can reach the grid: [first, last] within 1 to
-// n (first > last when none can). Outside it the tool tip is above the work or the tool
-// stands farther from the grid than it reaches, so the cut finds no node there, as
-// cut_at_tool_position decides it (the scribing tool by its plan position only; the
-// radius-mill kernel by the same tool position test as the others). Not narrowed: arcs,
-// the optimised NC output (it records every sub-step), the real run (it draws the position
-// at every sub-step) and RunControl.pass_over_sub_steps 0.
-void reachable_sub_steps(int n, int& first, int& last) {
-  first = 1;
-  last = n;
-  const int type = CurrentTool.tool.type;
-  if (is_arc_motion(NcModalState.motion) || RunState.optimise_output ||
-      RunState.run_mode == kRunReal || !RunControl.pass_over_sub_steps || n < 3)
+// The position of sub-step i < n: a line's steps, or the arc by angle with its radius
+// running from the start to the end radius and its rise along the normal axis (about the
+// plane normal under a rotation). Under a rotation `out` keeps what it held where the arc
+// has no direction.
+void sub_step_position(int i, int n, std::array<double, 3>& out) {
+  const SubStepStateRecord& s = SubStepState;
+  const size_t a1 = axis(NcModalState.plane_axis_1), a2 = axis(NcModalState.plane_axis_2),
+               an = axis(NcModalState.normal_axis);
+  if (!is_arc_motion(NcModalState.motion)) {
+    out[a1] = PathMove.start[a1] + i * s.step_vector[0];
+    out[a2] = PathMove.start[a2] + i * s.step_vector[1];
+    out[an] = PathMove.start[an] + i * s.step_vector[2];
     return;
+  }
+  const double arc_angle = i * s.arc_angle_step;
+  const double t = double(i) / n;
+  const double r = NcMove.start_radius * (1.0 - t) + NcMove.end_radius * t;
+  const double c = std::cos(arc_angle), sn = std::sin(arc_angle);
+  if (CoordTransformState.rotation_state == 0) {
+    const double d1 = NcMove.start_dir[a1], d2 = NcMove.start_dir[a2];
+    out[a1] = PathMove.centre[a1] + r * (c * d1 - sn * d2);
+    out[a2] = PathMove.centre[a2] + r * (sn * d1 + c * d2);
+    out[an] = PathMove.start[an] + i * s.step_vector[2];
+  } else {
+    offset_point_along_direction(PathMove.centre.data(), NcMove.start_dir.data(),
+                                 NcMove.arc_binormal.data(), NcMove.plane_normal.data(), r, c,
+                                 sn, i * NcMove.helix_rise / n, out.data());
+  }
+}
+
+// A run of consecutive sub-steps of the current move.
+struct SubStepSpan {
+  int first, last;
+};
+
+// The spans of sub-steps whose cut may reach the grid, in order and apart, as
+// reachable_sub_steps leaves them (kept between moves for their room).
+std::vector<SubStepSpan> g_reaching;
+
+void add_reaching_span(int first, int last) {
+  if (first > last) return;
+  if (!g_reaching.empty() && g_reaching.back().last + 1 >= first)
+    g_reaching.back().last = std::max(g_reaching.back().last, last);
+  else
+    g_reaching.push_back({first, last});
+}
+
+// The box a tool tip must lie in, in grid terms (tool_tip_position), for its cut to find
+// a node.
+struct ReachBox {
+  std::array<double, 3> origin;
+  size_t z;                    // the coordinate the tool shift is taken off
+  double plan_lo, plan_hi[2];  // the tip's plan coordinates within them, both axes
+  double top;                  // the tip at or below it (not for the scribing tool)
+  bool plan_only;
+};
+
+ReachBox reach_box(double reach) {
   const WorkModelRecord& w = WorkModel;
-  const std::array<double, 3> step = line_step();
-  const std::array<double, 3> origin{w.origin_x, w.origin_y, 0.0};
-  const size_t z = size_t(std::clamp(AxisMapping.z_axis_index, 0, 2));
-  const double reach = widest_reach() + std::hypot(step[0], step[1]) + w.pitch;
-  const double span[2] = {(w.nx - 1) * w.pitch, (w.ny - 1) * w.pitch};
-  double lo = 1.0, hi = double(n);
-  std::array<double, 3> tip;  // at sub-step 0, in grid terms (tool_tip_position)
-  for (size_t k = 0; k < 3; ++k) tip[k] = PathMove.start[k] - origin[k] + WorkOffsets.total[k];
-  tip[z] -= CurrentTool.shift;
+  ReachBox b;
+  b.origin = {w.origin_x, w.origin_y, 0.0};
+  b.z = size_t(std::clamp(AxisMapping.z_axis_index, 0, 2));
+  b.plan_lo = -reach;
+  b.plan_hi[0] = (w.nx - 1) * w.pitch + reach;
+  b.plan_hi[1] = (w.ny - 1) * w.pitch + reach;
+  b.top = w.top_z;
   // The scribing kernel marks by the plan position alone; the others cut below the top.
-  if (type != kScribingTool) keep_within(tip[2], step[2], -HUGE_VAL, w.top_z, lo, hi);
-  for (size_t k = 0; k < 2; ++k) keep_within(tip[k], step[k], -reach, span[k] + reach, lo, hi);
-  if (!std::isfinite(lo) || !std::isfinite(hi)) return;  // no narrowing
-  first = int(std::clamp(lo, 1.0, double(n)));
-  last = lo > hi ? first - 1 : int(std::clamp(hi, 1.0, double(n)));
+  b.plan_only = CurrentTool.tool.type == kScribingTool;
+  return b;
+}
+
+std::array<double, 3> grid_tip(const ReachBox& b, const std::array<double, 3>& p) {
+  std::array<double, 3> tip;
+  for (size_t k = 0; k < 3; ++k) tip[k] = p[k] - b.origin[k] + WorkOffsets.total[k];
+  tip[b.z] -= CurrentTool.shift;
+  return tip;
+}
+
+// The sub-steps of a straight move whose cut can reach the grid, as one span.
+void reachable_line_sub_steps(int n) {
+  const std::array<double, 3> step = line_step();
+  const ReachBox b = reach_box(widest_reach() + std::hypot(step[0], step[1]) + WorkModel.pitch);
+  double lo = 1.0, hi = double(n);
+  const std::array<double, 3> tip = grid_tip(b, PathMove.start);  // at sub-step 0
+  if (!b.plan_only) keep_within(tip[2], step[2], -HUGE_VAL, b.top, lo, hi);
+  for (size_t k = 0; k < 2; ++k) keep_within(tip[k], step[k], b.plan_lo, b.plan_hi[k], lo, hi);
+  if (!std::isfinite(lo) || !std::isfinite(hi)) {  // no narrowing
+    add_reaching_span(1, n);
+    return;
+  }
+  if (lo <= hi)
+    add_reaching_span(int(std::clamp(lo, 1.0, double(n))), int(std::clamp(hi, 1.0, double(n))));
+}
+
+// An arc's sub-steps j and i lie at most |i - j| times `per_step` apart: the angle step on
+// the largest radius, the radius change per sub-step and the rise per sub-step (a chord is
+// no longer than its arc).
+struct ArcReach {
+  int n;
+  double per_step;
+  double margin;  // against the rounding of the sub-step positions and of the bound
+  ReachBox box;
+};
+
+// The spans of sub-steps a..b whose tool may reach the grid: a part of the arc whose
+// positions all lie within a ball about its middle sub-step (the bound above) is passed
+// over when the ball misses the reach box and taken whole when the ball lies within it;
+// any other part is halved, down to a few sub-steps taken as they are.
+void add_reaching_arc_spans(const ArcReach& a, int first, int last) {
+  const int middle = first + (last - first) / 2;
+  std::array<double, 3> p = PathMove.start;
+  sub_step_position(middle, a.n, p);
+  const std::array<double, 3> tip = grid_tip(a.box, p);
+  const double size = std::max({std::abs(tip[0]), std::abs(tip[1]), std::abs(tip[2])});
+  const double ball =
+      double(std::max(middle - first, last - middle)) * a.per_step * (1.0 + 1e-6) + a.margin +
+      1e-12 * size;
+  const ReachBox& b = a.box;
+  if (!std::isfinite(ball) || !std::isfinite(tip[0] + tip[1] + tip[2])) {
+    add_reaching_span(first, last);
+    return;
+  }
+  bool misses = !b.plan_only && tip[2] - ball > b.top;
+  bool within = b.plan_only || tip[2] + ball <= b.top;
+  for (size_t k = 0; k < 2; ++k) {
+    misses = misses || tip[k] + ball < b.plan_lo || tip[k] - ball > b.plan_hi[k];
+    within = within && tip[k] - ball >= b.plan_lo && tip[k] + ball <= b.plan_hi[k];
+  }
+  if (misses) return;
+  if (within || last - first < 8) {
+    add_reaching_span(first, last);
+    return;
+  }
+  add_reaching_arc_spans(a, first, middle);
+  add_reaching_arc_spans(a, middle + 1, last);
+}
+
+// The sub-steps of an arc whose cut can reach the grid (the last one is always cut). Not
+// narrowed under a rotation whose directions are not a unit pair at right angles (the
+// placement then does not follow the angle alone).
+void reachable_arc_sub_steps(int n) {
+  const SubStepStateRecord& s = SubStepState;
+  const double r0 = NcMove.start_radius, r1 = NcMove.end_radius;
+  const double largest = std::max(std::abs(r0), std::abs(r1));
+  const double angle = std::abs(s.arc_angle_step), widen = std::abs(r1 - r0) / n;
+  ArcReach a;
+  a.n = n;
+  if (CoordTransformState.rotation_state == 0) {
+    const size_t a1 = axis(NcModalState.plane_axis_1), a2 = axis(NcModalState.plane_axis_2);
+    const double d = std::hypot(NcMove.start_dir[a1], NcMove.start_dir[a2]);
+    a.per_step = d * (largest * angle + widen) + std::abs(s.step_vector[2]);
+  } else {
+    const double* u = NcMove.start_dir.data();
+    const double* v = NcMove.arc_binormal.data();
+    const bool unit_pair = std::abs(vec3_length(u) - 1.0) < 1e-6 &&
+                           std::abs(vec3_length(v) - 1.0) < 1e-6 &&
+                           std::abs(vec3_dot(u, v)) < 1e-6;
+    if (!unit_pair) {
+      add_reaching_span(1, n);
+      return;
+    }
+    a.per_step = largest * angle * (1.0 + 1e-5) + widen +
+                 std::abs(NcMove.helix_rise / n) * vec3_length(NcMove.plane_normal.data());
+  }
+  const double size = std::max({largest, std::abs(PathMove.centre[0]),
+                                std::abs(PathMove.centre[1]), std::abs(PathMove.centre[2])});
+  // The positions come within a few units in the last place of the centre and the radius
+  // (some 1e-15 of them); a wider margin would keep, of an arc of 2^31 sub-steps with a huge
+  // radius, every sub-step within it of the work.
+  a.margin = 1e-3 + 1e-12 * size;
+  a.box = reach_box(widest_reach() + WorkModel.pitch);
+  if (!std::isfinite(a.per_step) || !std::isfinite(a.margin)) {
+    add_reaching_span(1, n);
+    return;
+  }
+  add_reaching_arc_spans(a, 1, n - 1);
+}
+
+// The sub-steps of a line, rapid or arc move whose cut can reach the grid: g_reaching.
+// Outside them the tool tip is above the work or the tool stands farther from the grid
+// than it reaches, so the cut finds no node there, as cut_at_tool_position decides it (the
+// scribing tool by its plan position only; the radius-mill kernel by the same tool
+// position test as the others). Not narrowed: the optimised NC output (it records every
+// sub-step) and RunControl.pass_over_sub_steps 0; nor a scribing move whose sub-steps
+// each alarm or check a limit: the scribing kernel keeps the results of the cut before,
+// so a touch left there stands for every sub-step of the move.
+void reachable_sub_steps(int n) {
+  g_reaching.clear();
+  const CutStepResultRecord& r = CutStepResult;
+  const bool scribe_kept_touch =
+      CurrentTool.tool.type == kScribingTool && (r.touched || r.contact > 0) &&
+      (alarm_step() || (r.touched && limit_kind_of_pocket(CurrentTool.number) != 0));
+  if (RunState.optimise_output || !RunControl.pass_over_sub_steps || n < 3 || scribe_kept_touch) {
+    add_reaching_span(1, n);
+    return;
+  }
+  if (is_arc_motion(NcModalState.motion))
+    reachable_arc_sub_steps(n);
+  else
+    reachable_line_sub_steps(n);
 }
 
 // A plunge: a line or rapid move straight down the tool axis, its plan position fixed. Each
@@ -214,8 +388,9 @@ void reachable_sub_steps(int n, int& first, int& last) {
 // at n - 1 leaves, and sub-step n finds what it would find after all of them: heights keep
 // falling below the work's bottom, so every sub-step of a deep plunge cuts (or, where single
 // precision steps by more than a sub-step, every few), but their sum is that one cut. This
-// holds while no sub-step of the stretch can alarm, measure or record: plunge_settles
-// decides that for the move, plunge_settled_after for the sub-step just cut.
+// holds while no sub-step of the stretch can alarm, measure or record otherwise than every
+// other one does: plunge_cut decides that for the move, plunge_settled_after for the
+// sub-step just cut.
 
 // With the edge length checked: a node that sub-step i > 1 lowers lies no higher than the
 // tool left it at i - 1, so it cannot stand above the edge's end while the drop of a
@@ -246,50 +421,96 @@ bool edge_ends_stay_above(double drop) {
   return std::isfinite(size) && highest + drop + 64.0 * DBL_EPSILON * size < edge;
 }
 
-bool plunge_settles(int n) {
+// How the sub-steps of a plunge are cut: `settles` when the settled stretch may be cut as
+// one; `pausing_alarms` when every cut into material alarms at rapid feed with the check
+// pausing the run ("INTERFERENCE" STOP), so that the run goes on to the move's end; then the
+// last `tail` sub-steps before the end are still cut one by one (recording_plunge_tail).
+struct PlungeCut {
+  bool settles = false;
+  bool pausing_alarms = false;
+  int64_t tail = 0;
+};
+
+// A plunge into material at rapid feed records the interference position of every cut that
+// lowers a node, and the run keeps the last. Single precision lowers a node under the tool
+// again only once the tool has dropped by a float step at the node's height, so the nodes
+// a settled plunge keeps lowering are each lowered again within every run of this many
+// sub-steps (four float steps at the largest height a lowered node can take, between the
+// lowest tip height plus the lowest part of the profile and the work's top, which no
+// height exceeds): cut one by one at the end of the stretch, they hold the last cut that
+// lowers a node, as the full walk has it. -1 when that is not a finite count.
+int64_t recording_plunge_tail(double step_z) {
+  const double shift = CurrentTool.shift, offset = WorkOffsets.total[2];
+  const double z0 = PathMove.start[2] + offset - shift, z1 = PathMove.end[2] + offset - shift;
+  const double largest = std::max(std::abs(z0), std::abs(z1)) +
+                         std::abs(ToolProfile.running_floor[0]) + std::abs(WorkModel.top_z) + 1.0;
+  if (!(largest < double(FLT_MAX)) || !(std::abs(step_z) > 0.0)) return -1;
+  const float f = float(largest);
+  const double spacing = double(std::nextafter(f, HUGE_VALF)) - double(f);
+  const double tail = std::ceil(4.0 * spacing / std::abs(step_z)) + 2.0;
+  return tail < double(INT_MAX) ? int64_t(tail) : -1;
+}
+
+PlungeCut plunge_cut(int n) {
+  const PlungeCut none;
   const int mode = RunState.run_mode, motion = NcModalState.motion;
   if (!RunControl.pass_over_sub_steps || n < 4 || RunState.optimise_output ||
       (motion != kMotionRapid && motion != kMotionLine) || AxisMapping.z_axis_index != 2)
-    return false;
+    return none;
   // The skip run plays a sound at every change between cutting and air, which the sub-steps
   // of a deep plunge make as single precision rounds them.
-  if (!(mode == kRunResult || (mode == kRunSkip && !DefineSettings.sound))) return false;
+  if (!(mode == kRunResult || (mode == kRunSkip && !DefineSettings.sound))) return none;
   const std::array<double, 3> step = line_step();
-  if (step[0] != 0.0 || step[1] != 0.0 || !(step[2] < 0.0)) return false;
+  if (step[0] != 0.0 || step[1] != 0.0 || !(step[2] < 0.0)) return none;
   // No sub-step may alarm, record a limit or mark (the radius offset's "PENKI"), nor a
-  // watch node park the run.
+  // watch node park the run; but a move into material at rapid feed with its check pausing
+  // alarms at every cut alike and goes on, unless the detailed interference report records
+  // each of those cuts.
   const bool rapid = motion == kMotionRapid;
-  if (CheckModes.rapid > 0 && (rapid || NcModalState.feed >= DefineSettings.rapid_feedrate))
-    return false;
+  PlungeCut cut;
+  cut.pausing_alarms =
+      CheckModes.rapid > 0 && (rapid || NcModalState.feed >= DefineSettings.rapid_feedrate);
+  if (cut.pausing_alarms &&
+      (CheckModes.rapid != 2 || (InterferenceLog.use_interference2 && InterferenceLog.file)))
+    return none;
   if (CheckModes.spindle > 0 && (NcModalState.spindle == 0 || spindle_out_of_range()))
-    return false;
-  if (RunState.limit_alarm == 1 || limit_kind_of_pocket(CurrentTool.number) != 0) return false;
+    return none;
+  if (RunState.limit_alarm == 1 || limit_kind_of_pocket(CurrentTool.number) != 0) return none;
   if (ControllerDef.check_radius_offset[3] && CutterCompState.radius_interference == 1)
-    return false;
+    return none;
   const int64_t watch = WatchNode.node_index;
   if (!AppState.batch_mode && watch >= 0 && watch < int64_t(WorkModel.nx) * WorkModel.ny)
-    return false;
+    return none;
+  if (cut.pausing_alarms) {
+    cut.tail = recording_plunge_tail(step[2]);
+    if (cut.tail < 0) return none;
+  }
+  cut.settles = true;
   // The scribing kernel marks by the plan position alone: every sub-step marks alike.
   const int type = CurrentTool.tool.type;
-  if (type == kScribingTool) return true;
-  // The clearance test of a rapid move records contacts; the edge length measured
-  // ("HEIGHT CHECK" OUTPUT) keeps the largest gap under the tip, which rounding decides
-  // sub-step by sub-step; the chip width checked alarms at every cut near the axis.
-  const ToolProfileRecord& p = ToolProfile;
-  if ((rapid && !RunState.fast_run && DefineSettings.tool_clearance_mode != 0) ||
-      CheckModes.edge_length == 1 || (p.chip_radius_sq > 0.0 && CheckModes.tip >= 2))
-    return false;
-  // The radius mill's centre is measured and left standing with the chip check on.
-  if (type == kRadiusMillTool &&
-      (CheckModes.edge_length != 0 || (CheckModes.tip >= 1 && p.mill_radius_sq > 0.0)))
-    return false;
+  if (type == kScribingTool) return cut;
+  // The radius mill's kernel passes over the nodes at or below the tool height of the node
+  // before in the half-row, and its underside drops from the disc to the ring: where that
+  // drop exceeds a sub-step, a deep plunge cuts the nodes there only every other sub-step,
+  // and what the last sub-step finds depends on how many came before.
+  if (type == kRadiusMillTool) return none;
+  // The clearance test of a rapid move records contacts.
+  if (rapid && !RunState.fast_run && DefineSettings.tool_clearance_mode != 0) return none;
   // A neck, holder or attachment beyond the edge alarms or is measured when it meets the
   // work; only cut with it ("ARBOR CHECK" CUT) or ignored (NO) it changes nothing but the
   // heights.
+  const ToolProfileRecord& p = ToolProfile;
   const bool beyond_edge =
       p.shank_radius_sq > p.edge_radius_sq || CurrentTool.arbor.present || p.attachment_check == 1;
-  if (beyond_edge && CheckModes.arbor != 0 && CheckModes.arbor != 2) return false;
-  return CheckModes.edge_length == 0 || edge_ends_stay_above(-step[2]);
+  if (beyond_edge && CheckModes.arbor != 0 && CheckModes.arbor != 2) return none;
+  // Into material at rapid feed the cutting part's nodes are tested for nothing else.
+  if (cut.pausing_alarms) return cut;
+  // The edge length measured ("HEIGHT CHECK" OUTPUT) keeps the largest gap under the tip,
+  // which rounding decides sub-step by sub-step; the chip width checked alarms at every cut
+  // near the axis.
+  if (CheckModes.edge_length == 1 || (p.chip_radius_sq > 0.0 && CheckModes.tip >= 2)) return none;
+  if (CheckModes.edge_length != 0 && !edge_ends_stay_above(-step[2])) return none;
+  return cut;
 }
 
 // The tool's reach (reach_radius of the cut) stays from tip height z down: every holder
@@ -312,10 +533,23 @@ bool reach_settled(double z) {
   return true;
 }
 
-// After the sub-step just cut (not an alarm step), the rest of a settling plunge may be
-// cut as one: the tip below the top and the reach settled.
-bool plunge_settled_after() {
-  if (RunState.step_state == 4) return false;
+// After the sub-step just cut, the rest of a settling plunge may be cut as one: the tip
+// below the top and the reach settled. Not after an alarm step, but where every cut of a
+// plunge into material at rapid feed alarms with its check pausing: after one of them that
+// hit nothing else, once no detailed interference report is in use (an alarm step with
+// no report open looks for one, so that must have been an alarm step then).
+bool plunge_settled_after(const PlungeCut& plunge) {
+  const bool alarm = RunState.step_state == 4;
+  if (plunge.pausing_alarms) {
+    const CutStepResultRecord& r = CutStepResult;
+    const InterferenceLogRecord& log = InterferenceLog;
+    if (log.file ? log.use_interference2 != 0 : !alarm) return false;
+    if (alarm && (r.arbor_hit || r.side_hit || r.attachment_hit || r.edge_hit || r.chip_hit ||
+                  RunState.limit_alarm == 1))
+      return false;
+  } else if (alarm) {
+    return false;
+  }
   if (CurrentTool.tool.type == kScribingTool) return true;
   double tip[3];
   tool_tip_position(tip);
@@ -330,7 +564,7 @@ constexpr int64_t kSkipRunLeastPassed = 1 << 14;
 constexpr DirtyRectRecord kWholeScreen{100000, 100000, -100000, -100000};
 
 // The one cut that stands for a settled stretch makes no edge-length test: the gap it spans
-// is not a sub-step's, and plunge_settles has shown that none of those finds one.
+// is not a sub-step's, and plunge_cut has shown that none of those finds one.
 struct EdgeTestPaused {
   int kept = CheckModes.edge_length, kept_in_context = CutContext.edge_length_check;
   EdgeTestPaused() { CheckModes.edge_length = CutContext.edge_length_check = 0; }
@@ -421,29 +655,8 @@ void place_tool_at_sub_step(int i, int n) {
     ToolPosition = PathMove.end;
     return;
   }
-  const SubStepStateRecord& s = SubStepState;
-  const size_t a1 = axis(NcModalState.plane_axis_1), a2 = axis(NcModalState.plane_axis_2),
-               an = axis(NcModalState.normal_axis);
-  if (!is_arc_motion(NcModalState.motion)) {
-    ToolPosition[a1] = PathMove.start[a1] + i * s.step_vector[0];
-    ToolPosition[a2] = PathMove.start[a2] + i * s.step_vector[1];
-    ToolPosition[an] = PathMove.start[an] + i * s.step_vector[2];
-    return;
-  }
-  SubStepState.arc_angle = i * s.arc_angle_step;
-  const double t = double(i) / n;
-  const double r = NcMove.start_radius * (1.0 - t) + NcMove.end_radius * t;
-  const double c = std::cos(s.arc_angle), sn = std::sin(s.arc_angle);
-  if (CoordTransformState.rotation_state == 0) {
-    const double d1 = NcMove.start_dir[a1], d2 = NcMove.start_dir[a2];
-    ToolPosition[a1] = PathMove.centre[a1] + r * (c * d1 - sn * d2);
-    ToolPosition[a2] = PathMove.centre[a2] + r * (sn * d1 + c * d2);
-    ToolPosition[an] = PathMove.start[an] + i * s.step_vector[2];
-  } else {
-    offset_point_along_direction(PathMove.centre.data(), NcMove.start_dir.data(),
-                                 NcMove.arc_binormal.data(), NcMove.plane_normal.data(), r, c,
-                                 sn, i * NcMove.helix_rise / n, ToolPosition.data());
-  }
+  if (is_arc_motion(NcModalState.motion)) SubStepState.arc_angle = i * SubStepState.arc_angle_step;
+  sub_step_position(i, n, ToolPosition);
 }
 
 int escape_key_pressed() {
@@ -463,9 +676,12 @@ namespace {
 // as air steps with nothing cut, the escape key polled once where each of them would poll
 // it. False when the escape key stopped the run.
 bool pass_air_sub_steps(int64_t count, bool poll) {
-  CutStepResult = {};
-  InterferencePoint.nearest_distance = 1.0e5;
-  InterferencePoint.farthest_distance = 0.0;
+  // The scribing kernel leaves the results of the cut before as they are.
+  if (CurrentTool.tool.type != kScribingTool) {
+    CutStepResult = {};
+    InterferencePoint.nearest_distance = 1.0e5;
+    InterferencePoint.farthest_distance = 0.0;
+  }
   RunControl.sub_steps += count;
   RunControl.passed_sub_steps += count;
   set_step_state();
@@ -473,6 +689,8 @@ bool pass_air_sub_steps(int64_t count, bool poll) {
     stop_run_by_escape();
     return false;
   }
+  // The real run clears a stop request after every sub-step's key poll.
+  if (RunState.run_mode == kRunReal) RunState.stop_requested = 0;
   return true;
 }
 
@@ -576,39 +794,52 @@ int cut_move_in_substeps() {
   const int n = divide_current_move();
   if (n == 0) return kMoveSkipped;
   build_cut_context();
-  int first = 1, last = n;
-  reachable_sub_steps(n, first, last);
-  // Sub-steps that draw nothing poll the keys only in the classic result run; the skip run
-  // shows the tool position at every sub-step and passes over only long stretches.
-  const bool air_steps_poll = RunState.run_mode == kRunResult && !RunState.fast_run;
-  const int64_t least_passed = RunState.run_mode == kRunSkip ? kSkipRunLeastPassed : 1;
-  const bool settles = plunge_settles(n);
-  int last_cut = 0;  // the last sub-step cut on its own
-  const bool stretches = !settles && stretches_fit(n);
+  reachable_sub_steps(n);
+  size_t span = 0;  // the first span of g_reaching not ended before the sub-step
+  // Sub-steps that draw nothing poll the keys in the classic result run and the real run;
+  // the real and the skip run show the tool position at every sub-step and pass over only
+  // long stretches.
+  const int run_mode = RunState.run_mode;
+  const bool air_steps_poll =
+      (run_mode == kRunResult && !RunState.fast_run) || run_mode == kRunReal;
+  const int64_t least_passed =
+      run_mode == kRunSkip || run_mode == kRunReal ? kSkipRunLeastPassed : 1;
+  const PlungeCut plunge = plunge_cut(n);
+  bool stood = false;  // the settled stretch of the plunge was cut as one
+  int last_cut = 0;    // the last sub-step cut on its own
+  const bool stretches = !plunge.settles && stretches_fit(n);
   TakenStretch stretch;
   // 64-bit, so the count may be INT_MAX without the increment overflowing.
   for (int64_t k = 1; k <= n; ++k) {
     int i = int(k);
+    while (span < g_reaching.size() && g_reaching[span].last < i) ++span;
+    const bool reaches = span < g_reaching.size() && g_reaching[span].first <= i;
     // Sub-steps that cannot reach the grid are air steps: they are counted and the tool
     // goes to the last of them, exactly where the full division puts it. The skip run's
     // first sub-step clears the area to repaint: it is always cut.
-    const int skipped_to = i < first ? std::min(first, n) - 1 : n - 1;
-    if (i < n && (i < first || i > last) && skipped_to - i + 1 >= least_passed &&
-        !(i == 1 && RunState.run_mode == kRunSkip)) {
+    const int skipped_to =
+        span < g_reaching.size() ? std::min(g_reaching[span].first, n) - 1 : n - 1;
+    if (i < n && !reaches && skipped_to - i + 1 >= least_passed &&
+        !(i == 1 && run_mode == kRunSkip)) {
       place_tool_at_sub_step(skipped_to, n);
       k = skipped_to;
       if (!pass_air_sub_steps(skipped_to - i + 1, air_steps_poll)) break;
       continue;
     }
-    const bool stands_for_stretch = settles && i > 1 && last_cut == i - 1 &&
-                                    int64_t(n) - i >= std::max<int64_t>(2, least_passed) &&
-                                    plunge_settled_after();
+    // The stretch of a settled plunge ends at sub-step n - 1, or before the tail cut one by
+    // one.
+    const int64_t stretch_end = int64_t(n) - 1 - plunge.tail;
+    const bool stands_for_stretch = plunge.settles && !stood && i > 1 && last_cut == i - 1 &&
+                                    stretch_end + 1 - i >= std::max<int64_t>(2, least_passed) &&
+                                    plunge_settled_after(plunge);
     if (stands_for_stretch) {
-      // The plunge has settled: sub-steps i to n - 1 are counted and cut as one at n - 1.
-      const int64_t passed = int64_t(n - 1) - i;
+      // The plunge has settled: sub-steps i to stretch_end are counted and cut as one at
+      // stretch_end.
+      const int64_t passed = stretch_end - i;
       RunControl.sub_steps += passed;
       RunControl.passed_sub_steps += passed;
-      k = i = n - 1;
+      k = i = int(stretch_end);
+      stood = true;
     }
     SubStepState.previous_point = i == 1 ? PathMove.start : ToolPosition;
     place_tool_at_sub_step(i, n);
@@ -617,7 +848,8 @@ int cut_move_in_substeps() {
       cut_sub_step(i, i);
       // On the screen the nodes passed through every height of the stretch.
       if (RunState.run_mode == kRunSkip && !AppState.batch_mode) DirtyRect = kWholeScreen;
-    } else if (stretches && (i <= stretch.to || stretch.start(i, std::min(last, n), n))) {
+    } else if (stretches &&
+               (i <= stretch.to || stretch.start(i, reaches ? g_reaching[span].last : n, n))) {
       stretch.take(i);
     } else {
       cut_sub_step(i, i);

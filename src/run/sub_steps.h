@@ -38,11 +38,14 @@ void stop_run_by_escape();
 
 // Cuts the current line, rapid or arc move (PathMove, NcMove.work_vector set, ToolPosition
 // at PathMove.end) in sub-steps; ends the run itself when an escape key, an alarm step in
-// a stop setting or a stop request asks for it. Outside the real run a line passes over
-// the sub-steps that can change nothing, leaving what cutting each of them leaves: those
-// whose tool cannot reach the grid (air steps), and those of a plunge straight down once
-// it has settled, cut as one (RunControl.passed_sub_steps counts them; the skip run only
-// over stretches it could not show anyway).
+// a stop setting or a stop request asks for it. A move passes over the sub-steps that can
+// change nothing, leaving what cutting each of them leaves: those whose tool cannot reach
+// the grid (air steps of a line, or of the parts of an arc or helix that lie off the work),
+// and, outside the real run, those of a plunge straight down once it has settled, cut as
+// one, also where every cut alarms at rapid feed with its check pausing the run
+// (RunControl.passed_sub_steps counts them; the real and the skip run pass over only
+// stretches they could not show anyway). So the work of one move is bounded by its
+// sub-steps over the work, whatever its length.
 int cut_move_in_substeps();
 // The same for a NURBS move (motion 132): PathMove.end back at the tool position before
 // the block, then every sample of the curve's sampling rule is a path move (its chord gives

@@ -465,6 +465,11 @@ TEST_F(CutRulesTest, FootprintReachesBackOnlyToThePreviousCentre) {
       {46, 10, 5, 0, 0, 0, 0, 1, {41}},         // col0 >= nx answers first
       {20, -5.5, 5, 0, 0, 0, 0, 4, {15, 25, -10, -1}},
       {20, 30, 5, 0, 0, 0, 0, 3, {15, 25, 25}},  // row0 >= ny
+      // Far, swept from far or not a number: the indices held to +-1e9.
+      {1e20, 10, 5, 0, 0, 0, 0, 1, {1000000000}},
+      {20, 4.7e10, 5, 2, 0, 4.7e10 - 10, 1, 4, {15, 25, 10, 1000000000}},
+      {20, 10, 1e300, 0, 0, 0, 1, 4, {-1000000000, 1000000000, -1000000000, 1000000000}},
+      {NAN, 10, 5, 0, 0, 0, 0, 2, {-1000000000, -1000000000}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " dir " << c.direction);

@@ -130,6 +130,19 @@ TEST(Geometry, VectorsAndRounding) {
   for (const Case& k : cases) EXPECT_EQ(round_to_int(k.x), k.n) << k.x;
 }
 
+TEST(Geometry, GridIndexHoldsEveryQuotientWithinOneBillion) {
+  constexpr int kFar = 1000000000;
+  const struct {
+    double v;
+    int index;
+  } cases[] = {{0.0, 0},         {-0.0, 0},          {41.0, 41},       {-3.0, -3},
+               {999999999.0, 999999999},  {-999999999.0, -999999999},  {1e9, kFar},
+               {-1e9, -kFar},   {1e9 + 1.0, kFar},   {2147483647.0, kFar},
+               {2147483648.0, kFar},  {-2147483649.0, -kFar},  {1e20, kFar},  {-1e20, -kFar},
+               {HUGE_VAL, kFar}, {-HUGE_VAL, -kFar},  {NAN, -kFar}};
+  for (const auto& c : cases) EXPECT_EQ(grid_index(c.v), c.index) << c.v;
+}
+
 TEST(Geometry, SwingRotation) {
   RotarySettings = {};
   RotarySettings.sine = 1.0;

@@ -1,7 +1,10 @@
 // Moves of about 10^5 sub-steps, each run twice: once cutting every sub-step on its own
 // (RunControl.pass_over_sub_steps 0), once passing over the sub-steps that can change
-// nothing (air steps beyond the work, the settled stretch of a plunge, cut as one). Both
-// must leave the same heights, cell bytes, line numbers, end, parks and report files.
+// nothing (air steps of lines, arcs and helices beyond the work, the settled stretch of a
+// plunge cut as one, also where every cut alarms at rapid feed with the check pausing).
+// Both must leave the same heights, cell bytes, line numbers, end, parks, interference
+// point, sounds and report files, in every classic run and the fast run. Moves of INT_MAX
+// sub-steps, which only the passing over can run, end at once with their sub-steps counted.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,12 +15,14 @@
 #include <vector>
 
 #include "config/tool_table.h"
+#include "engine/cut_workers.h"
 #include "engine/tool_profile.h"
 #include "records/config_codes.h"
 #include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/config_tools.h"
 #include "records/engine.h"
+#include "records/engine_workers.h"
 #include "records/run.h"
 #include "records/run_codes.h"
 #include "run/run_commands.h"
@@ -36,11 +41,14 @@ struct Outcome {
   int parks = 0, end_reason = 0, step_state = 0, state = 0;
   int64_t sub_steps = 0, passed = 0;
   std::array<double, 3> tool{};
+  InterferencePointRecord interference{};
   std::map<std::string, std::string> files;  // every file the run left, but the program
+  std::vector<std::string> sounds;
 };
 
 struct Checks {
   int rapid, arbor, edge, tip, pause;
+  int detailed = 0;  // "interference2.txt" there: one interference line per sub-step
 };
 
 struct Case {
@@ -51,7 +59,10 @@ struct Case {
   std::array<double, 3> start;
   float surface;  // the height of every node before the run
   const char* program;
-  bool passes;  // the classic runs pass over most sub-steps
+  // The classic runs pass over most sub-steps: the air steps of a line or arc (every
+  // classic run), the settled stretch of a plunge (not the real run, which shows every cut).
+  enum { kNone, kAir, kPlunge } passes;
+  bool sound = false;  // "SOUND" on: the sounds of the real and the skip run compared too
 };
 
 struct LongMoveTest : TurnTest {
@@ -77,7 +88,14 @@ struct LongMoveTest : TurnTest {
     add_tool(9, kScribingTool, 2.0);
   }
 
-  static Outcome run_case(const Case& c, uintptr_t command, int pass_over) {
+  // slices above 1: the classic result run cuts the sub-steps in stretches over that many
+  // bands (every cut a stretch can take, in a test layout).
+  static Outcome run_case(const Case& c, uintptr_t command, int pass_over, int slices = 0) {
+    free_worker_arrays();
+    DefineSettings.cut_thread_slices = slices;
+    CutWorkerPool.cut_threads = std::max(slices - 1, 0);
+    CutWorkerPool.layout_seed = slices > 1 ? 7u : 0u;
+    EXPECT_EQ(alloc_worker_arrays(), 1);
     make_turn_work();
     for (int i = 0; i < kNx * kNy; ++i) WorkModel.heights[i] = c.surface;
     CheckModes.rapid = c.checks.rapid;
@@ -86,11 +104,14 @@ struct LongMoveTest : TurnTest {
     CheckModes.tip = c.checks.tip;
     CheckModes.any_pause = c.checks.pause;
     DefineSettings.move_pitch = c.move_pitch;
+    DefineSettings.sound = c.sound ? 1 : 0;
+    SideEffects.sounds.clear();
     set_current_tool(c.pocket, 0, WorkModel.pitch);
     CurrentTool.number = CurrentTool.selected_number = c.pocket;
     ToolPosition = c.start;
     // The detailed interference report is written when the file is there.
-    if (c.checks.pause) write_file("interference2.txt", "kept by the user\n");
+    if (c.checks.detailed) write_file("interference2.txt", "kept by the user\n");
+    InterferencePoint = {};
     RunControl.pass_over_sub_steps = pass_over;
     if (command == kCmdFastResultMachining)
       run_fast_machining(AppWindows.main_window, command);
@@ -99,6 +120,8 @@ struct LongMoveTest : TurnTest {
     Outcome o;
     o.parks = go_until_done();
     RunControl.pass_over_sub_steps = 1;
+    free_worker_arrays();
+    CutWorkerPool.layout_seed = 0;
     const size_t n = size_t(WorkModel.node_count);
     o.heights.assign(WorkModel.heights, WorkModel.heights + n);
     o.cells.assign(WorkModel.cells, WorkModel.cells + n);
@@ -109,6 +132,9 @@ struct LongMoveTest : TurnTest {
     o.sub_steps = RunControl.sub_steps;
     o.passed = RunControl.passed_sub_steps;
     o.tool = ToolPosition;
+    o.interference = InterferencePoint;
+    o.sounds = sounds();
+    DefineSettings.sound = 0;
     for (const auto& e : fs::directory_iterator(fs::current_path())) {
       const std::string name = e.path().filename().string();
       if (name == "part.nc") continue;
@@ -140,6 +166,14 @@ void expect_same(const Outcome& passed, const Outcome& full) {
   EXPECT_EQ(passed.state, full.state);
   EXPECT_EQ(passed.sub_steps, full.sub_steps);
   EXPECT_EQ(passed.tool, full.tool);
+  EXPECT_EQ(passed.sounds, full.sounds);
+  const InterferencePointRecord &a = passed.interference, &b = full.interference;
+  EXPECT_EQ(a.tool, b.tool);
+  EXPECT_EQ(a.position, b.position);
+  EXPECT_EQ(a.nearest_distance, b.nearest_distance);
+  EXPECT_EQ(a.nearest_depth, b.nearest_depth);
+  EXPECT_EQ(a.farthest_distance, b.farthest_distance);
+  EXPECT_EQ(a.farthest_depth, b.farthest_depth);
   EXPECT_TRUE(passed.heights == full.heights);
   EXPECT_TRUE(passed.cells == full.cells);
   EXPECT_TRUE(passed.lines == full.lines);
@@ -162,59 +196,180 @@ void expect_same(const Outcome& passed, const Outcome& full) {
   }
 }
 
+// Plain checks: rapid feed, holder and shank, edge length checked (stopping).
+constexpr Checks kStops{1, 3, 2, 0, 0};
+// Every check pausing ("INTERFERENCE" STOP and the others at STOP).
+constexpr Checks kPauses{2, 4, 3, 3, 1};
+
+// The runs each move is cut in.
+constexpr struct {
+  const char* name;
+  uintptr_t command;
+  int slices = 0;
+} kRuns[] = {{"result", kCmdResultMachining},
+             {"result in stretches", kCmdResultMachining, 2},
+             {"real", kCmdRealMachining},
+             {"skip", kCmdSkipMachining},
+             {"fast", kCmdFastResultMachining}};
+
 TEST_F(LongMoveTest, PassingOverSubStepsLeavesWhatCuttingEachOneLeaves) {
-  // Plain checks: rapid feed, holder and shank, edge length checked (stopping).
-  const Checks kStops{1, 3, 2, 0, 0};
   const Case cases[] = {
       // 99990 sub-steps of 0.5 down from inside the work to far below its bottom.
       {"flat plunge below the bottom", 1, kStops, 0.5, {20.3, 15.2, 5.0}, 0.0f,
-       "%\nG01 Z-49990. F100\nG00 Z5.\nM30\n%\n", true},
+       "%\nG01 Z-49990. F100\nG00 Z5.\nM30\n%\n", Case::kPlunge},
       // At a depth where single precision steps by 64: a sub-step of 16 cuts one time in
       // four; the drop of 16 and the ball's 3 at its edge stay within the edge length.
       {"ball plunge at single-precision depth", 2, kStops, 16.0, {20.3, 15.4, -999999950.0},
-       -1.0e9f, "%\nG01 Z-1001599950. F100\nM30\n%\n", true},
+       -1.0e9f, "%\nG01 Z-1001599950. F100\nM30\n%\n", Case::kPlunge},
       // 18 and 3 reach past the edge length of 20: every sub-step is cut, and one of
       // them, rounded, finds a node above the edge's end.
       {"ball plunge whose drop overruns the edge", 2, kStops, 18.0,
-       {20.3, 15.4, -999999950.0}, -1.0e9f, "%\nG01 Z-1001799950. F100\nM30\n%\n", false},
+       {20.3, 15.4, -999999950.0}, -1.0e9f, "%\nG01 Z-1001799950. F100\nM30\n%\n", Case::kNone},
       {"holder cut round the plunge", 3, {1, 2, 2, 0, 0}, 0.5, {20.3, 15.2, 5.0}, 0.0f,
-       "%\nG01 Z-49990. F100\nM30\n%\n", true},
+       "%\nG01 Z-49990. F100\nM30\n%\n", Case::kPlunge},
+      // The radius mill's kernel walks its half-rows by the running height, which its
+      // underside (the ring below the disc) drops under by more than a sub-step: at depth
+      // the nodes there are cut every other sub-step, so its plunge is cut one by one.
       {"radius mill plunge", 8, {1, 0, 0, 0, 0}, 0.5, {20.3, 15.2, 5.0}, 0.0f,
-       "%\nG01 Z-49990. F100\nM30\n%\n", true},
+       "%\nG01 Z-49990. F100\nM30\n%\n", Case::kNone},
+      {"radius mill plunge, odd sub-step count", 8, {1, 0, 0, 0, 0}, 0.5, {20.3, 15.2, 5.0},
+       0.0f, "%\nG01 Z-49990.5 F100\nM30\n%\n", Case::kNone},
       {"scribing tool plunge", 9, kStops, 0.5, {20.3, 15.2, 5.0}, 0.0f,
-       "%\nG01 Z-49990. F100\nM30\n%\n", true},
+       "%\nG01 Z-49990. F100\nM30\n%\n", Case::kPlunge},
       // Measured gaps and recorded limits are the sub-steps' own: every one is cut. Where
       // single precision steps by 64, the gap under the tip is a matter of rounding.
       {"deep plunge with the edge length measured", 1, {1, 3, 1, 0, 0}, 16.0,
-       {20.3, 15.4, -999999950.0}, -1.0e9f, "%\nG01 Z-1001599950. F100\nM30\n%\n", false},
+       {20.3, 15.4, -999999950.0}, -1.0e9f, "%\nG01 Z-1001599950. F100\nM30\n%\n", Case::kNone},
       {"plunge with its limit recorded", 4, kStops, 0.5, {20.3, 15.2, 5.0}, 0.0f,
-       "%\nG01 Z-999. F100\nM30\n%\n", false},
+       "%\nG01 Z-999. F100\nM30\n%\n", Case::kNone},
       // Out past the grid's edge: a limit record at every cut inside, air steps beyond.
       {"feed out past the edge, limits recorded", 4, kStops, 1.0, {5.0, 15.0, 5.0}, 0.0f,
-       "%\nG01 Z-1. F100\nG01 X99990.\nG00 Z5.\nM30\n%\n", true},
+       "%\nG01 Z-1. F100\nG01 X99990.\nG00 Z5.\nM30\n%\n", Case::kAir},
       // A rapid through the work, parking at its end: a detailed interference line at every
       // sub-step that cuts.
-      {"rapid out past the edge, interference lines", 1, {2, 3, 2, 0, 1}, 1.0,
-       {5.0, 15.0, -1.0}, 0.0f, "%\nG00 X99990.\nG00 Z5.\nM30\n%\n", true},
+      {"rapid out past the edge, interference lines", 1, {2, 3, 2, 0, 1, 1}, 1.0,
+       {5.0, 15.0, -1.0}, 0.0f, "%\nG00 X99990.\nG00 Z5.\nM30\n%\n", Case::kAir},
+      // A rapid plunge into the work with the check pausing: every cut alarms and the run
+      // parks after the move, the interference recorded once for the block.
+      {"rapid plunge, interference pausing", 1, kPauses, 0.5, {20.3, 15.2, 5.0}, 0.0f,
+       "%\nG00 Z-9990.\nG00 Z5.\nG00 X30.\nM30\n%\n", Case::kPlunge},
+      {"feed at rapid rate, interference pausing", 2, kPauses, 0.5, {20.3, 15.4, 5.0}, 0.0f,
+       "%\nG01 Z-9990. F1000000000.\nG00 Z5.\nM30\n%\n", Case::kPlunge},
+      // With the detailed report every cut writes its line.
+      {"rapid plunge, interference lines", 1, {2, 3, 2, 0, 1, 1}, 0.5, {20.3, 15.2, 5.0}, 0.0f,
+       "%\nG00 Z-4990.\nG00 Z5.\nM30\n%\n", Case::kNone},
+      // Single precision steps by 64 here: a sub-step of 16 lowers the nodes one time in
+      // four, so the plunge's last cut that records its interference position may lie a few
+      // sub-steps before its end (the edge length measured plays no part at rapid feed).
+      {"rapid ball plunge at single-precision depth, ends 0", 2, {2, 3, 1, 0, 1}, 16.0,
+       {20.3, 15.4, -999999950.0}, -1.0e9f, "%\nG00 Z-1000319950.\nM30\n%\n", Case::kPlunge},
+      {"rapid ball plunge at single-precision depth, ends 16", 2, {2, 3, 1, 0, 1}, 16.0,
+       {20.3, 15.4, -999999950.0}, -1.0e9f, "%\nG00 Z-1000319966.\nM30\n%\n", Case::kPlunge},
+      {"rapid ball plunge at single-precision depth, ends 32", 2, {2, 3, 1, 0, 1}, 16.0,
+       {20.3, 15.4, -999999950.0}, -1.0e9f, "%\nG00 Z-1000319982.\nM30\n%\n", Case::kPlunge},
+      {"rapid ball plunge at single-precision depth, ends 48", 2, {2, 3, 1, 0, 1}, 16.0,
+       {20.3, 15.4, -999999950.0}, -1.0e9f, "%\nG00 Z-1000319998.\nM30\n%\n", Case::kPlunge},
+      {"rapid radius mill plunge, interference pausing", 8, kPauses, 0.5, {20.3, 15.2, 5.0},
+       0.0f, "%\nG00 Z-4990.\nM30\n%\n", Case::kNone},
+      // Arcs of radius 10^4: about 1.3 10^5 sub-steps, a few of them over the work.
+      {"full circle grazing the work", 1, kStops, 0.5, {20.3, 15.2, 5.0}, 0.0f,
+       "%\nG01 Z-1. F100\nG02 X20.3 Y15.2 I0. J10000.\nG00 Z5.\nM30\n%\n", Case::kAir},
+      {"circle beside the work", 1, kStops, 0.5, {-30.0, 15.2, 5.0}, 0.0f,
+       "%\nG01 Z-1. F100\nG03 X-30. Y15.2 I-10000. J0.\nG00 Z5.\nM30\n%\n", Case::kAir},
+      {"helix down through the work", 2, kStops, 0.5, {20.3, 15.2, 5.0}, 0.0f,
+       "%\nG01 Z-1. F100\nG03 X20.3 Y15.2 Z-9. I10000. J0.\nG00 Z5.\nM30\n%\n", Case::kAir},
+      {"spiral out of the work", 1, kStops, 0.5, {20.3, 15.2, 5.0}, 0.0f,
+       "%\nG01 Z-1. F100\nG02 X40.3 Y15.2 I0. J10000.\nG00 Z5.\nM30\n%\n", Case::kAir},
+      {"circle in the XZ plane, above the work", 1, kStops, 0.5, {20.3, 15.2, 5.0}, 0.0f,
+       "%\nG01 Z-1. F100\nG18 G02 X20.3 Z-1. I0. K10000.\nG17 G00 Z5.\nM30\n%\n", Case::kAir},
+      {"circle under a rotation", 1, kStops, 0.5, {20.3, 15.2, 5.0}, 0.0f,
+       "%\nG68 X20. Y15. R30.\nG01 Z-1. F100\nG02 X20.3 Y15.2 I0. J10000.\nG69\n"
+       "G00 Z5.\nM30\n%\n", Case::kAir},
+      {"radius mill circle", 8, {1, 0, 0, 0, 0}, 0.5, {20.3, 15.2, 5.0}, 0.0f,
+       "%\nG01 Z-1. F100\nG02 X20.3 Y15.2 I0. J10000.\nG00 Z5.\nM30\n%\n", Case::kAir},
+      {"scribing circle", 9, kStops, 0.5, {20.3, 15.2, 5.0}, 0.0f,
+       "%\nG01 Z-1. F100\nG02 X20.3 Y15.2 I0. J10000.\nG00 Z5.\nM30\n%\n", Case::kAir},
+      // The scribing kernel keeps the results of the cut before the tool change: every
+      // sub-step of the scribing line after it counts as a cut.
+      {"scribing line after a cut", 1, kStops, 1.0, {20.3, 15.2, 5.0}, 0.0f,
+       "%\nG01 Z-1. F100\nX25.\nT9 M06\nG01 X99990.\nM30\n%\n",
+       Case::kAir, true},
   };
-  const struct {
-    const char* name;
-    uintptr_t command;
-  } runs[] = {{"result", kCmdResultMachining},
-              {"skip", kCmdSkipMachining},
-              {"fast", kCmdFastResultMachining}};
   for (const Case& c : cases) {
-    for (const auto& r : runs) {
+    for (const auto& r : kRuns) {
+      // The real run shows every cut: only air steps are passed over there.
+      if (r.command == kCmdRealMachining && c.passes != Case::kAir) continue;
       SCOPED_TRACE(std::string(c.what) + ", " + r.name);
       program(c.program);
-      const Outcome full = run_case(c, r.command, 0);
-      const Outcome passed = run_case(c, r.command, 1);
+      const Outcome full = run_case(c, r.command, 0, r.slices);
+      const Outcome passed = run_case(c, r.command, 1, r.slices);
       EXPECT_EQ(full.passed, 0);
       // The fast run cuts a plunge in one sub-step and a level move whole.
       if (r.command != kCmdFastResultMachining) {
-        EXPECT_EQ(passed.passed > 1000, c.passes) << passed.passed;
+        const bool passes =
+            c.passes == Case::kAir || (c.passes == Case::kPlunge && r.command != kCmdRealMachining);
+        EXPECT_EQ(passed.passed > 1000, passes) << passed.passed;
       }
       expect_same(passed, full);
+    }
+  }
+}
+
+TEST_F(LongMoveTest, MovesOfIntMaxSubStepsEndWithTheirSubStepsCounted) {
+  const struct {
+    Case c;
+    int64_t least_sub_steps;  // counted, cut or passed over
+    int parks;
+  } cases[] = {
+      // A full circle of radius 10^9 from a point of the work: INT_MAX sub-steps of some 3,
+      // a few dozen of them over the work.
+      {{"circle of radius 10^9 grazing the work", 1, kStops, 1.0, {20.3, 15.2, 5.0}, 0.0f,
+        "%\nG01 Z-1. F100\nG02 X20.3 Y15.2 I0. J1000000000.\nG00 Z5.\nM30\n%\n", Case::kAir},
+       INT_MAX, 0},
+      // At 10^20 the centre and the radius place a sub-step only to some 16000 (a unit in
+      // their last place): the few sub-steps that round into the work are cut.
+      {{"circle of radius 10^20 grazing the work", 1, kStops, 1.0, {20.3, 15.2, 5.0}, 0.0f,
+        "%\nG01 Z-1. F100\nG02 X20.3 Y15.2 I0. J100000000000000000000.\nG00 Z5.\nM30\n%\n",
+        Case::kAir},
+       INT_MAX, 0},
+      {{"helix of radius 10^9 down through the work", 2, kStops, 1.0, {20.3, 15.2, 5.0}, 0.0f,
+        "%\nG01 Z-1. F100\nG03 X20.3 Y15.2 Z-9. I1000000000. J0.\nG00 Z5.\nM30\n%\n",
+        Case::kAir},
+       INT_MAX, 0},
+      {{"circle of radius 10^9 in the YZ plane", 1, kStops, 1.0, {20.3, 15.2, 5.0}, 0.0f,
+        "%\nG01 Z-1. F100\nG19 G02 Y15.2 Z-1. J0. K1000000000.\nG17 G00 Z5.\nM30\n%\n",
+        Case::kAir},
+       INT_MAX, 0},
+      // A 10 mm chord by its radius of 10^9: a short arc, or the whole circle where the
+      // centre is not found in double precision; both end at once.
+      {{"arc of radius 10^9 by R", 1, kStops, 1.0, {20.3, 15.2, 5.0}, 0.0f,
+        "%\nG01 Z-1. F100\nG02 X30.3 Y15.2 R1000000000.\nG00 Z5.\nM30\n%\n", Case::kAir},
+       10, 0},
+      // Sub-steps of 4.7 10^10 after a plunge: the first sweeps from inside the work to far
+      // beyond it (its node rows, and the rows of a stretch, held to the index range).
+      {{"line of 10^20 after a plunge", 1, kStops, 1.0, {20.3, 15.2, 5.0}, 0.0f,
+        "%\nG01 Z-1. F100\nG01 Y100000000000000000000.\nG00 Z5.\nM30\n%\n", Case::kAir},
+       INT_MAX, 0},
+      // Single precision steps by 64 at this depth: every 64th sub-step cuts, each of them
+      // alarming, and the run parks after the move.
+      {{"rapid plunge of 7.8 10^8, interference pausing", 1, kPauses, 1.0, {20.3, 15.2, 5.0},
+        0.0f, "%\nG00 Z-777777777.\nG00 Z5.\nM30\n%\n", Case::kPlunge},
+       777777782, 1},
+  };
+  for (const auto& k : cases) {
+    for (const auto& r : kRuns) {
+      if (r.command == kCmdRealMachining && k.c.passes != Case::kAir) continue;
+      SCOPED_TRACE(std::string(k.c.what) + ", " + r.name);
+      program(k.c.program);
+      const Outcome o = run_case(k.c, r.command, 1, r.slices);
+      EXPECT_EQ(o.end_reason, 0);
+      EXPECT_EQ(o.parks, k.parks);
+      // The fast run cuts a level arc or a plunge whole.
+      if (r.command != kCmdFastResultMachining) {
+        EXPECT_GE(o.sub_steps, k.least_sub_steps);
+      }
+      EXPECT_LT(o.sub_steps - o.passed, 100000) << o.sub_steps << " counted, " << o.passed
+                                                << " passed over";
     }
   }
 }
