@@ -283,15 +283,17 @@ void read_save() {
   v.view_t = ini_int(s, "VIEW_T", "0");
 }
 
-// A [Sync] value that "SYNC" cannot use as written, and what is used instead: on stderr
-// and, in unattended work (batch mode, a run or report that ends the program), in the log.
+// A [Sync] value that "SYNC" cannot use as written, and what is used instead: in unattended
+// work (batch mode, a run or report that ends the program) in the log, which says it on
+// stderr too; else on stderr alone.
 void note_sync_value(const std::string& text) {
-  std::fprintf(stderr, "quarve: %s: [Sync] %s\n", AppPaths.ini_path.c_str(), text.c_str());
   const CommandLineRequestRecord& r = CommandLineRequest;
   if (AppState.batch_mode || r.exit_after_run || r.report_mode >= 5) {
     open_log_file();
     write_log_line((AppPaths.ini_path + " - [Sync] " + text + "\n").c_str());
     close_log_file();
+  } else {
+    std::fprintf(stderr, "quarve: %s: [Sync] %s\n", AppPaths.ini_path.c_str(), text.c_str());
   }
 }
 

@@ -122,9 +122,10 @@ int64_t wait_limit_ms() {
   return int64_t(SyncSettings.sync_timeout) * 1000;
 }
 
-// A wait of the run ended on the time-out: one line on stderr naming it and, for a run the
-// command line asked for, one in the log (appended to the logging run's line, with the NC
-// line as its run messages have it). The caller then stops the run.
+// A wait of the run ended on the time-out: for a run the command line asked for, a line in
+// the log (appended to the logging run's line, with the NC line as its run messages have
+// it), which the log also says on stderr; else one line on stderr naming it. The caller
+// then stops the run.
 void report_wait_time_out(const std::string& english, const std::string& japanese) {
   SyncWait.timed_out = 1;
   const std::string seconds = std::to_string(SyncSettings.sync_timeout);
@@ -132,7 +133,6 @@ void report_wait_time_out(const std::string& english, const std::string& japanes
       english + " within " + seconds + " s ([Sync] SYNC TIMEOUT); the run is stopped.";
   const std::string text_ja = japanese + "（" + seconds +
                               " 秒、[Sync] SYNC TIMEOUT）。実行を中止します。";
-  std::fprintf(stderr, "quarve: %s\n", text_en.c_str());
   const std::string& text = AppState.english_ui ? text_en : text_ja;
   if (RunState.logging_run) {
     show_or_log_message(AppWindows.main_window, 1, nullptr, text.c_str(), text.c_str());
@@ -140,6 +140,8 @@ void report_wait_time_out(const std::string& english, const std::string& japanes
     open_log_file();
     write_log_line((NcSelection.path + " - " + text + "\n").c_str());
     close_log_file();
+  } else {
+    std::fprintf(stderr, "quarve: %s\n", text_en.c_str());
   }
 }
 

@@ -756,12 +756,12 @@ TEST(BatchEndToEnd, EveryFailureIsSaidOnStderr) {
       {"t.ini", {"far.nc", "-X6", "-O", "r.dmf"}, 1, {"@far.nc - Memory over! Try again! (Work Size)"}},
       {"t.ini", {"-D", "broken.dmf", "-O", "r.dmf"}, 1, {"@broken.dmf - Broken Data? (Warning)"}},
       {"t.ini", {"-D", "broken.dmf", "slot.nc", "-X6"}, 1, {"@broken.dmf - Broken Data? (Warning)"}},
-      {"t.ini", {"slot.nc", "-X6", "-O", "plain/r.dmf"}, 1, {"plain/r.dmf - Write Error (Disk Over?)"}},
+      {"t.ini", {"slot.nc", "-X6", "-O", "plain/r.dmf"}, 1, {"plain/r.dmf - Write Error (Disk Over?): Not a directory"}},
       {"length.ini", {"slot.nc", "-X6", "-O", "r.dmf"}, 1,
-       {"@slot.nc - 書き込み保護されています (a/b/突出し長.txt)"}},
+       {"@slot.nc - 書き込み保護されています (a/b/突出し長.txt): No such file or directory"}},
       {"opt.ini", {"slot.nc", "-X7", "-O", "r.dmf"}, 1,
-       {"@slot.nc - 書き込み保護されています (a/b/OPTNC.NC)"}},
-      {"deep.ini", {"slot.nc", "-V6"}, 1, {"@slot.nc - 書き込み保護されています (a/b/verify.txt)"}},
+       {"@slot.nc - 書き込み保護されています (a/b/OPTNC.NC): No such file or directory"}},
+      {"deep.ini", {"slot.nc", "-V6"}, 1, {"@slot.nc - 書き込み保護されています (a/b/verify.txt): No such file or directory"}},
       {"t.ini", {"slot.nc", "-X4s2", "-O", "r.dmf"}, 1, {}},
   };
   for (const Case& c : cases) {

@@ -267,8 +267,10 @@ TEST_F(SettingsTest, SyncClampsATotalAboveEightAndANumberAboveTheTotalWithAWord)
       EXPECT_FALSE(logged);
       continue;
     }
-    // One line, naming the INI file.
-    EXPECT_EQ(err.rfind("quarve: " + AppPaths.ini_path + ": " + c.word, 0), 0u) << err;
+    // One line, naming the INI file: in batch mode the log's line, which the log says there.
+    EXPECT_EQ(err.rfind("quarve: " + AppPaths.ini_path + (c.batch ? " - " : ": ") + c.word, 0),
+              0u)
+        << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(logged, c.batch);
     if (c.batch) {

@@ -234,14 +234,14 @@ TEST(SyncProcesses, ABatchRunWithoutItsPeerEndsAfterTheTimeOutWithExitOne) {
   struct Case {
     const char* mode;
     const char* sync_lines;
-    const char* wait;   // the start of the stderr line that names the wait
+    const char* wait;   // the wait's name in the log's (Japanese) line
     const char* clamp;  // the clamp's word, "" none
   } cases[] = {
       {"SYNC", "SYNC MODE=SYNC\nSYNC TOTAL=2\nSYNC NO=1\n",
-       "quarve: the SYNC barrier of \"", ""},
+       "SYNC の同期待ち", ""},
       {"SYNC above 8", "SYNC MODE=SYNC\nSYNC TOTAL=12\nSYNC NO=1\n",
-       "quarve: the SYNC barrier of \"", "[Sync] SYNC TOTAL 12 is outside 0 to 8"},
-      {"MAPFILE", "SYNC MODE=MAPFILE\n", "quarve: the MAPFILE position of line ", ""},
+       "SYNC の同期待ち", "[Sync] SYNC TOTAL 12 is outside 0 to 8"},
+      {"MAPFILE", "SYNC MODE=MAPFILE\n", "MAPFILE", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -260,13 +260,16 @@ TEST(SyncProcesses, ABatchRunWithoutItsPeerEndsAfterTheTimeOutWithExitOne) {
     shared_memory_unlink("/" + share);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 1) << r.err;
-    const size_t at = r.err.find(c.wait);
-    ASSERT_NE(at, std::string::npos) << r.err;
+    // stderr says the log's line: the NC path and line, the wait, the share, the seconds.
+    const size_t path_at = r.err.find("example.nc(");
+    ASSERT_NE(path_at, std::string::npos) << r.err;
+    size_t at = r.err.rfind('\n', path_at);
+    at = at == std::string::npos ? 0 : at + 1;
     const std::string line = r.err.substr(at, r.err.find('\n', at) - at);
+    EXPECT_EQ(line.rfind("quarve: ", 0), 0u) << line;
+    EXPECT_NE(line.find(c.wait), std::string::npos) << line;
     EXPECT_NE(line.find(share), std::string::npos) << line;
-    EXPECT_NE(line.find("within 1 s ([Sync] SYNC TIMEOUT); the run is stopped."),
-              std::string::npos)
-        << line;
+    EXPECT_NE(line.find("1 秒、[Sync] SYNC TIMEOUT"), std::string::npos) << line;
     // The logged run's line says it (in the language of the interface: no message file,
     // Japanese), after the NC path.
     const std::string log = dir.read("quarve.log");

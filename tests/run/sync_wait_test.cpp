@@ -406,7 +406,7 @@ TEST_F(SyncTimeOutTest, AnUnattendedBarrierEndsAfterItsSecondsAndZeroWaitsOn) {
     const std::string text = "the SYNC barrier of \"ZEVAVIRURE\" (instance 1/2) was not "
                              "released within " + std::to_string(c.timeout) +
                              " s ([Sync] SYNC TIMEOUT); the run is stopped.";
-    EXPECT_EQ(err, "quarve: " + text + "\n");
+    EXPECT_EQ(err, "quarve: /nc/job.nc - " + text + "\n");  // the log's line
     const std::string log = dir.read("quarve.log");
     const std::string tail = "\xEF\xBC\x9A/nc/job.nc - " + text + "\n";
     ASSERT_GE(log.size(), tail.size());
@@ -466,8 +466,11 @@ TEST_F(SyncTimeOutRunTest, ABarrierWithoutThePeerStopsTheRunAfterTheTimeOut) {
   EXPECT_EQ(byte(2), 2);  // stop all: a peer that comes late stops at once
   const std::string text = "the SYNC barrier of \"ZEVAVIRURE\" (instance 1/2) was not "
                            "released within 60 s ([Sync] SYNC TIMEOUT); the run is stopped.";
-  EXPECT_EQ(err, "quarve: " + text + "\n");
+  EXPECT_EQ(err, "");  // said once, with the run's log line as it ends
+  testing::internal::CaptureStderr();
   close_log_file();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "quarve: " + NcSelection.path + "(0) - " + text + "\n");
   EXPECT_EQ(dir->read("quarve.log"), logged_tail("(0) - " + text));
 }
 
@@ -493,8 +496,11 @@ TEST_F(SyncTimeOutRunTest, AMapfilePositionNobodyTakesEndsTheParkedRunAfterTheTi
   EXPECT_EQ(SyncWait.timed_out, 1);
   const std::string text = "the MAPFILE position of line 1 in \"ZEVAVIRURE\" was not taken "
                            "within 60 s ([Sync] SYNC TIMEOUT); the run is stopped.";
-  EXPECT_EQ(err, "quarve: " + text + "\n");
+  EXPECT_EQ(err, "");  // said once, with the run's log line as it ends
+  testing::internal::CaptureStderr();
   close_log_file();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "quarve: " + NcSelection.path + "(1) - " + text + "\n");
   EXPECT_EQ(dir->read("quarve.log"), logged_tail("(1) - " + text));
 
   // With 0 the position waits on; a peer that takes it releases the run.
