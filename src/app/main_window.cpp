@@ -10,6 +10,7 @@
 #include "records/app_sounds.h"
 #include "records/app_hand_tool.h"
 #include "records/run_sync.h"
+#include "app/message_pump.h"
 #include "app/editor_link.h"
 #include "app/shell_services.h"
 #include "app/start_up_services.h"
@@ -182,7 +183,9 @@ intptr_t main_window_proc(void* window, unsigned message, uintptr_t wparam, intp
       if (on_main_mouse(window, message, wparam, lparam)) return 0;
       break;
     case WM_COMMAND: return on_command(window, wparam, lparam);
-    case WM_CLOSE: destroy_window(window); return 0;
+    case WM_CLOSE:
+      if (!close_after_run(window)) destroy_window(window);
+      return 0;
     case WM_DESTROY: return on_destroy();
     default: break;
   }

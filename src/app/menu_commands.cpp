@@ -1,5 +1,6 @@
 // The routing of WM_COMMAND and the handlers of the small commands, the NC data
 // selection, the report and the setting-file commands.
+#include "app/message_pump.h"
 #include "app/image_output.h"
 #include "app/editor_link.h"
 #include "app/menu_commands.h"
@@ -485,7 +486,9 @@ intptr_t general_command(void* window, unsigned id) {
   if (check_item_command(window, id) || switch_item_command(id) || popup_tool_command(id))
     return 0;
   switch (id) {
-    case kCmdExit: destroy_window(window); return 0;
+    case kCmdExit:
+      if (!close_after_run(window)) destroy_window(window);
+      return 0;
     case kCmdToolTable:
     case kCmdController:
     case kCmdMachine: setting_file_command(window, id); return 0;

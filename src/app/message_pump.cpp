@@ -3,6 +3,8 @@
 #include "config/settings.h"
 #include "platform/clock.h"
 #include "records/app.h"
+#include "records/command_ids.h"
+#include "records/run.h"
 #include "records/window.h"
 #include "engine/outbound.h"
 #include "platform/window.h"
@@ -24,11 +26,15 @@ void dispatch_one_pending_message() {
   switch (m.message) {
     case WM_QUIT: post_quit_message(int(intptr_t(m.wparam))); return;
     case WM_CLOSE:
+      if (!close_after_run(m.window)) DeferredMessages.kept.push_back(m);
+      return;
     case WM_DROPFILES: DeferredMessages.kept.push_back(m); return;
     case WM_TIMER: return;
     case WM_COMMAND:
       if (DeferredMessages.keep_commands > 0) {
-        DeferredMessages.kept.push_back(m);
+        // Exit ends the simulator plug-in's run first, as the window's close does.
+        if (!(LOWORD(m.wparam) == kCmdExit && close_after_run(m.window)))
+          DeferredMessages.kept.push_back(m);
         return;
       }
       break;
@@ -46,6 +52,18 @@ void dispatch_one_pending_message() {
   if (AppState.os_build < 19041 || !DefineSettings.ime_version_new) return;
   translate_message(m);
   dispatch_message(m);
+}
+
+bool close_after_run(void* window) {
+  if (RunControl.executing == 0 && DeferredMessages.keep_commands == 0) return false;
+  RunControl.exit_requested = 1;
+  for (const WindowMessage& kept : DeferredMessages.kept)
+    if (kept.message == WM_CLOSE && kept.window == window) return true;
+  WindowMessage close;
+  close.window = window;
+  close.message = WM_CLOSE;
+  DeferredMessages.kept.push_back(close);
+  return true;
 }
 
 void keep_commands_during_long_work(int keep) {

@@ -198,8 +198,11 @@ intptr_t run_command_course(void* window, uintptr_t command_id, bool fast,
   // The fast run's clearance margins are its own, on resuming too.
   if (fast) set_tool_clearance_margins();
   set_cursor(GdiResources.wait_cursor);
-  // A press of the pause key from before this run (or resume) is no request to pause it.
+  // A press of the pause or escape key from before this run (or resume) is no request to
+  // pause or stop it.
   forget_key_press(DefineSettings.stop_key);
+  forget_key_press(DefineSettings.escape_key);
+  RunControl.exit_requested = 0;
   const bool resuming = RunState.resumable == 1;
   if (resuming && EditorLink.linked)
     editor_jump_to_line(ExecEditorSettings.editor_kind, NcSourceState.program_line,

@@ -660,8 +660,10 @@ void place_tool_at_sub_step(int i, int n) {
 }
 
 int escape_key_pressed() {
-  const int down = key_is_down(DefineSettings.escape_key);
-  return down && SyncSettings.sync_mode == 0 && is_foreground_window(AppWindows.main_window);
+  if (RunControl.exit_requested) return 1;
+  // A press since the last read counts too: a tap between two polls still stops the run.
+  return SyncSettings.sync_mode == 0 && is_foreground_window(AppWindows.main_window) &&
+         key_down_or_tapped(DefineSettings.escape_key);
 }
 
 void stop_run_by_escape() {

@@ -69,6 +69,7 @@ void release_all(size_t own) {
 }
 
 bool escape_wanted() {
+  if (RunControl.exit_requested) return true;
   return !AppState.batch_mode && key_is_down(DefineSettings.escape_key) &&
          is_foreground_window(AppWindows.main_window);
 }

@@ -12,11 +12,13 @@
 #include "app/definition_loads.h"
 #include "app/menu_commands.h"
 #include "app/shell_services.h"
+#include "app/window_utilities.h"
 #include "app/work_commands.h"
 #include "config/definition_files.h"
 #include "config/tool_table.h"
 #include "engine/cut_workers.h"
 #include "engine/work_grid.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"
@@ -25,6 +27,7 @@
 #include "records/config_settings.h"
 #include "records/engine.h"
 #include "records/reset.h"
+#include "records/nc.h"
 #include "records/run.h"
 #include "records/view.h"
 #include "records/workfile.h"
@@ -173,6 +176,54 @@ class QtJobWindow : public testing::Test {
     }
   }
 
+  // A long run of F5, and ask() while it goes (the pump takes its turn at the run's next
+  // poll): the run stops at once, the window stays until the run has ended, and then the
+  // main loop's close ends it and the program with the quit code 0.
+  void exit_during_run(const std::function<void()>& ask) {
+    std::string zigzag = "%\nT1 M06\nG00 X0. Y0. Z5.\nG01 Z-1. F1000\n";
+    for (int i = 1; i <= 20000; ++i)
+      zigzag += "X" + std::to_string(i % 2 ? 30 : 0) + ". Y" + std::to_string(i % 200 / 10) + ".\n";
+    dir.write("zigzag.nc", zigzag + "G00 Z5.\nM30\n%\n");
+    select("zigzag.nc");
+    AppState.pump_enabled = 1;
+    AppState.os_build = 19041;
+    bool asked = false;
+    QTimer asker;
+    asker.setInterval(0);
+    QObject::connect(&asker, &QTimer::timeout, [&] {
+      if (asked || RunControl.executing == 0 || RunState.run_mode == kRunIdle) return;
+      PumpState.last_tick = clock_ms() - 4000;
+      ask();
+      asked = true;
+    });
+    asker.start();
+    key_and_wait(Qt::Key_F5, kCmdResultMachining);
+    asker.stop();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(RunState.run_mode, kRunIdle);
+    EXPECT_EQ(RunState.resumable, 0);
+    EXPECT_LT(NcSourceState.file_line, 20000);  // stopped, not run to its end
+    ASSERT_TRUE(is_window(main));  // nothing of it went while the run could draw
+    repost_deferred_messages();
+    int quit = -99;
+    WindowMessage m;
+    for (int i = 0; i < 10000 && quit == -99; ++i) {
+      if (!peek_message(m, nullptr, PM_REMOVE)) {
+        QTest::qWait(1);
+        continue;
+      }
+      if (m.message == WM_QUIT) {
+        quit = int(intptr_t(m.wparam));
+      } else {
+        translate_message(m);
+        dispatch_message(m);
+      }
+    }
+    EXPECT_FALSE(is_window(main));
+    EXPECT_EQ(quit, 0);
+    main = nullptr;
+  }
+
   TempDir dir;
   std::unique_ptr<ScopedCwd> cwd;
   void* main = nullptr;
@@ -205,6 +256,37 @@ TEST_F(QtJobWindow, ATapOfThePauseKeyParksTheRun) {
   }
   EXPECT_EQ(RunState.run_mode, kRunIdle);
   EXPECT_EQ(RunState.resumable, 0);
+}
+
+// A tap of Esc between two of the run's polls stops the run where it is, as holding it does.
+TEST_F(QtJobWindow, ATapOfEscapeStopsTheRun) {
+  select("slot.nc");
+  bool tapped = false;
+  QTimer tapper;
+  tapper.setInterval(0);
+  QObject::connect(&tapper, &QTimer::timeout, [&] {
+    if (tapped || RunControl.executing == 0 || RunState.run_mode == kRunIdle) return;
+    QTest::keyPress(view, Qt::Key_Escape);
+    QTest::keyRelease(view, Qt::Key_Escape);
+    tapped = true;
+  });
+  tapper.start();
+  key_and_wait(Qt::Key_F5, kCmdResultMachining);
+  tapper.stop();
+  EXPECT_TRUE(tapped);
+  EXPECT_EQ(RunState.run_mode, kRunIdle);
+  EXPECT_EQ(RunState.resumable, 0);
+  EXPECT_LT(NcSourceState.file_line, 8);  // stopped before its M30 was read
+}
+
+// NC Data, Exit while a run goes, and the window's close (the frame's button, Alt+F4): each
+// ends the run as the escape key does and then the program, never under the run's feet.
+TEST_F(QtJobWindow, ExitDuringARunEndsTheRunThenTheProgram) {
+  exit_during_run([this] { post_message(main, WM_COMMAND, kCmdExit, 0); });
+}
+
+TEST_F(QtJobWindow, ClosingTheWindowDuringARunEndsTheRunThenTheProgram) {
+  exit_during_run([this] { top->close(); });
 }
 
 // The path display of F6 reaches the screen while the run draws it: every pixel of the view
