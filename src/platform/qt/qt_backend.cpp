@@ -17,6 +17,8 @@
 #include <QHeaderView>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <QListView>
+#include <QSplitter>
 #include <QTreeView>
 #include <QGroupBox>
 #include <QIcon>
@@ -876,7 +878,22 @@ void fit_file_columns(QFileDialog& dialog) {
     header->setMinimumSectionSize(header->fontMetrics().averageCharWidth() * 4);
   }
   const QSize hint = dialog.sizeHint();
-  dialog.resize(std::max(dialog.width(), hint.width() * 3 / 2), std::max(dialog.height(), hint.height()));
+  dialog.resize(std::max(dialog.width(), hint.width() * 3 / 2),
+                std::max(dialog.height(), hint.height()));
+  // Once shown, the places on the left as wide as their longest name.
+  QTimer::singleShot(0, &dialog, [&dialog] {
+    auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (!places || !splitter || !places->model() || splitter->count() != 2) return;
+    int width = 0;
+    for (int row = 0; row < places->model()->rowCount(); ++row)
+      width = std::max(width, places->fontMetrics().horizontalAdvance(
+                                  places->model()->index(row, 0).data().toString()));
+    width += places->iconSize().width() + places->fontMetrics().averageCharWidth() * 4;
+    const QList<int> sizes = splitter->sizes();
+    if (sizes.size() == 2 && sizes[0] < width && sizes[1] > 2 * width)
+      splitter->setSizes({width, sizes[0] + sizes[1] - width});
+  });
 }
 
 // The common dialogs are children of their owner's widget (run_common_dialog); a guard
