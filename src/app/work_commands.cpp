@@ -424,6 +424,17 @@ intptr_t load_work_command(void* window, unsigned command) {
   WorkFileNames.load_refused = 0;
   clear_work_grid_failure();  // a grid failure reported below is this load's own
   std::string& name = CommandLineRequest.work_file;
+  // A file refused while the old work still stands takes over no name: the title, the
+  // save's proposed name and the basic model's name stay those of the work still loaded.
+  struct KeptNames {
+    std::string work_file = CommandLineRequest.work_file, basic_model = BasicModel.file_name;
+    bool loading = false;
+    ~KeptNames() {
+      if (!WorkFileNames.load_refused || loading || WorkModel.state == 0) return;
+      CommandLineRequest.work_file = work_file;
+      BasicModel.file_name = basic_model;
+    }
+  } kept;
 
   // Choosing the file.
   if (!AppState.dropped_file && !CommandLineRequest.work_given) {
@@ -530,6 +541,7 @@ intptr_t load_work_command(void* window, unsigned command) {
   }
 
   // Loading.
+  kept.loading = true;
   if (!name.empty()) DmfDataSettings.work_folder = folder_of_path(absolute_path(name));
   set_cursor(GdiResources.wait_cursor);
   AppState.dropped_file = 0;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 
+#include "app/window_utilities.h"
 #include "fuzz/load_entry.h"
 #include "support/address_room.h"
 #include "support/save_targets.h"
@@ -900,6 +901,35 @@ TEST_F(WorkFileTest, InteractiveAndDroppedLoads) {
   EXPECT_EQ(WorkModel.nx, 3);
   EXPECT_EQ(SideEffects.foreground_requests, 1);
   EXPECT_EQ(AppState.dropped_file, 0);
+}
+
+// A file refused while the old work stands (a broken one, a compressed one that is not)
+// leaves the names as they were: the title, the name the save proposes, the basic model.
+TEST_F(WorkFileTest, ARefusedLoadKeepsTheWorksName) {
+  cut_file_bytes(dir);
+  WorkFileDialogHooks.open = scripted_open;
+  g_open_answer = 1;
+  AppState.batch_mode = 0;
+  g_open_path = dir.file("cut.dmf");
+  ASSERT_EQ(load_work_command(nullptr, kCmdLoadWork), 0);
+  ASSERT_EQ(WorkModel.nx, 3);
+  dir.write("broken.dmf", std::string("QUARVE"));
+  dir.write("plain.dmfz", read_file_bytes(dir.file("cut.dmf")));
+  for (const char* refused : {"broken.dmf", "plain.dmfz"}) {
+    SCOPED_TRACE(refused);
+    SideEffects.boxes.clear();
+    g_open_path = dir.file(refused);
+    EXPECT_EQ(load_work_command(nullptr, kCmdLoadWork), 0);
+    ASSERT_EQ(SideEffects.boxes.size(), 1u);
+    EXPECT_EQ(WorkFileNames.load_refused, 1);
+    EXPECT_EQ(CommandLineRequest.work_file, dir.file("cut.dmf"));
+    EXPECT_EQ(BasicModel.file_name, dir.file("cut.dmf"));
+    EXPECT_EQ(WorkFileNames.work_title, "cut");
+    int shown = 0;
+    EXPECT_NE(compose_window_title(shown).find("/cut"), std::string::npos);
+    EXPECT_EQ(compose_window_title(shown).find(refused), std::string::npos);
+  }
+  WorkFileDialogHooks.open = nullptr;
 }
 
 TEST_F(WorkFileTest, ReverseLoadFlipsWithTheDialogsChoices) {
