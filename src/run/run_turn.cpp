@@ -300,9 +300,10 @@ void copy_words_to_nc_output() {
   write_nc_output_words(b.t_word, b.m_code, b.s_word);
 }
 
-// A move in the air: no cut, the step state and its sound.
+// A move in the air: no cut, the step state and its sound. (The fast run has drawn the
+// position cells of every move before its air test.)
 void make_air_move() {
-  if (RunState.run_mode != kRunResult) draw_position_cells(1);
+  if (RunState.run_mode != kRunResult && !RunState.fast_run) draw_position_cells(1);
   if (RunState.optimise_output) record_move_for_nc_output(0, 1);
   CutStepResult.touched = 0;
   const int state = NcModalState.motion != kMotionRapid ? 2 : 0;
@@ -392,6 +393,9 @@ int execute_move() {
     if (motion == kMotionNurbs) cut = cut_nurbs_in_substeps();
   } else {
     if (DefineSettings.ignore_g00 && motion == kMotionRapid) return kTurnNext;
+    // The fast run's skip mode shows every move's first position, whether the move is then
+    // cut whole, in sub-steps or not at all.
+    if (RunState.fast_run && RunState.run_mode == kRunSkip) draw_position_cells(1);
     SubStepStateRecord& s = SubStepState;
     s.comp_start = PathMove.start;
     s.comp_end = PathMove.end;

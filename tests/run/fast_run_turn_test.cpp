@@ -68,6 +68,21 @@ TEST_F(FastTurnTest, M00ParksAndGResumesTheFastRunWhichEndsAsAnUnpausedOne) {
   }
 }
 
+// In skip mode every move shows its first position before it is cut: the air move, the
+// pure-Z plunge and the move cut whole alike (then each sub-step of a move cut in them, and
+// the run's end).
+TEST_F(FastTurnTest, SkipModeShowsEveryMovesFirstPosition) {
+  program("%\nG00 X5. Y5. Z5.\nG01 Z-1. F100\nG01 X15.\nM30\n%\n");
+  fast(kCmdFastSkipMachining);
+  ASSERT_EQ(RunState.run_mode, kRunIdle);
+  ASSERT_EQ(RunControl.whole_moves, 1);
+  std::vector<std::string> drawn;
+  for (const std::string& e : SideEffects.events)
+    if (e.rfind("view:position:", 0) == 0) drawn.push_back(e);
+  // The air move, the plunge and its one sub-step, the move cut whole, the end.
+  EXPECT_EQ(drawn, std::vector<std::string>(5, "view:position:1"));
+}
+
 TEST_F(FastTurnTest, AWaitMCodeIsResumedByTimer5OnceItsFileIsGone) {
   WaitMCodeList.count = 1;
   WaitMCodeList.entries[0] = {50, "waitfile"};
