@@ -176,9 +176,31 @@ class QtJobWindow : public testing::Test {
     }
   }
 
-  // A long run of F5, and ask() while it goes (the pump takes its turn at the run's next
-  // poll): the run stops at once, the window stays until the run has ended, and then the
-  // main loop's close ends it and the program with the quit code 0.
+  // F5, and act() once while its run goes (at one of its polls, where the message pump then
+  // takes its turn); true when act ran.
+  bool during_f5(const std::function<void()>& act) {
+    bool acted = false;
+    QTimer actor;
+    actor.setInterval(0);
+    QObject::connect(&actor, &QTimer::timeout, [&] {
+      if (acted || RunControl.executing == 0 || RunState.run_mode == kRunIdle) return;
+      PumpState.last_tick = clock_ms() - 4000;
+      act();
+      acted = true;
+    });
+    actor.start();
+    key_and_wait(Qt::Key_F5, kCmdResultMachining);
+    actor.stop();
+    return acted;
+  }
+  void tap(Qt::Key key) {
+    QTest::keyPress(view, key);
+    QTest::keyRelease(view, key);
+  }
+
+  // A long run of F5, and ask() while it goes: the run stops at once, the window stays until
+  // the run has ended, and then the main loop's close ends it and the program with the quit
+  // code 0.
   void exit_during_run(const std::function<void()>& ask) {
     std::string zigzag = "%\nT1 M06\nG00 X0. Y0. Z5.\nG01 Z-1. F1000\n";
     for (int i = 1; i <= 20000; ++i)
@@ -187,19 +209,7 @@ class QtJobWindow : public testing::Test {
     select("zigzag.nc");
     AppState.pump_enabled = 1;
     AppState.os_build = 19041;
-    bool asked = false;
-    QTimer asker;
-    asker.setInterval(0);
-    QObject::connect(&asker, &QTimer::timeout, [&] {
-      if (asked || RunControl.executing == 0 || RunState.run_mode == kRunIdle) return;
-      PumpState.last_tick = clock_ms() - 4000;
-      ask();
-      asked = true;
-    });
-    asker.start();
-    key_and_wait(Qt::Key_F5, kCmdResultMachining);
-    asker.stop();
-    ASSERT_TRUE(asked);
+    ASSERT_TRUE(during_f5(ask));
     EXPECT_EQ(RunState.run_mode, kRunIdle);
     EXPECT_EQ(RunState.resumable, 0);
     EXPECT_LT(NcSourceState.file_line, 20000);  // stopped, not run to its end
@@ -234,19 +244,7 @@ class QtJobWindow : public testing::Test {
 // The pause key pressed and released between two of the run's polls still parks the run.
 TEST_F(QtJobWindow, ATapOfThePauseKeyParksTheRun) {
   select("slot.nc");
-  bool tapped = false;
-  QTimer tapper;
-  tapper.setInterval(0);
-  QObject::connect(&tapper, &QTimer::timeout, [&] {
-    if (tapped || RunControl.executing == 0 || RunState.run_mode == kRunIdle) return;
-    QTest::keyPress(view, Qt::Key_Control);
-    QTest::keyRelease(view, Qt::Key_Control);
-    tapped = true;
-  });
-  tapper.start();
-  key_and_wait(Qt::Key_F5, kCmdResultMachining);
-  tapper.stop();
-  EXPECT_TRUE(tapped);
+  EXPECT_TRUE(during_f5([this] { tap(Qt::Key_Control); }));
   EXPECT_EQ(RunState.resumable, 1);
   // "G" goes on to the end.
   QTest::keyClick(view, Qt::Key_G);
@@ -261,19 +259,7 @@ TEST_F(QtJobWindow, ATapOfThePauseKeyParksTheRun) {
 // A tap of Esc between two of the run's polls stops the run where it is, as holding it does.
 TEST_F(QtJobWindow, ATapOfEscapeStopsTheRun) {
   select("slot.nc");
-  bool tapped = false;
-  QTimer tapper;
-  tapper.setInterval(0);
-  QObject::connect(&tapper, &QTimer::timeout, [&] {
-    if (tapped || RunControl.executing == 0 || RunState.run_mode == kRunIdle) return;
-    QTest::keyPress(view, Qt::Key_Escape);
-    QTest::keyRelease(view, Qt::Key_Escape);
-    tapped = true;
-  });
-  tapper.start();
-  key_and_wait(Qt::Key_F5, kCmdResultMachining);
-  tapper.stop();
-  EXPECT_TRUE(tapped);
+  EXPECT_TRUE(during_f5([this] { tap(Qt::Key_Escape); }));
   EXPECT_EQ(RunState.run_mode, kRunIdle);
   EXPECT_EQ(RunState.resumable, 0);
   EXPECT_LT(NcSourceState.file_line, 8);  // stopped before its M30 was read

@@ -885,11 +885,9 @@ void fit_file_columns(QFileDialog& dialog) {
     auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
     auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
     if (!places || !splitter || !places->model() || splitter->count() != 2) return;
-    int width = 0;
-    for (int row = 0; row < places->model()->rowCount(); ++row)
-      width = std::max(width, places->fontMetrics().horizontalAdvance(
-                                  places->model()->index(row, 0).data().toString()));
-    width += places->iconSize().width() + places->fontMetrics().averageCharWidth() * 4;
+    const QAbstractItemView* view = places;
+    const int width = view->sizeHintForColumn(0) + 2 * places->frameWidth() +
+                      places->fontMetrics().averageCharWidth() * 2;
     const QList<int> sizes = splitter->sizes();
     if (sizes.size() == 2 && sizes[0] < width && sizes[1] > 2 * width)
       splitter->setSizes({width, sizes[0] + sizes[1] - width});
