@@ -31,6 +31,7 @@
 #include "records/run.h"
 #include "records/view.h"
 #include "records/workfile.h"
+#include "run/outbound.h"
 #include "resources/resources.h"
 #include "run/run_commands.h"
 #include "support/temp_dir.h"
@@ -395,6 +396,35 @@ TEST_F(QtJobWindow, AWorkSavedAsWork1IsWork1DmfAndLoadsBack) {
     ASSERT_EQ(size_t(WorkModel.node_count), cut.size());
     EXPECT_TRUE(std::equal(cut.begin(), cut.end(), WorkModel.heights));
   }
+
+  // A broken file is refused with its box and takes over no name: the title and the name
+  // the save proposes are still the loaded work's.
+  dir.write("broken.dmf", "QUARVE");
+  QString refusal;
+  when_file_dialog([&refusal](QFileDialog* d) {
+    QTimer::singleShot(200, [&refusal] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = dynamic_cast<MessageBoxWindow*>(w); box && box->isVisible()) {
+          refusal = box->body()->text();
+          box->buttons()->buttons().front()->click();
+        }
+    });
+    type_and_accept(d, "broken.dmf");
+  });
+  send_message(main, WM_COMMAND, kCmdLoadWork, 0);
+  drain();
+  EXPECT_TRUE(refusal.startsWith("Broken Data?")) << refusal.toStdString();
+  update_window_title(main);
+  drain();
+  EXPECT_TRUE(top->windowTitle().contains("renamed")) << top->windowTitle().toStdString();
+  EXPECT_FALSE(top->windowTitle().contains("broken")) << top->windowTitle().toStdString();
+  QString proposed;
+  when_file_dialog([&proposed](QFileDialog* d) {
+    if (auto* name = d->findChild<QLineEdit*>("fileNameEdit")) proposed = name->text();
+    d->reject();
+  });
+  send_message(main, WM_COMMAND, kCmdSaveWork, 0);
+  EXPECT_EQ(proposed, "renamed");
 }
 
 }  // namespace
