@@ -36,6 +36,7 @@
 #include "resources/resources.h"
 #include "run/outbound.h"
 #include "support/temp_dir.h"
+#include "qt_job_fixture.h"
 #include "view/gdi_resources.h"
 
 // Qt last: its "slots" keyword would clash with a record field.
@@ -51,84 +52,10 @@
 
 namespace {
 
-std::string fixture(const std::string& name) {
-  std::string bytes;
-  read_whole_file(std::string(QUARVE_FIXTURES) + "/run/cut/" + name, 1 << 20, bytes);
-  return bytes;
-}
+using qt_job::drain;
 
-void drain() {
-  WindowMessage m;
-  for (int i = 0; i < 100000 && peek_message(m, nullptr, PM_REMOVE); ++i) {
-    if (m.message == WM_QUIT) break;
-    translate_message(m);
-    dispatch_message(m);
-  }
-}
-
-class QtRunEndView : public testing::Test {
+class QtRunEndView : public qt_job::JobWindowTest {
  protected:
-  void SetUp() override {
-    reset_all_records();
-    side_effects_reset();
-    SideEffects.boxes_to_stderr = false;
-    std::string ini = fixture("base.ini");
-    ini += "[NCdata]\nTarget_NCdir=" + dir.path + "\n";
-    dir.write("quarve.ini", ini);
-    for (const char* f : {"atc.ttl", "run.ctl", "run.mtl", "slot.nc", "rapid.nc"})
-      dir.write(f, fixture(f));
-    cwd = std::make_unique<ScopedCwd>(dir.path);
-    AppPaths.ini_name = "quarve.ini";
-    AppState.english_ui = 1;
-    AppState.os_code = 75;
-    ASSERT_EQ(load_ini_settings(), 1);
-    load_tool_table();
-    load_ctl_file();
-    read_mtl_file();
-    ASSERT_EQ(alloc_worker_arrays(), 1);
-    ScreenSurfaceOf = get_window_surface;
-    create_gdi_resources(nullptr);
-    WindowSpec window_desc;
-    window_desc.class_name = "QUARVE";
-    window_desc.proc = main_window_proc;
-    window_desc.menu = load_menu_template(main_menu_template());
-    window_desc.x = 10;
-    window_desc.y = 10;
-    window_desc.width = 800;
-    window_desc.height = 600;
-    main = create_window(window_desc);
-    ASSERT_NE(main, nullptr);
-    show_window(main, SW_SHOW);
-    view = native_of(main)->view;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(native_of(main)->top.data()));
-    drain();
-  }
-  void TearDown() override {
-    if (main) destroy_window(main);
-    drain();
-    free_worker_arrays();
-    free_work_grid();
-    free_tool_table();
-    delete_gdi_resources();
-    side_effects_reset();
-    reset_all_records();
-    cwd.reset();
-  }
-
-  // The program chosen in the NC dialog, with the work fitted to it.
-  void select(const char* program) {
-    QTimer::singleShot(200, [program] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
-          if (auto* edit = d->findChild<QLineEdit*>("fileNameEdit")) edit->setText(program);
-          static_cast<QDialog*>(d)->accept();
-        }
-    });
-    send_message(main, WM_COMMAND, kCmdSelectNcAndWork, 0);
-    ASSERT_EQ(NcSelection.path, dir.path + program);
-    ASSERT_GT(WorkModel.state, 0);
-    drain();
-  }
   // The run command, every box it opens answered with its first button; then what the
   // window's messages bring.
   void run(unsigned command) {
@@ -152,10 +79,6 @@ class QtRunEndView : public testing::Test {
   uint32_t shown(const QImage& shot, int x, int y) const { return shot.pixel(x, y) | 0xFF000000u; }
   QImage grab() const { return view->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
 
-  TempDir dir;
-  std::unique_ptr<ScopedCwd> cwd;
-  void* main = nullptr;
-  SurfaceView* view = nullptr;
   std::string caption;
 };
 
