@@ -222,11 +222,13 @@ void run_edit(void* window) {
     command(window, kCmdDifferencePaint);
     r.difference = 0;
   }
-  // An edit not carried out saves nothing; the log says so, and stderr with it.
+  // An edit not carried out saves nothing; the log says so, and stderr with it. A work
+  // defined from a box has no file: the box names it.
   if (WorkEditOutcome.failed) {
     const char* text = "the work edit was not carried out; nothing is saved";
+    const std::string work = r.work_file.empty() ? defined_work_subject() : r.work_file;
     open_log_file();
-    write_log_line((r.work_file + " - " + text + "\n").c_str());
+    write_log_line((work + " - " + text + "\n").c_str());
     close_log_file();
     not_carried_out();
   } else if (r.output_type > 0) {

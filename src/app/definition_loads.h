@@ -29,8 +29,8 @@ void load_message_file(void* main_menu);
 // Re-reads every watched definition file whose last-write time or size changed since it
 // was read (a file gone counts as changed), each announced in a "QUARVE2000" box and read
 // through its load function with the title, the sound and the redraw that follow; a file
-// found missing at its last read is reported once. Nothing while a run goes on or is
-// paused, or while the current folder is not the start folder (full paths compared
-// exactly). DefinitionFiles.reload_guard is 2 while it runs and 1 afterwards. Returns the
+// found missing at its last read is reported once, its box naming the path looked at
+// under the message. Nothing while a run goes on or is paused, or while the current folder
+// is not the start folder (full paths compared exactly). DefinitionFiles.reload_guard is 2 while it runs and 1 afterwards. Returns the
 // number of files read again.
 int reload_changed_definition_files(void* main_window);

@@ -1,5 +1,7 @@
 // The re-read of definition files changed on disk, through the same reads and apply steps
 // as start-up, each announced in a box.
+#include <string>
+
 #include "app/definition_loads.h"
 #include "config/definition_files.h"
 #include "engine/tool_profile.h"
@@ -34,6 +36,13 @@ bool changed(int state, const std::string& path, int64_t seen_time, int64_t seen
 
 void notice(const char* english, const char* japanese) {
   message_box(AppState.english_ui ? english : japanese, "QUARVE2000", MB_OK | MB_TOPMOST);
+}
+
+// A missing file's box names the path looked at on a line of its own, as the log line of
+// unattended work does.
+void notice_missing(const char* english, const char* japanese, const std::string& path) {
+  const std::string text = AppState.english_ui ? english : japanese;
+  message_box(path.empty() ? text : text + "\n" + path, "QUARVE2000", MB_OK | MB_TOPMOST);
 }
 
 void event_sound(int index) {
@@ -82,7 +91,7 @@ int reload_changed_definition_files(void* window) {
     redraw_tool_views(window);
     ++reread;
   } else if (d.ttl_state == -1) {
-    notice("The TTL-file is not found.", "工具設定ファイルが見つかりません。");
+    notice_missing("The TTL-file is not found.", "工具設定ファイルが見つかりません。", d.ttl_path);
     d.ttl_state = 0;
   }
 
@@ -105,7 +114,8 @@ int reload_changed_definition_files(void* window) {
     update_window(window);
     ++reread;
   } else if (d.ctl_state == -1) {
-    notice("The CTL-file is not found.", "コントローラー定義ファイルが見つかりません。");
+    notice_missing("The CTL-file is not found.", "コントローラー定義ファイルが見つかりません。",
+                   d.ctl_path);
     d.ctl_state = 0;
   }
 
@@ -125,7 +135,7 @@ int reload_changed_definition_files(void* window) {
     redraw_tool_views(window);
     ++reread;
   } else if (d.mtl_state == -1) {
-    notice("The MTL-file is not found.", "機械定義ファイルが見つかりません。");
+    notice_missing("The MTL-file is not found.", "機械定義ファイルが見つかりません。", d.mtl_path);
     d.mtl_state = 0;
   }
 

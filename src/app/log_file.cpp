@@ -45,13 +45,26 @@ void keep_for_record(const char* text) {
   }
 }
 
+// A log that cannot be opened is said on stderr once, with why, and fails the exit status:
+// the log is what unattended work leaves behind. Its records are still said on stderr.
+void say_log_not_opened(const std::string& path) {
+  if (LogFile.open_failure_said) return;
+  LogFile.open_failure_said = 1;
+  const std::string cause = file_error_text(last_file_error());
+  std::fprintf(stderr, "quarve: %s - the log file cannot be written%s%s\n", path.c_str(),
+               cause.empty() ? "" : ": ", cause.c_str());
+  if (AppState.exit_code == 0) AppState.exit_code = 1;
+}
+
 }  // namespace
 
 int open_log_file() {
   LogFile.asked = 1;
   if (LogFile.stream) return 1;
   const std::string& folder = OutputDataSettings.log_folder;
-  LogFile.stream = open_output_file(1, join_path(folder, "quarve.log"), folder, 0);
+  const std::string path = join_path(folder, "quarve.log");
+  LogFile.stream = open_output_file(1, path, folder, 0);
+  if (!LogFile.stream) say_log_not_opened(path);
   return LogFile.stream ? 1 : 0;
 }
 

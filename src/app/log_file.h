@@ -2,7 +2,9 @@
 // folder when that is empty). Unattended work writes its messages there. Every record that
 // says more than a run's NC path (an alarm, a file not written, a request not carried out)
 // is also said on stderr, "quarve: " and the record without its stamp, once its line ends
-// or the log is closed; that holds when the log itself cannot be written too.
+// or the log is closed; that holds when the log itself cannot be written too. A log that
+// cannot be opened is said on stderr once ("quarve: PATH - the log file cannot be written:
+// CAUSE") and makes the exit status 1 (unless a run's alarm has made it 255).
 #pragma once
 
 // Text added to the open log file as it is, without a time stamp (a line's end).

@@ -16,6 +16,7 @@
 #include "engine/outbound.h"
 #include "run/outbound.h"
 #include "app/shell_services.h"
+#include "config/display_settings.h"
 #include "config/settings.h"
 #include "config/tokens.h"
 #include "config/tool_table.h"
@@ -118,7 +119,7 @@ void fail_load(const std::string& text, const std::string& caption,
   // why it was refused) stay in the box.
   const std::string message = text.substr(0, text.find('\n'));
   open_log_file();
-  write_log_line(((name.empty() ? NcSelection.path : name) + " - " + message + " (" +
+  write_log_line(((name.empty() ? defined_work_subject() : name) + " - " + message + " (" +
                   caption + ")" + (cause.empty() ? "" : ": " + cause) + "\n")
                      .c_str());
   close_log_file();
@@ -416,6 +417,14 @@ void clear_view_area(void* window) {
   trace_event("view:clear");
   fill_view_background();
   end_screen_dc(window);
+}
+
+std::string defined_work_subject() {
+  const WorkBoxRecord& b = WorkBox;
+  return "work box (" + format_ini_number(b.xmin) + "," + format_ini_number(b.ymin) + "," +
+         format_ini_number(b.zmin) + ") to (" + format_ini_number(b.xmax) + "," +
+         format_ini_number(b.ymax) + "," + format_ini_number(b.zmax) + "), pitch " +
+         format_ini_number(WorkModel.pitch);
 }
 
 intptr_t load_work_command(void* window, unsigned command) {

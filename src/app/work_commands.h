@@ -26,12 +26,17 @@
 // A refusal, an allocation failure, a loader that declines and a swing that fails set
 // WorkFileNames.load_refused; for a command-line load in a logged request (a run or
 // report that ends the program, a work edit, a batch conversion) each writes a log line in
-// place of its box: the work's path (for a work box the NC path), " - ", the box's text
-// and, in parentheses, its caption; a grid refused for its share name, or a swing whose
-// temporary file could not be written, adds ": " and why (in the box a line of its own).
+// place of its box: the work's path (for a work box defined_work_subject), " - ", the
+// box's text and, in parentheses, its caption; a grid refused for its share name, or a
+// swing whose temporary file could not be written, adds ": " and why (in the box a line of
+// its own).
 // Returns 0 after a refusal, an allocation failure or a cancelled dialog, 1 after "The Work
 // data does not exist.", else 0 (the window procedure's common exit).
 intptr_t load_work_command(void* window, unsigned command);
+
+// What names a work defined from WorkBox in a log line, where it has no file: "work box
+// (XMIN,YMIN,ZMIN) to (XMAX,YMAX,ZMAX), pitch P", the numbers as the INI file writes them.
+std::string defined_work_subject();
 
 // The save command with the output type of the message (0 interactive). Reports the result
 // of a work-model file write: -9 "Resource Over!", -99 "Compress DMF?", 0 "Disk Over?";

@@ -313,31 +313,36 @@ void read_sync() {
   SyncSettings.share_name = ini_text(s, "SHARE NAME", "ZEVAVIRURE", 36);
   // The shared block has 8 instance slots and a control byte behind the last one, so the
   // total is at most 8 and this instance's slot lies below it. "SYNC" says what it clamps.
-  const int given_total = ini_int(s, "SYNC TOTAL", "0");
+  const std::string total_text = ini_text(s, "SYNC TOTAL", "0");
+  const std::string no_text = ini_text(s, "SYNC NO", "0");
+  const int given_total = parse_int(total_text.c_str());
   const int total = std::clamp(given_total, 0, 8);
-  const long long given_no = ini_int(s, "SYNC NO", "0");
+  const long long given_no = parse_int(no_text.c_str());
   long long slot = given_no - 1;  // the INI counts from 1
   slot = std::clamp(slot, 0LL, (long long)std::max(total - 1, 0));
   SyncSettings.sync_total = uint8_t(total);
   SyncSettings.sync_no = uint8_t(slot);
   SyncSettings.sync_timeout = read_sync_timeout(ini_text(s, "SYNC TIMEOUT", "60"));
   if (SyncSettings.sync_mode != 1) return;
+  // The notes quote the values as written: one beyond the int range reads as its end.
   if (given_total != total)
-    note_sync_value("SYNC TOTAL " + std::to_string(given_total) + " is outside 0 to 8 (the " +
-                    "instances the shared block holds); " + std::to_string(total) + " is used.");
+    note_sync_value("SYNC TOTAL \"" + total_text + "\" is outside 0 to 8 (the instances the " +
+                    "shared block holds); " + std::to_string(total) + " is used.");
   // 0 counts as 1, the first instance.
   if (total > 0 && (given_no < 0 || given_no > total))
-    note_sync_value("SYNC NO " + std::to_string(given_no) + " is outside 1 to SYNC TOTAL " +
+    note_sync_value("SYNC NO \"" + no_text + "\" is outside 1 to SYNC TOTAL " +
                     std::to_string(total) + "; " + std::to_string(slot + 1) + " is used.");
 }
 
+// The box names the value as the INI file has it: a text that is no number ("nan") or one
+// beyond the int range reads as some other number, which would not be what was written.
 void refuse_magazine_size() {
-  std::string n = std::to_string(DefineSettings.max_magazine);
-  std::string limit = std::to_string(kMaxMagazineLimit);
-  std::string text =
+  const std::string written = ini_text("Define", "MAX MAGAZINE", "200");
+  const std::string limit = std::to_string(kMaxMagazineLimit);
+  const std::string text =
       AppState.english_ui
-          ? "MAX MAGAZINE " + n + " is out of range (1 to " + limit + ")."
-          : "MAX MAGAZINE " + n + " は範囲外です（1 から " + limit + "）。";
+          ? "MAX MAGAZINE \"" + written + "\" is out of range (1 to " + limit + ")."
+          : "MAX MAGAZINE 「" + written + "」は範囲外です（1 から " + limit + "）。";
   message_box(text, "QUARVE2000", MB_OK | MB_ICONHAND);
 }
 

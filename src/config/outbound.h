@@ -6,7 +6,8 @@ void copy_colors_to_working();
 void copy_colors_from_working();
 
 // The log of unattended work, "quarve.log" in the log folder: opened for appending (1 when
-// open; no message when it cannot be), a line with its time stamp, closed.
+// open; when it cannot be, no box, stderr says so once and the exit status becomes 1), a
+// line with its time stamp, closed.
 int open_log_file();
 void write_log_line(const char* text);
 void close_log_file();

@@ -74,9 +74,10 @@ intptr_t optimize_nc_dialog_proc(void* dialog, unsigned message, uintptr_t wpara
 // Returns 1 when it took its turn, else 0.
 int pump_messages();
 
-// Opens the log for appending (creating one missing folder level); no message on failure.
-// Returns 1 when the log is open afterwards, else 0. What is written until close_log_file
-// is also kept for stderr, where a record that says more than the NC path is told.
+// Opens the log for appending (creating one missing folder level); no box on failure, but
+// stderr says once that it cannot be written and the exit status becomes 1. Returns 1 when
+// the log is open afterwards, else 0. What is written until close_log_file is also kept
+// for stderr, where a record that says more than the NC path is told.
 int open_log_file();
 void close_log_file();
 // Text added to the log's record as it is, without a time stamp (a line end ends the

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -720,6 +721,61 @@ TEST(BatchEndToEnd, MissingDefinitionsAreRequestsNotCarriedOut) {
   EXPECT_FALSE(job.exists("log/quarve.log"));
 }
 
+// Where the INI file and the definition files are looked for: the INI in the start folder,
+// else beside the program; a definition file named without a folder in its [Table] folder
+// (relative to the start folder), else in the start folder, else beside the program. One
+// found nowhere is reported with the path beside the program.
+TEST(BatchEndToEnd, DefinitionFilesAreFoundInTheirFolderTheStartFolderOrBesideTheProgram) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* ini_in;    // "job" (the start folder) or "bin" (the program's folder)
+    const char* folder;    // the three [Table] folders
+    const char* defs_in;   // where the three files are, below the root; "" nowhere
+  };
+  const Case cases[] = {
+      {"job", ".", "job"},      {"bin", ".", "bin"},      {"job", "defs", "job/defs"},
+      {"job", "defs", "job"},   {"job", "defs", "bin"},   {"job", ".", ""},
+  };
+  TempDir root;
+  fs::create_directory(root.file("bin"));
+  std::error_code linked;
+  fs::create_hard_link(QUARVE_PROGRAM, root.file("bin/quarve"), linked);
+  if (linked) fs::copy_file(QUARVE_PROGRAM, root.file("bin/quarve"));
+  const std::string bin = fs::canonical(root.file("bin")).string() + "/";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("INI in ") + c.ini_in + ", [Table] " + c.folder + ", files in " +
+                 (*c.defs_in ? c.defs_in : "none"));
+    SlotJob job;
+    std::string ini = job.ini;
+    for (const std::string key : {"Target_TTLdir=", "Target_CTLdir=", "Target_MTLdir="})
+      ini.replace(ini.find(key + "."), key.size() + 1, key + c.folder);
+    fs::create_directory(job.dir.file("defs"));
+    for (const std::string name : {"t.ini", "t.ttl", "t.ctl", "t.mtl"}) {
+      const std::string bytes = name == "t.ini" ? ini : job.dir.read(name);
+      fs::remove(job.dir.file(name));
+      fs::remove(root.file("bin/" + name));
+      const std::string in = name == "t.ini" ? c.ini_in : c.defs_in;
+      if (in == "bin") root.write("bin/" + name, bytes);
+      else if (in == "job") job.dir.write(name, bytes);
+      else if (in == "job/defs") job.dir.write("defs/" + name, bytes);
+    }
+    const ProgramResult r = run_program(root.file("bin/quarve"),
+                                        {"-I", "t.ini", "slot.nc", "-X6", "-O", "r.dmf"},
+                                        job.dir.path, 60);
+    ASSERT_FALSE(r.timed_out);
+    if (*c.defs_in) {
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    const std::vector<std::string> lines = unstamped_lines(job.log());
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], bin + "t.ttl - 工具設定ファイルが見つかりません。");
+    EXPECT_EQ(lines[1], bin + "t.ctl - コントローラー定義ファイルが見つかりません。");
+    EXPECT_EQ(lines[2], bin + "t.mtl - 機械定義ファイルが見つかりません。");
+  }
+}
+
 // Every failure that makes the exit status 1 or 255 says why on stderr, in the words of its
 // log line ("quarve: " and the line without its stamp, the NC line where it has one); with
 // the log below a plain file, where it cannot be written, stderr still says the same.
@@ -814,6 +870,80 @@ TEST(BatchEndToEnd, EveryFailureIsSaidOnStderr) {
         EXPECT_NE(r.err.find("quarve: " + line + "\n"), std::string::npos) << line << "\n" << r.err;
       }
     }
+  }
+}
+
+// A log folder that cannot be written fails a logged job that is clean otherwise: stderr
+// names the log and why, once, and the run still runs and saves its result. A job that
+// logs nothing (-X4) does not notice.
+TEST(BatchEndToEnd, ALogThatCannotBeWrittenFailsTheJob) {
+  struct Case {
+    const char* folder;  // Target_LOGdir
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"plain/log", "Not a directory"},
+      {"/proc/nope/", "No such file or directory"},
+  };
+  const std::string log_key = "Target_LOGdir=log\n";
+  for (const Case& c : cases) {
+    for (const char* mode : {"-X6", "-X4"}) {
+      SCOPED_TRACE(std::string(c.folder) + " " + mode);
+      SlotJob job;
+      std::string ini = job.ini;
+      ini.replace(ini.find(log_key), log_key.size(),
+                  "Target_LOGdir=" + std::string(c.folder) + "\n");
+      job.dir.write("t.ini", ini);
+      const ProgramResult r = run_program(
+          QUARVE_PROGRAM, {"-I", "t.ini", "slot.nc", mode, "-O", "r.dmf"}, job.dir.path, 60);
+      ASSERT_FALSE(r.timed_out);
+      const std::string said = std::string("quarve: ") + c.folder +
+                               (c.folder[std::strlen(c.folder) - 1] == '/' ? "" : "/") +
+                               "quarve.log - the log file cannot be written: " + c.cause + "\n";
+      const bool logged = std::string(mode) == "-X6";
+      EXPECT_EQ(r.exit_code, logged ? 1 : 0) << r.err;
+      const size_t at = r.err.find(said);
+      EXPECT_EQ(at != std::string::npos, logged) << r.err;
+      if (at != std::string::npos) {
+        EXPECT_EQ(r.err.find(said, at + 1), std::string::npos) << "said twice:\n" << r.err;
+      }
+      DmfContents d;
+      ASSERT_TRUE(read_dmf_file(job.dir.file("r.dmf"), d));
+      expect_slot(d);
+    }
+  }
+}
+
+// A work defined from a box on the command line has no file: its log line and stderr name
+// it by its corners and pitch, where they would have named nothing.
+TEST(BatchEndToEnd, AWorkDefinedFromABoxIsNamedByTheBox) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* said;  // after "quarve: ", also the log's line
+  };
+  const char* const too_big = "-D(99999,99999,0,-99999,-99999,-10)";
+  const std::string memory = "work box (-99999,-99999,-10) to (99999,99999,0), pitch 0.5 - "
+                             "Memory over! Try again! (Work Size)";
+  const std::string edit = "work box (0,0,-5) to (10,10,0), pitch 0.5 - the work edit was not "
+                           "carried out; nothing is saved";
+  const Case cases[] = {
+      {{too_big, "-O", "big.dmf"}, memory.c_str()},
+      {{too_big, "slot.nc", "-X6", "-O", "big.dmf"}, memory.c_str()},
+      {{"-D(10,10,0,0,0,-5)", "-Xqvmod", "-O", "e.dmf"}, edit.c_str()},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    for (const std::string& a : c.args) text += a + " ";
+    SCOPED_TRACE(text);
+    SlotJob job;
+    std::vector<std::string> args = {"-I", "t.ini"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramResult r = run_program(QUARVE_PROGRAM, args, job.dir.path, 60);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find(std::string("quarve: ") + c.said + "\n"), std::string::npos) << r.err;
+    EXPECT_EQ(unstamped_lines(job.log()), std::vector<std::string>{c.said});
+    EXPECT_FALSE(job.exists("big.dmf") || job.exists("e.dmf"));
   }
 }
 

@@ -274,11 +274,50 @@ TEST_F(DefinitionReloadTest, ADeletedTableIsReadThenReportedOnce) {
   EXPECT_EQ(DefinitionFiles.ttl_state, -1);
   clear();
   activate();
-  EXPECT_EQ(box_texts(), std::vector<std::string>{"The TTL-file is not found."});
+  EXPECT_EQ(box_texts(),
+            std::vector<std::string>{"The TTL-file is not found.\n" + dir.file("atc.ttl")});
   EXPECT_EQ(DefinitionFiles.ttl_state, 0);
   clear();
   activate();
   EXPECT_TRUE(SideEffects.boxes.empty());
+}
+
+// A definition file missing when it was read (as at a start in a folder without it): the
+// first check's box names the path looked at under its message, in either language, as
+// the log line of unattended work does.
+TEST_F(DefinitionReloadTest, AMissingFilesBoxNamesThePathLookedAt) {
+  struct Case {
+    const char* file;
+    int (*read)();
+    const std::string* path;
+    const char* english;
+    const char* japanese;
+  } cases[] = {
+      {"atc.ttl", load_tool_table, &DefinitionFiles.ttl_path, "The TTL-file is not found.",
+       "工具設定ファイルが見つかりません。"},
+      {"run.ctl", load_ctl_file, &DefinitionFiles.ctl_path, "The CTL-file is not found.",
+       "コントローラー定義ファイルが見つかりません。"},
+      {"run.mtl", read_mtl_file, &DefinitionFiles.mtl_path, "The MTL-file is not found.",
+       "機械定義ファイルが見つかりません。"},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = dir.read(c.file);
+    ASSERT_EQ(*c.path, dir.file(c.file));
+    for (int english : {0, 1}) {
+      SCOPED_TRACE(std::string(c.file) + (english ? " en" : " ja"));
+      AppState.english_ui = english;
+      ASSERT_EQ(remove_file(dir.file(c.file)), 1);
+      EXPECT_EQ(c.read(), -1);
+      clear();
+      activate();
+      const std::string message = english ? c.english : c.japanese;
+      EXPECT_EQ(box_texts(), std::vector<std::string>{message + "\n" + dir.file(c.file)});
+      ASSERT_EQ(SideEffects.boxes.size(), 1u);
+      EXPECT_EQ(SideEffects.boxes[0].caption, "QUARVE2000");
+      dir.write(c.file, bytes);  // back for the next language and file
+      EXPECT_EQ(c.read(), 1);
+    }
+  }
 }
 
 TEST_F(DefinitionReloadTest, NothingIsCheckedOutsideTheStartFolderUnderTheGuardOrWhenInactive) {

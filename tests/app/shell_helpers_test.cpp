@@ -101,6 +101,43 @@ TEST_F(ShellTest, NoLogOpenWritesNothing) {
   EXPECT_FALSE(file_exists(dir.file("a/b/quarve.log")));
 }
 
+// A log that cannot be opened is said on stderr once, with the path and why, however often
+// it is asked for, and a clean status becomes 1; a run's 255 stays. A log that opens says
+// nothing and leaves the status alone.
+TEST_F(ShellTest, ALogThatCannotBeOpenedIsSaidOnceAndFailsTheExitStatus) {
+  dir.write("plain", "a file, not a folder");
+  struct Case {
+    std::string folder;
+    int status_before;
+    int status_after;
+    const char* cause;  // nullptr: the log opens
+  };
+  const Case cases[] = {
+      {dir.file("a/b"), 0, 1, "No such file or directory"},  // a missing parent folder
+      {dir.file("plain/log"), 0, 1, "Not a directory"},
+      {"/proc/nope/", 0, 1, "No such file or directory"},
+      {dir.file("plain/log"), -1, -1, "Not a directory"},
+      {dir.file("logs"), 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder + " from " + std::to_string(c.status_before));
+    reset_all_records();
+    OutputDataSettings.log_folder = c.folder;
+    AppState.exit_code = c.status_before;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(open_log_file(), c.cause ? 0 : 1);
+      close_log_file();
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string path = c.folder + (c.folder.back() == '/' ? "" : "/") + "quarve.log";
+    EXPECT_EQ(said, c.cause ? "quarve: " + path + " - the log file cannot be written: " +
+                                  c.cause + "\n"
+                            : "");
+    EXPECT_EQ(AppState.exit_code, c.status_after);
+  }
+}
+
 TEST_F(ShellTest, EmptyLogFolderIsTheCurrentFolder) {
   ScopedCwd cwd(dir.path);
   ASSERT_EQ(open_log_file(), 1);

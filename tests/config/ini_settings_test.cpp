@@ -237,14 +237,20 @@ TEST_F(SettingsTest, SyncClampsATotalAboveEightAndANumberAboveTheTotalWithAWord)
     const char* word;  // on stderr and, in batch mode, in the log; "" none
   } cases[] = {
       {"SYNC MODE=SYNC\nSYNC TOTAL=12\nSYNC NO=2\n", true, 8, 1,
-       "[Sync] SYNC TOTAL 12 is outside 0 to 8"},
+       "[Sync] SYNC TOTAL \"12\" is outside 0 to 8"},
       {"SYNC MODE=SYNC\nSYNC TOTAL=9\nSYNC NO=2\n", false, 8, 1,
-       "[Sync] SYNC TOTAL 9 is outside 0 to 8 (the instances the shared block holds); 8 is used."},
-      {"SYNC MODE=SYNC\nSYNC TOTAL=-3\n", true, 0, 0, "[Sync] SYNC TOTAL -3 is outside 0 to 8"},
+       "[Sync] SYNC TOTAL \"9\" is outside 0 to 8 (the instances the shared block holds); 8 is "
+       "used."},
+      {"SYNC MODE=SYNC\nSYNC TOTAL=-3\n", true, 0, 0, "[Sync] SYNC TOTAL \"-3\" is outside 0 to 8"},
       {"SYNC MODE=SYNC\nSYNC TOTAL=3\nSYNC NO=5\n", true, 3, 2,
-       "[Sync] SYNC NO 5 is outside 1 to SYNC TOTAL 3; 3 is used."},
+       "[Sync] SYNC NO \"5\" is outside 1 to SYNC TOTAL 3; 3 is used."},
       {"SYNC MODE=SYNC\nSYNC TOTAL=3\nSYNC NO=-1\n", false, 3, 0,
-       "[Sync] SYNC NO -1 is outside 1 to SYNC TOTAL 3; 1 is used."},
+       "[Sync] SYNC NO \"-1\" is outside 1 to SYNC TOTAL 3; 1 is used."},
+      // The values as written, not as they read: beyond the int range, a number with more.
+      {"SYNC MODE=SYNC\nSYNC TOTAL=99999999999\n", false, 8, 0,
+       "[Sync] SYNC TOTAL \"99999999999\" is outside 0 to 8"},
+      {"SYNC MODE=SYNC\nSYNC TOTAL=3\nSYNC NO=7.5x\n", true, 3, 2,
+       "[Sync] SYNC NO \"7.5x\" is outside 1 to SYNC TOTAL 3; 3 is used."},
       {"SYNC MODE=SYNC\nSYNC TOTAL=8\nSYNC NO=8\n", true, 8, 7, ""},
       {"SYNC MODE=SYNC\nSYNC TOTAL=3\nSYNC NO=0\n", true, 3, 0, ""},  // 0 counts as 1
       {"SYNC MODE=MAPFILE\nSYNC TOTAL=12\nSYNC NO=20\n", true, 8, 7, ""},  // unused there
@@ -539,6 +545,37 @@ TEST_F(SettingsTest, ToolTableSizedByMaxMagazine) {
   reset_settings_records();
   read("[Define]\nMAX MAGAZINE=5\n");
   EXPECT_EQ(DefineSettings.max_magazine, 5);  // stays as read
+}
+
+// A MAX MAGAZINE that no table is made for is refused in a box that quotes the value as the
+// INI file has it, in the interface language; a text that is no number reads as 0, and a
+// number beyond the int range reads as the range's end, neither of which was written.
+TEST_F(SettingsTest, ARefusedMaxMagazineIsQuotedAsWritten) {
+  struct Case {
+    const char* value;
+    const char* english;
+    const char* japanese;
+  } cases[] = {
+      {"nan", "MAX MAGAZINE \"nan\" is out of range (1 to 9999).",
+       "MAX MAGAZINE 「nan」は範囲外です（1 から 9999）。"},
+      {"99999999999", "MAX MAGAZINE \"99999999999\" is out of range (1 to 9999).",
+       "MAX MAGAZINE 「99999999999」は範囲外です（1 から 9999）。"},
+      {"-4 pots", "MAX MAGAZINE \"-4 pots\" is out of range (1 to 9999).",
+       "MAX MAGAZINE 「-4 pots」は範囲外です（1 から 9999）。"},
+      {"", "MAX MAGAZINE \"\" is out of range (1 to 9999).",
+       "MAX MAGAZINE 「」は範囲外です（1 から 9999）。"},
+  };
+  for (const Case& c : cases) {
+    for (int english : {1, 0}) {
+      SCOPED_TRACE(std::string(c.value) + (english ? " en" : " ja"));
+      reset_settings_records();
+      AppState.english_ui = english;
+      EXPECT_EQ(read(std::string("[Define]\nMAX MAGAZINE=") + c.value + "\n"), 0);
+      ASSERT_EQ(SideEffects.boxes.size(), 1u);
+      EXPECT_EQ(SideEffects.boxes[0].text, english ? c.english : c.japanese);
+      EXPECT_EQ(SideEffects.boxes[0].caption, "QUARVE2000");
+    }
+  }
 }
 
 TEST_F(SettingsTest, BatchModeForcesTheDisplaySwitches) {

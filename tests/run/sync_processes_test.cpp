@@ -240,7 +240,7 @@ TEST(SyncProcesses, ABatchRunWithoutItsPeerEndsAfterTheTimeOutWithExitOne) {
       {"SYNC", "SYNC MODE=SYNC\nSYNC TOTAL=2\nSYNC NO=1\n",
        "SYNC の同期待ち", ""},
       {"SYNC above 8", "SYNC MODE=SYNC\nSYNC TOTAL=12\nSYNC NO=1\n",
-       "SYNC の同期待ち", "[Sync] SYNC TOTAL 12 is outside 0 to 8"},
+       "SYNC の同期待ち", "[Sync] SYNC TOTAL \"12\" is outside 0 to 8"},
       {"MAPFILE", "SYNC MODE=MAPFILE\n", "MAPFILE", ""},
   };
   for (const Case& c : cases) {
