@@ -18,6 +18,7 @@
 
 #include "support/dmf_reader.h"
 #include "support/run_program.h"
+#include "support/save_targets.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -434,11 +435,11 @@ TEST(BatchEndToEnd, SlotJob) {
 }
 
 // The files a run writes beside its result, each in the way of the run once: a report or
-// limit file the user may not write, the required-length file two folder levels down or on
-// a full disk. The run still runs and its result is saved; the request is not carried out
-// (exit 1, or 255 after the alarm of an abandoned pause) and the log names the file, on the
-// run's line of a logged run, on a line of its own otherwise. With nothing in the way, the
-// same runs write the file and end with 0.
+// limit file the user may not write, the required-length file two folder levels down or
+// behind a link to a pipe. The run still runs and its result is saved; the request is not
+// carried out (exit 1, or 255 after the alarm of an abandoned pause) and the log names the
+// file, on the run's line of a logged run, on a line of its own otherwise. With nothing in
+// the way, the same runs write the file and end with 0.
 TEST(BatchEndToEnd, RunFilesThatCannotBeWritten) {
   namespace fs = std::filesystem;
   struct FileCase {
@@ -470,9 +471,9 @@ TEST(BatchEndToEnd, RunFilesThatCannotBeWritten) {
       {"deeplength.ini", "slot.nc", "-X4", "", 1,
        " - 書き込み保護されています (a/b/突出し長.txt)"
        ": No such file or directory", ""},
-      {"fulllength.ini", "slot.nc", "-X6", "", 1,
-       " - 書き込み保護されています (full/突出し長.txt)"
-       ": No space left on device", ""},
+      {"pipelength.ini", "slot.nc", "-X6", "", 1,
+       " - 書き込み保護されています (pipe/突出し長.txt)"
+       ": not a regular file", ""},
   };
   for (const FileCase& c : cases) {
     SCOPED_TRACE(std::string(c.ini) + " " + c.nc + " " + c.mode + " " + c.in_the_way);
@@ -497,9 +498,9 @@ TEST(BatchEndToEnd, RunFilesThatCannotBeWritten) {
                   "X40. F600\nG00 Y20.\nG00 X20.\nG00 Z5.\nM30\n%\n");
     job.dir.write("length.ini", variant("len", "ARBOR CHECK=OUTPUT\n"));
     job.dir.write("deeplength.ini", variant("a/b", "ARBOR CHECK=OUTPUT\n"));
-    job.dir.write("fulllength.ini", variant("full", "ARBOR CHECK=OUTPUT\n"));
-    fs::create_directory(job.dir.file("full"));
-    fs::create_symlink("/dev/full", job.dir.file("full/突出し長.txt"));
+    job.dir.write("pipelength.ini", variant("pipe", "ARBOR CHECK=OUTPUT\n"));
+    fs::create_directory(job.dir.file("pipe"));
+    prepare_node_target(job.dir, "pipe/突出し長.txt", NodeTarget{false, true});
     if (*c.in_the_way) {
       job.dir.write(c.in_the_way, "old");
       fs::permissions(job.dir.file(c.in_the_way), fs::perms::owner_read);
@@ -519,6 +520,28 @@ TEST(BatchEndToEnd, RunFilesThatCannotBeWritten) {
       EXPECT_TRUE(job.exists(c.written));
     }
     EXPECT_FALSE(job.exists("a"));
+    EXPECT_TRUE(check_node_target(job.dir, "pipe/突出し長.txt", NodeTarget{false, true}));
+  }
+}
+
+// A save onto a device or a pipe, at the name or behind a link: not carried out (exit 1),
+// logged and said on stderr with the cause, the node left as it was; the run before it and
+// its report are done.
+TEST(BatchEndToEnd, ASaveOntoADeviceOrAPipeIsRefused) {
+  for (NodeTarget t : node_targets()) {
+    SCOPED_TRACE(node_target_name(t));
+    SlotJob job;
+    prepare_node_target(job.dir, "out.dmf", t);
+    const ProgramResult r = run_program(
+        QUARVE_PROGRAM, {"-I", "t.ini", "slot.nc", "-V", "-X6", "-O", "out.dmf"}, job.dir.path, 60);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    const std::string line = "./out.dmf - Write Error (Disk Over?): not a regular file";
+    EXPECT_NE(r.err.find("quarve: " + line + "\n"), std::string::npos) << r.err;
+    EXPECT_EQ(unstamped_lines(job.log()),
+              (std::vector<std::string>{job.where() + "slot.nc", line}));
+    EXPECT_TRUE(check_node_target(job.dir, "out.dmf", t));
+    EXPECT_TRUE(job.exists("verify.txt"));
   }
 }
 
