@@ -173,13 +173,21 @@ void open_required_length_file() {
   RequiredLengthFile.path = required_length_file_name();
   const std::string folder =
       OutputDataSettings.length_naming == 2 ? std::string() : OutputDataSettings.length_folder;
-  const int show = AppState.batch_mode || RunState.logging_run ? 0 : 1;
-  RequiredLengthFile.file =
-      open_output_file(OutputDataSettings.length_append, RequiredLengthFile.path, folder, show);
-  if (RequiredLengthFile.file)
+  const bool show = !AppState.batch_mode && !RunState.logging_run;
+  // Written beside its name and renamed over it at the close, so that a failed write
+  // leaves the old file.
+  set_last_file_error(0);  // a cause reported below is this file's own
+  TempOutput out;
+  if (open_replacing_output(out, RequiredLengthFile.path, folder,
+                            OutputDataSettings.length_append)) {
+    RequiredLengthFile.file = out.file;
+    RequiredLengthFile.temp_path = out.temp_path;
+    RequiredLengthFile.target = out.target;
     std::fprintf(RequiredLengthFile.file, "%s\n", NcSelection.path.c_str());
-  else
+  } else {
+    if (show) message_box(write_protect_text(), RequiredLengthFile.path, MB_OK | MB_TOPMOST);
     note_unwritten_run_file(RequiredLengthFile.path);
+  }
   RequiredLengthFile.values = {};
   RequiredLengthFile.move_seen = 0;
 }

@@ -19,6 +19,7 @@
 
 #include "support/dmf_reader.h"
 #include "support/run_program.h"
+#include "support/save_targets.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -435,11 +436,11 @@ TEST(BatchEndToEnd, SlotJob) {
 }
 
 // The files a run writes beside its result, each in the way of the run once: a report or
-// limit file the user may not write, the required-length file two folder levels down or on
-// a full disk. The run still runs and its result is saved; the request is not carried out
-// (exit 1, or 255 after the alarm of an abandoned pause) and the log names the file, on the
-// run's line of a logged run, on a line of its own otherwise. With nothing in the way, the
-// same runs write the file and end with 0.
+// limit file the user may not write or that is a pipe (at its name or behind a link), the
+// required-length file two folder levels down or behind a link to a pipe. The run still runs and its result is saved; the request is not
+// carried out (exit 1, or 255 after the alarm of an abandoned pause) and the log names the
+// file, on the run's line of a logged run, on a line of its own otherwise. With nothing in
+// the way, the same runs write the file and end with 0.
 TEST(BatchEndToEnd, RunFilesThatCannotBeWritten) {
   namespace fs = std::filesystem;
   struct FileCase {
@@ -447,36 +448,50 @@ TEST(BatchEndToEnd, RunFilesThatCannotBeWritten) {
     const char* nc;
     const char* mode;
     const char* in_the_way;  // made a file the user may not write; "" none
+    const NodeTarget* node;  // in_the_way made this node instead; null none
     int exit_code;
     const char* logged;  // after the NC path on the log line; "" the line holds only that
     const char* written;  // a file the run writes when nothing is in the way; "" none
   };
+  static const NodeTarget pipe{false, false}, linked_pipe{false, true};
   const FileCase cases[] = {
-      {"pause.ini", "rapid2.nc", "-X6", "", 0, "", "interference.txt"},
-      {"pause.ini", "rapid2.nc", "-X6", "interference.txt", 1,
+      {"pause.ini", "rapid2.nc", "-X6", "", nullptr, 0, "", "interference.txt"},
+      {"pause.ini", "rapid2.nc", "-X6", "interference.txt", nullptr, 1,
        " - 書き込み保護されています (interference.txt): Permission denied", ""},
-      {"pause.ini", "rapid2.nc", "-X6f", "interference.txt", 1,
+      {"pause.ini", "rapid2.nc", "-X6f", "interference.txt", nullptr, 1,
        " - 書き込み保護されています (interference.txt): Permission denied", ""},
-      {"pause.ini", "rapid2.nc", "-X4", "interference.txt", 255,
+      {"pause.ini", "rapid2.nc", "-X4", "interference.txt", nullptr, 255,
        " - 書き込み保護されています (interference.txt): Permission denied", ""},
-      {"pause.ini", "rapid2.nc", "-X6", "interference2.txt", 1,
+      {"pause.ini", "rapid2.nc", "-X6", "interference2.txt", nullptr, 1,
        " - 書き込み保護されています (interference2.txt): Permission denied", ""},
-      {"limit.ini", "slot.nc", "-X6", "", 0, "", "limitp.txt"},
-      {"limit.ini", "slot.nc", "-X6", "limitp.txt", 1,
+      {"pause.ini", "rapid2.nc", "-X6", "interference.txt", &pipe, 1,
+       " - 書き込み保護されています (interference.txt): not a regular file", ""},
+      {"pause.ini", "rapid2.nc", "-X6", "interference.txt", &linked_pipe, 1,
+       " - 書き込み保護されています (interference.txt): not a regular file", ""},
+      // No detailed report is asked for by a pipe of its name: the plain one is written.
+      {"pause.ini", "rapid2.nc", "-X6", "interference2.txt", &linked_pipe, 0, "",
+       "interference.txt"},
+      {"limit.ini", "slot.nc", "-X6", "", nullptr, 0, "", "limitp.txt"},
+      {"limit.ini", "slot.nc", "-X6", "limitp.txt", nullptr, 1,
        " - 書き込み保護されています (limitp.txt): Permission denied", ""},
-      {"length.ini", "slot.nc", "-X6", "", 0, "", "len/突出し長.txt"},
-      {"deeplength.ini", "slot.nc", "-X6", "", 1,
+      {"limit.ini", "slot.nc", "-X6", "limitp.txt", &pipe, 1,
+       " - 書き込み保護されています (limitp.txt): not a regular file", ""},
+      {"limit.ini", "slot.nc", "-X6", "limitp.txt", &linked_pipe, 1,
+       " - 書き込み保護されています (limitp.txt): not a regular file", ""},
+      {"length.ini", "slot.nc", "-X6", "", nullptr, 0, "", "len/突出し長.txt"},
+      {"deeplength.ini", "slot.nc", "-X6", "", nullptr, 1,
        " - 書き込み保護されています (a/b/突出し長.txt)"
        ": No such file or directory", ""},
-      {"deeplength.ini", "slot.nc", "-X4", "", 1,
+      {"deeplength.ini", "slot.nc", "-X4", "", nullptr, 1,
        " - 書き込み保護されています (a/b/突出し長.txt)"
        ": No such file or directory", ""},
-      {"fulllength.ini", "slot.nc", "-X6", "", 1,
-       " - 書き込み保護されています (full/突出し長.txt)"
-       ": No space left on device", ""},
+      {"pipelength.ini", "slot.nc", "-X6", "", nullptr, 1,
+       " - 書き込み保護されています (pipe/突出し長.txt)"
+       ": not a regular file", ""},
   };
   for (const FileCase& c : cases) {
-    SCOPED_TRACE(std::string(c.ini) + " " + c.nc + " " + c.mode + " " + c.in_the_way);
+    SCOPED_TRACE(std::string(c.ini) + " " + c.nc + " " + c.mode + " " + c.in_the_way +
+                 (c.node ? " as " + node_target_name(*c.node) : ""));
     SlotJob job;
     // The job's INI with a required-length folder and further [Define] lines.
     const std::string log_key = "Target_LOGdir=log\n";
@@ -498,10 +513,12 @@ TEST(BatchEndToEnd, RunFilesThatCannotBeWritten) {
                   "X40. F600\nG00 Y20.\nG00 X20.\nG00 Z5.\nM30\n%\n");
     job.dir.write("length.ini", variant("len", "ARBOR CHECK=OUTPUT\n"));
     job.dir.write("deeplength.ini", variant("a/b", "ARBOR CHECK=OUTPUT\n"));
-    job.dir.write("fulllength.ini", variant("full", "ARBOR CHECK=OUTPUT\n"));
-    fs::create_directory(job.dir.file("full"));
-    fs::create_symlink("/dev/full", job.dir.file("full/突出し長.txt"));
-    if (*c.in_the_way) {
+    job.dir.write("pipelength.ini", variant("pipe", "ARBOR CHECK=OUTPUT\n"));
+    fs::create_directory(job.dir.file("pipe"));
+    prepare_node_target(job.dir, "pipe/突出し長.txt", NodeTarget{false, true});
+    if (c.node) {
+      prepare_node_target(job.dir, c.in_the_way, *c.node);
+    } else if (*c.in_the_way) {
       job.dir.write(c.in_the_way, "old");
       fs::permissions(job.dir.file(c.in_the_way), fs::perms::owner_read);
     }
@@ -513,14 +530,40 @@ TEST(BatchEndToEnd, RunFilesThatCannotBeWritten) {
               std::vector<std::string>{job.where() + c.nc + c.logged});
     DmfContents d;
     EXPECT_TRUE(read_dmf_file(job.dir.file("result.dmf"), d));
-    if (*c.in_the_way) {
+    if (c.node) {
+      EXPECT_TRUE(check_node_target(job.dir, c.in_the_way, *c.node));
+    } else if (*c.in_the_way) {
       EXPECT_EQ(job.dir.read(c.in_the_way), "old");
     }
     if (*c.written) {
       EXPECT_TRUE(job.exists(c.written));
     }
     EXPECT_FALSE(job.exists("a"));
+    EXPECT_TRUE(check_node_target(job.dir, "pipe/突出し長.txt", NodeTarget{false, true}));
   }
+}
+
+// A save onto a device or a pipe, at the name or behind a link: not carried out (exit 1),
+// logged and said on stderr with the cause, the node left as it was; the run before it and
+// its report are done.
+TEST(BatchEndToEnd, ASaveOntoADeviceOrAPipeIsRefused) {
+  for (const char* out : {"out.dmf", "out.dmfz", "out.stl"})
+    for (NodeTarget t : node_targets()) {
+      SCOPED_TRACE(std::string(out) + " " + node_target_name(t));
+      SlotJob job;
+      prepare_node_target(job.dir, out, t);
+      const ProgramResult r = run_program(
+          QUARVE_PROGRAM, {"-I", "t.ini", "slot.nc", "-V", "-X6", "-O", out}, job.dir.path, 60);
+      ASSERT_FALSE(r.timed_out);
+      EXPECT_EQ(r.exit_code, 1) << r.err;
+      const std::string line =
+          std::string("./") + out + " - Write Error (Disk Over?): not a regular file";
+      EXPECT_NE(r.err.find("quarve: " + line + "\n"), std::string::npos) << r.err;
+      EXPECT_EQ(unstamped_lines(job.log()),
+                (std::vector<std::string>{job.where() + "slot.nc", line}));
+      EXPECT_TRUE(check_node_target(job.dir, out, t));
+      EXPECT_TRUE(job.exists("verify.txt"));
+    }
 }
 
 // A value outside its range (or an offset that would edit nothing) ends the program before

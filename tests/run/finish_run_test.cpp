@@ -250,6 +250,8 @@ TEST_F(FinishRunTest, ExitCodeOfAnUnattendedRun) {
 TEST_F(FinishRunTest, ResultFilesClosedAndShown) {
   // Required-length file: closed, shown unless asked otherwise.
   CheckModes.arbor = 1;
+  OutputDataSettings.length_folder = dir->path;
+  OutputDataSettings.length_naming = 1;  // "length.txt"
   RequiredLengthFile.path = dir->file("length.txt");
   struct Case {
     int logging, no_open_results, mode;
@@ -261,8 +263,9 @@ TEST_F(FinishRunTest, ResultFilesClosedAndShown) {
                {0, 0, kRunToolTipPath, false}};
   for (const Case& c : cases) {
     side_effects_reset();
-    RequiredLengthFile.file = std::fopen(RequiredLengthFile.path.c_str(), "w");
     RunState.logging_run = c.logging;
+    open_required_length_file();
+    ASSERT_NE(RequiredLengthFile.file, nullptr);
     CommandLineRequest.no_open_results = c.no_open_results;
     RunState.run_mode = c.mode;
     RunState.step_state = 1;

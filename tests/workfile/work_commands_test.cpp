@@ -557,20 +557,23 @@ TEST_F(WorkFileTest, ARefusedShareNameIsTheCauseOfTheMemoryMessage) {
   EXPECT_EQ(SideEffects.boxes[0].text, "Memory over! Try again!");
 }
 
+// The saves of every kind of output file, by name and output type.
+struct SaveKind {
+  const char* name;
+  int type;
+  const char* starts;  // how the written file begins
+};
+const SaveKind kSaveKinds[] = {
+    {"w.dmf", 1, "QUARVE"},
+    {"w.dmfz", 1, "\x0A\x51"},
+    {"w.stl", 3, "w.stl "},  // the binary header: the name as given
+    {"w.wrl", 6, "#VRML V2.0"},
+};
+
 // Every save writes where the name points: through a link to the file it names, and not
 // over a file the user may not write ("Write Error" / "Disk Over?", the file as it was).
 TEST_F(WorkFileTest, SavesWriteThroughLinksAndKeepFilesTheUserMayNotWrite) {
-  struct Case {
-    const char* name;
-    int type;
-    const char* starts;  // how the written file begins
-  } cases[] = {
-      {"w.dmf", 1, "QUARVE"},
-      {"w.dmfz", 1, "\x0A\x51"},
-      {"w.stl", 3, "w.stl "},  // the binary header: the name as given
-      {"w.wrl", 6, "#VRML V2.0"},
-  };
-  for (const Case& c : cases) {
+  for (const SaveKind& c : kSaveKinds) {
     for (SaveTarget t : {SaveTarget::read_only, SaveTarget::link}) {
       SCOPED_TRACE(std::string(c.name) + ", " + save_target_name(t));
       TempDir folder;
@@ -588,6 +591,30 @@ TEST_F(WorkFileTest, SavesWriteThroughLinksAndKeepFilesTheUserMayNotWrite) {
         EXPECT_TRUE(SideEffects.boxes.empty());
         EXPECT_EQ(written.substr(0, std::strlen(c.starts)), c.starts);
       }
+      EXPECT_FALSE(file_exists(temp_dmf_path()));
+    }
+  }
+}
+
+// No save replaces a device or a pipe, at the name or behind a link of it: "Write Error" /
+// "Disk Over?" with the cause, the node as it was.
+TEST_F(WorkFileTest, SavesNeverReplaceADeviceOrAPipe) {
+  for (const SaveKind& c : kSaveKinds) {
+    for (NodeTarget t : node_targets()) {
+      SCOPED_TRACE(std::string(c.name) + ", " + node_target_name(t));
+      TempDir folder;
+      reset_work_file_records();
+      make_old_model();
+      side_effects_reset();
+      SideEffects.boxes_to_stderr = false;
+      prepare_node_target(folder, c.name, t);
+      const std::string out = folder.file(c.name);
+      EXPECT_EQ(command_line_save(out, c.type), 0);
+      EXPECT_TRUE(check_node_target(folder, c.name, t));
+      ASSERT_EQ(SideEffects.boxes.size(), 1u);
+      EXPECT_EQ(SideEffects.boxes[0].caption, "Disk Over?");
+      EXPECT_EQ(SideEffects.boxes[0].text, "Write Error\n" + out + ": not a regular file");
+      EXPECT_EQ(WorkSave.failure, "Write Error (Disk Over?): not a regular file");
       EXPECT_FALSE(file_exists(temp_dmf_path()));
     }
   }
