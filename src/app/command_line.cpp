@@ -402,6 +402,11 @@ void read_output(const std::string& t, size_t& i) {
     } else if (ends_with_nocase(name, ".WRL") && t.compare(i, 2, ",z") == 0) {
       name += ",z";
       i += 2;
+    } else {
+      // Any other form would be read as a bare name of its own.
+      refuse(t, i, "after a quoted output name only ,b or ,b2 (.STL) or ,z (.WRL) can follow, "
+                   "in lower case");
+      skip_word(t, i);
     }
   }
   int type = 0;
@@ -778,7 +783,8 @@ void refuse_dropped_requests() {
     return;
   }
   if (!o.run.empty() && !r.nc_given) {
-    refuse_option(o.run, "a run needs NC data");
+    refuse_option(o.run, r.run_mode < kFirstRunRequest ? "there are no NC data to select"
+                                                       : "a run needs NC data");
   } else if (!o.report.empty() && !r.nc_given) {
     refuse_option(o.report, "a report needs NC data");
   } else if (r.output_type && r.run_mode >= kSelectNcRequest && r.run_mode < kFirstRunRequest) {

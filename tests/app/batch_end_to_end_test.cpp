@@ -682,6 +682,7 @@ TEST(BatchEndToEnd, RequestsThatWouldBeDroppedAreRefused) {
       {{"-D", "w.dmf", "slot.nc", "-O", "out.dmf"},
        "-O out.dmf: without a run the save takes a work file or NC data, not both", false},
       {{"-D", "w.dmf", "-X6", "-O", "out.dmf"}, "-X6: a run needs NC data", true},
+      {{"-D", "w.dmf", "-X0", "-O", "out.dmf"}, "-X0: there are no NC data to select", true},
       {{"-D", "w.dmf", "-XAH", "-O", "out.dmf"}, "-XAH: the merge file name is missing before -O",
        true},
       {{"-O", "-X6", "slot.nc"}, "-O: the output file name is missing before -X6", true},
@@ -702,6 +703,28 @@ TEST(BatchEndToEnd, RequestsThatWouldBeDroppedAreRefused) {
        true},
   };
   for (const Refusal& c : cases) expect_refused(c, work);
+}
+
+// A work file and an output without a run or NC data converts the work: loaded, saved,
+// exit 0, whether the work is named bare or with -D.
+TEST(BatchEndToEnd, AWorkAndAnOutputAloneConvertTheWork) {
+  const std::string work = slot_work();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-I", "t.ini", "-D", "w.dmf", "-O", "o.dmf"},
+        std::vector<std::string>{"-I", "t.ini", "w.dmf", "-O", "o"}}) {
+    SCOPED_TRACE(args[3]);
+    SlotJob job;
+    job.dir.write("w.dmf", work);
+    const ProgramResult r = run_program(QUARVE_PROGRAM, args, job.dir.path, 60);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    DmfContents d;
+    std::string why;
+    ASSERT_TRUE(read_dmf_file(job.dir.file(args.back() == "o" ? "o.DMF" : "o.dmf"), d, &why))
+        << why;
+    expect_slot(d);
+  }
 }
 
 // Unattended work on NC data with a definition file that is not there (also the case when

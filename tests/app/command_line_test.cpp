@@ -136,9 +136,10 @@ TEST(CommandLine, Table) {
          EXPECT_EQ(R.output_file, "a b.STL");
        }},
       {"W.dmf -O \"a b.STL\",B", [] {
-         // Lower case only after a quote: ",B" is a further bare name.
+         // Lower case only after a quote: ",B" is refused, not read as a further bare name.
          EXPECT_EQ(R.output_file, "a b.STL");
-         EXPECT_EQ(NcSelection.path, ",B");
+         EXPECT_EQ(NcSelection.path, "");
+         EXPECT_EQ(R.pending, 0);
        }},
       {"W.dmf part.nc -O r", [] {
          EXPECT_EQ(R.output_type, 0);  // both a work and NC data without a run
@@ -476,6 +477,11 @@ TEST(CommandLine, TextThatIsNoNumberAndFormsWithoutTheirKindAreRefused) {
       {"W.dmf -O .", "-O .: the output file name has no file name"},
       {"W.dmf -O sub/..", "-O sub/..: the output file name has no file name"},
       {"part.nc -X6 -O a/b/.", "-O a/b/.: the output file name has no file name"},
+      // After a quoted name the binary and grid forms stand in lower case only.
+      {"W.dmf -O \"a b.stl\",B", "-O \"a b.stl\",B: after a quoted output name only ,b or ,b2 "
+       "(.STL) or ,z (.WRL) can follow, in lower case"},
+      {"W.dmf -O \"a b.dmf\",b", "-O \"a b.dmf\",b: after a quoted output name only ,b or ,b2 "
+       "(.STL) or ,z (.WRL) can follow, in lower case"},
       // An option where a file name belongs is no file name; neither is the end of the text.
       {"part.nc -X6 -O -V", "-O: the output file name is missing before -V"},
       {"-I -X6 part.nc", "-I: the INI file name is missing before -X6"},
@@ -559,6 +565,8 @@ TEST(CommandLine, RequestsThatWouldBeDroppedAreRefused) {
       {"W.dmf -XR1 -XR2 -O out", "-XR2: only one work edit can be carried out (-XR1 is asked "
        "for too)"},
       {"-X6", "-X6: a run needs NC data"},
+      {"W.dmf -X0", "-X0: there are no NC data to select"},
+      {"W.dmf -X1 -O out", "-X1: there are no NC data to select"},
       {"W.dmf -X 4s1 -O out", "-X 4s1: a run needs NC data"},
       {"W.dmf -V6", "-V6: a report needs NC data"},
       {"part.nc -X0 -O out", "-O out: -X0 runs nothing, so nothing is saved"},
