@@ -242,6 +242,14 @@ TEST(BatchEndToEnd, SlotJob) {
          EXPECT_TRUE(j.exists("result.dmf"));
        }},
       {{"-I", "t.ini", "rapid.nc", "-X3f"}, 255, [](const SlotJob&) {}},
+      // A "-" alone takes nothing after it: the run, its log line and the save follow.
+      {{"-I", "t.ini", "slot.nc", "-", "-X6", "-", "-O", "result.dmf"}, 0,
+       [](const SlotJob& j) {
+         EXPECT_EQ(unstamped_lines(j.log()), std::vector<std::string>{j.where() + "slot.nc"});
+         DmfContents d;
+         ASSERT_TRUE(read_dmf_file(j.dir.file("result.dmf"), d));
+         expect_slot(d);
+       }},
       {{"-I", "t.ini", "slot.nc", "-VA", "-X6", "-O", "result.dmf"}, 0,
        [](const SlotJob& j) {
          EXPECT_LT(j.volume(), -1000.0);  // removed, after the run
@@ -566,22 +574,62 @@ TEST(BatchEndToEnd, ASaveOntoADeviceOrAPipeIsRefused) {
     }
 }
 
+// A command line the program refuses (the arguments after "-I t.ini"), the refusal, and
+// whether it is unattended work that logs it.
+struct Refusal {
+  std::vector<std::string> args;
+  const char* refused;
+  bool logged;
+};
+
+// The slot's cut work, saved by a run, for the refusals to name.
+std::string slot_work() {
+  SlotJob job;
+  const ProgramResult r = run_program(
+      QUARVE_PROGRAM, {"-I", "t.ini", "slot.nc", "-X6", "-O", "w.dmf"}, job.dir.path, 60);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return job.dir.read("w.dmf");
+}
+
+// The program ends before anything is done: exit 1, the refusal once on stderr and, for
+// unattended work, as the log's one line; nothing written but the log, the work and the INI
+// untouched.
+void expect_refused(const Refusal& c, const std::string& work) {
+  std::string text;
+  for (const std::string& a : c.args) text += a + " ";
+  SCOPED_TRACE(text);
+  SlotJob job;
+  job.dir.write("w.dmf", work);
+  std::filesystem::create_directory(job.dir.file("outdir"));
+  std::vector<std::string> before = listing(job.dir.path);
+  std::vector<std::string> args = {"-I", "t.ini"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  ProgramResult r = run_program(QUARVE_PROGRAM, args, job.dir.path, 60);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  const std::string line = std::string(c.refused) + "; nothing on the command line is carried out.\n";
+  // Said once on stderr, whether logged or not.
+  EXPECT_EQ(r.err, "quarve: " + line);
+  // Nothing written but the log.
+  if (c.logged) before.insert(before.end(), {"log", "log/quarve.log"});
+  std::sort(before.begin(), before.end());
+  EXPECT_EQ(listing(job.dir.path), before);
+  EXPECT_EQ(job.dir.read("w.dmf"), work);
+  EXPECT_EQ(job.dir.read("t.ini"), job.ini);
+  if (c.logged) {
+    const std::string log = job.log();
+    EXPECT_TRUE(stamped(log)) << log;
+    EXPECT_EQ(log.substr(std::min(log.size(), kStampBytes)), line);
+  } else {
+    EXPECT_FALSE(job.exists("log/quarve.log"));
+  }
+}
+
 // A value outside its range (or an offset that would edit nothing) ends the program before
 // anything is done: exit 1, the option and its range on stderr and, for unattended work, in
 // the log; no output, the INI untouched.
 TEST(BatchEndToEnd, ValueOutsideItsRangeIsRefused) {
-  std::string work;
-  {
-    SlotJob job;
-    ASSERT_EQ(run_program(QUARVE_PROGRAM, {"-I", "t.ini", "slot.nc", "-X6", "-O", "w.dmf"},
-                          job.dir.path, 60).exit_code, 0);
-    work = job.dir.read("w.dmf");
-  }
-  struct Refusal {
-    std::vector<std::string> args;
-    const char* refused;
-    bool logged;
-  };
+  const std::string work = slot_work();
   const Refusal cases[] = {
       {{"w.dmf", "-XON-1e30", "-O", "out.dmf"},
        "-XON-1e30: the offset value must lie from -99999.999 to 99999.999", true},
@@ -651,35 +699,75 @@ TEST(BatchEndToEnd, ValueOutsideItsRangeIsRefused) {
        "-XOQ5: the offset kind must be Z, Z2, N, N2, N3, H, H2 or H3", true},
       {{"w.dmf", "-XR7", "-O", "out.dmf"}, "-XR7: the rotation must be 1, 2, 3, 4 or 5", true},
   };
-  for (const Refusal& c : cases) {
-    std::string text;
-    for (const std::string& a : c.args) text += a + " ";
-    SCOPED_TRACE(text);
+  for (const Refusal& c : cases) expect_refused(c, work);
+}
+
+// A request that would be dropped, or that cannot be carried out with the others, ends the
+// program before anything is done, as a value outside its range does: an edit without its
+// output, a save after a selection only, a run without NC data, a file name that is another
+// option, a basic model that is not there, a list of the wrong length, an output kind no
+// save writes.
+TEST(BatchEndToEnd, RequestsThatWouldBeDroppedAreRefused) {
+  const std::string work = slot_work();
+  const Refusal cases[] = {
+      {{"-D", "w.dmf", "-XOZ1"}, "-XOZ1: a work edit needs an output file (-O)", true},
+      {{"-D", "w.dmf", "-XR1"}, "-XR1: a work edit needs an output file (-O)", true},
+      {{"-D", "w.dmf", "-XPP"}, "-XPP: a work edit needs an output file (-O)", true},
+      {{"-D", "w.dmf", "-XD0.1h", "-K", "w.dmf"}, "-XD0.1h: a work edit needs an output file (-O)",
+       true},
+      {{"-D", "w.dmf", "-XR1", "-XPP", "-O", "out.dmf"},
+       "-XPP: only one work edit can be carried out (-XR1 is asked for too)", true},
+      {{"w.dmf", "slot.nc", "-X4", "-XR2", "-O", "out.dmf"},
+       "-X4: no run is carried out with a work edit (-XR2)", true},
+      {{"slot.nc", "-X0", "-O", "out.dmf"}, "-O out.dmf: -X0 runs nothing, so nothing is saved",
+       false},
+      {{"slot.nc", "-X1", "-O", "out.dmf"}, "-O out.dmf: -X1 runs nothing, so nothing is saved",
+       false},
+      {{"-D", "w.dmf", "slot.nc", "-O", "out.dmf"},
+       "-O out.dmf: without a run the save takes a work file or NC data, not both", false},
+      {{"-D", "w.dmf", "-X6", "-O", "out.dmf"}, "-X6: a run needs NC data", true},
+      {{"-D", "w.dmf", "-X0", "-O", "out.dmf"}, "-X0: there are no NC data to select", true},
+      {{"-D", "w.dmf", "-XAH", "-O", "out.dmf"}, "-XAH: the merge file name is missing before -O",
+       true},
+      {{"-O", "-X6", "slot.nc"}, "-O: the output file name is missing before -X6", true},
+      {{"-K", "nope.dmf", "slot.nc", "-X6", "-O", "out.dmf"},
+       "-K nope.dmf: the basic model is not there", true},
+      {{"slot.nc", "-K", "nope", "-X4"}, "-K nope: the basic model is not there", false},
+      {{"-S(0,0)", "slot.nc", "-X6"}, "-S(0,0): the control point must be written (x,y,z)", true},
+      {{"-S()", "slot.nc", "-X6"}, "-S(): the control point must be written (x,y,z)", true},
+      {{"-S(0,0,0", "slot.nc", "-X6"}, "-S(0,0,0: the control point must be written (x,y,z)",
+       true},
+      {{"w.dmf", "-O", "o.xyz"},
+       "-O o.xyz: the output must end with .DMF, .DMFZ, .STL, .STL,b, .STL,b2, .WRL, .WRL,z or a "
+       "saver plug-in's extension, or have no extension (.DMF is added)",
+       true},
+      {{"w.dmf", "-O", "o.wrl,q"},
+       "-O o.wrl,q: the output must end with .DMF, .DMFZ, .STL, .STL,b, .STL,b2, .WRL, .WRL,z or "
+       "a saver plug-in's extension, or have no extension (.DMF is added)",
+       true},
+  };
+  for (const Refusal& c : cases) expect_refused(c, work);
+}
+
+// A work file and an output without a run or NC data converts the work: loaded, saved,
+// exit 0, whether the work is named bare or with -D.
+TEST(BatchEndToEnd, AWorkAndAnOutputAloneConvertTheWork) {
+  const std::string work = slot_work();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-I", "t.ini", "-D", "w.dmf", "-O", "o.dmf"},
+        std::vector<std::string>{"-I", "t.ini", "w.dmf", "-O", "o"}}) {
+    SCOPED_TRACE(args[3]);
     SlotJob job;
     job.dir.write("w.dmf", work);
-    std::filesystem::create_directory(job.dir.file("outdir"));
-    std::vector<std::string> before = listing(job.dir.path);
-    std::vector<std::string> args = {"-I", "t.ini"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    ProgramResult r = run_program(QUARVE_PROGRAM, args, job.dir.path, 60);
+    const ProgramResult r = run_program(QUARVE_PROGRAM, args, job.dir.path, 60);
     ASSERT_FALSE(r.timed_out);
-    EXPECT_EQ(r.exit_code, 1) << r.err;
-    const std::string line = std::string(c.refused) + "; nothing on the command line is carried out.\n";
-    // Said once on stderr, whether logged or not.
-    EXPECT_EQ(r.err, "quarve: " + line);
-    // Nothing written but the log.
-    if (c.logged) before.insert(before.end(), {"log", "log/quarve.log"});
-    std::sort(before.begin(), before.end());
-    EXPECT_EQ(listing(job.dir.path), before);
-    EXPECT_EQ(job.dir.read("w.dmf"), work);
-    EXPECT_EQ(job.dir.read("t.ini"), job.ini);
-    if (c.logged) {
-      const std::string log = job.log();
-      EXPECT_TRUE(stamped(log)) << log;
-      EXPECT_EQ(log.substr(std::min(log.size(), kStampBytes)), line);
-    } else {
-      EXPECT_FALSE(job.exists("log/quarve.log"));
-    }
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    DmfContents d;
+    std::string why;
+    ASSERT_TRUE(read_dmf_file(job.dir.file(args.back() == "o" ? "o.DMF" : "o.dmf"), d, &why))
+        << why;
+    expect_slot(d);
   }
 }
 
