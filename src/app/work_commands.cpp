@@ -144,9 +144,22 @@ void fail_save(const std::string& text, const std::string& caption, const std::s
 }
 
 // A refusal: box, cleared view, result 0.
+// The view after a refused load: the work that still stands is drawn again (the refusal
+// left it untouched); without one the view area is cleared.
+void show_view_after_refusal(void* window) {
+  if (WorkModel.state == 0 || !WorkModel.heights) {
+    clear_view_area(window);
+    return;
+  }
+  trace_event("view:redraw-kept");
+  ViewState.redraw_all = 1;
+  invalidate_window(window);
+  update_window(window);
+}
+
 intptr_t refuse(void* window, const std::string& text, const std::string& caption) {
   fail_load(text, caption);
-  clear_view_area(window);
+  show_view_after_refusal(window);
   clear_load_flags();
   return 0;
 }
@@ -164,8 +177,8 @@ std::string why(const char* english, const char* japanese) {
 
 intptr_t memory_over(void* window, bool model_kept = false) {
   fail_load("Memory over! Try again!", "Work Size", grid_cause());
-  clear_view_area(window);
   if (!model_kept) free_work_grid();
+  show_view_after_refusal(window);
   clear_load_flags();
   return 0;
 }

@@ -79,7 +79,10 @@ std::string cut_file_bytes(const TempDir& dir) {
 void expect_refused(const std::string& caption) {
   ASSERT_EQ(SideEffects.boxes.size(), 1u);
   EXPECT_EQ(SideEffects.boxes[0].caption, caption);
-  EXPECT_NE(side_effect_event_index("view:clear"), -1);
+  // The work that still stands is drawn again; without one the view is cleared.
+  const bool kept = WorkModel.state != 0 && WorkModel.heights;
+  EXPECT_EQ(side_effect_event_index("view:clear") != -1, !kept);
+  EXPECT_EQ(side_effect_event_index("view:redraw-kept") != -1, kept);
   EXPECT_FALSE(file_exists(temp_dmf_path()));
   EXPECT_EQ(OpenDialogMode.rotary + OpenDialogMode.reverse + AppState.dropped_file, 0);
 }
