@@ -160,6 +160,15 @@ int open_document(const std::string& path, std::function<void()> failed) {
 
 int watched_openers() { return int(g_openers.size()); }
 
+void forget_watched_openers() {
+  {
+    std::lock_guard<std::mutex> lock(g_children_mutex);
+    for (const WatchedOpener& o : g_openers) g_children.push_back(o.pid);
+  }
+  g_openers.clear();
+  g_opener_timer = 0;
+}
+
 int show_document(void* owner, const std::string& path, bool english,
                   const std::string& caption) {
   return open_document(path, [owner, path, english, caption] {

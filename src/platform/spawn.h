@@ -30,6 +30,9 @@ int show_document(void* owner, const std::string& path, bool english,
                   const std::string& caption = "");
 // Openers started with a failure to report whose end has not been seen yet.
 int watched_openers();
+// Stops watching: the openers still running say nothing and are reaped as other children
+// (side_effects_reset, whose window layer reset has dropped their timer).
+void forget_watched_openers();
 // Starting for real on (1) or recording only (0, the start state).
 void set_spawn_for_real(int on);
 int spawn_for_real();

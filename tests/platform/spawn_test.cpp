@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/side_effects.h"
 #include "platform/spawn.h"
@@ -92,6 +94,19 @@ TEST(Spawn, TheOpenersEndIsWatched) {
     ::setenv("PATH", saved.c_str(), 1);
     EXPECT_EQ(said, 1);
     EXPECT_EQ(watched_openers(), 0);
+  }
+  // A reset between tests forgets an opener still watched.
+  {
+    StandInOpener opener(4);
+    int said = 0;
+    EXPECT_EQ(open_document("/f.txt", [&said] { ++said; }), 1);
+    side_effects_reset();
+    EXPECT_EQ(watched_openers(), 0);
+    EXPECT_TRUE(settle_openers());
+    EXPECT_EQ(said, 0);
+    // The stand-in stays until it has run.
+    for (int i = 0; i < 1000 && opener.opened().empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   set_spawn_for_real(0);
   side_effects_reset();
