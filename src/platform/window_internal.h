@@ -70,6 +70,7 @@ struct Timer {
   uintptr_t id = 0;
   int64_t period = 10;
   int64_t due = 0;
+  TimerProc proc = nullptr;  // called by dispatch_message in place of the window's procedure
 };
 
 // What more than one file of the layer reads or writes. What a single file keeps stays in

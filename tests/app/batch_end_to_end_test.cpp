@@ -334,17 +334,17 @@ TEST(BatchEndToEnd, SlotJob) {
       {{"-I", "t.ini", "-D", "broken.dmf", "slot.nc", "-X6"}, 1,
        [](const SlotJob& j) {
          EXPECT_EQ(unstamped_lines(j.log()),
-                   std::vector<std::string>{j.where() + "broken.dmf - Broken Data? (Warning)"});
+                   std::vector<std::string>{j.where() + "broken.dmf - Broken Data? (警告)"});
        }},
       {{"-I", "t.ini", "-D", "broken.dmf", "slot.nc", "-V6"}, 1,
        [](const SlotJob& j) {
          EXPECT_EQ(unstamped_lines(j.log()),
-                   std::vector<std::string>{j.where() + "broken.dmf - Broken Data? (Warning)"});
+                   std::vector<std::string>{j.where() + "broken.dmf - Broken Data? (警告)"});
        }},
       {{"-I", "t.ini", "-D", "broken.dmf", "-O", "result.dmf"}, 1,
        [](const SlotJob& j) {
          EXPECT_EQ(unstamped_lines(j.log()),
-                   std::vector<std::string>{j.where() + "broken.dmf - Broken Data? (Warning)"});
+                   std::vector<std::string>{j.where() + "broken.dmf - Broken Data? (警告)"});
          EXPECT_FALSE(j.exists("result.dmf"));
        }},
       // A save that fails: the output path and why, after the run's line; the file in the
@@ -941,8 +941,8 @@ TEST(BatchEndToEnd, EveryFailureIsSaidOnStderr) {
       {"t.ini", {"gone.nc", "-X6", "-O", "r.dmf"}, 1, {"gone.nc - NCデータが存在しません"}},
       {"t.ini", {"noeor.nc", "-X6", "-O", "r.dmf"}, 1, {"@noeor.nc(4) - 開始コード(%)が見つかりません!"}},
       {"t.ini", {"far.nc", "-X6", "-O", "r.dmf"}, 1, {"@far.nc - Memory over! Try again! (Work Size)"}},
-      {"t.ini", {"-D", "broken.dmf", "-O", "r.dmf"}, 1, {"@broken.dmf - Broken Data? (Warning)"}},
-      {"t.ini", {"-D", "broken.dmf", "slot.nc", "-X6"}, 1, {"@broken.dmf - Broken Data? (Warning)"}},
+      {"t.ini", {"-D", "broken.dmf", "-O", "r.dmf"}, 1, {"@broken.dmf - Broken Data? (警告)"}},
+      {"t.ini", {"-D", "broken.dmf", "slot.nc", "-X6"}, 1, {"@broken.dmf - Broken Data? (警告)"}},
       {"t.ini", {"slot.nc", "-X6", "-O", "plain/r.dmf"}, 1, {"plain/r.dmf - Write Error (Disk Over?): Not a directory"}},
       {"length.ini", {"slot.nc", "-X6", "-O", "r.dmf"}, 1,
        {"@slot.nc - 書き込み保護されています (a/b/突出し長.txt): No such file or directory"}},

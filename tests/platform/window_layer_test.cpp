@@ -159,6 +159,37 @@ TEST_F(WindowLayerTest, TimersFloorLatenessRearmAndKill) {
   EXPECT_EQ(kill_timer(main, 99), 0);
 }
 
+// A timer with its own procedure: its dispatch calls that procedure with the timer's window
+// and id, never the window's procedure; a thread timer (no window) fires the same way.
+TEST_F(WindowLayerTest, ATimerProcedureTakesTheDispatch) {
+  static std::vector<Seen> fired;
+  fired.clear();
+  const TimerProc proc = [](void* w, unsigned m, uintptr_t id, int64_t) {
+    fired.push_back({w, m, id, 0});
+  };
+  set_timer(main, 4, 50, proc);
+  const uintptr_t thread_timer = set_timer(nullptr, 0, 70, proc);
+  ASSERT_NE(thread_timer, 0u);
+  clock_advance_virtual(50);
+  EXPECT_EQ(drain(), std::vector<unsigned>{WM_TIMER});
+  clock_advance_virtual(20);
+  EXPECT_EQ(drain(), std::vector<unsigned>{WM_TIMER});
+  ASSERT_EQ(fired.size(), 2u);
+  EXPECT_EQ(fired[0].window, main);
+  EXPECT_EQ(fired[0].message, unsigned(WM_TIMER));
+  EXPECT_EQ(fired[0].wparam, 4u);
+  EXPECT_EQ(fired[1].window, nullptr);
+  EXPECT_EQ(fired[1].wparam, thread_timer);
+  EXPECT_TRUE(g_seen.empty());
+  // Set again without a procedure, the window's procedure has it.
+  set_timer(main, 4, 50);
+  kill_timer(nullptr, thread_timer);
+  clock_advance_virtual(50);
+  EXPECT_EQ(drain(), std::vector<unsigned>{WM_TIMER});
+  EXPECT_EQ(fired.size(), 2u);
+  EXPECT_EQ(messages_seen(), std::vector<unsigned>{WM_TIMER});
+}
+
 TEST_F(WindowLayerTest, AWaitJumpsToTheNextTimerAndIdleCloses) {
   set_timer(main, 1, 250);
   const int64_t t0 = clock_ms();

@@ -79,7 +79,10 @@ std::string cut_file_bytes(const TempDir& dir) {
 void expect_refused(const std::string& caption) {
   ASSERT_EQ(SideEffects.boxes.size(), 1u);
   EXPECT_EQ(SideEffects.boxes[0].caption, caption);
-  EXPECT_NE(side_effect_event_index("view:clear"), -1);
+  // The work that still stands is drawn again; without one the view is cleared.
+  const bool kept = WorkModel.state != 0 && WorkModel.heights;
+  EXPECT_EQ(side_effect_event_index("view:clear") != -1, !kept);
+  EXPECT_EQ(side_effect_event_index("view:redraw-kept") != -1, kept);
   EXPECT_FALSE(file_exists(temp_dmf_path()));
   EXPECT_EQ(OpenDialogMode.rotary + OpenDialogMode.reverse + AppState.dropped_file, 0);
 }
@@ -141,7 +144,7 @@ TEST_F(WorkFileTest, BrokenFilesAreRefusedBeforeAnythingChanges) {
       const std::string path = dir.file(compressed ? "broken.DMFZ" : "broken.dmf");
       dir.write(compressed ? "broken.DMFZ" : "broken.dmf", bytes);
       EXPECT_EQ(command_line_load(path), 0);
-      expect_refused("Warning");
+      expect_refused("警告");
       EXPECT_EQ(first_line(SideEffects.boxes[0].text), "Broken Data?");
       expect_same(before);
       // The fuzz entry refuses the same bytes.
@@ -226,7 +229,7 @@ TEST_F(WorkFileTest, NonFiniteValuesAndPitchesOutsideTheRangeAreRefused) {
           set_swing_angle(30.0);
         }
         EXPECT_EQ(command_line_load(path), 0);
-        expect_refused("Warning");
+        expect_refused("警告");
         EXPECT_EQ(first_line(SideEffects.boxes[0].text), "Broken Data?");
         EXPECT_EQ(WorkFileNames.load_refused, 1);
       }
@@ -309,7 +312,7 @@ TEST_F(WorkFileTest, FilesClaimingMoreMemoryThanThereIsAreRefusedBeforeTheWorkCh
   make_old_model();
   const ModelImage before = image();
   EXPECT_EQ(command_line_load(dir.file("claim.dmfz")), 0);
-  expect_refused("Warning");
+  expect_refused("警告");
   EXPECT_EQ(first_line(SideEffects.boxes[0].text), "Broken Data?");
   expect_same(before);
 }
@@ -670,7 +673,7 @@ TEST_F(WorkFileTest, LoadKindsAndNames) {
       {"cut.dmf", 1, "", 3},
       {"a.DmFz", 1, "", 3},
       {"packed.dmf", 1, "", 3},
-      {"plain.DMFZ", 1, "Warning", 4},
+      {"plain.DMFZ", 1, "警告", 4},
       {"a.DmFz", 0, "Compressed DMF?", 4},
       {"model.dme", 1, "Data error", 4},
       {"model.stl", 1, "Data error", 4},
@@ -709,8 +712,8 @@ TEST_F(WorkFileTest, LoadKindsAndNames) {
   EXPECT_EQ(SideEffects.boxes.at(0).text, "Please run on Windows 8 or later.");
 }
 
-// A refusal keeps its text and caption, and names the file and why on the lines below, in
-// the interface language.
+// A refusal keeps its text, and names the file and why on the lines below, in the interface
+// language; so does its caption where it has a Japanese one.
 TEST_F(WorkFileTest, RefusalsNameTheFileAndWhy) {
   const std::string good = cut_file_bytes(dir);
   const std::string packed = read_file_bytes(dir.file("cut.dmfz"));
@@ -766,6 +769,10 @@ TEST_F(WorkFileTest, RefusalsNameTheFileAndWhy) {
     EXPECT_EQ(first_line(text), c.text);
     EXPECT_EQ(text.find("\n" + dir.file(c.file) + "\n"), first_line(text).size());
     EXPECT_NE(text.find(c.why), std::string::npos) << text;
+    // "Warning" is "警告" in Japanese, as the pitch box's caption; "Data error" has no other.
+    const bool destroyed = std::string(c.text) == "Data Destroyed!";
+    EXPECT_EQ(SideEffects.boxes[0].caption,
+              destroyed ? "Data error" : c.english ? "Warning" : "警告");
   }
 }
 

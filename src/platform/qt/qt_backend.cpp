@@ -406,8 +406,14 @@ void sync_control(void* control) {
     }
     cb->setCurrentIndex(s.selection);
   } else if (auto* pb = qobject_cast<QProgressBar*>(c)) {
+    // A new value repaints the bar only once the fill has moved by more than a chunk's width
+    // (9 pixels, a ninth of the progress dialog's bar); the fill is to follow every position,
+    // as the text beside it does.
+    const bool moved = pb->value() != s.position || pb->minimum() != s.range_low ||
+                       pb->maximum() != s.range_high;
     pb->setRange(s.range_low, s.range_high);
     pb->setValue(s.position);
+    if (moved) pb->update();
   } else if (auto* tb = qobject_cast<QTabBar*>(c)) {
     QStringList now;
     for (int i = 0; i < tb->count(); ++i) now << tb->tabText(i);
