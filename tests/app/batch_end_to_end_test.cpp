@@ -530,6 +530,76 @@ TEST(BatchEndToEnd, ACallThatCannotBeMadeIsPassedOver) {
   }
 }
 
+// The height of a saved work at (x, y), the nearest node.
+float height_at(const DmfContents& d, double x, double y) {
+  const int col = int(std::lround((x - d.origin[0]) / d.pitch_repeat));
+  const int row = int(std::lround((y - d.origin[1]) / d.pitch_repeat));
+  return d.heights[size_t(row) * size_t(d.nx) + size_t(col)];
+}
+
+// A wait M code half way along the slot, in a run without a display: the run parks on its
+// wait file and resumes once another program deletes it, cutting the slot to its end; a
+// file nobody deletes stops the run after [Sync] SYNC TIMEOUT, named on stderr (exit 1).
+// A logged run passes the code without a wait file.
+TEST(BatchEndToEnd, AWaitMCodeWaitsForItsFileToGo) {
+  SlotJob job;
+  job.dir.write("w.ctl", std::string(kCtl) + "WAIT M-CODE= 100,mwait\n");
+  job.dir.write("to.ini", std::string(kIni) + "[Sync]\nSYNC TIMEOUT=1\n");
+  job.dir.write("wait.nc",
+                "%\nO0006\nG90 G54 G17\nT1 M06\nS3000 M03\nG00 X0. Y10. Z5.\nG01 Z-3. F300\n"
+                "X20. F600\nM100\nX40.\nG00 Z5.\nM30\n%\n");
+  const std::string wait_file = job.dir.file("mwait");
+  struct WaitCase {
+    const char* ini;
+    const char* run;
+    bool deleted;  // the test deletes the wait file once it is there
+    int exit_code;
+  } cases[] = {
+      {"t.ini", "-X2", true, 0},   {"t.ini", "-X3f", true, 0}, {"t.ini", "-X4", true, 0},
+      {"to.ini", "-X2", false, 1}, {"to.ini", "-X6", false, 0},
+  };
+  for (const WaitCase& c : cases) {
+    SCOPED_TRACE(std::string(c.ini) + " " + c.run);
+    std::remove(wait_file.c_str());
+    std::remove(job.dir.file("result.dmf").c_str());
+    std::remove(job.dir.file("log/quarve.log").c_str());
+    StartedProgram p;
+    ASSERT_TRUE(start_program(p, QUARVE_PROGRAM,
+                              {"-I", c.ini, "-C", "w.ctl", "wait.nc", c.run, "-O", "result.dmf"},
+                              job.dir.path));
+    if (c.deleted) {
+      bool seen = false;
+      for (int i = 0; i < 1200 && !seen; ++i) {
+        seen = fs::exists(wait_file);
+        if (!seen) usleep(25000);
+      }
+      ASSERT_TRUE(seen);
+      usleep(300000);  // the run is parked on the file meanwhile
+      std::remove(wait_file.c_str());
+    }
+    const ProgramResult r = wait_program(p, 60);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_EQ(r.err.find("abandoned"), std::string::npos) << r.err;
+    DmfContents d;
+    ASSERT_TRUE(read_dmf_file(job.dir.file("result.dmf"), d));
+    EXPECT_FLOAT_EQ(height_at(d, 10.0, 10.0), -3.0f);  // cut before the wait
+    if (c.exit_code == 0) {
+      expect_slot(d);
+      EXPECT_FALSE(fs::exists(wait_file));
+    } else {
+      // Stopped at the wait: the second half of the slot is not cut.
+      EXPECT_FLOAT_EQ(height_at(d, 32.0, 10.0), 0.0f);
+      EXPECT_TRUE(fs::exists(wait_file));
+      EXPECT_NE(r.err.find("quarve: " + job.where() +
+                           "wait.nc - M100 の待ちファイル \"mwait\" が削除されませんでした（1 "
+                           "秒、[Sync] SYNC TIMEOUT）。実行を中止します。\n"),
+                std::string::npos)
+          << r.err;
+    }
+  }
+}
+
 // The files a run writes beside its result, each in the way of the run once: a report or
 // limit file the user may not write, the required-length file two folder levels down or on
 // a full disk. The run still runs and its result is saved; the request is not carried out
