@@ -27,6 +27,7 @@
 #include "config/shell_operations.h"
 #include "platform/event_trace.h"
 #include "platform/window.h"
+#include "platform/window_backend.h"
 #include "records/window.h"
 #include "resources/resources.h"
 #include "run/run_commands.h"
@@ -126,7 +127,9 @@ intptr_t on_create(void* window) {
 
 intptr_t on_destroy() {
   if (!AppState.batch_mode) {
-    if (!AppState.ended_without_display) save_display_settings(AppWindows.main_window);
+    // Without a display no user changed anything the settings keep (as in batch mode):
+    // the INI file stays as the user wrote it.
+    if (window_backend_has_display()) save_display_settings(AppWindows.main_window);
     free_tool_outline();
   }
   if (ExecEditorSettings.close_end && EditorLink.linked) editor_close(ExecEditorSettings.editor_kind);

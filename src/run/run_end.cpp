@@ -163,10 +163,11 @@ void restore_run_position(void* window, bool batch) {
 // levels closed, and the result display of mode 3 redrawn.
 void settle_end_reason(void* window, bool batch) {
   RunState.end_reason = END_NORMAL;
-  // No start-of-record line: error 3, unless the NC file never opened or a synchronisation
-  // wait timed out before the first line was read (the run was stopped, and says so).
+  // No start-of-record line: error 3, unless the NC file never opened or a line before it
+  // never ended (those alarms keep their own codes), or a wait timed out before the first
+  // line was read (the run was stopped, and says so).
   if (NcStatus.record_start == 0 && NcStatus.error_code != kAlarmNcFileMissing &&
-      !SyncWait.timed_out)
+      NcStatus.error_code != kAlarmEndlessLine && !SyncWait.timed_out)
     NcStatus.error_code = kAlarmNoStartCode;
 
   if (RunState.step_state != 4 && NcStatus.error_code <= kNoAlarm) {

@@ -41,6 +41,7 @@
 #include "run/required_length.h"
 #include "run/run_sounds.h"
 #include "run/sub_steps.h"
+#include "run/sync_wait.h"
 
 namespace {
 
@@ -145,8 +146,7 @@ bool wait_m_code_met() {
     if (NcBlockWords.m_code != entry.m_code) continue;
     if (std::FILE* f = open_file(entry.file_name, "a")) std::fclose(f);
     RunState.wait_index = i;
-    RunState.external_wait = 1;
-    RunState.pause_request = 1;
+    begin_external_wait();
     return true;
   }
   return false;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -63,6 +64,24 @@ TEST(BatchEndToEnd, ExampleJob) {
       ASSERT_GE(log.size(), tail.size());
       EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
     }
+  }
+}
+
+// Without a display nobody changed what the exit writes back (the window, the colours, the
+// work box): runs that are not batch runs leave the INI file as the user wrote it, the box
+// of the fitted work included.
+TEST(BatchEndToEnd, WithoutADisplayTheIniIsLeftAsItIs) {
+  for (const char* request : {"-X5", "-X5f", "-X5n", "-V5", "-X4"}) {
+    SCOPED_TRACE(request);
+    TempDir dir;
+    for (const auto& e : fs::directory_iterator(fs::path(QUARVE_SOURCE_DIR) / "examples"))
+      fs::copy_file(e.path(), fs::path(dir.path) / e.path().filename());
+    const std::string ini_before = dir.read("quarve.ini");
+    ProgramResult r = run_program(QUARVE_PROGRAM, {"-I", "quarve.ini", "example.nc", request},
+                                  dir.path, 120);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(dir.read("quarve.ini"), ini_before);
   }
 }
 
@@ -299,6 +318,14 @@ TEST(BatchEndToEnd, SlotJob) {
          EXPECT_EQ(j.log().substr(kStampBytes),
                    j.where() + "m00.nc(9) - the run was left stopped at M00 and abandoned\n");
        }},
+      // The optimised output's run never parks: it passes the stop and cuts to the end.
+      {{"-I", "t.ini", "-C", "s.ctl", "m00.nc", "-X7", "-O", "result.dmf"}, 0,
+       [](const SlotJob& j) {
+         EXPECT_EQ(unstamped_lines(j.log()), std::vector<std::string>{j.where() + "m00.nc"});
+         DmfContents d;
+         ASSERT_TRUE(read_dmf_file(j.dir.file("result.dmf"), d));
+         expect_slot(d);
+       }},
       {{}, 1,
        [](const SlotJob& j) {
          EXPECT_FALSE(j.exists("log/quarve.log"));
@@ -440,6 +467,146 @@ TEST(BatchEndToEnd, SlotJob) {
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
     c.expect(job);
     EXPECT_EQ(job.dir.read("t.ini"), job.ini);
+  }
+}
+
+// A program the interpreter refuses is refused at its selection, whether the work is
+// fitted to it or given with it, in a logged run and in one that is not: exit 1, the same
+// message on the log's line (said on stderr with it), nothing run or saved. The line is the
+// NC line, also for a line that never ends.
+TEST(BatchEndToEnd, AProgramRefusedAtItsSelectionIsRefusedOnAGivenWorkToo) {
+  SlotJob job;
+  job.dir.write("empty.nc", "");
+  job.dir.write("long.nc", "%\nG90\n" + std::string(5 << 20, 'X'));
+  job.dir.write("repeat.nc",
+                "%\nG90 G00 X0. Y10. Z5.\nG91 G81 X1. Z-2. R1. F100 L10000\nG80\nM30\n%\n");
+  struct Case {
+    const char* nc;
+    const char* message;  // after the NC path
+  } cases[] = {
+      {"empty.nc", "(0) - 開始コード(%)が見つかりません!"},
+      {"/dev/zero", "(1) - NC行エラー - 4MB以内に行末がありません"},
+      {"long.nc", "(3) - NC行エラー - 4MB以内に行末がありません"},
+      {"repeat.nc", "(3) - 繰り返し回数エラー - L/Kが9999を超えています"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = c.nc[0] == '/' ? std::string(c.nc) : job.where() + c.nc;
+    for (const char* work : {"", "-D(60,30,0,-10,0,-10)"}) {
+      for (const char* run : {"-X6", "-X4"}) {
+        std::vector<std::string> args = {"-I", "t.ini"};
+        if (*work) args.push_back(work);
+        for (const char* a : {c.nc, run, "-O", "result.dmf"}) args.push_back(a);
+        SCOPED_TRACE(std::string(c.nc) + " " + work + " " + run);
+        std::remove(job.dir.file("log/quarve.log").c_str());
+        const ProgramResult r = run_program(QUARVE_PROGRAM, args, job.dir.path, 60);
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        EXPECT_EQ(unstamped_lines(job.log()), std::vector<std::string>{path + c.message});
+        EXPECT_NE(r.err.find("quarve: " + path + c.message + "\n"), std::string::npos) << r.err;
+        EXPECT_FALSE(job.exists("result.dmf"));
+      }
+    }
+  }
+}
+
+// Under RUN TYPE MEMORY a call of an O number the program does not hold, and a fifth
+// nesting level, are passed over as the controller passes them: the program runs on to
+// its end, clean, and its result is saved.
+TEST(BatchEndToEnd, ACallThatCannotBeMadeIsPassedOver) {
+  SlotJob job;
+  job.dir.write("m.ctl", std::string(kCtl) + "RUN TYPE= MEMORY\n");
+  // The slot is cut after the call.
+  const std::string slot_after = "G00 X0. Y10. Z1.\nG01 Z-3. F300\nX40. F600\nG00 Z5.\nM30\n";
+  job.dir.write("missing.nc",
+                "%\nO0001\nT1 M06\nS3000 M03\nG00 X0. Y10. Z5.\nM98 P77\n" + slot_after +
+                    "O78\nM99\n%\n");
+  std::string nested = "%\nO0001\nT1 M06\nS3000 M03\nG00 X0. Y10. Z5.\nM98 P1\n" + slot_after;
+  for (int o = 1; o <= 5; ++o)
+    nested += "O" + std::to_string(o) + "\nM98 P" + std::to_string(o + 1) + "\nM99\n";
+  job.dir.write("nested.nc", nested + "%\n");
+  for (const char* nc : {"missing.nc", "nested.nc"}) {
+    SCOPED_TRACE(nc);
+    std::remove(job.dir.file("log/quarve.log").c_str());
+    std::remove(job.dir.file("result.dmf").c_str());
+    const ProgramResult r = run_program(
+        QUARVE_PROGRAM, {"-I", "t.ini", "-C", "m.ctl", nc, "-X6", "-O", "result.dmf"},
+        job.dir.path, 60);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(unstamped_lines(job.log()), std::vector<std::string>{job.where() + nc});
+    DmfContents d;
+    ASSERT_TRUE(read_dmf_file(job.dir.file("result.dmf"), d));
+    expect_slot(d);
+  }
+}
+
+// The height of a saved work at (x, y), the nearest node.
+float height_at(const DmfContents& d, double x, double y) {
+  const int col = int(std::lround((x - d.origin[0]) / d.pitch_repeat));
+  const int row = int(std::lround((y - d.origin[1]) / d.pitch_repeat));
+  return d.heights[size_t(row) * size_t(d.nx) + size_t(col)];
+}
+
+// A wait M code half way along the slot, in a run without a display: the run parks on its
+// wait file and resumes once another program deletes it, cutting the slot to its end; a
+// file nobody deletes stops the run after [Sync] SYNC TIMEOUT, named on stderr (exit 1).
+// A logged run passes the code without a wait file.
+TEST(BatchEndToEnd, AWaitMCodeWaitsForItsFileToGo) {
+  SlotJob job;
+  job.dir.write("w.ctl", std::string(kCtl) + "WAIT M-CODE= 100,mwait\n");
+  job.dir.write("to.ini", std::string(kIni) + "[Sync]\nSYNC TIMEOUT=1\n");
+  job.dir.write("wait.nc",
+                "%\nO0006\nG90 G54 G17\nT1 M06\nS3000 M03\nG00 X0. Y10. Z5.\nG01 Z-3. F300\n"
+                "X20. F600\nM100\nX40.\nG00 Z5.\nM30\n%\n");
+  const std::string wait_file = job.dir.file("mwait");
+  struct WaitCase {
+    const char* ini;
+    const char* run;
+    bool deleted;  // the test deletes the wait file once it is there
+    int exit_code;
+  } cases[] = {
+      {"t.ini", "-X2", true, 0},   {"t.ini", "-X3f", true, 0}, {"t.ini", "-X4", true, 0},
+      {"to.ini", "-X2", false, 1}, {"to.ini", "-X6", false, 0},
+  };
+  for (const WaitCase& c : cases) {
+    SCOPED_TRACE(std::string(c.ini) + " " + c.run);
+    std::remove(wait_file.c_str());
+    std::remove(job.dir.file("result.dmf").c_str());
+    std::remove(job.dir.file("log/quarve.log").c_str());
+    StartedProgram p;
+    ASSERT_TRUE(start_program(p, QUARVE_PROGRAM,
+                              {"-I", c.ini, "-C", "w.ctl", "wait.nc", c.run, "-O", "result.dmf"},
+                              job.dir.path));
+    if (c.deleted) {
+      bool seen = false;
+      for (int i = 0; i < 1200 && !seen; ++i) {
+        seen = fs::exists(wait_file);
+        if (!seen) usleep(25000);
+      }
+      ASSERT_TRUE(seen);
+      usleep(300000);  // the run is parked on the file meanwhile
+      std::remove(wait_file.c_str());
+    }
+    const ProgramResult r = wait_program(p, 60);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_EQ(r.err.find("abandoned"), std::string::npos) << r.err;
+    DmfContents d;
+    ASSERT_TRUE(read_dmf_file(job.dir.file("result.dmf"), d));
+    EXPECT_FLOAT_EQ(height_at(d, 10.0, 10.0), -3.0f);  // cut before the wait
+    if (c.exit_code == 0) {
+      expect_slot(d);
+      EXPECT_FALSE(fs::exists(wait_file));
+    } else {
+      // Stopped at the wait: the second half of the slot is not cut.
+      EXPECT_FLOAT_EQ(height_at(d, 32.0, 10.0), 0.0f);
+      EXPECT_TRUE(fs::exists(wait_file));
+      EXPECT_NE(r.err.find("quarve: " + job.where() +
+                           "wait.nc - M100 の待ちファイル \"mwait\" が削除されませんでした（1 "
+                           "秒、[Sync] SYNC TIMEOUT）。実行を中止します。\n"),
+                std::string::npos)
+          << r.err;
+    }
   }
 }
 
