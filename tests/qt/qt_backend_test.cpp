@@ -24,6 +24,8 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QWheelEvent>
+#include <QWindow>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -735,7 +737,8 @@ intptr_t test_dialog_proc(void* d, unsigned msg, uintptr_t wp, intptr_t) {
   return 0;
 }
 
-TEST_F(QtBackend, TemplateDialogTakesInputWhileItsOwnerTakesNone) {
+// Template 900 of test_dialog_proc: an edit (100) and the default OK button.
+void register_test_dialog() {
   DialogTemplate t;
   t.id = 900;
   t.caption = "Test";
@@ -744,6 +747,10 @@ TEST_F(QtBackend, TemplateDialogTakesInputWhileItsOwnerTakesNone) {
   t.controls = {{CONTROL_EDIT, 100, "", 10, 10, 120, 14, 0},
                 {CONTROL_DEFBUTTON, IDOK, "OK", 10, 40, 50, 14, 0}};
   register_dialog_template(t);
+}
+
+TEST_F(QtBackend, TemplateDialogTakesInputWhileItsOwnerTakesNone) {
+  register_test_dialog();
   // The user types into the edit, then clicks OK or presses Enter in the edit.
   for (const bool enter : {false, true}) {
     QString shown;
@@ -950,6 +957,70 @@ TEST_F(QtBackend, JapaneseFileDialogAndDialogFramedBoxes) {
     EXPECT_TRUE(f.testFlag(Qt::WindowTitleHint));
     EXPECT_EQ(f.testFlag(Qt::WindowCloseButtonHint), type == unsigned(MB_OK));
   }
+}
+
+// A box and each common dialog, opened for the window, for a control of a dialog of it or
+// for no window at all, is a child of a window of ours and so transient for it: a window
+// manager iconifies it only together with the window it keeps from input. Its frame is a
+// dialog's with the close button and neither a minimise nor a maximise button.
+TEST_F(QtBackend, BoxesAndDialogsAreTransientDialogsOfTheirOwner) {
+  register_test_dialog();
+  void* dialog = create_dialog(900, window, test_dialog_proc);  // not shown
+  ASSERT_NE(dialog, nullptr);
+  QWidget* dialog_top = native_of(dialog)->top.data();
+  void* owner_now = nullptr;
+  const std::vector<std::function<void()>> openers{
+      [&] { message_box_owned(owner_now, "text", "caption", MB_OKCANCEL); },
+      [&] {
+        FileDialogRequest request;
+        file_dialog(owner_now, request);
+      },
+      [&] {
+        uint32_t colorref = 0, custom[16] = {};
+        choose_color(owner_now, colorref, custom);
+      },
+      [&] {
+        PrintSettings s;
+        print_dialog(owner_now, s);
+      }};
+  struct Owner {
+    const char* name;
+    void* owner;
+    QWidget* parent;
+  } owners[] = {{"the window", window, top},
+                {"a control of its dialog", get_dlg_item(dialog, 100), dialog_top},
+                {"none (the active window)", nullptr, top}};
+  for (const Owner& o : owners) {
+    for (size_t k = 0; k < openers.size(); ++k) {
+      SCOPED_TRACE(std::string(o.name) + ", kind " + std::to_string(k));
+      owner_now = o.owner;
+      QWidget* parent = nullptr;
+      QWindow* transient = nullptr;
+      Qt::WindowFlags flags;
+      QTimer finder;
+      finder.setInterval(20);
+      QObject::connect(&finder, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d != dialog_top) {
+            parent = d->parentWidget();
+            transient = d->windowHandle() ? d->windowHandle()->transientParent() : nullptr;
+            flags = d->windowFlags();
+            d->reject();
+          }
+      });
+      finder.start();
+      openers[k]();
+      finder.stop();
+      EXPECT_EQ(parent, o.parent);
+      ASSERT_NE(o.parent, nullptr);
+      EXPECT_EQ(transient, o.parent->windowHandle());
+      EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+      EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+      EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+      EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    }
+  }
+  destroy_window(dialog);
 }
 
 TEST(QtIcon, WindowsShowIcon107) {

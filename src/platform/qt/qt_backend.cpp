@@ -768,7 +768,7 @@ int g_next_box = 1;
 
 int qt_box_open(void* owner, const std::string& text, const std::string& caption,
                 unsigned type) {
-  auto* box = new MessageBoxWindow(top_of(owner), QString::fromStdString(caption),
+  auto* box = new MessageBoxWindow(dialog_parent_of(owner), QString::fromStdString(caption),
                                    QString::fromStdString(text), type);
   box->setProperty("quarve.box", true);
   // The owner's input is kept away by our loop; Qt keeps the box in front of it.
@@ -898,7 +898,7 @@ void fit_file_columns(QFileDialog& dialog) {
 // tells when the owner took one with it.
 int qt_file_dialog(void* owner, FileDialogRequest& request) {
   QPointer<QFileDialog> guard =
-      new QFileDialog(top_of(owner), QString::fromStdString(request.title),
+      new QFileDialog(dialog_parent_of(owner), QString::fromStdString(request.title),
                       QString::fromStdString(request.initial_folder));
   QFileDialog& dialog = *guard;
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -938,7 +938,7 @@ int qt_choose_color(void* owner, uint32_t& colorref, uint32_t custom_colors[16])
   auto to_qcolor = [](uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
   for (int i = 0; i < 16 && custom_colors; ++i)
     QColorDialog::setCustomColor(i, to_qcolor(custom_colors[i]));
-  QPointer<QColorDialog> guard = new QColorDialog(to_qcolor(colorref), top_of(owner));
+  QPointer<QColorDialog> guard = new QColorDialog(to_qcolor(colorref), dialog_parent_of(owner));
   QColorDialog& dialog = *guard;
   dialog.setOption(QColorDialog::DontUseNativeDialog, true);
   const int result = run_common_dialog(owner, &dialog);
@@ -1075,10 +1075,21 @@ WindowBackend g_backend;
 
 }  // namespace
 
-QWidget* dialog_parent_of(void* window) { return top_of(window); }
+QWidget* dialog_parent_of(void* window) {
+  for (void* w = window; w; w = get_owner(w))
+    if (QWidget* top = top_of(w)) return top;
+  return top_of(get_active_window());
+}
+
+Qt::WindowFlags dialog_frame_flags(bool close_button) {
+  Qt::WindowFlags frame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (close_button) frame |= Qt::WindowCloseButtonHint;
+  return frame;
+}
 
 int run_common_dialog(void* owner, QDialog* dialog) {
   QPointer<QDialog> guard = dialog;
+  dialog->setWindowFlags(dialog_frame_flags(true));
   dialog->setProperty("quarve.box", true);
   dialog->setWindowModality(Qt::ApplicationModal);
   bool done = false;
