@@ -611,6 +611,9 @@ void on_window_created(void* window) {
         // No decorations of the window manager; it shows without taking the keys.
         d->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
         d->setAttribute(Qt::WA_ShowWithoutActivating, true);
+      } else if (!tool) {
+        d->setWindowFlags(dialog_frame_flags(true));
+        if (is_modal_dialog(window)) keep_with_owner(d);
       }
       d->setWindowTitle(QString::fromStdString(get_window_title(window)));
       d->setFont(dialog_font());
@@ -771,6 +774,7 @@ int qt_box_open(void* owner, const std::string& text, const std::string& caption
   auto* box = new MessageBoxWindow(dialog_parent_of(owner), QString::fromStdString(caption),
                                    QString::fromStdString(text), type);
   box->setProperty("quarve.box", true);
+  keep_with_owner(box);
   // The owner's input is kept away by our loop; Qt keeps the box in front of it.
   box->setWindowModality(Qt::ApplicationModal);
   if (type & (MB_TOPMOST | MB_SYSTEMMODAL))
@@ -1087,9 +1091,42 @@ Qt::WindowFlags dialog_frame_flags(bool close_button) {
   return frame;
 }
 
+namespace {
+
+// Some window managers iconify a dialog on their own, whatever its frame asks: one so
+// iconified while the window it keeps from input is not is shown again (looked at once the
+// events already waiting are handled, so that an owner iconified with it counts).
+class KeepWithOwner : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (e->type() != QEvent::WindowStateChange || !w || !w->isMinimized()) return false;
+    QPointer<QWidget> dialog = w;
+    QTimer::singleShot(0, w, [dialog] {
+      if (!dialog || !dialog->isMinimized()) return;
+      QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+      if (owner && owner->isMinimized()) return;
+      dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
+      dialog->raise();
+      dialog->activateWindow();
+    });
+    return false;
+  }
+};
+
+}  // namespace
+
+void keep_with_owner(QWidget* dialog) {
+  static QPointer<KeepWithOwner> filter;
+  if (!filter) filter = new KeepWithOwner(QCoreApplication::instance());
+  dialog->installEventFilter(filter);
+}
+
 int run_common_dialog(void* owner, QDialog* dialog) {
   QPointer<QDialog> guard = dialog;
   dialog->setWindowFlags(dialog_frame_flags(true));
+  keep_with_owner(dialog);
   dialog->setProperty("quarve.box", true);
   dialog->setWindowModality(Qt::ApplicationModal);
   bool done = false;

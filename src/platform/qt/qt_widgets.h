@@ -118,3 +118,6 @@ QWidget* dialog_parent_of(void* window);
 // A dialog's frame: a title and, with close_button, the close button; no minimise or
 // maximise button, nor any other.
 Qt::WindowFlags dialog_frame_flags(bool close_button);
+// A box or dialog that the window manager iconifies while the window it is a child of is
+// not iconified is shown again: it never hides away from the window it keeps from input.
+void keep_with_owner(QWidget* dialog);
