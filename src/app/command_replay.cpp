@@ -383,8 +383,11 @@ void replay(void* window) {
 void send_report_command(void* window, int run_kind) {
   if (NcStatus.error_code == kNoAlarm && RunState.run_mode <= kRunIdle) {
     NcRequestOutcome.report_failed = 0;
-    command(window, kCmdVerifyReport,
-            run_kind < kLoggedRunRequest && CommandLineRequest.no_open_results == 0 ? 0 : 1);
+    // After Exit or the window's close stopped the run the window is going away: the
+    // report is written, not opened.
+    const bool open = run_kind < kLoggedRunRequest && CommandLineRequest.no_open_results == 0 &&
+                      RunControl.exit_requested == 0;
+    command(window, kCmdVerifyReport, open ? 0 : 1);
     if (NcStatus.error_code > kNoAlarm || NcRequestOutcome.report_failed) not_carried_out();
   } else {
     not_carried_out();

@@ -63,6 +63,8 @@ void reload_if_allowed(void* window) {
 intptr_t on_create(void* window) {
   AppWindows.main_window = window;
   AppWindows.main_menu = get_menu(window);
+  // Exit chosen from the menu during a run is seen by the run at once, as the frame's close.
+  set_close_command(kCmdExit);
   install_file_dialog_hooks();
   install_dialog_language_hook();
   load_message_file(AppWindows.main_menu);

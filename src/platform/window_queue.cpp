@@ -39,7 +39,11 @@ int take_message(WindowMessage& out, Win* filter, bool remove) {
   for (auto it = q.begin(); it != q.end(); ++it) {
     if (filter && !owned_by(as_win(it->window), filter)) continue;
     out = *it;
-    if (remove) q.erase(it);
+    if (remove) {
+      q.erase(it);
+      Win* w = as_win(out.window);
+      if (w && out.input && is_close_request(out) && w->close_requests > 0) --w->close_requests;
+    }
     g_queue.last_message_time = out.time;
     return 1;
   }

@@ -495,7 +495,9 @@ int run_block_turn() {
     if (drawing_mode()) show_run_line();
     if (sync_none()) update_window_title(AppWindows.main_window);
   } else {
-    if (RunState.run_mode >= kRunResult && escape_key_pressed()) {
+    // Exit or the window's close also ends the real and skip runs here, before they could
+    // park at the block boundary.
+    if ((RunState.run_mode >= kRunResult && escape_key_pressed()) || run_exit_requested()) {
       stop_run_by_escape();
       finish_run();
       return kTurnEnded;

@@ -659,8 +659,15 @@ void place_tool_at_sub_step(int i, int n) {
   sub_step_position(i, n, ToolPosition);
 }
 
-int escape_key_pressed() {
+int run_exit_requested() {
   if (RunControl.exit_requested) return 1;
+  // Without waiting for the pump's turn, which hands on one message every 3 seconds.
+  void* const main = AppWindows.main_window;
+  return close_requested(main) && close_after_run(main) ? 1 : 0;
+}
+
+int escape_key_pressed() {
+  if (run_exit_requested()) return 1;
   // A press since the last read counts too: a tap between two polls still stops the run.
   return SyncSettings.sync_mode == 0 && is_foreground_window(AppWindows.main_window) &&
          key_down_or_tapped(DefineSettings.escape_key);

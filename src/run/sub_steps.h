@@ -29,8 +29,14 @@ int divide_current_move();
 // along the normal axis (about the plane normal under a rotation).
 void place_tool_at_sub_step(int i, int n);
 
-// 1 when the escape key is down, the synchronisation mode is "NO" and the main window is
-// the foreground window (the key is read first, whatever the rest).
+// 1 when Exit or the main window's close was asked for during the run: by the pump's turn
+// or a close handler (RunControl.exit_requested), or by a request still waiting in the
+// queue (close_requested), which asks close_after_run to close the window once the run
+// has ended. Read wherever the escape key is read, and at every turn.
+int run_exit_requested();
+// 1 when the run is to stop as by the escape key: run_exit_requested, or the key down (or
+// tapped since the last read) while the synchronisation mode is "NO" and the main window is
+// the foreground window.
 int escape_key_pressed();
 // A stop by the escape key: every sound stopped, the stop request set, and the exit code
 // -1 when the command line asked to end the program after the run.

@@ -30,6 +30,7 @@
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
 #include "run/run_messages.h"
+#include "run/sub_steps.h"
 
 void (*sync_trace_hook)(int result) = nullptr;
 
@@ -69,7 +70,7 @@ void release_all(size_t own) {
 }
 
 bool escape_wanted() {
-  if (RunControl.exit_requested) return true;
+  if (run_exit_requested()) return true;
   return !AppState.batch_mode && key_is_down(DefineSettings.escape_key) &&
          is_foreground_window(AppWindows.main_window);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,52 @@ TEST_F(WindowLayerTest, KeyTableDownAndPressedSinceTheLastQuery) {
   m.message = WM_KEYUP;
   post_input_message(m);
   EXPECT_EQ(key_is_down(VK_CONTROL), 0);
+}
+
+// A request to close a window waits as a key press does, for work that takes no messages:
+// the user's close of the frame and the choice of the menu's close command count until
+// their message is taken; the program's own WM_CLOSE or Exit, another item and another
+// window's close do not.
+TEST_F(WindowLayerTest, ACloseRequestCountsUntilItsMessageIsTaken) {
+  set_menu(main, load_menu_template({{0, MF_POPUP, 0, "&File"},
+                                     {1, MF_STRING, 105, "E&xit"},
+                                     {1, MF_STRING, 100, "&Open"}}));
+  set_close_command(105);
+  WindowSpec other_desc;
+  other_desc.class_name = "OTHER";
+  other_desc.proc = recording_proc;
+  void* other = create_window(other_desc);
+  struct Case {
+    const char* what;
+    std::function<void()> ask;
+    int counts;
+  } cases[] = {
+      {"frame close", [&] { window_close_requested(main); }, 1},
+      {"close command chosen", [&] { choose_menu_item(main, 105); }, 1},
+      {"another item chosen", [&] { choose_menu_item(main, 100); }, 0},
+      {"the program's WM_CLOSE", [&] { post_message(main, WM_CLOSE, 0, 0); }, 0},
+      {"the program's Exit", [&] { post_message(main, WM_COMMAND, 105, 0); }, 0},
+      {"another window's close", [&] { window_close_requested(other); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.ask();
+    EXPECT_EQ(close_requested(main), c.counts);
+    WindowMessage m;
+    ASSERT_EQ(peek_message(m, nullptr, PM_NOREMOVE), 1);
+    EXPECT_EQ(close_requested(main), c.counts);  // a look leaves it waiting
+    ASSERT_EQ(peek_message(m, nullptr, PM_REMOVE), 1);
+    EXPECT_EQ(close_requested(main), 0);
+  }
+  // Two requests wait until both are taken, also by a box's loop that drops them as input
+  // to its disabled owner: nothing stale is left for a later run.
+  window_close_requested(main);
+  choose_menu_item(main, 105);
+  EXPECT_EQ(close_requested(main), 1);
+  SideEffects.box_open_ms = 10;
+  EXPECT_EQ(message_box("text", "caption", MB_OK), IDOK);
+  EXPECT_EQ(close_requested(main), 0);
+  EXPECT_EQ(is_window(main), 1);
 }
 
 TEST_F(WindowLayerTest, AcceleratorsTakeAltSlashAndAltQuestionMark) {
