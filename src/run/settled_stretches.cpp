@@ -489,7 +489,7 @@ SettledStretches settled_stretches_of_move(int n) {
     if (a1 != 0 || a2 != 1 || !std::isfinite(s.plan_step + s.turn + s.rounding + s.tip_error + s.phase))
       return none;
   } else {
-    const std::array<double, 3> step = line_sub_step();
+    const std::array<double, 3> step = line_step();
     rise = step[2];
     if (step[0] == 0.0 && step[1] == 0.0) return none;  // a plunge
     for (size_t k = 0; k < 2; ++k) {

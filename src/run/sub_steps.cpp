@@ -171,6 +171,50 @@ void keep_within(double a, double b, double low, double high, double& lo, double
   hi = std::min(hi, std::ceil(i1) + 1.0);
 }
 
+}  // namespace
+
+// The sub-step of a straight move along X, Y and Z.
+std::array<double, 3> line_step() {
+  const SubStepStateRecord& s = SubStepState;
+  std::array<double, 3> step{};
+  step[axis(NcModalState.plane_axis_1)] = s.step_vector[0];
+  step[axis(NcModalState.plane_axis_2)] = s.step_vector[1];
+  step[axis(NcModalState.normal_axis)] = s.step_vector[2];
+  return step;
+}
+
+// The position of sub-step i < n: a line's steps, or the arc by angle with its radius
+// running from the start to the end radius and its rise along the normal axis (about the
+// plane normal under a rotation). Under a rotation `out` keeps what it held where the arc
+// has no direction.
+void sub_step_position(int i, int n, std::array<double, 3>& out) {
+  const SubStepStateRecord& s = SubStepState;
+  const size_t a1 = axis(NcModalState.plane_axis_1), a2 = axis(NcModalState.plane_axis_2),
+               an = axis(NcModalState.normal_axis);
+  if (!is_arc_motion(NcModalState.motion)) {
+    out[a1] = PathMove.start[a1] + i * s.step_vector[0];
+    out[a2] = PathMove.start[a2] + i * s.step_vector[1];
+    out[an] = PathMove.start[an] + i * s.step_vector[2];
+    return;
+  }
+  const double arc_angle = i * s.arc_angle_step;
+  const double t = double(i) / n;
+  const double r = NcMove.start_radius * (1.0 - t) + NcMove.end_radius * t;
+  const double c = std::cos(arc_angle), sn = std::sin(arc_angle);
+  if (CoordTransformState.rotation_state == 0) {
+    const double d1 = NcMove.start_dir[a1], d2 = NcMove.start_dir[a2];
+    out[a1] = PathMove.centre[a1] + r * (c * d1 - sn * d2);
+    out[a2] = PathMove.centre[a2] + r * (sn * d1 + c * d2);
+    out[an] = PathMove.start[an] + i * s.step_vector[2];
+  } else {
+    offset_point_along_direction(PathMove.centre.data(), NcMove.start_dir.data(),
+                                 NcMove.arc_binormal.data(), NcMove.plane_normal.data(), r, c,
+                                 sn, i * NcMove.helix_rise / n, out.data());
+  }
+}
+
+namespace {
+
 // A run of consecutive sub-steps of the current move.
 struct SubStepSpan {
   int first, last;
@@ -361,7 +405,7 @@ void set_local_reach(MoveReach& m) {
 // The sub-steps of a straight move whose cut can reach the grid: one span by the work's
 // box and top, narrowed by the nodes' heights where it is long.
 void reachable_line_sub_steps(int n) {
-  const std::array<double, 3> step = line_sub_step();
+  const std::array<double, 3> step = line_step();
   const ReachBox b = reach_box(widest_reach() + std::hypot(step[0], step[1]) + WorkModel.pitch);
   double lo = 1.0, hi = double(n);
   const std::array<double, 3> tip = grid_tip(b, PathMove.start);  // at sub-step 0
@@ -529,7 +573,7 @@ PlungeCut plunge_cut(int n) {
   // The skip run plays a sound at every change between cutting and air, which the sub-steps
   // of a deep plunge make as single precision rounds them.
   if (!(mode == kRunResult || (mode == kRunSkip && !DefineSettings.sound))) return none;
-  const std::array<double, 3> step = line_sub_step();
+  const std::array<double, 3> step = line_step();
   if (step[0] != 0.0 || step[1] != 0.0 || !(step[2] < 0.0)) return none;
   // No sub-step may alarm, record a limit or mark (the radius offset's "PENKI"), nor a
   // watch node park the run; but a move into material at rapid feed with its check pausing
@@ -731,43 +775,6 @@ int divide_current_move() {
                  : fast_sub_step_count(s.move_length, DefineSettings.move_pitch);
   set_up_division(n);
   return n;
-}
-
-std::array<double, 3> line_sub_step() {
-  const SubStepStateRecord& s = SubStepState;
-  std::array<double, 3> step{};
-  step[axis(NcModalState.plane_axis_1)] = s.step_vector[0];
-  step[axis(NcModalState.plane_axis_2)] = s.step_vector[1];
-  step[axis(NcModalState.normal_axis)] = s.step_vector[2];
-  return step;
-}
-
-// A line's steps, or the arc by angle with its radius running from the start to the end
-// radius and its rise along the normal axis (about the plane normal under a rotation).
-void sub_step_position(int i, int n, std::array<double, 3>& out) {
-  const SubStepStateRecord& s = SubStepState;
-  const size_t a1 = axis(NcModalState.plane_axis_1), a2 = axis(NcModalState.plane_axis_2),
-               an = axis(NcModalState.normal_axis);
-  if (!is_arc_motion(NcModalState.motion)) {
-    out[a1] = PathMove.start[a1] + i * s.step_vector[0];
-    out[a2] = PathMove.start[a2] + i * s.step_vector[1];
-    out[an] = PathMove.start[an] + i * s.step_vector[2];
-    return;
-  }
-  const double arc_angle = i * s.arc_angle_step;
-  const double t = double(i) / n;
-  const double r = NcMove.start_radius * (1.0 - t) + NcMove.end_radius * t;
-  const double c = std::cos(arc_angle), sn = std::sin(arc_angle);
-  if (CoordTransformState.rotation_state == 0) {
-    const double d1 = NcMove.start_dir[a1], d2 = NcMove.start_dir[a2];
-    out[a1] = PathMove.centre[a1] + r * (c * d1 - sn * d2);
-    out[a2] = PathMove.centre[a2] + r * (sn * d1 + c * d2);
-    out[an] = PathMove.start[an] + i * s.step_vector[2];
-  } else {
-    offset_point_along_direction(PathMove.centre.data(), NcMove.start_dir.data(),
-                                 NcMove.arc_binormal.data(), NcMove.plane_normal.data(), r, c,
-                                 sn, i * NcMove.helix_rise / n, out.data());
-  }
 }
 
 void place_tool_at_sub_step(int i, int n) {

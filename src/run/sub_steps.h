@@ -29,7 +29,7 @@ int divide_current_move();
 // tool there (under a rotation `out` keeps what it held where the arc has no direction).
 void sub_step_position(int i, int n, std::array<double, 3>& out);
 // One sub-step of the current line or rapid move along X, Y and Z.
-std::array<double, 3> line_sub_step();
+std::array<double, 3> line_step();
 
 // ToolPosition at the end of part i of n (exactly PathMove.end at n): a line's steps, or
 // the arc by angle with its radius running from the start to the end radius and its rise
