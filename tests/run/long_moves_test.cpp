@@ -358,6 +358,9 @@ TEST_F(LongMoveTest, PassingOverSubStepsLeavesWhatCuttingEachOneLeaves) {
        "%\nG01 Z-49990. F100\nG01 Z5. X21.3\nM30\n%\n", Case::kPlunge},
       {"nearly vertical helix up", 1, kStops, 0.5, {20.3, 15.2, 5.0}, 0.0f,
        "%\nG01 Z-49990. F100\nG02 X20.3 Y16.2 R.5 Z5.\nM30\n%\n", Case::kPlunge},
+      // Up from deep inside the work, the sounds of the real and the skip run compared.
+      {"nearly vertical line up from below, sounds", 1, kNoEdge, 0.5, {20.3, 15.2, -49990.0},
+       0.0f, "%\nG01 Z5. X20.8 F100\nG00 X30.\nM30\n%\n", Case::kAir, true},
       // Every cut alarms at rapid feed: each sub-step is its own.
       {"nearly vertical rapid, interference pausing", 1, kPauses, 0.5, {20.3, 15.2, 5.0}, 0.0f,
        "%\nG00 Z-4990. X20.8\nM30\n%\n", Case::kNone},
