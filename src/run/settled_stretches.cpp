@@ -562,6 +562,25 @@ int settled_stretch_end(const SettledStretches& s, int i, int n, int least) {
     else bad = mid;
   }
   if (s.rising || !s.bits) return int(good);
+  if (s.flat) {
+    // A flat cutting part stands at the tip's height, in single precision, over every node
+    // inside it, and that height only falls. So every node a sub-step of the stretch lowers
+    // is lowered again at the first sub-step that reaches the stretch's last height, and
+    // that cut alone gives it its cell's bits (which, for a node on the move's line, the
+    // rounding of each position decides): the stretch ends there. Without a fall no node
+    // is lowered at all.
+    auto height = [n](int64_t k) { return float(tip_of(position_at(int(k), n))[2]); };
+    const float last = height(good);
+    if (height(first) == last) return int(good);
+    int64_t above = first, reached = good;
+    while (reached - above > 1) {
+      const int64_t mid = above + (reached - above) / 2;
+      if (height(mid) == last) reached = mid;
+      else above = mid;
+    }
+    if (reached - first >= least && stretch_settles(s, first, int(reached), n, v, exact))
+      return int(reached);
+  }
   // The last cuts' bits: from the longest stretch back, by growing steps.
   for (int64_t e = good, back = 1; e >= int64_t(first) + least; e -= back, back *= 2)
     if (stretch_settles(s, first, int(e), n, v, exact) && last_cuts_agree(s, first, int(e), n, v))

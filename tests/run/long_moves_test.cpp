@@ -320,6 +320,11 @@ TEST_F(LongMoveTest, PassingOverSubStepsLeavesWhatCuttingEachOneLeaves) {
        "%\nG02 X20.3 Y25.2 I14.7 J0. F100\nM30\n%\n", Case::kAir, false, 35, 25, 3000.0f},
       {"rapid into a tall node, interference pausing", 1, kPauses, 0.001, {5.3, 25.2, 2000.0},
        0.0f, "%\nG00 X40.3\nG00 Z3000.\nM30\n%\n", Case::kAir, false, 35, 25, 3000.0f},
+      // The holder (D16 from 40 above the tip) reaches over the tall node 6.8 beside the
+      // line, the tool itself does not.
+      {"line past a tall node under the holder", 3, {1, 2, 0, 0, 0}, 0.0005,
+       {5.3, 18.2, 2955.0}, 0.0f, "%\nG01 X40.3 F100\nM30\n%\n", Case::kAir, false, 35, 25,
+       3000.0f},
       // A helix about the tall node cuts it at every sub-step.
       {"helix down onto a tall node", 1, kRapidOnly, 0.01, {34.3, 25.0, 2500.0}, 0.0f,
        "%\nG03 X34.3 Y25. Z1500. I.7 J0. F100\nM30\n%\n", Case::kSettled, false, 35, 25,
@@ -353,6 +358,18 @@ TEST_F(LongMoveTest, PassingOverSubStepsLeavesWhatCuttingEachOneLeaves) {
       {"nearly vertical helix at single-precision depth", 1, kNoEdge, 16.0,
        {20.3, 15.4, -999999950.0}, -1.0e9f,
        "%\nG02 X20.3 Y16.4 R.5 Z-1001599950. F100\nM30\n%\n", Case::kSettled},
+      // From a node, along a diagonal: the node stays on the move's line, where the side a
+      // cut gives its cell (up- or down-cut) is a matter of the positions' rounding.
+      {"nearly vertical diagonal line from a node", 1, kNoEdge, 0.5, {20.0, 15.0, 5.0}, 0.0f,
+       "%\nG01 Z-49990. X20.5 Y15.5 F100\nM30\n%\n", Case::kSettled},
+      {"nearly vertical diagonal line from a node at single-precision depth", 1, kNoEdge, 16.0,
+       {20.0, 15.0, -999999950.0}, -1.0e9f, "%\nG01 Z-1001599950. X20.5 Y15.5 F100\nM30\n%\n",
+       Case::kSettled},
+      // Under a rotation, and with the coordinates shifted by G92 (a work offset).
+      {"nearly vertical line under a rotation", 1, kNoEdge, 0.5, {20.3, 15.2, 5.0}, 0.0f,
+       "%\nG68 X20. Y15. R30.\nG01 Z-49990. X20.8 F100\nG69\nM30\n%\n", Case::kSettled},
+      {"nearly vertical helix under G92", 2, kNoEdge, 0.5, {20.3, 15.4, 5.0}, 0.0f,
+       "%\nG92 X0. Y0. Z0.\nG02 X0. Y1. R.5 Z-49995. F100\nM30\n%\n", Case::kSettled},
       // Up again, from far below: none of the sub-steps between nodes coming in cuts.
       {"nearly vertical line down and up", 1, kStops, 0.5, {20.3, 15.2, 5.0}, 0.0f,
        "%\nG01 Z-49990. F100\nG01 Z5. X21.3\nM30\n%\n", Case::kPlunge},
@@ -430,6 +447,14 @@ TEST_F(LongMoveTest, MovesOfIntMaxSubStepsEndWithTheirSubStepsCounted) {
        INT_MAX, 0},
       {{"nearly vertical helix of 2 10^9", 6, {1, 3, 0, 0, 0}, 0.5, {10.0, 10.0, 5.0}, 0.0f,
         "%\nG02 X10. Y11. R.5 Z-2000000000. F1000\nM30\n%\n", Case::kPlunge},
+       INT_MAX, 0},
+      {{"nearly vertical diagonal line of 2 10^9", 6, {1, 3, 0, 0, 0}, 0.5, {10.0, 10.0, 5.0},
+        0.0f, "%\nG01 Z-2000000000. X10.001 Y10.001 F1000\nM30\n%\n", Case::kPlunge},
+       INT_MAX, 0},
+      {{"nearly vertical line of 2 10^9 under a rotation", 6, {1, 3, 0, 0, 0}, 0.5,
+        {10.0, 10.0, 5.0}, 0.0f,
+        "%\nG68 X10. Y10. R30.\nG01 Z-2000000000. X10.001 F1000\nG69\nM30\n%\n",
+        Case::kPlunge},
        INT_MAX, 0},
       // 10^8 sub-steps down from the top of one node at 99999 (the highest a work file may
       // hold), far from it.
