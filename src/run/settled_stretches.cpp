@@ -338,6 +338,32 @@ int side_of(double move_x, double move_y, double dx, double dy) {
   return side < 0.0 ? -1 : side > 0.0 ? 1 : 0;
 }
 
+// Whether the tool's height over every node inside the cutting part falls by more than
+// two steps of single precision (`spacing`) at each sub-step of first to last: then every
+// node a sub-step lowers is lowered again at the last one, whose cut alone gives it its
+// cell's bits (which, for a node on the move's line, the rounding of each position decides).
+bool lowered_at_every_sub_step(const SettledStretches& s, int first, int last, int n,
+                               const StretchView& v, double spacing) {
+  const double pitch = WorkModel.pitch;
+  for (int r = v.r0; r <= v.r1; ++r) {
+    const double y = double(r) * pitch;
+    for (int c = v.c0; c <= v.c1; ++c) {
+      const double x = double(c) * pitch;
+      double d2_lo, d2_hi;
+      v.distance.box_range(x, y, d2_lo, d2_hi);
+      if (!(d2_lo > s.edge_sq) && !(d2_hi <= s.edge_sq))
+        v.distance.refine(s, first, last, n, x, y, d2_lo, d2_hi);
+      if (d2_lo > s.edge_sq) continue;  // outside throughout
+      double change = 0.0;  // the most the profile's height over it changes
+      if (!s.flat)
+        change = cutting_part_height(s.part, std::min(d2_hi, s.edge_sq)) -
+                 cutting_part_height(s.part, d2_lo) + 2.0 * s.height_slack;
+      if (!(s.least_rise - change > 2.0 * spacing)) return false;
+    }
+  }
+  return true;
+}
+
 // The most sub-steps at the end of a stretch whose positions are taken one by one for the
 // cut-direction bits; a longer tail is bounded as a whole.
 constexpr int kMostTailSteps = 1024;
@@ -354,6 +380,7 @@ bool last_cuts_agree(const SettledStretches& s, int first, int last, int n,
   if (!(magnitude < double(FLT_MAX) / 2.0)) return false;
   const float f = float(magnitude);
   const double spacing = double(std::nextafter(f, HUGE_VALF)) - double(f);
+  if (lowered_at_every_sub_step(s, first, last, n, v, spacing)) return true;
   const double tail = std::ceil(2.0 * spacing / s.least_rise) + 2.0;
   const int from = tail >= double(last - first) ? first + 1 : int(last - int64_t(tail));
 
