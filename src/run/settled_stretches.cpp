@@ -461,6 +461,63 @@ bool last_cuts_agree(const SettledStretches& s, int first, int last, int n,
   return true;
 }
 
+// The tries of last_cut_disagreeing's sub-steps for the end of a stretch.
+constexpr int kMostLastCutTries = 8;
+
+// Going down over a settled stretch first to e, the tool's height over a node inside the
+// cutting part never rises: the node is last lowered at the first sub-step k that reaches
+// its height at e (if it is lowered at all), and that cut gives it its cell's bits. 0 when
+// for every node inside they are the bits the one cut at e gives it; else such a k of a
+// node whose bits differ (a later end ends there, where that node agrees); -1 when a
+// sub-step there has no move in plan (its cut gives the plunge's bits).
+int64_t last_cut_disagreeing(const SettledStretches& s, int first, int e, int n,
+                             const StretchView& v) {
+  if (v.above || v.empty) return 0;
+  struct Step {
+    std::array<double, 3> tip;
+    double move_x, move_y;
+  };
+  auto step_at = [n](int k) {
+    const std::array<double, 3> before = position_at(k - 1, n), at = position_at(k, n);
+    return Step{tip_of(at), at[0] - before[0], at[1] - before[1]};
+  };
+  auto distance_sq = [](const std::array<double, 3>& tip, double x, double y) {
+    const double dx = tip[0] - x, dy = tip[1] - y, dy2 = dy * dy;
+    return dx * dx + dy2;
+  };
+  auto height = [&s](const std::array<double, 3>& tip, double d2) {
+    return float(tip[2] + cutting_part_height(s.part, d2));
+  };
+  const Step end = step_at(e);
+  if (end.move_x == 0.0 && end.move_y == 0.0) return -1;
+  const std::array<double, 3> start_tip = tip_of(position_at(first, n));
+  const double pitch = WorkModel.pitch;
+  for (int r = v.r0; r <= v.r1; ++r) {
+    const double y = double(r) * pitch;
+    for (int c = v.c0; c <= v.c1; ++c) {
+      const double x = double(c) * pitch;
+      const double d2 = distance_sq(end.tip, x, y);
+      if (d2 > s.edge_sq) continue;  // outside the cutting part throughout
+      const float last = height(end.tip, d2);
+      if (height(start_tip, distance_sq(start_tip, x, y)) == last) continue;  // never lowered
+      int64_t above = first, reached = e;
+      while (reached - above > 1) {
+        const int64_t mid = above + (reached - above) / 2;
+        const std::array<double, 3> tip = tip_of(position_at(int(mid), n));
+        if (height(tip, distance_sq(tip, x, y)) == last) reached = mid;
+        else above = mid;
+      }
+      if (reached == e) continue;  // the cut at e itself
+      const Step k = step_at(int(reached));
+      if (k.move_x == 0.0 && k.move_y == 0.0) return -1;
+      if (side_of(k.move_x, k.move_y, k.tip[0] - x, k.tip[1] - y) !=
+          side_of(end.move_x, end.move_y, end.tip[0] - x, end.tip[1] - y))
+        return reached;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 SettledStretches settled_stretches_of_move(int n) {
@@ -612,5 +669,14 @@ int settled_stretch_end(const SettledStretches& s, int i, int n, int least) {
   for (int64_t e = good, back = 1; e >= int64_t(first) + least; e -= back, back *= 2)
     if (stretch_settles(s, first, int(e), n, v, exact) && last_cuts_agree(s, first, int(e), n, v))
       return int(e);
+  // Else by each node's own last cut, at the sub-steps where one of them falls last.
+  int64_t e = good;
+  for (int tries = 0; tries < kMostLastCutTries && e >= int64_t(first) + least; ++tries) {
+    if (!stretch_settles(s, first, int(e), n, v, exact)) break;
+    const int64_t other = last_cut_disagreeing(s, first, int(e), n, v);
+    if (other == 0) return int(e);
+    if (other < 0 || other >= e) break;
+    e = other;
+  }
   return first;
 }

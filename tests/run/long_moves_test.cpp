@@ -369,7 +369,7 @@ TEST_F(LongMoveTest, PassingOverSubStepsLeavesWhatCuttingEachOneLeaves) {
        0.0f, "%\nG01 Z-49990. X20.5 Y15.5 F100\nM30\n%\n", Case::kSettled},
       {"nearly vertical ball diagonal line from a node at single-precision depth", 2, kNoEdge,
        16.0, {20.0, 15.0, -999999950.0}, -1.0e9f,
-       "%\nG01 Z-1001599950. X20.5 Y15.5 F100\nM30\n%\n", Case::kNone},
+       "%\nG01 Z-1001599950. X20.5 Y15.5 F100\nM30\n%\n", Case::kSettled},
       // Under a rotation, and with the coordinates shifted by G92 (a work offset).
       {"nearly vertical line under a rotation", 1, kNoEdge, 0.5, {20.3, 15.2, 5.0}, 0.0f,
        "%\nG68 X20. Y15. R30.\nG01 Z-49990. X20.8 F100\nG69\nM30\n%\n", Case::kSettled},
@@ -458,6 +458,16 @@ TEST_F(LongMoveTest, MovesOfIntMaxSubStepsEndWithTheirSubStepsCounted) {
        INT_MAX, 0},
       {{"nearly vertical ball diagonal line of 2 10^9", 2, {1, 3, 0, 0, 0}, 0.5,
         {10.0, 10.0, 5.0}, 0.0f, "%\nG01 Z-2000000000. X10.001 Y10.001 F1000\nM30\n%\n",
+        Case::kPlunge},
+       INT_MAX, 0},
+      // From X20 Y15 the X and Y steps round apart: the side of the node on the move's
+      // line is a matter of rounding.
+      {{"nearly vertical ball diagonal line of 2 10^9 from a node", 2, {1, 3, 0, 0, 0}, 0.5,
+        {20.0, 15.0, 5.0}, 0.0f, "%\nG01 Z-2000000000. X20.001 Y15.001 F1000\nM30\n%\n",
+        Case::kPlunge},
+       INT_MAX, 0},
+      {{"nearly vertical diagonal line of 2 10^9 from a node", 6, {1, 3, 0, 0, 0}, 0.5,
+        {20.0, 15.0, 5.0}, 0.0f, "%\nG01 Z-2000000000. X20.001 Y15.001 F1000\nM30\n%\n",
         Case::kPlunge},
        INT_MAX, 0},
       {{"nearly vertical line of 2 10^9 under a rotation", 6, {1, 3, 0, 0, 0}, 0.5,
