@@ -12,7 +12,8 @@
 // still tells their heights apart), over which its cell's cut-direction bits must stay the
 // same, unless it is surely cut at e again (the tool's height over it falls by more than
 // two steps of single precision at every sub-step, or, a flat part, e is the first sub-step
-// at the last height); and no cut finds a node above the edge's end, since every node stands no higher
+// at the last height), or else its own last cut (the first sub-step at its height at e)
+// gives it the bits the cut at e gives; and no cut finds a node above the edge's end, since every node stands no higher
 // than the tool left it one sub-step before. Going up, no tool height lies below what the
 // one at i - 1 left. Every bound is taken on the values as they are computed, so that the
 // result is bit-identical to the walk.
