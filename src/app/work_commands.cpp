@@ -547,7 +547,7 @@ intptr_t load_work_command(void* window, unsigned command) {
                                  "DMFZファイルですが、圧縮された形式ではありません。"));
       }
       // A broken file is refused here, before anything changes: its header, and every
-      // height a finite number.
+      // height a finite number no higher than 99999.999.
       double origin[3];
       int nx = 0, ny = 0;
       const int good = open_dmf_for_read(WorkFileNames.read_path) &&
@@ -637,6 +637,12 @@ intptr_t load_work_command(void* window, unsigned command) {
     const int result = stl == 0 ? 0 : read_stl_work(name, stl, window);
     if (result == -1) return memory_over(window, true);
     if (result == -3) return memory_over(window);
+    if (result == -4)
+      return refuse_file(window, "Broken Data?", "Warning", name,
+                         why("A vertex lies outside the range from -99999.999 to 99999.999 "
+                             "in X or Y, or above 99999.999.",
+                             "頂点がXかYで範囲(-99999.999 から 99999.999 まで)の外にあるか、"
+                             "Zが 99999.999 を超えています。"));
     if (stl == 0)
       return refuse_file(window, "Data Destroyed!", "Data error", name,
                          why("It is neither a work-model file nor an STL file (text or "

@@ -6,6 +6,7 @@
 
 #include "engine/cut_position.h"
 #include "engine/cut_workers.h"
+#include "engine/grid_tops.h"
 #include "engine/tool_profile.h"
 #include "engine/work_state.h"
 #include "nc/outbound.h"
@@ -203,6 +204,8 @@ intptr_t run_command_course(void* window, uintptr_t command_id, bool fast,
   RunState.fast_run = fast ? 1 : 0;
   set_cut_grid(WorkModel.heights, WorkModel.cells, WorkModel.line_numbers, WorkModel.nx,
                WorkModel.ny, WorkModel.last_col, WorkModel.last_row, WorkModel.pitch_squared);
+  // The work may have changed since the last run, or while this one was parked.
+  forget_grid_tops();
   // The fast run's clearance margins are its own, on resuming too.
   if (fast) set_tool_clearance_margins();
   set_cursor(GdiResources.wait_cursor);

@@ -2,6 +2,7 @@
 // the end of each part and the work cut there, with the checks, sounds, drawing, detailed
 // interference records and escape-key polls after every part.
 #pragma once
+#include <array>
 
 // How cut_move_in_substeps and cut_nurbs_in_substeps leave the turn.
 constexpr int kMoveCut = 0;      // the move was cut: the turn goes on to its report step
@@ -24,6 +25,12 @@ double current_move_length();
 // sub-step, in SubStepState. 0 for a move shorter than the least input increment
 // (ControllerDef.unit_value), which is not cut.
 int divide_current_move();
+// The position of sub-step i < n of the current move, as place_tool_at_sub_step puts the
+// tool there (under a rotation `out` keeps what it held where the arc has no direction).
+void sub_step_position(int i, int n, std::array<double, 3>& out);
+// One sub-step of the current line or rapid move along X, Y and Z.
+std::array<double, 3> line_step();
+
 // ToolPosition at the end of part i of n (exactly PathMove.end at n): a line's steps, or
 // the arc by angle with its radius running from the start to the end radius and its rise
 // along the normal axis (about the plane normal under a rotation).

@@ -748,6 +748,14 @@ TEST_F(WorkFileTest, RefusalsNameTheFileAndWhy) {
        "height at node (column, row) (1, 1) is not a finite number"},
       {"bottom.dmf", header_with(good, good.size() - 4, raw<float>(NAN)), 1, "Broken Data?",
        "bottom is not a finite number"},
+      // A finite height above the length range (a bit flip, one node at 10^6): one such
+      // node would make every move below it reach the work.
+      {"flip.dmf", header_with(good, 156 + 4 * 4, raw<float>(1.7e38f)), 1, "Broken Data?",
+       "height at node (column, row) (1, 1) is not a finite number, or it lies above 99999.999"},
+      {"tall.dmf", header_with(good, 156 + 4 * 2, raw<float>(1.0e6f)), 0, "Broken Data?",
+       "格子点(列, 行) (2, 0) の高さが有限の数でないか、99999.999 を超えています"},
+      {"top.dmf", header_with(good, good.size() - 4, raw<float>(100001.0f)), 1, "Broken Data?",
+       "bottom is not a finite number, or it lies above 99999.999"},
       {"cut.dmf", good.substr(0, good.size() - 5), 1, "Broken Data?", "the file is cut short"},
       {"cut", good.substr(0, good.size() - 5), 0, "Broken Data?", "ファイルが途中で切れています"},
       {"plain.dmfz", good, 1, "Broken Data?", "does not begin with the compressed form"},
@@ -774,6 +782,19 @@ TEST_F(WorkFileTest, RefusalsNameTheFileAndWhy) {
     EXPECT_EQ(SideEffects.boxes[0].caption,
               destroyed ? "Data error" : c.english ? "Warning" : "警告");
   }
+}
+
+// The top of the length range as a float holds it loads, and so does any depth: a run
+// cuts nodes as deep as its tool goes, and its saved work must load again.
+TEST_F(WorkFileTest, HeightsUpToTheRangesTopAndDeepOnesLoad) {
+  const std::string good = cut_file_bytes(dir);
+  dir.write("ends.dmf", header_with(header_with(good, 156 + 4 * 4, raw<float>(float(99999.999))),
+                                    156 + 4 * 2, raw<float>(-2.0e9f)));
+  reset_work_file_records();
+  EXPECT_EQ(command_line_load(dir.file("ends.dmf")), 0);
+  EXPECT_TRUE(SideEffects.boxes.empty());
+  EXPECT_EQ(WorkModel.heights[4], float(99999.999));
+  EXPECT_EQ(WorkModel.heights[2], -2.0e9f);
 }
 
 TEST_F(WorkFileTest, MissingCommandLineName) {
