@@ -3,7 +3,10 @@
 // holder and shank checks on): a plunge to Z-2000000000., a feed move to X900000000., a full
 // circle and a helix of radius 10^9 that graze the work at their start, and a rapid plunge
 // to Z-2000000000. with "INTERFERENCE" STOP (every cut alarms, the run parks after the move
-// and is resumed). Arg 0: machining with result display (kCmdResultMachining), 1: skip
+// and is resumed); a line and a half-turn helix of radius 0.5 nearly along the tool axis to
+// Z-2000000000. (the nodes under the tool's edge change only now and then); and, with one
+// node of the block raised to 3000 (the work's top with it) at its far corner, rapids down
+// from 3000 some 60 mm beside it and back. Arg 0: machining with result display (kCmdResultMachining), 1: skip
 // machining (kCmdSkipMachining), 2: the fast run (kCmdFastResultMachining), 3: real
 // machining (kCmdRealMachining); batch mode, one thread. Reported: the time of one run, the
 // sub-steps of its division and how many of them were passed over without a cut of their
@@ -71,6 +74,13 @@ struct LongMoveJob {
         << kHead << "G03 X50. Y40. Z-6. I1000000000. J0.\nG00 Z50.\nM30\n%\n";
     std::ofstream(folder + "/rapid_plunge.nc")
         << kHead << "G00 Z-2000000000.\nG00 Z50.\nM30\n%\n";
+    std::ofstream(folder + "/nearly_vertical.nc")
+        << kHead << "G01 Z-2000000000. X50.001\nG00 Z50.\nM30\n%\n";
+    std::ofstream(folder + "/nearly_vertical_helix.nc")
+        << kHead << "G02 X50. Y41. R.5 Z-2000000000.\nG00 Z50.\nM30\n%\n";
+    std::ofstream(folder + "/tall_node.nc")
+        << "%\nT1 M06\nS3000 M03\nG00 X50. Y40. Z3000.\nG00 Z10.\nG01 Z-2. F300\nX60.\n"
+           "G00 Z3000.\nM30\n%\n";
   }
   ~LongMoveJob() {
     std::error_code ec;
@@ -103,7 +113,9 @@ void resume_parked_run(uintptr_t command) {
     run_machining(AppWindows.main_window, command);
 }
 
-void run_long_move(benchmark::State& state, const char* program, const char* ini = "t.ini") {
+// spike above 0: the block's last node (at X100 Y80) raised to it, the work's top with it.
+void run_long_move(benchmark::State& state, const char* program, const char* ini = "t.ini",
+                   float spike = 0.0f) {
   if (job().folder.empty()) {
     state.SkipWithError("no private folder");
     return;
@@ -133,6 +145,10 @@ void run_long_move(benchmark::State& state, const char* program, const char* ini
     state.PauseTiming();
     const bool ok = define_box_work(box, 0.5) == 1;
     if (ok) {
+      if (spike > 0.0f) {
+        WorkModel.heights[WorkModel.node_count - 1] = spike;
+        WorkModel.top_z = spike;
+      }
       DefineSettings.work_pitch = WorkModel.pitch;
       if (DefineSettings.move_pitch_auto)
         DefineSettings.move_pitch = WorkModel.pitch * DefineSettings.move_pitch_factor;
@@ -191,6 +207,30 @@ void BM_LongMoveRapidPlungePausing(benchmark::State& state) {
 }
 BENCHMARK(BM_LongMoveRapidPlungePausing)
     ->Arg(0)->Arg(1)->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_LongMoveNearlyVertical(benchmark::State& state) {
+  run_long_move(state, "nearly_vertical.nc");
+}
+BENCHMARK(BM_LongMoveNearlyVertical)
+    ->Arg(0)->Arg(1)->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_LongMoveNearlyVerticalHelix(benchmark::State& state) {
+  run_long_move(state, "nearly_vertical_helix.nc");
+}
+BENCHMARK(BM_LongMoveNearlyVerticalHelix)
+    ->Arg(0)->Arg(1)->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_LongMoveBesideATallNode(benchmark::State& state) {
+  run_long_move(state, "tall_node.nc", "t.ini", 3000.0f);
+}
+BENCHMARK(BM_LongMoveBesideATallNode)
+    ->Arg(0)->Arg(1)->Arg(2)->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

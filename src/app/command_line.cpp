@@ -129,9 +129,42 @@ std::string option_text(const std::string& t, size_t cursor) {
 }
 
 // Keeps the first refusal: the option's text, what was refused and why.
+void refuse_option(const std::string& option, const std::string& why) {
+  if (CommandLineRequest.refused.empty()) CommandLineRequest.refused = option + ": " + why;
+}
+
 void refuse(const std::string& t, size_t cursor, const std::string& why) {
-  if (CommandLineRequest.refused.empty())
-    CommandLineRequest.refused = option_text(t, cursor) + ": " + why;
+  refuse_option(option_text(t, cursor), why);
+}
+
+// The option being read as written, up to its first blank.
+std::string this_option(const std::string& t) { return option_text(t, g_option_start); }
+
+// The texts of the run, edit and report options read so far ("" none): the end rules name
+// them when they cannot be carried out together.
+struct OptionTexts {
+  std::string run, edit, report;
+};
+OptionTexts g_options;
+
+// A file name where one belongs (rule of read_name). Another option standing there, the end
+// of the text or a quoted "" leave the name missing: refused with what, the cursor left
+// before the option so that it is read as one.
+std::string read_value_name(const std::string& t, size_t& i, bool stop_at_comma, bool* quoted,
+                            const char* what) {
+  if (option_starts_at(t, i)) {
+    size_t j = i;
+    skip_blanks(t, j);
+    size_t end = j;
+    skip_word(t, end);
+    refuse(t, i, std::string(what) + " is missing before " + t.substr(j, end - j));
+    return "";
+  }
+  bool was_quoted = false;
+  std::string name = read_name(t, i, stop_at_comma, &was_quoted);
+  if (quoted) *quoted = was_quoted;
+  if (name.empty()) refuse(t, i, std::string(what) + " is empty");
+  return name;
 }
 
 // The values all lie within the range; otherwise the first refusal is kept and false.
@@ -165,26 +198,41 @@ int read_int(const std::string& t, size_t& i, const ValueRange& range, const cha
   return accepted(t, i, v, range, what) ? int(v) : fallback;
 }
 
-// "(a,b,...)": each value after the next ","; a missing value reads 0; the list ends at
-// ")" or, when that is missing, at the end of its word.
-void read_list(const std::string& t, size_t& i, double* values, int count) {
+// "(a,b,...)": exactly count values separated by ",", closed by ")" before the next option
+// or the end; blanks around a value are skipped, a value left out reads 0, text that is no
+// decimal number reads NaN (which no range holds). Another count, a missing "(" or ")": the
+// refusal names what and the form it is written in; false, the cursor past the word.
+bool read_list(const std::string& t, size_t& i, double* values, int count, const char* what,
+               const char* form) {
   for (int k = 0; k < count; ++k) values[k] = 0.0;
+  auto malformed = [&] {
+    refuse(t, i, std::string(what) + " must be written " + form);
+    skip_word(t, i);
+    return false;
+  };
+  if (option_starts_at(t, i)) return malformed();
   skip_blanks(t, i);
-  size_t end = i;
-  while (end < t.size() && t[end] != ')' && !is_blank(t[end])) ++end;
-  const std::string list = t.substr(i, end - i);
-  size_t p = list.empty() || list[0] != '(' ? 0 : 1;
+  if (i >= t.size() || t[i] != '(') return malformed();
+  size_t close = i + 1;
+  while (close < t.size() && t[close] != ')' && !option_starts_at(t, close)) ++close;
+  if (close >= t.size() || t[close] != ')') return malformed();
+  const std::string list = t.substr(i + 1, close - i - 1);
+  int given = 1;
+  for (char c : list) given += c == ',' ? 1 : 0;
+  if (given != count) return malformed();
+  size_t p = 0;
   for (int k = 0; k < count; ++k) {
     size_t comma = list.find(',', p);
-    const std::string part = list.substr(p, comma == std::string::npos ? std::string::npos
-                                                                        : comma - p);
+    if (comma == std::string::npos) comma = list.size();
+    std::string part = list.substr(p, comma - p);
+    while (!part.empty() && is_blank(part.back())) part.pop_back();
     size_t q = 0;
-    values[k] = read_number(part, q);
-    if (comma == std::string::npos) break;
+    skip_blanks(part, q);
+    if (q < part.size()) values[k] = read_number(part, q);
     p = comma + 1;
   }
-  i = end;
-  if (i < t.size() && t[i] == ')') ++i;
+  i = close + 1;
+  return true;
 }
 
 std::string with_extension(const std::string& name, const char* ext) {
@@ -197,6 +245,11 @@ bool is_work_name(const std::string& name) {
          ends_with_nocase(name, ".STL") || match_loader_plugin_slot(name) >= 0;
 }
 
+// The work-file rule: ".DMF" unless the name is a work file already.
+std::string with_work_extension(const std::string& name) {
+  return is_work_name(name) ? name : name + ".DMF";
+}
+
 bool can_open(const std::string& path) {
   std::error_code ec;
   if (path.empty() || std::filesystem::is_directory(path, ec)) return false;
@@ -204,30 +257,73 @@ bool can_open(const std::string& path) {
   return bool(f);
 }
 
-// The NC name: a bare name that cannot be opened takes the next word while that word is
-// no option; when nothing opens, the name stays as written.
-void take_nc_name(const std::string& t, size_t& i, std::string name) {
-  CommandLineRequest.nc_given = 1;
-  const std::string written = name;
-  const size_t after_written = i;
-  for (;;) {
-    if (can_open(name)) {
-      NcSelection.path = name;
-      return;
-    }
-    size_t j = i;
-    skip_blanks(t, j);
-    if (j >= t.size() || t[j] == '-' || t[j] == '"') break;
-    std::string word;
-    while (j < t.size() && !is_blank(t[j])) word += t[j++];
-    name += t.substr(i, j - i - word.size()) + word;
-    i = j;
-  }
-  NcSelection.path = written;
-  i = after_written;
+// A bare name tried as an NC file: one look-up.
+bool nc_name_opens(const std::string& path) {
+  ++CommandLineRequest.name_lookups;
+  return can_open(path);
 }
 
-void classify_bare(const std::string& t, size_t& i, const std::string& name) {
+// Whether some entry of the prefix's folder begins with the rest of it: a joined name that
+// begins so can still be found. One look-up (a scan of the folder).
+bool some_name_begins(const std::string& prefix) {
+  ++CommandLineRequest.name_lookups;
+  const size_t slash = prefix.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : prefix.substr(0, slash + 1);
+  const std::string start = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec))
+    if (it->path().filename().string().compare(0, start.size(), start) == 0) return true;
+  return false;
+}
+
+// A bare name that no ending makes another kind of file: NC data.
+bool classifies_as_nc(const std::string& name) {
+  for (const char* ending : {".INI", ".CTC", ".TTL", ".CTL", ".MTL", ".lnk"})
+    if (ends_with_nocase(name, ending)) return false;
+  return !is_work_name(name);
+}
+
+void classify_bare(const std::string& t, size_t& i, const std::string& name, bool quoted);
+
+// The NC name: a bare name that cannot be opened takes the next word while that word is no
+// option and some file's name begins with the words joined so far (so a command line of
+// missing names costs two look-ups a word). A joined name that opens is classified again
+// by its ending, as a name written in quotes would be; when nothing opens, the name stays
+// as written. A quoted name is whole and joins nothing.
+void take_nc_name(const std::string& t, size_t& i, const std::string& written, bool quoted) {
+  if (nc_name_opens(written) || quoted) {
+    CommandLineRequest.nc_given = 1;
+    NcSelection.path = written;
+    return;
+  }
+  std::string name = written;
+  size_t at = i;
+  for (;;) {
+    size_t j = at;
+    skip_blanks(t, j);
+    if (j >= t.size() || t[j] == '-' || t[j] == '"') break;
+    const std::string blanks = t.substr(at, j - at);
+    if (!some_name_begins(name + blanks)) break;
+    size_t end = j;
+    skip_word(t, end);
+    name += blanks + t.substr(j, end - j);
+    at = end;
+    if (!nc_name_opens(name)) continue;
+    i = at;
+    if (classifies_as_nc(name)) {
+      CommandLineRequest.nc_given = 1;
+      NcSelection.path = name;
+    } else {
+      classify_bare(t, i, name, true);
+    }
+    return;
+  }
+  CommandLineRequest.nc_given = 1;
+  NcSelection.path = written;
+}
+
+void classify_bare(const std::string& t, size_t& i, const std::string& name, bool quoted) {
   if (ends_with_nocase(name, ".INI")) {
     if (!CommandLineRequest.ini_given) {
       AppPaths.ini_name = find_file_any_case(name);
@@ -261,14 +357,14 @@ void classify_bare(const std::string& t, size_t& i, const std::string& name) {
   } else if (ends_with_nocase(name, ".lnk")) {
     std::string target = name;
     if (resolve_shortcut(target) && !ends_with_nocase(target, ".lnk")) {
-      classify_bare(t, i, target);
+      classify_bare(t, i, target, true);
       return;
     }
     // A shortcut that cannot be followed: the NC path stays empty.
     CommandLineRequest.nc_given = 1;
     NcSelection.path.clear();
   } else {
-    take_nc_name(t, i, name);
+    take_nc_name(t, i, name, quoted);
   }
 }
 
@@ -281,11 +377,20 @@ int saver_slot_of(const std::string& name) {
   return -1;
 }
 
+// The output kinds by the name's ending, without regard to case, in this order; the
+// suffix after the extension is cut from the name.
+struct OutputKind {
+  const char* ending;
+  int type;
+  size_t cut;
+};
+constexpr OutputKind kOutputKinds[] = {{".STL", 2, 0}, {".STL,b2", 4, 3}, {".STL,b", 3, 2},
+                                       {".WRL", 5, 0}, {".WRL,z", 6, 2},  {".DMF", 1, 0},
+                                       {".DMFZ", 1, 0}};
+
 void read_output(const std::string& t, size_t& i) {
   bool quoted = false;
-  std::string name = read_name(t, i, false, &quoted);
-  CommandLineRequest.output_type = 1;
-  auto cut = [&name](size_t n) { name.resize(name.size() - n); };
+  std::string name = read_value_name(t, i, false, &quoted, "the output file name");
   if (quoted && i < t.size() && t[i] == ',') {
     // The binary or grid forms after a quoted name: lower case only.
     if (ends_with_nocase(name, ".STL") && t.compare(i, 3, ",b2") == 0) {
@@ -297,40 +402,59 @@ void read_output(const std::string& t, size_t& i) {
     } else if (ends_with_nocase(name, ".WRL") && t.compare(i, 2, ",z") == 0) {
       name += ",z";
       i += 2;
+    } else {
+      // Any other form would be read as a bare name of its own.
+      refuse(t, i, "after a quoted output name only ,b or ,b2 (.STL) or ,z (.WRL) can follow, "
+                   "in lower case");
+      skip_word(t, i);
     }
   }
-  auto ends = [&name](const char* s) {
-    const size_t n = std::char_traits<char>::length(s);
-    return name.size() >= n && name.compare(name.size() - n, n, s) == 0;
-  };
-  if (ends_with_nocase(name, ".STL")) {
-    CommandLineRequest.output_type = 2;
-  } else if (ends(",b2") && ends_with_nocase(name.substr(0, name.size() - 3), ".STL")) {
-    CommandLineRequest.output_type = 4;
-    cut(3);
-  } else if (ends(",b") && ends_with_nocase(name.substr(0, name.size() - 2), ".STL")) {
-    CommandLineRequest.output_type = 3;
-    cut(2);
-  } else if (ends_with_nocase(name, ".WRL")) {
-    CommandLineRequest.output_type = 5;
-  } else if (ends(",z") && ends_with_nocase(name.substr(0, name.size() - 2), ".WRL")) {
-    CommandLineRequest.output_type = 6;
-    cut(2);
-  } else if (const int slot = saver_slot_of(name); slot >= 0) {
-    CommandLineRequest.output_type = 7 + slot;  // a saver plug-in's own format
+  int type = 0;
+  for (const OutputKind& k : kOutputKinds) {
+    if (!ends_with_nocase(name, k.ending)) continue;
+    type = k.type;
+    name.resize(name.size() - k.cut);
+    break;
   }
+  if (const int slot = type ? -1 : saver_slot_of(name); slot >= 0)
+    type = 7 + slot;  // a saver plug-in's own format
   CommandLineRequest.output_written = name;
   CommandLineRequest.output_option = option_text(t, i);
-  if (CommandLineRequest.output_type == 1 && !ends_with_nocase(name, ".DMF") &&
-      !ends_with_nocase(name, ".DMFZ") && !ends(",b2") && !ends(",b") && !ends(",z"))
+  // A name with no extension of its own is a DMF; any other extension, or a binary or grid
+  // suffix after another extension, names a kind no save writes.
+  const std::string leaf = name.substr(name.find_last_of('/') + 1);
+  const bool suffixed = ends_with_nocase(name, ",b2") || ends_with_nocase(name, ",b") ||
+                        ends_with_nocase(name, ",z");
+  if (!type && !suffixed && leaf.find('.', 1) == std::string::npos) {
+    type = 1;
     name += ".DMF";
+  }
+  CommandLineRequest.output_type = 1;
   CommandLineRequest.output_file = name;
   // A name without a file name of its own would be saved as ".DMF" or "outdir/.DMF".
-  const std::string written = CommandLineRequest.output_written;
-  const std::string leaf = written.substr(written.find_last_of('/') + 1);
-  if (written.empty()) refuse(t, i, "the output file name is empty");
-  else if (leaf.empty() || leaf == "." || leaf == "..")
+  if (CommandLineRequest.output_written.empty()) return;  // refused as missing or empty
+  if (leaf.empty() || leaf == "." || leaf == "..")
     refuse(t, i, "the output file name has no file name");
+  else if (!type)
+    refuse(t, i, "the output must end with .DMF, .DMFZ, .STL, .STL,b, .STL,b2, .WRL, .WRL,z or "
+                 "a saver plug-in's extension, or have no extension (.DMF is added)");
+  else
+    CommandLineRequest.output_type = type;
+}
+
+// A file name where one belongs with its extension appended, looked up in any case; ""
+// refused as missing.
+std::string read_file_option(const std::string& t, size_t& i, const char* ext, const char* what,
+                             bool stop_at_comma = false) {
+  const std::string name = read_value_name(t, i, stop_at_comma, nullptr, what);
+  return name.empty() ? name : find_file_any_case(with_extension(name, ext));
+}
+
+// A work file where one belongs (work-file rule), looked up in any case; "" refused as
+// missing.
+std::string read_work_name(const std::string& t, size_t& i, const char* what) {
+  const std::string name = read_value_name(t, i, false, nullptr, what);
+  return name.empty() ? name : find_file_any_case(with_work_extension(name));
 }
 
 void read_work_option(const std::string& t, size_t& i) {
@@ -345,8 +469,8 @@ void read_work_option(const std::string& t, size_t& i) {
     if (j < t.size() && t[j] == '(') {
       double v[3];
       i = j;
-      read_list(t, i, v, 3);
-      if (accepted(t, i, v, 2, kLengthRange, "the swing centre") &&
+      if (read_list(t, i, v, 3, "the swing", "(a,b,angle)") &&
+          accepted(t, i, v, 2, kLengthRange, "the swing centre") &&
           accepted(t, i, v[2], kSwingAngleRange, "the swing angle")) {
         // (a, b) are the centre's two other axes, in X, Y, Z order.
         const int first = RotarySettings.axis == 0 ? 1 : 0;
@@ -358,14 +482,15 @@ void read_work_option(const std::string& t, size_t& i) {
         RotarySettings.cosine = std::cos(v[2] * kPi / 180.0);
       }
     }
-    CommandLineRequest.work_file = find_file_any_case(read_work_file_argument(t, &i));
+    CommandLineRequest.work_file = read_work_name(t, i, "the work file name");
     return;
   }
   if (form == 'P') {
     const char axis =
         i + 1 < t.size() ? char(std::toupper(static_cast<unsigned char>(t[i + 1]))) : 0;
     if (axis != 'X' && axis != 'Y') {
-      ++i;
+      // Without its direction the load would not flip the work asked to be flipped.
+      refuse(t, i, "the flip must be PX or PY");
       skip_word(t, i);
       return;
     }
@@ -379,7 +504,7 @@ void read_work_option(const std::string& t, size_t& i) {
       ReverseSettings.keep_direction = flags.size() > 2 && flags[2] == '1';
       i += flags.size();
     }
-    CommandLineRequest.work_file = find_file_any_case(read_work_file_argument(t, &i));
+    CommandLineRequest.work_file = read_work_name(t, i, "the work file name");
     return;
   }
   size_t j = i;
@@ -387,10 +512,11 @@ void read_work_option(const std::string& t, size_t& i) {
   if (j < t.size() && t[j] == '(') {
     double v[6];
     i = j;
-    read_list(t, i, v, 6);
     CommandLineRequest.work_file.clear();
     CommandLineRequest.work_box_given = 1;
-    if (!accepted(t, i, v, 6, kLengthRange, "a corner of the work box")) return;
+    if (!read_list(t, i, v, 6, "the work box", "(xmax,ymax,zmax,xmin,ymin,zmin)") ||
+        !accepted(t, i, v, 6, kLengthRange, "a corner of the work box"))
+      return;
     WorkBox.xmax = v[0];
     WorkBox.ymax = v[1];
     WorkBox.zmax = v[2];
@@ -399,7 +525,7 @@ void read_work_option(const std::string& t, size_t& i) {
     WorkBox.zmin = v[5];
     return;
   }
-  CommandLineRequest.work_file = find_file_any_case(read_work_file_argument(t, &i));
+  CommandLineRequest.work_file = read_work_name(t, i, "the work file name");
 }
 
 char upper_at(const std::string& t, size_t i) {
@@ -505,7 +631,20 @@ void read_difference(const std::string& t, size_t& i) {
   skip_word(t, i);
 }
 
+// An edit request read up to the cursor: the first is kept by its text, a further one is
+// refused (the replay carries out one edit only).
+void note_edit(const std::string& t, size_t i) {
+  if (g_options.edit.empty())
+    g_options.edit = option_text(t, i);
+  else
+    refuse(t, i, "only one work edit can be carried out (" + g_options.edit + " is asked for too)");
+}
+
 void read_x_option(const std::string& t, size_t& i) {
+  if (option_starts_at(t, i) || t.find_first_not_of(" \t", i) == std::string::npos) {
+    refuse(t, i, "the request is missing");
+    return;
+  }
   skip_blanks(t, i);
   const char c = upper_at(t, i);
   if (c >= '0' && c <= '7') {
@@ -516,6 +655,7 @@ void read_x_option(const std::string& t, size_t& i) {
     if (mode >= kBatchRunRequest) AppState.batch_mode = 1;
     if (mode >= kSkipRunRequest && mode <= kBatchRunRequest) read_run_suffix(t, i, mode);
     skip_word(t, i);
+    g_options.run = option_text(t, i);
     return;
   }
   if (c == '8' || c == '9') {
@@ -551,12 +691,14 @@ void read_x_option(const std::string& t, size_t& i) {
       else DefineSettings.offset_value = float(value);
     }
     skip_word(t, i);
+    note_edit(t, i);
   } else if (c == 'A') {
     const char k = upper_at(t, i + 1);
     if (k == 'H' || k == 'L') {
       i += 2;
       CommandLineRequest.merge_keep = k == 'H' ? 1 : -1;
-      CommandLineRequest.merge_file = find_file_any_case(read_work_file_argument(t, &i));
+      CommandLineRequest.merge_file = read_work_name(t, i, "the merge file name");
+      note_edit(t, i);
     } else {
       refuse(t, i + 1, "the merge must be H or L");
       skip_word(t, i);
@@ -566,22 +708,24 @@ void read_x_option(const std::string& t, size_t& i) {
     if (k == 'S' || k == 'O') {
       i += 2;
       double v[3];
-      read_list(t, i, v, 3);
       CommandLineRequest.move_mode = k == 'S' ? 1 : 2;
       double* dest = k == 'S' ? WorkEditSettings.shift : WorkEditSettings.position;
-      if (accepted(t, i, v, 3, kLengthRange, k == 'S' ? "the shift" : "the position"))
+      const char* what = k == 'S' ? "the shift" : "the position";
+      if (read_list(t, i, v, 3, what, "(x,y,z)") && accepted(t, i, v, 3, kLengthRange, what))
         for (int a = 0; a < 3; ++a) dest[a] = v[a];
+      note_edit(t, i);
     } else {
       refuse(t, i + 1, "the move must be S or O");
     }
     skip_word(t, i);
   } else if (c == 'R') {
     const char k = i + 1 < t.size() ? t[i + 1] : 0;
-    if (k >= '1' && k <= '5' && !std::isdigit(static_cast<unsigned char>(upper_at(t, i + 2))))
-      CommandLineRequest.rotate_mode = k - '0';
-    else
-      refuse(t, i + 1, "the rotation must be 1, 2, 3, 4 or 5");
+    const bool known =
+        k >= '1' && k <= '5' && !std::isdigit(static_cast<unsigned char>(upper_at(t, i + 2)));
+    if (known) CommandLineRequest.rotate_mode = k - '0';
+    else refuse(t, i + 1, "the rotation must be 1, 2, 3, 4 or 5");
     skip_word(t, i);
+    if (known) note_edit(t, i);
   } else if (c == 'P') {
     const char k = upper_at(t, i + 1);
     if (k == 'P') CommandLineRequest.paint_mode = 1;
@@ -591,27 +735,69 @@ void read_x_option(const std::string& t, size_t& i) {
     else
       refuse(t, i + 1, "the paint edit must be P, C, 1C to 7C or AC");
     skip_word(t, i);
+    if (CommandLineRequest.paint_mode || CommandLineRequest.pen_to_remove) note_edit(t, i);
   } else if (c == 'D') {
     ++i;
     read_difference(t, i);
+    note_edit(t, i);
   } else {
     // A work-modifier base name ("qvmod", "qvmod1" to "qvmod3") selects the slot that
     // library obtained, in batch mode; a name whose library was not taken is an edit that
-    // cannot be carried out (-1: the replay saves nothing and ends with 1).
+    // cannot be carried out (-1: the replay saves nothing and ends with 1). Any other word
+    // is no request.
     std::string word;
     while (i < t.size() && !is_blank(t[i]))
       word += char(std::tolower(static_cast<unsigned char>(t[i++])));
     static const char* const kModNames[4] = {"qvmod", "qvmod1", "qvmod2", "qvmod3"};
+    bool named = false;
     for (size_t n = 0; n < 4; ++n) {
       if (word != kModNames[n]) continue;
       const int slot = ModPluginTable.by_dll_name[n];
       CommandLineRequest.modifier_slot = slot > 0 ? slot : -1;
       if (slot > 0) AppState.batch_mode = 1;
+      named = true;
+    }
+    if (named) {
+      note_edit(t, i);
+    } else {
+      refuse(t, i, "the request must be a run 0 to 7, an edit O, A, M, R, P or D, or a work "
+                   "modifier's name (qvmod, qvmod1 to qvmod3)");
     }
   }
 }
 
+// What the end rules below would drop, or what cannot be carried out together, is refused
+// with the option that asked for it (the drops then follow, so nothing stays pending).
+void refuse_dropped_requests() {
+  const CommandLineRequestRecord& r = CommandLineRequest;
+  const OptionTexts& o = g_options;
+  if (!o.edit.empty()) {
+    if (!r.work_given)
+      refuse_option(o.edit, "a work edit needs a work file (a bare name or -D)");
+    else if (!r.output_type)
+      refuse_option(o.edit, "a work edit needs an output file (-O)");
+    else if (!o.run.empty())
+      refuse_option(o.run, "no run is carried out with a work edit (" + o.edit + ")");
+    else if (!o.report.empty())
+      refuse_option(o.report, "no report is made with a work edit (" + o.edit + ")");
+    return;
+  }
+  if (!o.run.empty() && !r.nc_given) {
+    refuse_option(o.run, r.run_mode < kFirstRunRequest ? "there are no NC data to select"
+                                                       : "a run needs NC data");
+  } else if (!o.report.empty() && !r.nc_given) {
+    refuse_option(o.report, "a report needs NC data");
+  } else if (r.output_type && r.run_mode >= kSelectNcRequest && r.run_mode < kFirstRunRequest) {
+    refuse_option(r.output_option, o.run + " runs nothing, so nothing is saved");
+  } else if (r.output_type && r.run_mode == kNoRunRequest && r.work_given && r.nc_given) {
+    refuse_option(r.output_option, "without a run the save takes a work file or NC data, not both");
+  } else if (r.output_type && r.run_mode == kNoRunRequest && !r.work_given && !r.nc_given) {
+    refuse_option(r.output_option, "there is no work to save (no work file, no NC data)");
+  }
+}
+
 void apply_end_rules() {
+  refuse_dropped_requests();
   CommandLineRequestRecord& r = CommandLineRequest;
   if (!r.nc_given) r.run_mode = kNoRunRequest;
   int* edits[] = {&r.offset_kind, &r.merge_keep, &r.move_mode, &r.rotate_mode,
@@ -646,8 +832,7 @@ void apply_end_rules() {
 }  // namespace
 
 std::string read_work_file_argument(const std::string& text, size_t* cursor) {
-  const std::string name = read_name(text, *cursor, false, nullptr);
-  return is_work_name(name) ? name : name + ".DMF";
+  return with_work_extension(read_name(text, *cursor, false, nullptr));
 }
 
 std::string find_file_any_case(const std::string& name) {
@@ -668,39 +853,39 @@ std::string find_file_any_case(const std::string& name) {
 void parse_command_line(const std::string& command_line) {
   const std::string& t = command_line;
   size_t i = 0;
+  g_options = OptionTexts{};
   for (;;) {
     skip_blanks(t, i);
     if (i >= t.size()) break;
     if (t[i] != '-') {
-      std::string name = read_name(t, i, false, nullptr);
+      bool quoted = false;
+      std::string name = read_name(t, i, false, &quoted);
       // The systems that hand over short names: their long forms, the ending as written.
       std::string long_name;
       if ((AppState.os_code <= 13 || AppState.os_code == 22) && expand_long_path(name, long_name))
         name = long_name;
-      classify_bare(t, i, name);
+      classify_bare(t, i, name, quoted);
       continue;
     }
     g_option_start = i;
     ++i;
     const char letter = upper_at(t, i);
-    if (i < t.size()) ++i;
+    // A "-" alone is no option and takes nothing after it.
+    if (i < t.size() && !is_blank(t[i])) ++i;
     switch (letter) {
       case 'I':
         if (upper_at(t, i) == 'C' && i + 1 < t.size() && is_blank(t[i + 1])) {
           ++i;
-          CommandLineRequest.color_file =
-              find_file_any_case(with_extension(read_name(t, i, false, nullptr), ".CTC"));
+          CommandLineRequest.color_file = read_file_option(t, i, ".CTC", "the colour file name");
           CommandLineRequest.color_file_given = 1;
         } else {
-          AppPaths.ini_name =
-              find_file_any_case(with_extension(read_name(t, i, false, nullptr), ".INI"));
+          AppPaths.ini_name = read_file_option(t, i, ".INI", "the INI file name");
           CommandLineRequest.ini_given = 1;
         }
         break;
       case 'T': {
-        bool quoted = false;
         DefinitionFiles.ttl_path =
-            find_file_any_case(with_extension(read_name(t, i, true, &quoted), ".TTL"));
+            read_file_option(t, i, ".TTL", "the tool table's file name", true);
         CommandLineRequest.ttl_given = 1;
         if (i < t.size() && t[i] == ',') {
           ++i;
@@ -709,22 +894,27 @@ void parse_command_line(const std::string& command_line) {
         break;
       }
       case 'C':
-        DefinitionFiles.ctl_path =
-            find_file_any_case(with_extension(read_name(t, i, false, nullptr), ".CTL"));
+        DefinitionFiles.ctl_path = read_file_option(t, i, ".CTL", "the controller file name");
         CommandLineRequest.ctl_given = 1;
         break;
       case 'M':
-        DefinitionFiles.mtl_path =
-            find_file_any_case(with_extension(read_name(t, i, false, nullptr), ".MTL"));
+        DefinitionFiles.mtl_path = read_file_option(t, i, ".MTL", "the machine file name");
         CommandLineRequest.mtl_given = 1;
         break;
       case 'O': read_output(t, i); break;
-      case 'K': BasicModel.file_name = read_work_file_argument(t, &i); break;
+      case 'K': {
+        // Not looked up in any case here: the INI reader resolves it in the work folder.
+        const std::string name =
+            read_value_name(t, i, false, nullptr, "the basic model's file name");
+        BasicModel.file_name = name.empty() ? name : with_work_extension(name);
+        CommandLineRequest.basic_model_option = option_text(t, i);
+        break;
+      }
       case 'D': read_work_option(t, i); break;
       case 'S': {
         double v[3];
-        read_list(t, i, v, 3);
-        if (accepted(t, i, v, 3, kLengthRange, "the control point")) {
+        if (read_list(t, i, v, 3, "the control point", "(x,y,z)") &&
+            accepted(t, i, v, 3, kLengthRange, "the control point")) {
           for (int a = 0; a < 3; ++a) ToolPosition[size_t(a)] = v[a];
           CommandLineRequest.control_point_given = 1;
         }
@@ -732,8 +922,8 @@ void parse_command_line(const std::string& command_line) {
       }
       case 'P': {
         double v[2];
-        read_list(t, i, v, 2);
-        if (accepted_pitch(t, i, v[0], "the work pitch") &&
+        if (read_list(t, i, v, 2, "the pitches", "(w,m)") &&
+            accepted_pitch(t, i, v[0], "the work pitch") &&
             accepted_pitch(t, i, v[1], "the move pitch")) {
           WorkModel.pitch = v[0];
           DefineSettings.work_pitch = v[0];
@@ -751,8 +941,8 @@ void parse_command_line(const std::string& command_line) {
       case '(': {
         --i;
         double v[4];
-        read_list(t, i, v, 4);
-        if (accepted(t, i, v, 2, kWindowCornerRange, "the window's corner") &&
+        if (read_list(t, i, v, 4, "the window's placement", "-(x,y,wide,height)") &&
+            accepted(t, i, v, 2, kWindowCornerRange, "the window's corner") &&
             accepted(t, i, v + 2, 2, kWindowSizeRange, "the window's size")) {
           SaveSettings.x = int(v[0]);
           SaveSettings.y = int(v[1]);
@@ -772,6 +962,7 @@ void parse_command_line(const std::string& command_line) {
           ++i;
           if (!blank) skip_word(t, i);
         }
+        g_options.report = this_option(t);
         break;
       }
       default: skip_word(t, i); break;
@@ -794,6 +985,10 @@ int refuse_out_of_range_command_line() {
         std::filesystem::is_directory(target(r.output_file), ec))
       r.refused = r.output_option + ": the output file name names a folder";
   }
+  // So is the basic model's: one that is not there would be found missing only when a
+  // comparison needs it, or never.
+  if (r.refused.empty() && !r.basic_model_option.empty() && !can_open(BasicModel.file_name))
+    r.refused = r.basic_model_option + ": the basic model is not there";
   if (r.refused.empty()) return 0;
   const std::string text = r.refused + "; nothing on the command line is carried out.";
   if (AppState.batch_mode || r.exit_after_run || r.report_mode >= 5) {

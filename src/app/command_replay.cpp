@@ -25,6 +25,7 @@
 #include "run/outbound.h"
 #include "run/run_commands.h"
 #include "run/run_machining.h"
+#include "run/sync_wait.h"
 
 namespace {
 
@@ -102,19 +103,29 @@ void say_abandoned_park() {
   }
 }
 
-// A run still parked when its command returns: a wait on an external program is served
-// first (messages and timers until the run ends or parks without one); then, where no user
-// is to resume it, it is abandoned. Without a display the program ends after the replay,
-// so a run that ended on an alarm fails the exit code as one that was to end it does.
+// A run still parked when its command returns: a wait on the outside (a wait file, a
+// "MAPFILE" peer) is served first, with messages and timers, until the run ends or parks
+// without one; when timer 5 ends the wait, the run command it posted resumes the run
+// before anything is decided. Then, where no user is to resume it, it is abandoned.
+// Without a display the program ends after the replay, so a run that ended on an alarm
+// fails the exit code as one that was to end it does.
 void settle_parked_run() {
   WindowMessage msg;
-  while (RunState.run_mode > kRunIdle && RunState.external_wait && !ended()) {
+  unsigned resume_posted = 0;  // the run command timer 5 posted, until it is dispatched
+  while (RunState.run_mode > kRunIdle && (RunState.external_wait || resume_posted) &&
+         !ended()) {
     if (!get_message(msg)) {
       post_quit_message(int(intptr_t(msg.wparam)));
       break;
     }
+    const bool waiting = RunState.external_wait != 0;
+    const bool resumes = msg.message == WM_COMMAND && resume_posted &&
+                         LOWORD(msg.wparam) == resume_posted;
     translate_message(msg);
     dispatch_message(msg);
+    if (resumes) resume_posted = 0;
+    else if (waiting && !RunState.external_wait && RunState.resumable)
+      resume_posted = timer5_resume_command();
   }
   if (RunState.run_mode <= kRunIdle) {
     if (!window_backend_has_display() && RunState.end_reason != END_NORMAL)
@@ -256,6 +267,14 @@ void replay(void* window) {
     if (NcStatus.error_code > kNoAlarm) {
       not_carried_out();
       if (r.run_mode > kLastUnloggedRunRequest || r.report_mode > 4) return;
+      if (r.run_mode >= kFirstRunRequest) {
+        // A program refused at its selection is not run, on a given work as without one
+        // (where no work could be fitted to it): no report, run or save follows.
+        r.run_mode = kNoRunRequest;
+        r.report_mode = 0;
+        r.report_after_run = 0;
+        r.output_type = 0;
+      }
     } else if (NcRequestOutcome.fitting_work_failed) {
       // No work to run or save (the selection logged why); a run that was to end the
       // program ends it here.
@@ -364,8 +383,11 @@ void replay(void* window) {
 void send_report_command(void* window, int run_kind) {
   if (NcStatus.error_code == kNoAlarm && RunState.run_mode <= kRunIdle) {
     NcRequestOutcome.report_failed = 0;
-    command(window, kCmdVerifyReport,
-            run_kind < kLoggedRunRequest && CommandLineRequest.no_open_results == 0 ? 0 : 1);
+    // After Exit or the window's close stopped the run the window is going away: the
+    // report is written, not opened.
+    const bool open = run_kind < kLoggedRunRequest && CommandLineRequest.no_open_results == 0 &&
+                      RunControl.exit_requested == 0;
+    command(window, kCmdVerifyReport, open ? 0 : 1);
     if (NcStatus.error_code > kNoAlarm || NcRequestOutcome.report_failed) not_carried_out();
   } else {
     not_carried_out();
@@ -384,7 +406,6 @@ void end_without_display(void* window) {
   if (window_backend_has_display() || !AppState.replay_done || ended()) return;
   // No user can answer here: the program ends with what the replay left.
   std::fprintf(stderr, "quarve: no display; the program ends after the command-line requests.\n");
-  AppState.ended_without_display = 1;
   destroy(window);
 }
 
@@ -393,6 +414,5 @@ void end_when_nothing_pending(void* window) {
   std::fprintf(stderr, "quarve: no display and nothing to do on the command line; the program "
                        "ends.\n");
   not_carried_out();
-  AppState.ended_without_display = 1;
   destroy(window);
 }

@@ -6,10 +6,13 @@
 // returns; nothing is sent once WM_DESTROY has reached the window. A request not carried
 // out sets AppState.exit_code 1 (unless a run already set -1): among them a fitting work
 // without a grid, a report or an optimised output that could not be written
-// (NcRequestOutcome), and a run that did not start, after which neither its report nor its
-// save is sent. A run left parked is abandoned when the program is to end or no user can
-// resume it, with what it stopped at and its NC line on its log line (a logging run) or
-// on stderr; without a display a run that ended on an alarm sets -1. Unattended, a tool
+// (NcRequestOutcome), a program refused at its selection (an interpreter alarm of its
+// check) and a run that did not start, after either of which neither the run, its report
+// nor its save is sent. A run parked on a wait for the outside (a wait file, a "MAPFILE"
+// peer) is served with messages and timers until it ends or parks otherwise. A run left
+// parked is abandoned when the program is to end or no user can resume it, with what it
+// stopped at and its NC line on its log line (a logging run) or on stderr; without a
+// display a run that ended on an alarm sets -1. Unattended, a tool
 // the program called that no table defines is a request not carried out, on a log line of
 // its own. A run that fails the exit code without saying why anywhere is told on stderr.
 void run_command_line_actions(void* window);
@@ -17,7 +20,7 @@ void run_command_line_actions(void* window);
 // loop calls it after each message).
 void end_without_display(void* window);
 // Without a display and with nothing the command line asked for: a stderr line, exit code
-// 1, WM_DESTROY to the window. Neither end saves the display settings.
+// 1, WM_DESTROY to the window. Without a display no exit saves the display settings.
 void end_when_nothing_pending(void* window);
 
 // The report after a run of the given kind (the run mode, 5 for modes 5 to 7).

@@ -85,15 +85,17 @@ std::string make_link_fifo() {
 }
 
 // A program that could not be started hands the file to the desktop's opener; when that
-// cannot be started either, the box names the program, the file and the opener.
+// cannot be started either, or it ends with a status other than 0 (no program for the file),
+// the box names the program, the file and the opener.
 void open_instead(void* window, const std::string& program, const std::string& file) {
-  if (open_document(file)) return;
-  const bool en = AppState.english_ui != 0;
-  message_box_owned(window,
-                    cannot_start_text() + "\n" + program + "\n" + file +
-                        (en ? "\nNo program to show it (xdg-open) could be started either."
-                            : "\n表示するプログラム(xdg-open)も起動できません。"),
-                    program, MB_OK | MB_ICONEXCLAMATION);
+  open_document(file, [window, program, file] {
+    const bool en = AppState.english_ui != 0;
+    message_box_owned(is_window(window) ? window : nullptr,
+                      cannot_start_text() + "\n" + program + "\n" + file +
+                          (en ? "\nNo program to show it (xdg-open) could be started either."
+                              : "\n表示するプログラム(xdg-open)も起動できません。"),
+                      program, MB_OK | MB_ICONEXCLAMATION);
+  });
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "config/shell_operations.h"
 #include "platform/event_trace.h"
 #include "platform/window.h"
+#include "platform/window_backend.h"
 #include "records/window.h"
 #include "resources/resources.h"
 #include "run/run_commands.h"
@@ -62,6 +63,8 @@ void reload_if_allowed(void* window) {
 intptr_t on_create(void* window) {
   AppWindows.main_window = window;
   AppWindows.main_menu = get_menu(window);
+  // Exit chosen from the menu during a run is seen by the run at once, as the frame's close.
+  set_close_command(kCmdExit);
   install_file_dialog_hooks();
   install_dialog_language_hook();
   load_message_file(AppWindows.main_menu);
@@ -126,7 +129,9 @@ intptr_t on_create(void* window) {
 
 intptr_t on_destroy() {
   if (!AppState.batch_mode) {
-    if (!AppState.ended_without_display) save_display_settings(AppWindows.main_window);
+    // Without a display no user changed anything the settings keep (as in batch mode):
+    // the INI file stays as the user wrote it.
+    if (window_backend_has_display()) save_display_settings(AppWindows.main_window);
     free_tool_outline();
   }
   if (ExecEditorSettings.close_end && EditorLink.linked) editor_close(ExecEditorSettings.editor_kind);

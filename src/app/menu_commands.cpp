@@ -637,6 +637,8 @@ int select_nc_data(void* window, unsigned id) {
       decide_fitting_work(window, id) == 1) {
     made = define_fitting_work(window);
     if (!made) return 0;
+  } else if (!check_program_for_run(window)) {
+    return 0;
   }
   open_in_editor_when_asked(window);
   return made;

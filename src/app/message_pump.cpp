@@ -57,6 +57,9 @@ void dispatch_one_pending_message() {
 bool close_after_run(void* window) {
   if (RunControl.executing == 0 && DeferredMessages.keep_commands == 0) return false;
   RunControl.exit_requested = 1;
+  // A run stops at its next poll; its end still draws and writes its files (their syncs
+  // may take a while), so the window is hidden now and destroyed once the run has ended.
+  if (RunControl.executing) show_window(window, SW_HIDE);
   for (const WindowMessage& kept : DeferredMessages.kept)
     if (kept.message == WM_CLOSE && kept.window == window) return true;
   WindowMessage close;

@@ -2,6 +2,8 @@
 // where message pumping is enabled.
 #pragma once
 
+#include "run/outbound.h"
+
 // Returns at once while AppState.pump_enabled is 0 or 3000 ms have not passed since the
 // last turn (a negative difference counts as passed); otherwise takes one waiting message.
 // Returns 1 when it took its turn, else 0.
@@ -12,9 +14,4 @@ int pump_messages();
 // posted again; anything else is dispatched only when it is not WM_TIMER, the system build
 // is 19041 or more and "IME VERSION" is not "OLD", else dropped.
 void dispatch_one_pending_message();
-// Exit, or the main window's close, while a run is going (or a simulator plug-in's run
-// keeps the commands): the run is asked to stop as the escape key stops it
-// (RunControl.exit_requested), and one WM_CLOSE of window is kept for the main loop, which
-// closes the window once the run has ended, so that nothing the run draws on goes while it
-// can still draw. False, with nothing done, when no run is going.
-bool close_after_run(void* window);
+// close_after_run, which the handlers of Exit and WM_CLOSE call too: run/outbound.h.

@@ -173,7 +173,7 @@ intptr_t hand_tool_params_dialog_proc(void* d, unsigned message, uintptr_t wpara
   if (message == WM_INITDIALOG) {
     if (AppState.english_ui) {
       static const char* const kLabels[] = {
-          "Welding Height(&Y):", "Welding Depth(&U):", "Grinder Depth(&G):", "Grinder Width(&I):",
+          "Welding Height(&Y):", "Welding Width(&U):", "Grinder Depth(&G):", "Grinder Width(&I):",
           "Sander Depth(&F):",   "Sander Width(&E):",  "Brush Width(&K):",   "Hera Width(&R):"};
       set_window_title(d, "Tool Parameter");
       for (int i = 0; i < 8; ++i) set_dlg_item_text(d, kHandToolLabelFirst + i, kLabels[i]);
@@ -186,7 +186,7 @@ intptr_t hand_tool_params_dialog_proc(void* d, unsigned message, uintptr_t wpara
   return ok_or_cancel(d, LOWORD(wparam), [&] {
     // The eight within range before any is taken.
     static const char* const kNames[][2] = {
-        {"Welding Height", "溶接盛り高さ"}, {"Welding Depth", "溶接盛り幅"},
+        {"Welding Height", "溶接盛り高さ"}, {"Welding Width", "溶接盛り幅"},
         {"Grinder Depth", "グラインダー深さ"}, {"Grinder Width", "グラインダー幅"},
         {"Sander Depth", "ペーパー深さ"},    {"Sander Width", "ペーパー幅"},
         {"Brush Width", "ブラシ幅"},         {"Hera Width", "ヘラ幅"}};

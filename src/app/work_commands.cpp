@@ -143,10 +143,23 @@ void fail_save(const std::string& text, const std::string& caption, const std::s
   box(cause.empty() ? text : text + "\n" + path + ": " + cause, caption);
 }
 
-// A refusal: box, cleared view, result 0.
+// The view after a refused load: the work that still stands is drawn again (the refusal
+// left it untouched); without one the view area is cleared.
+void show_view_after_refusal(void* window) {
+  if (WorkModel.state == 0 || !WorkModel.heights) {
+    clear_view_area(window);
+    return;
+  }
+  trace_event("view:redraw-kept");
+  ViewState.redraw_all = 1;
+  invalidate_window(window);
+  update_window(window);
+}
+
+// A refusal: box, the view as above, result 0.
 intptr_t refuse(void* window, const std::string& text, const std::string& caption) {
   fail_load(text, caption);
-  clear_view_area(window);
+  show_view_after_refusal(window);
   clear_load_flags();
   return 0;
 }
@@ -157,6 +170,13 @@ intptr_t refuse_file(void* window, const std::string& text, const std::string& c
   return refuse(window, text + "\n" + path + "\n" + why, caption);
 }
 
+// A work file whose content cannot be taken: "Broken Data?", captioned "Warning" or, in the
+// Japanese interface, "警告".
+intptr_t refuse_broken(void* window, const std::string& path, const std::string& why) {
+  return refuse_file(window, "Broken Data?", AppState.english_ui ? "Warning" : "警告", path,
+                     why);
+}
+
 // Why a file was refused, in the interface language.
 std::string why(const char* english, const char* japanese) {
   return AppState.english_ui ? english : japanese;
@@ -164,8 +184,8 @@ std::string why(const char* english, const char* japanese) {
 
 intptr_t memory_over(void* window, bool model_kept = false) {
   fail_load("Memory over! Try again!", "Work Size", grid_cause());
-  clear_view_area(window);
   if (!model_kept) free_work_grid();
+  show_view_after_refusal(window);
   clear_load_flags();
   return 0;
 }
@@ -517,17 +537,17 @@ intptr_t load_work_command(void* window, unsigned command) {
           return refuse(window, "Please run on Windows 8 or later.", "Compressed DMF?");
         if (result == -3) return memory_over(window, true);
         if (result != 1)
-          return refuse_file(window, "Broken Data?", "Warning", name,
-                             why("Its compressed data cannot be decompressed.",
-                                 "圧縮データを展開できません。"));
+          return refuse_broken(window, name,
+                               why("Its compressed data cannot be decompressed.",
+                                   "圧縮データを展開できません。"));
       } else if (ends_with_nocase(name, ".DMFZ")) {
-        return refuse_file(window, "Broken Data?", "Warning", name,
-                           why("A .DMFZ file is compressed, but this one does not begin "
-                               "with the compressed form's first byte.",
-                               "DMFZファイルですが、圧縮された形式ではありません。"));
+        return refuse_broken(window, name,
+                             why("A .DMFZ file is compressed, but this one does not begin "
+                                 "with the compressed form's first byte.",
+                                 "DMFZファイルですが、圧縮された形式ではありません。"));
       }
       // A broken file is refused here, before anything changes: its header, and every
-      // height a finite number.
+      // height a finite number no higher than 99999.999.
       double origin[3];
       int nx = 0, ny = 0;
       const int good = open_dmf_for_read(WorkFileNames.read_path) &&
@@ -537,7 +557,7 @@ intptr_t load_work_command(void* window, unsigned command) {
         const std::string reason =
             work_model_refusal(WorkFileNames.read_path, AppState.english_ui != 0);
         remove_temp_dmf();
-        return refuse_file(window, "Broken Data?", "Warning", name, reason);
+        return refuse_broken(window, name, reason);
       }
       // A grid beyond the memory ceiling is refused while the old work still stands (a
       // swing sizes its own grid and checks it there).
@@ -572,9 +592,9 @@ intptr_t load_work_command(void* window, unsigned command) {
     if (result == -1 && swing) return memory_over(window, true);
     if (result == -1 || result == -3) return memory_over(window);
     if (result != 1)
-      return refuse_file(window, "Broken Data?", "Warning", name,
-                         why("Its data cannot be read to the end.",
-                             "データを最後まで読めません。"));
+      return refuse_broken(window, name,
+                           why("Its data cannot be read to the end.",
+                               "データを最後まで読めません。"));
     DefineSettings.work_pitch = WorkModel.pitch;
     if (DefineSettings.move_pitch_auto)
       DefineSettings.move_pitch = WorkModel.pitch * DefineSettings.move_pitch_factor;
@@ -587,8 +607,8 @@ intptr_t load_work_command(void* window, unsigned command) {
       return 0;
     }
     if (loaded == -3)
-      return refuse_file(
-          window, "Broken Data?", "Warning", name,
+      return refuse_broken(
+          window, name,
           AppState.english_ui
               ? "The loader plug-in gave no usable work size: a corner or the pitch is no "
                 "number, a corner lies below the other, or the pitch is outside the range " +
@@ -597,9 +617,9 @@ intptr_t load_work_command(void* window, unsigned command) {
                 "逆、またはピッチが範囲(" +
                     range_text(kPitchRange, false) + ")の外)。");
     if (loaded == -4)
-      return refuse_file(window, "Broken Data?", "Warning", name,
-                         why("The loader plug-in gave a height that is not a finite number.",
-                             "ローダープラグインが有限の数でない高さを返しました。"));
+      return refuse_broken(window, name,
+                           why("The loader plug-in gave a height that is not a finite number.",
+                               "ローダープラグインが有限の数でない高さを返しました。"));
     if (loaded == 0) {
       // Declined by the loader (its parameter entry, a pitch below 0): no box; the log of a
       // logged request learns it.
@@ -617,6 +637,12 @@ intptr_t load_work_command(void* window, unsigned command) {
     const int result = stl == 0 ? 0 : read_stl_work(name, stl, window);
     if (result == -1) return memory_over(window, true);
     if (result == -3) return memory_over(window);
+    if (result == -4)
+      return refuse_file(window, "Broken Data?", "Warning", name,
+                         why("A vertex lies outside the range from -99999.999 to 99999.999 "
+                             "in X or Y, or above 99999.999.",
+                             "頂点がXかYで範囲(-99999.999 から 99999.999 まで)の外にあるか、"
+                             "Zが 99999.999 を超えています。"));
     if (stl == 0)
       return refuse_file(window, "Data Destroyed!", "Data error", name,
                          why("It is neither a work-model file nor an STL file (text or "

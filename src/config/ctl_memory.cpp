@@ -124,9 +124,11 @@ struct Rewrite {
   }
 };
 
+// The box of a write-back that failed; the cause of a failed file operation under it.
 void show_write_protect(const std::string& path) {
-  message_box(AppState.english_ui ? "Write protect" : "書き込み保護されています", path,
-              MB_OK | MB_TOPMOST);
+  const std::string text = AppState.english_ui ? "Write protect" : "書き込み保護されています";
+  const std::string cause = file_error_text(last_file_error());
+  message_box(cause.empty() ? text : text + "\n" + cause, path, MB_OK | MB_TOPMOST);
 }
 
 int write_whole_file(const std::string& path, const std::string& bytes) {
@@ -146,6 +148,7 @@ int rewrite_controller_file(RewriteLine rewrite_line, AppendLines append_lines) 
   const std::string& path = DefinitionFiles.ctl_path;
   // A controller file that is a link stays one: the file it names is rewritten, with the
   // ".new" and ".bak" beside it. A file the user may not write is left as it is.
+  set_last_file_error(0);  // a cause reported below is this write's own
   const std::string file = path.empty() ? path : output_file_path(path);
   std::string old_bytes;
   if (file.empty() || !may_replace_file(file) || !read_whole_file(file, old_bytes)) {
@@ -168,6 +171,11 @@ int rewrite_controller_file(RewriteLine rewrite_line, AppendLines append_lines) 
   // Both are this writer's own: whatever has their names is replaced, never written
   // through, and both take the controller file's mode and owner.
   const std::string new_path = file + ".new", bak_path = file + ".bak";
+  // A device or pipe of those names is no file of this writer's: it is kept.
+  if (!replaceable_file_kind(new_path) || !replaceable_file_kind(bak_path)) {
+    show_write_protect(path);
+    return 0;
+  }
   remove_file(new_path);
   bool ok = write_whole_file(new_path, out.text) && copy_file_attributes(file, new_path);
   if (ok) {

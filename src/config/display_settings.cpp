@@ -6,6 +6,7 @@
 
 #include "config/shell_operations.h"
 #include "platform/event_trace.h"
+#include "platform/files.h"
 #include "platform/window.h"
 #include "records/workfile.h"
 
@@ -129,7 +130,11 @@ void save_display_settings(void* main_window) {
   trace_event("save-display-settings");
   if (AppPaths.ini_path.empty()) return;
   const std::vector<ProfileEntry> entries = display_settings_entries(main_window);
-  if (!profile_write_strings(entries, AppPaths.ini_path))
-    std::fprintf(stderr, "The settings could not be written to %s; it is left as it was.\n",
-                 AppPaths.ini_path.c_str());
+  set_last_file_error(0);  // a cause said below is this write's own
+  if (!profile_write_strings(entries, AppPaths.ini_path)) {
+    const std::string cause = file_error_text(last_file_error());
+    const std::string why = cause.empty() ? cause : ": " + cause;
+    std::fprintf(stderr, "The settings could not be written to %s%s; it is left as it was.\n",
+                 AppPaths.ini_path.c_str(), why.c_str());
+  }
 }

@@ -73,6 +73,8 @@ void reset_cut_results() {
 
 }  // namespace
 
+double tool_reach_radius(double z, int clearance_mode) { return reach_radius(z, clearance_mode); }
+
 void tool_tip_position(double tip[3]) {
   const CutContextRecord& x = CutContext;
   for (int k = 0; k < 3; ++k) tip[k] = x.relative_position[size_t(k)] + x.work_offset[size_t(k)];

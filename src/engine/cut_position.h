@@ -20,6 +20,10 @@ int tool_footprint_nodes(const double position[3], double radius, double pitch, 
                          int step_direction, double step_x, double step_y, int& col0,
                          int& col1, int& row0, int& row1);
 
+// How far from the axis a cut with its tip at height z reaches (the radius its node
+// rectangle is taken with), as cut_at_tool_position finds it for the current tool.
+double tool_reach_radius(double z, int clearance_mode);
+
 // Removes material at the tool position of the current sub-step (CutContext, CurrentTool)
 // and fills the result records. sub_step_index counts from 1
 // within a move; (step_x, step_y, step_z) is the sub-step just made.

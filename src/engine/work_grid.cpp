@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/grid_tops.h"
 #include "engine/outbound.h"
 #include "platform/processors.h"
 #include "platform/shared_memory.h"
@@ -234,6 +235,7 @@ void clear_work_grid_failure() { g_failure.clear(); }
 int alloc_work_grid(int fill_coords) {
   WorkModelRecord& w = WorkModel;
   g_failure.clear();
+  forget_grid_tops();
   if (w.nx < 2 || w.ny < 2) return fail_allocation();
   const uint64_t nx = uint64_t(w.nx), ny = uint64_t(w.ny), n = nx * ny;
   const uint64_t m = std::max(nx, ny);
@@ -289,6 +291,7 @@ void free_grown_work_grid_parts() {
 
 void free_work_grid() {
   WorkModelRecord& w = WorkModel;
+  forget_grid_tops();
   release_vector(w.side_points_x);
   release_vector(w.side_points_y);
   release_vector(w.row_buffer);

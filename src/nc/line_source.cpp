@@ -1,5 +1,7 @@
 #include "nc/line_source.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -63,18 +65,23 @@ void normalise_line_end(char* line) {
 }
 
 // Reads up to kNcLineMax bytes of the next line of a stream; NUL bytes become blanks.
-// line_run counts the bytes since the stream's last line break (LF or CR).
-int read_stream_line(std::FILE* f, char* line, int64_t& line_run) {
+// line_run counts the bytes since the stream's last line break (LF or CR); with
+// count_breaks the top level's line breaks are counted too.
+int read_stream_line(std::FILE* f, char* line, int64_t& line_run, bool count_breaks = false) {
   int n = f ? read_raw_line_piece(line, kNcLineMax + 1, f) : -1;
   for (int i = 0; i < n; ++i) {
     if (line[i] == '\0') line[i] = ' ';
-    line_run = (line[i] == '\n' || line[i] == '\r') ? 0 : line_run + 1;
+    const bool lf = line[i] == '\n', cr = line[i] == '\r';
+    line_run = (lf || cr) ? 0 : line_run + 1;
+    if (!count_breaks) continue;
+    if (cr || (lf && !NcSourceState.after_cr)) ++NcSourceState.line_breaks;
+    NcSourceState.after_cr = cr ? 1 : 0;
   }
   return n;
 }
 
 ReadResult read_top_level(char* line, int& length) {
-  length = read_stream_line(NcSourceState.nc_file, line, NcSourceState.line_run);
+  length = read_stream_line(NcSourceState.nc_file, line, NcSourceState.line_run, true);
   if (length < 0) return kInputEnded;  // a read error counts as the end of the file
   ++NcSourceState.file_line;
   if (compensation_idle()) ++NcSourceState.move_line;
@@ -218,6 +225,10 @@ int fetch_nc_continuation_line() {
       // An input that never ends its line (a device, a file of one endless run of bytes)
       // would be read piece by piece for ever: the run ends on the alarm.
       NcStatus.error_code = kAlarmEndlessLine;
+      // Its message names the NC line, not the count of pieces read of it (in a
+      // sub-program file, the caller's line).
+      if (depth <= 0 || depth > kSubprogramDepthMax)
+        NcSourceState.file_line = int(std::min<int64_t>(NcSourceState.line_breaks + 1, INT_MAX));
       normalise_line_end(line);
       return 0;
     }

@@ -106,6 +106,8 @@ void reset_interpreter_state() {
   NcSourceState.move_line = 0;
   NcSourceState.file_line = 0;
   NcSourceState.line_run = 0;
+  NcSourceState.line_breaks = 0;
+  NcSourceState.after_cr = 0;
   clear_queues();
 
   for (auto& local : WorkOffsets.local) local = {};

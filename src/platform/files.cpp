@@ -113,6 +113,7 @@ void set_last_file_error(int error) { t_last_error = error; }
 
 std::string file_error_text(int error) {
   if (error == 0) return "";
+  if (error == kNotRegularFile) return "not a regular file";
   // The "C" locale's texts are English whatever LC_MESSAGES says.
   static const locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
   const char* text = c_locale ? ::strerror_l(error, c_locale) : nullptr;
@@ -194,7 +195,11 @@ bool dir_exists(const std::string& path) {
 int remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 1 : 0; }
 
 int rename_file(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return 0;
+  if (!replaceable_file_kind(to)) return 0;
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    note_error(errno);
+    return 0;
+  }
   sync_folder(folder_for_open(to));
   return 1;
 }
@@ -224,12 +229,24 @@ std::string output_file_path(const std::string& path) {
   return "";
 }
 
+int replaceable_file_kind(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return 1;
+  // A device or a pipe renamed over would be gone for every other user of it.
+  const int error = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+  note_error(error);
+  errno = error;
+  return 0;
+}
+
 int may_replace_file(const std::string& path) {
+  if (!replaceable_file_kind(path)) return 0;
   // Root passes access(), so a file without its owner's write bit counts as not writable.
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return 1;
   if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 ||
       (st.st_mode & S_IWUSR) == 0) {
+    note_error(EACCES);
     errno = EACCES;
     return 0;
   }
@@ -414,6 +431,7 @@ int temp_output_commit(TempOutput& out) {
   if (!error) {
     file = output_file_path(out.target);
     if (file.empty()) error = errno ? errno : ENOENT;
+    else if (!replaceable_file_kind(file)) error = errno;  // made a device or pipe meanwhile
   }
   // An unnamed file gets its temporary name beside the file while its descriptor is still
   // open.

@@ -25,7 +25,8 @@ bool dir_exists(const std::string& path);
 
 int remove_file(const std::string& path);                           // 1 or 0
 // 1 or 0, replaces `to`; the folder of `to` is synced after the rename, so that a
-// completed rename outlives a power loss.
+// completed rename outlives a power loss. Refused (0, `to` untouched) when `to`, or the
+// file a link there names, is no regular file (replaceable_file_kind).
 int rename_file(const std::string& from, const std::string& to);
 int make_dir(const std::string& path);        // one level; 1 made or exists, 0 failed
 
@@ -34,9 +35,18 @@ int make_dir(const std::string& path);        // one level; 1 made or exists, 0 
 // link cannot be read or the chain is longer than 40 links.
 std::string output_file_path(const std::string& path);
 
-// 1 when a save may replace the file at path: there is none, or the user may write it and
-// it has its owner's write bit (so a file without it is kept from root too). 0 with errno
-// EACCES otherwise.
+// The cause an output is refused with when its target, or the file a link there names, is
+// a device, a pipe or a socket: file_error_text gives "not a regular file". It lies beyond
+// every errno value.
+constexpr int kNotRegularFile = 0x10000;
+// 1 when a save may put a new file in place of whatever path names (the end of its links):
+// nothing, or a regular file. 0 otherwise, with errno (and last_file_error) EISDIR for a
+// folder and kNotRegularFile for any other kind of file, which a save never replaces.
+int replaceable_file_kind(const std::string& path);
+// 1 when a save may replace the file at path: there is none, or it is a regular file
+// (replaceable_file_kind) that the user may write and that has its owner's write bit (so a
+// file without it is kept from root too). 0 otherwise, with errno (and last_file_error)
+// EACCES, or the cause replaceable_file_kind gives.
 int may_replace_file(const std::string& path);
 // Gives the file `to` the mode of the file `from`, and its owner and group as far as the
 // user may. 1, or 0 when `from` is not there or the mode cannot be set.
@@ -59,7 +69,8 @@ struct TempOutput {
 };
 // Opens the output ("wb") in the folder of output_file_path(target), which becomes
 // out.target. Refused (0, errno EACCES, nothing made) when that file exists and the user
-// may not write it, or it has no write bit for its owner (so also for root). The new file
+// may not write it, or it has no write bit for its owner (so also for root); refused with
+// kNotRegularFile (EISDIR for a folder) when it is no regular file. The new file
 // gets the old one's mode, and its owner and group as far as the user may give them; a
 // new file the mode 0666 less the umask. Stale temporaries of the same file are removed
 // first (remove_stale_temporaries). Returns 1 or 0.
@@ -69,8 +80,9 @@ int temp_output_open(TempOutput& out, const std::string& target);
 int temp_output_open_named(TempOutput& out, const std::string& target);
 // Flushes and syncs the file, checking every step, then renames it over
 // output_file_path(target) (a caller may set target back to the name it opened) and syncs
-// the folder. On any failure the temporary file is removed and the target left untouched.
-// Returns 1 or 0.
+// the folder. A target that has become something other than a regular file since the open
+// is refused as the open refuses it. On any failure the temporary file is removed and the
+// target left untouched. Returns 1 or 0.
 int temp_output_commit(TempOutput& out);
 // Closes and removes the temporary file; the target is untouched.
 void temp_output_abandon(TempOutput& out);
@@ -89,7 +101,8 @@ int remove_stale_temporaries(const std::string& file);
 int last_file_error();
 // Records an errno for last_file_error (a writer that opens or writes a file itself).
 void set_last_file_error(int error);
-// The English text of an errno value whatever the locale ("Permission denied"); "" for 0.
+// The English text of an errno value whatever the locale ("Permission denied"); "" for 0;
+// "not a regular file" for kNotRegularFile.
 std::string file_error_text(int error);
 
 // Flushes, syncs and closes a stream written in place (a log, an appended file). 1, or 0

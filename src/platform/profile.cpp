@@ -198,6 +198,8 @@ int profile_write_string(const std::string& section, const std::string& key,
 }
 
 int profile_write_strings(const std::vector<ProfileEntry>& entries, const std::string& file) {
+  // Never read or replaced: a device or a pipe (the read could wait or never end).
+  if (!replaceable_file_kind(file)) return 0;
   std::string data;
   bool existed = read_whole(file, data);
   if (!existed && file_exists(file)) return 0;  // unreadable: never overwrite it blindly

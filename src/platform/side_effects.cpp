@@ -1,11 +1,13 @@
 #include "platform/side_effects.h"
 
+#include "platform/spawn.h"
 #include "platform/window.h"
 
 SideEffectRecord SideEffects;
 
 void side_effects_reset() {
   window_layer_reset();
+  forget_watched_openers();
   SideEffects = SideEffectRecord{};
 }
 

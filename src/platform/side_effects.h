@@ -176,7 +176,8 @@ void script_dialog(int template_id, std::vector<DialogStep> steps);
 // The record of the last closed dialog of that template (an empty one when none).
 const DialogRecord& last_dialog(int template_id);
 
-// Also forgets every window, menu, timer and queued message of the window layer.
+// Also forgets every window, menu, timer and queued message of the window layer, and the
+// watched openers.
 void side_effects_reset();
 // Index of the first event equal to text at or after from, or -1.
 int side_effect_event_index(const std::string& text, int from = 0);

@@ -25,8 +25,19 @@ int g_for_real = 0;
 std::mutex g_children_mutex;
 std::vector<pid_t> g_children;
 
+// Openers whose failure is to be said: reaped here, not by reap_spawned_children, so that
+// their exit status is seen. The GUI thread's alone.
+struct WatchedOpener {
+  pid_t pid = 0;
+  std::function<void()> failed;
+};
+std::vector<WatchedOpener> g_openers;
+uintptr_t g_opener_timer = 0;
+constexpr unsigned kOpenerCheckMs = 100;
+
+// Starts the program; a reaped child is remembered for reap_spawned_children.
 int start_child(const std::string& program, const std::vector<std::string>& args,
-                const std::vector<std::string>& extra_environment) {
+                const std::vector<std::string>& extra_environment, bool reaped = true) {
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e) {
     const std::string entry = *e;
@@ -69,9 +80,31 @@ int start_child(const std::string& program, const std::vector<std::string>& args
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0 || pid <= 0) return 0;
-  std::lock_guard<std::mutex> lock(g_children_mutex);
-  g_children.push_back(pid);
+  if (reaped) {
+    std::lock_guard<std::mutex> lock(g_children_mutex);
+    g_children.push_back(pid);
+  }
   return int(pid);
+}
+
+// The openers' timer: every one that has ended leaves the watch; those that ended with a
+// status other than 0 say so once the list is settled (their box runs a modal loop, in
+// which this timer fires again).
+void check_openers(void*, unsigned, uintptr_t, int64_t) {
+  std::vector<std::function<void()>> failures;
+  for (auto it = g_openers.begin(); it != g_openers.end();) {
+    int status = 0;
+    const pid_t r = waitpid(it->pid, &status, WNOHANG);
+    if (r == 0) {
+      ++it;
+      continue;
+    }
+    if (r == it->pid && WIFEXITED(status) && WEXITSTATUS(status) != 0 && it->failed)
+      failures.push_back(std::move(it->failed));
+    it = g_openers.erase(it);
+  }
+  if (g_openers.empty() && g_opener_timer) kill_timer(nullptr, g_opener_timer);
+  for (const std::function<void()>& failed : failures) failed();
 }
 
 }  // namespace
@@ -106,27 +139,47 @@ int spawn_program(const std::string& program, const std::vector<std::string>& ar
   return spawn_process(program, args, {}) != 0 ? 1 : 0;
 }
 
-int open_document(const std::string& path) {
+int open_document(const std::string& path, std::function<void()> failed) {
   reap_spawned_children();
   if (!g_for_real) {
     SideEffects.spawns.push_back({"", {path}});
     SideEffects.events.push_back("open:" + path);
     return 1;
   }
-  return start_child("xdg-open", {path}, {}) != 0 ? 1 : 0;
+  const pid_t pid = start_child("xdg-open", {path}, {}, !failed);
+  if (pid == 0) {
+    if (failed) failed();
+    return 0;
+  }
+  if (failed) {
+    g_openers.push_back({pid, std::move(failed)});
+    g_opener_timer = set_timer(nullptr, g_opener_timer, kOpenerCheckMs, check_openers);
+  }
+  return 1;
+}
+
+int watched_openers() { return int(g_openers.size()); }
+
+void forget_watched_openers() {
+  {
+    std::lock_guard<std::mutex> lock(g_children_mutex);
+    for (const WatchedOpener& o : g_openers) g_children.push_back(o.pid);
+  }
+  g_openers.clear();
+  g_opener_timer = 0;
 }
 
 int show_document(void* owner, const std::string& path, bool english,
                   const std::string& caption) {
-  if (open_document(path)) return 1;
-  const std::string title =
-      !caption.empty() ? caption
-                       : english ? "The file cannot be shown." : "ファイルを表示できません";
-  message_box_owned(owner,
-                    path + (english ? "\nNo program to show it (xdg-open) could be started."
-                                    : "\n表示するプログラム(xdg-open)を起動できません。"),
-                    title, MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST);
-  return 0;
+  return open_document(path, [owner, path, english, caption] {
+    const std::string title =
+        !caption.empty() ? caption
+                         : english ? "The file cannot be shown." : "ファイルを表示できません";
+    message_box_owned(is_window(owner) ? owner : nullptr,
+                      path + (english ? "\nNo program to show it (xdg-open) could be started."
+                                      : "\n表示するプログラム(xdg-open)を起動できません。"),
+                      title, MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST);
+  });
 }
 
 std::string resolve_program(const std::string& program) {

@@ -2,6 +2,7 @@
 // argument vector, a document is one argument of the opener. Until starting for real is
 // switched on (the program with a display, or a test), the requests are only recorded.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,24 @@ int spawn_program(const std::string& program, const std::vector<std::string>& ar
 int spawn_process(const std::string& program, const std::vector<std::string>& args,
                   const std::vector<std::string>& extra_environment);
 // Opens a document or folder with the desktop's opener ("xdg-open"), the path being its one
-// argument as it is: no quoting, no command text. Returns 1 or 0.
-int open_document(const std::string& path);
-// open_document, and when the opener cannot be started a topmost box (owned by owner, which
-// may be null) names the file and the opener, in English or Japanese, captioned caption or,
-// when that is empty, "The file cannot be shown.". Returns what open_document returned.
+// argument as it is: no quoting, no command text. Returns 1 when the opener was started (or
+// only recorded), 0 when it could not be started. failed, when given, is called when the
+// opener cannot be started, and also when it has been started but ends with a status other
+// than 0 (no program for the document, or that program failed): the opener is not waited
+// for; a thread timer of the window layer looks for its end every 100 ms and calls failed
+// from that timer's dispatch. For the GUI thread.
+int open_document(const std::string& path, std::function<void()> failed = {});
+// open_document, and when the opener cannot be started or ends with a status other than 0
+// a topmost box (owned by owner while that is a window; null is allowed) names the file and
+// the opener, in English or Japanese, captioned caption or, when that is empty, "The file
+// cannot be shown.". Returns what open_document returned.
 int show_document(void* owner, const std::string& path, bool english,
                   const std::string& caption = "");
+// Openers started with a failure to report whose end has not been seen yet.
+int watched_openers();
+// Stops watching: the openers still running say nothing and are reaped as other children
+// (side_effects_reset, whose window layer reset has dropped their timer).
+void forget_watched_openers();
 // Starting for real on (1) or recording only (0, the start state).
 void set_spawn_for_real(int on);
 int spawn_for_real();

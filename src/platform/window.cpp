@@ -314,6 +314,11 @@ int is_tool_window(void* window) {
   return t && t->tool_window ? 1 : 0;
 }
 
+int is_modal_dialog(void* window) {
+  Win* w = as_win(window);
+  return w && w->kind == WINDOW_DIALOG && w->dialog_modal ? 1 : 0;
+}
+
 int is_popup_window(void* window) {
   Win* w = as_win(window);
   if (!w || w->dialog_template == 0) return 0;

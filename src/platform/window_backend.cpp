@@ -45,6 +45,8 @@ void post_input_message(const WindowMessage& msg) {
     case WM_MBUTTONUP: set_key(VK_MBUTTON, 0); break;
     default: break;
   }
+  if (is_close_request(m))
+    if (Win* w = as_win(m.window)) ++w->close_requests;
   WindowLayer.queue.push_back(m);
 }
 

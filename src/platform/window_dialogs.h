@@ -69,6 +69,8 @@ const DialogTemplate* find_dialog_template(int id);
 int is_tool_window(void* window);
 // 1 when the window is a dialog of a template marked popup.
 int is_popup_window(void* window);
+// 1 when the window is a modal dialog (one that dialog_box runs).
+int is_modal_dialog(void* window);
 // Converts a rectangle from dialog units to pixels.
 void map_dialog_rect(Rect& r);
 

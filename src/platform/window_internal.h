@@ -62,6 +62,9 @@ struct Win {
   int fill = NO_FILL;
   Rect control_rect;
   int destroying = 0;
+  // Requests to close the window that wait in the queue: the user's close of its frame and
+  // the choice of its menu's close command (close_requested reads them).
+  int close_requests = 0;
 };
 
 struct Timer {
@@ -70,6 +73,7 @@ struct Timer {
   uintptr_t id = 0;
   int64_t period = 10;
   int64_t due = 0;
+  TimerProc proc = nullptr;  // called by dispatch_message in place of the window's procedure
 };
 
 // What more than one file of the layer reads or writes. What a single file keeps stays in
@@ -124,9 +128,15 @@ constexpr unsigned kTabChosen = 0x03F0, kUpDownPressed = 0x03F1;
 void notify_tab_choice(Win* d, int id, int index);
 void notify_updown(Win* d, int id, int delta);
 
+// Whether a queued input message asks its window to close: WM_CLOSE, or WM_COMMAND with the
+// close command of set_close_command (window_menus.cpp). Queued and taken, each such message
+// counts in its window's close_requests.
+bool is_close_request(const WindowMessage& m);
+
 // window_layer_reset puts back what each file keeps of its own: the queue's time of the last
-// message and modal depth; the key poll time and the cursor; every menu (deleted) and the
-// open popup; the dialog templates and the init hook; the clipboard; the drops.
+// message and modal depth; the key poll time and the cursor; every menu (deleted), the open
+// popup and the close command; the dialog templates and the init hook; the clipboard; the
+// drops.
 void reset_queue_state();
 void reset_keys_state();
 void reset_menus_state();

@@ -21,18 +21,22 @@ struct KeysState {
 };
 KeysState g_keys;
 
+// The toolkit's pending events into the layer, at most every 10 ms.
+void poll_backend_events() {
+  if (!g_backend->poll_events) return;
+  const int64_t now = clock_ms();
+  if (now - g_keys.last_poll >= 10 || now < g_keys.last_poll) {
+    g_keys.last_poll = now;
+    schedule_surface_damage();
+    g_backend->poll_events();
+  }
+}
+
 }  // namespace
 
 int16_t get_async_key_state(int vk) {
   if (vk < 0 || vk > 255) return 0;
-  if (g_backend->poll_events) {
-    const int64_t now = clock_ms();
-    if (now - g_keys.last_poll >= 10 || now < g_keys.last_poll) {
-      g_keys.last_poll = now;
-      schedule_surface_damage();
-      g_backend->poll_events();
-    }
-  }
+  poll_backend_events();
   const size_t k = size_t(vk);
   const int read = ++SideEffects.key_reads[k];
   const bool tapped = SideEffects.key_tap_at_read[k] == read;
@@ -40,6 +44,12 @@ int16_t get_async_key_state(int vk) {
   const bool pressed = WindowLayer.key_pressed[k] || tapped;
   WindowLayer.key_pressed[k] = 0;
   return int16_t((down ? 0x8000 : 0) | (pressed ? 1 : 0));
+}
+
+int close_requested(void* window) {
+  poll_backend_events();
+  Win* w = as_win(window);
+  return w && w->close_requests > 0 ? 1 : 0;
 }
 
 void forget_key_press(int vk) {

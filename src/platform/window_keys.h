@@ -16,6 +16,11 @@ inline int key_is_down(int vk) { return (get_async_key_state(vk) & 0x8000) != 0 
 // 1 while the key is down now or when it went down since the last query of that key: a tap
 // pressed and released between two polls still counts once.
 inline int key_down_or_tapped(int vk) { return get_async_key_state(vk) != 0 ? 1 : 0; }
+// 1 while a request to close the window waits in the queue (the user's close of its frame,
+// the choice of its close command, set_close_command), so that work which does not take
+// messages can see it as it sees a key; pending toolkit events go in first, as for
+// get_async_key_state. The request is gone once its message is taken, by whatever loop.
+int close_requested(void* window);
 // Forgets a press of the key that no query has reported yet (no query is made).
 void forget_key_press(int vk);
 // 1 when window is the foreground window.

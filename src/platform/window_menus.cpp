@@ -277,6 +277,14 @@ int menu_item_checked(unsigned id) {
 
 namespace {
 void* g_open_popup = nullptr;  // the popup menu last tracked
+unsigned g_close_command = 0;  // the command of set_close_command
+}  // namespace
+
+void set_close_command(unsigned id) { g_close_command = id; }
+
+bool is_close_request(const WindowMessage& m) {
+  return m.message == WM_CLOSE ||
+         (m.message == WM_COMMAND && g_close_command != 0 && LOWORD(m.wparam) == g_close_command);
 }
 
 int choose_menu_item(void* window, unsigned id) {
@@ -325,4 +333,5 @@ void reset_menus_state() {
   for (Menu* m : g_menus) delete m;
   g_menus.clear();
   g_open_popup = nullptr;
+  g_close_command = 0;
 }

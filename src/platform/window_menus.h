@@ -79,6 +79,10 @@ int menu_item_checked(unsigned id);
 // The user chose a menu item of the window's menu bar or of its open popup: a greyed or
 // missing item sends nothing (0); else WM_COMMAND (id, 0) is queued as input (1).
 int choose_menu_item(void* window, unsigned id);
+// The command whose choice asks the window to close (0: none): chosen, it counts as a close
+// request of the window as the frame's close does, until its WM_COMMAND is taken from the
+// queue (close_requested, window_keys.h).
+void set_close_command(unsigned id);
 // The user opened a popup of the bar (position) or a popup menu: WM_INITMENUPOPUP and
 // WM_MENUSELECT are queued as input.
 void menu_opened(void* window, void* menu, int position);

@@ -39,7 +39,11 @@ int take_message(WindowMessage& out, Win* filter, bool remove) {
   for (auto it = q.begin(); it != q.end(); ++it) {
     if (filter && !owned_by(as_win(it->window), filter)) continue;
     out = *it;
-    if (remove) q.erase(it);
+    if (remove) {
+      q.erase(it);
+      Win* w = as_win(out.window);
+      if (w && out.input && is_close_request(out) && w->close_requests > 0) --w->close_requests;
+    }
     g_queue.last_message_time = out.time;
     return 1;
   }
@@ -64,6 +68,7 @@ int take_message(WindowMessage& out, Win* filter, bool remove) {
     out.window = t->window;
     out.message = WM_TIMER;
     out.wparam = t->id;
+    out.lparam = intptr_t(t->proc);
     out.time = now;
     // One WM_TIMER however late; the next period counts from now. Taken or peeked alike.
     t->due = now + t->period;
@@ -178,6 +183,13 @@ int translate_message(const WindowMessage& msg) {
 }
 
 intptr_t dispatch_message(const WindowMessage& msg) {
+  // A timer with its own procedure: that is called, for a window or none.
+  if (msg.message == WM_TIMER && msg.lparam != 0) {
+    TimerProc proc = reinterpret_cast<TimerProc>(msg.lparam);
+    if (msg.window && !as_win(msg.window)) return 0;
+    proc(msg.window, WM_TIMER, msg.wparam, msg.time);
+    return 0;
+  }
   Win* w = as_win(msg.window);
   if (!w) return 0;
   // User input never reaches a disabled window (nor a control of a disabled dialog).

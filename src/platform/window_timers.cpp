@@ -16,6 +16,10 @@ uintptr_t g_next_thread_timer = 0x7F00;
 }  // namespace
 
 uintptr_t set_timer(void* window, uintptr_t id, unsigned elapse_ms) {
+  return set_timer(window, id, elapse_ms, nullptr);
+}
+
+uintptr_t set_timer(void* window, uintptr_t id, unsigned elapse_ms, TimerProc proc) {
   void* w = window;
   if (!w && id == 0) id = g_next_thread_timer++;
   if (w && id == 0) return 0;
@@ -27,9 +31,10 @@ uintptr_t set_timer(void* window, uintptr_t id, unsigned elapse_ms) {
     if (t.window == w && t.id == id) {
       t.period = period;
       t.due = due;
+      t.proc = proc;
       return id;
     }
-  WindowLayer.timers.push_back(Timer{w, id, period, due});
+  WindowLayer.timers.push_back(Timer{w, id, period, due, proc});
   return id;
 }
 

@@ -5,4 +5,8 @@
 #include <cstdint>
 
 uintptr_t set_timer(void* window, uintptr_t id, unsigned elapse_ms);
+// A timer whose WM_TIMER, when dispatched, calls proc (with the window, WM_TIMER, the id and
+// the message time) in place of a window procedure; with no window it still fires.
+using TimerProc = void (*)(void* window, unsigned message, uintptr_t id, int64_t time);
+uintptr_t set_timer(void* window, uintptr_t id, unsigned elapse_ms, TimerProc proc);
 int kill_timer(void* window, uintptr_t id);

@@ -15,7 +15,6 @@ struct AppStateRecord {
   int exit_code = 0;     // -1 when a run that was to end the program was stopped
   int replay_done = 0;     // the command-line replay has returned
   int main_destroyed = 0;  // WM_DESTROY reached the main window: the replay sends no more
-  int ended_without_display = 0;  // no user could answer: the display settings are not saved
   int cpu_count = 0;     // processors found at start-up
   int os_code = 0;       // never 1 here (1 changes the default of "MOVE SWITCH")
   int dropped_file = 0;  // 1 while commands for dropped files are being sent (no dialog)

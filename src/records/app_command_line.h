@@ -42,8 +42,14 @@ struct CommandLineRequestRecord {
   int ideal_processor = -1;
   int font_height = 0;
   int pending = 0;
-  // The first value out of its range, as "option: what and the range"; "" none. A command
-  // line with one is not carried out.
+  // The -K option as written: a basic model that is not there once the INI file has named
+  // the work folder is refused with it.
+  std::string basic_model_option;
+  // The file look-ups the bare names took (the opens of NC names and the folder scans of
+  // their joins with the following words).
+  int name_lookups = 0;
+  // The first value out of its range or request that cannot be carried out, as "option:
+  // what is wrong"; "" none. A command line with one is not carried out.
   std::string refused;
 };
 extern CommandLineRequestRecord CommandLineRequest;

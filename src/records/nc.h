@@ -34,6 +34,10 @@ struct NcSourceStateRecord {
   int program_line = 0;   // line within the running program
   int search_line = 0;    // line picked for the NC search
   int64_t line_run = 0;   // bytes of the top-level file read since its last line break
+  // Line breaks of the top-level file read so far (an LF, a CR, a CR LF each one), and
+  // whether its last byte read was a CR: the NC line of a line that never ends.
+  int64_t line_breaks = 0;
+  int after_cr = 0;
   int preview_motion = kMotionRapid;  // first block of a read plug-in, shown before a run
   std::array<double, 3> preview_end{};
 };

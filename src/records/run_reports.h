@@ -43,6 +43,8 @@ extern InterferenceLogRecord InterferenceLog;
 struct RequiredLengthFileRecord {
   std::FILE* file = nullptr;
   std::string path;  // at most 255 characters
+  std::string temp_path;  // the temporary name file is written under ("" unnamed)
+  std::string target;     // the file it is renamed to when closed
   std::array<double, 7> values{};
   int move_seen = 0;  // set by every executed move
 };

@@ -27,14 +27,15 @@ struct SyncMappingRecord {
 };
 extern SyncMappingRecord SyncMapping;
 
-// The waits of the synchronisation modes in unattended work (batch mode, or no display),
-// which end after SyncSettings.sync_timeout seconds: exchange_since_ms, the clock_ms at
-// which the parked run's "MAPFILE" position was published (exchange_timed 1 from then until
-// the wait ends), and timed_out, 1 once a wait of a run ended on the time-out (the batch
-// replay clears it before the run and fails the exit code with it).
+// The waits of unattended work (batch mode, or no display) on the outside, which end after
+// SyncSettings.sync_timeout seconds: external_since_ms, the clock_ms at which the parked
+// run's external wait began (its "MAPFILE" position published, or the wait file of a wait
+// M code created; external_timed 1 from then until the wait ends), and timed_out, 1 once a
+// wait of a run ended on the time-out (the batch replay clears it before the run and fails
+// the exit code with it).
 struct SyncWaitRecord {
-  int64_t exchange_since_ms = 0;
-  int exchange_timed = 0;
+  int64_t external_since_ms = 0;
+  int external_timed = 0;
   int timed_out = 0;
 };
 extern SyncWaitRecord SyncWait;

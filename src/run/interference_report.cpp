@@ -250,7 +250,8 @@ void report_interference() {
 void close_alarm_log() {
   CutterCompState.radius_interference = 0;
   if (close_radius_alarm_file() != 1) return;
-  if (!AppState.batch_mode && ControllerDef.check_radius_offset[2] == 2)
+  if (!AppState.batch_mode && !RunControl.exit_requested &&
+      ControllerDef.check_radius_offset[2] == 2)
     show_document(nullptr, kAlarmName, AppState.english_ui != 0);
 }
 
@@ -260,7 +261,7 @@ void close_interference_log() {
   InterferenceLog.kind_flags = {};
   if (!InterferenceLog.file) return;
   close_report();
-  if (!AppState.batch_mode && !CommandLineRequest.no_open_logs)
+  if (!AppState.batch_mode && !CommandLineRequest.no_open_logs && !RunControl.exit_requested)
     show_document(nullptr, InterferenceLog.use_interference2 == 1 ? kDetailedName : kReportName,
                   AppState.english_ui != 0);
 }

@@ -25,7 +25,8 @@ void write_interference2_position(int sub_step, int sub_step_count);
 // At the end of a turn with a pending report: writes the block record (unless the detailed
 // report is in use), clears the block's kinds, step state 0, report state 2.
 void report_interference();
-// At the end of every run (in this order) and when a parked run is abandoned.
+// At the end of every run (in this order) and when a parked run is abandoned; the closed
+// file is opened for the user unless Exit or the window's close stopped the run.
 void close_alarm_log();
 void close_interference_log();
 // Closes a report and "alarm.txt" still open from an earlier run, showing nothing.

@@ -73,6 +73,13 @@ intptr_t optimize_nc_dialog_proc(void* dialog, unsigned message, uintptr_t wpara
 // last turn; otherwise takes one waiting message (never dispatching a timer message).
 // Returns 1 when it took its turn, else 0.
 int pump_messages();
+// Exit, or the main window's close, while a run is going (or a simulator plug-in's run
+// keeps the commands): the run is asked to stop as the escape key stops it
+// (RunControl.exit_requested), and one WM_CLOSE of window is kept for the main loop, which
+// closes the window once the run has ended, so that nothing the run draws on goes while it
+// can still draw; a going classic or fast run has the window hidden at once. The run's
+// result files are written but not opened. False, with nothing done, when no run is going.
+bool close_after_run(void* window);
 
 // Opens the log for appending (creating one missing folder level); no box on failure, but
 // stderr says once that it cannot be written and the exit status becomes 1. Returns 1 when

@@ -34,6 +34,34 @@ std::FILE* open_output_file(int append, const std::string& path, const std::stri
   return f;
 }
 
+bool open_replacing_output(TempOutput& out, const std::string& path, const std::string& folder,
+                           int append) {
+  // An existing file that cannot be written counts as write-protected.
+  if (file_exists(path)) {
+    std::FILE* probe = std::fopen(path.c_str(), "ab");
+    if (!probe) {
+      set_last_file_error(errno);
+      return false;
+    }
+    std::fclose(probe);
+  }
+  if (!temp_output_open(out, path)) {
+    if (folder.empty() || dir_exists(folder) || !make_dir(folder)) return false;
+    if (!temp_output_open(out, path)) return false;
+  }
+  if (!append) return true;
+  std::FILE* old = std::fopen(path.c_str(), "rb");
+  if (!old) return true;
+  char buf[65536];
+  bool ok = true;
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, old)) > 0;)
+    if (std::fwrite(buf, 1, n, out.file) != n) ok = false;
+  if (std::ferror(old)) ok = false;
+  std::fclose(old);
+  if (!ok) temp_output_abandon(out);
+  return ok;
+}
+
 std::string write_protect_text() {
   const std::string text = AppState.english_ui ? "Write protect" : "書き込み保護されています";
   const std::string cause = file_error_text(last_file_error());

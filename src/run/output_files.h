@@ -3,18 +3,28 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/files.h"
+
 // Opens a file with a stream mode ("r", "w", "rb", "wb", "a"); the stream or null.
 std::FILE* open_file(const std::string& path, const char* mode);
 
 // The folder part of a path with its trailing "/" ("" when the path has none).
 std::string folder_of(const std::string& path);
 
-// Opens path for appending (append 1) or writing. When that fails and the folder is not
-// empty and does not exist, creates the folder (one level) and tries once more. When it
-// still fails and show is 1, shows a topmost "Write protect" box captioned with the path
-// (write_protect_text). A failed open's errno is kept for last_file_error.
+// Opens path for appending (append 1) or writing, in place: the log. When that fails and
+// the folder is not empty and does not exist, creates the folder (one level) and tries once
+// more. When it still fails and show is 1, shows a topmost "Write protect" box captioned
+// with the path (write_protect_text). A failed open's errno is kept for last_file_error.
 std::FILE* open_output_file(int append, const std::string& path, const std::string& folder,
                             int show);
+
+// Opens the temporary file of an output that temp_output_commit renames over path once it
+// is complete (a report, the required-length file). When the open fails and the folder is
+// not empty and does not exist, the folder is made (one level) and the open tried once
+// more. An existing file that cannot be written counts as write-protected. With append,
+// the old file's bytes are copied first. true, or false with last_file_error set.
+bool open_replacing_output(TempOutput& out, const std::string& path, const std::string& folder,
+                           int append);
 
 // The text of a "Write protect" box: "Write protect" or "書き込み保護されています" (the
 // interface's language), and under it, on a line of its own, the cause of the last failed

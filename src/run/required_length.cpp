@@ -106,11 +106,20 @@ void write_required_length_lines(int stop, int end_reason) {
 }
 
 void close_required_length_file(int show) {
-  std::FILE* f = RequiredLengthFile.file;
-  if (!f) return;
-  RequiredLengthFile.file = nullptr;
-  // Written in place: synced on the close, as the renamed outputs are before their rename.
-  if (!close_synced(f)) note_unwritten_run_file(RequiredLengthFile.path);
+  RequiredLengthFileRecord& r = RequiredLengthFile;
+  if (!r.file) return;
+  TempOutput out;
+  out.file = r.file;
+  out.temp_path = r.temp_path;
+  out.target = r.target;
+  r.file = nullptr;
+  r.temp_path.clear();
+  r.target.clear();
+  // A write that failed leaves the old file, which is not shown as this run's.
+  if (!temp_output_commit(out)) {
+    note_unwritten_run_file(r.path);
+    return;
+  }
   if (show && length_check_computes() && RunState.run_mode < kRunToolTipPath &&
       !RunState.logging_run && !CommandLineRequest.no_open_results)
     show_document(nullptr, RequiredLengthFile.path, AppState.english_ui != 0);

@@ -163,10 +163,11 @@ void restore_run_position(void* window, bool batch) {
 // levels closed, and the result display of mode 3 redrawn.
 void settle_end_reason(void* window, bool batch) {
   RunState.end_reason = END_NORMAL;
-  // No start-of-record line: error 3, unless the NC file never opened or a synchronisation
-  // wait timed out before the first line was read (the run was stopped, and says so).
+  // No start-of-record line: error 3, unless the NC file never opened or a line before it
+  // never ended (those alarms keep their own codes), or a wait timed out before the first
+  // line was read (the run was stopped, and says so).
   if (NcStatus.record_start == 0 && NcStatus.error_code != kAlarmNcFileMissing &&
-      !SyncWait.timed_out)
+      NcStatus.error_code != kAlarmEndlessLine && !SyncWait.timed_out)
     NcStatus.error_code = kAlarmNoStartCode;
 
   if (RunState.step_state != 4 && NcStatus.error_code <= kNoAlarm) {
@@ -222,23 +223,26 @@ void settle_end_reason(void* window, bool batch) {
 // (and shown where asked), and the exchange block told the run ended.
 void close_run_files(void* window) {
   write_required_length_lines(RunState.stop_requested, RunState.end_reason);
+  // Once Exit or the window's close stopped the run, the window is going away: what the
+  // run wrote is kept, and nothing is opened after it.
+  const int show = RunControl.exit_requested ? 0 : 1;
   // The file is closed whenever it is open (a resume in another mode included); it is shown
   // only when the run's checks and mode asked for it.
-  close_required_length_file(1);
+  close_required_length_file(show);
 
   if (RunState.optimise_output) {
     close_nc_outputs();
     RunControl.nc_outputs_open = 0;
     // An output that could not be written has no path left: nothing is opened.
-    if (OptimizeSettings.opt_nc == 2 && !RunState.logging_run &&
+    if (show && OptimizeSettings.opt_nc == 2 && !RunState.logging_run &&
         !NcOutputState.opt_nc_path.empty())
       shell_open_with_args(window, ExecEditorSettings.program, NcOutputState.opt_nc_path);
-    if ((OptimizeSettings.cut_data == 2 || OptimizeSettings.cut_data == 4) &&
+    if (show && (OptimizeSettings.cut_data == 2 || OptimizeSettings.cut_data == 4) &&
         !RunState.logging_run && !NcOutputState.cut_data_path.empty())
       shell_open_with_args(window, ExecEditorSettings.mon_editor, NcOutputState.cut_data_path);
   }
 
-  close_limit_file(1);
+  close_limit_file(show);
 
   close_alarm_log();
   close_interference_log();

@@ -6,6 +6,7 @@
 
 #include "engine/cut_position.h"
 #include "engine/cut_workers.h"
+#include "engine/grid_tops.h"
 #include "engine/tool_profile.h"
 #include "engine/work_state.h"
 #include "nc/outbound.h"
@@ -173,13 +174,21 @@ void open_required_length_file() {
   RequiredLengthFile.path = required_length_file_name();
   const std::string folder =
       OutputDataSettings.length_naming == 2 ? std::string() : OutputDataSettings.length_folder;
-  const int show = AppState.batch_mode || RunState.logging_run ? 0 : 1;
-  RequiredLengthFile.file =
-      open_output_file(OutputDataSettings.length_append, RequiredLengthFile.path, folder, show);
-  if (RequiredLengthFile.file)
+  const bool show = !AppState.batch_mode && !RunState.logging_run;
+  // Written beside its name and renamed over it at the close, so that a failed write
+  // leaves the old file.
+  set_last_file_error(0);  // a cause reported below is this file's own
+  TempOutput out;
+  if (open_replacing_output(out, RequiredLengthFile.path, folder,
+                            OutputDataSettings.length_append)) {
+    RequiredLengthFile.file = out.file;
+    RequiredLengthFile.temp_path = out.temp_path;
+    RequiredLengthFile.target = out.target;
     std::fprintf(RequiredLengthFile.file, "%s\n", NcSelection.path.c_str());
-  else
+  } else {
+    if (show) message_box(write_protect_text(), RequiredLengthFile.path, MB_OK | MB_TOPMOST);
     note_unwritten_run_file(RequiredLengthFile.path);
+  }
   RequiredLengthFile.values = {};
   RequiredLengthFile.move_seen = 0;
 }
@@ -195,6 +204,8 @@ intptr_t run_command_course(void* window, uintptr_t command_id, bool fast,
   RunState.fast_run = fast ? 1 : 0;
   set_cut_grid(WorkModel.heights, WorkModel.cells, WorkModel.line_numbers, WorkModel.nx,
                WorkModel.ny, WorkModel.last_col, WorkModel.last_row, WorkModel.pitch_squared);
+  // The work may have changed since the last run, or while this one was parked.
+  forget_grid_tops();
   // The fast run's clearance margins are its own, on resuming too.
   if (fast) set_tool_clearance_margins();
   set_cursor(GdiResources.wait_cursor);

@@ -41,6 +41,7 @@
 #include "run/required_length.h"
 #include "run/run_sounds.h"
 #include "run/sub_steps.h"
+#include "run/sync_wait.h"
 
 namespace {
 
@@ -145,8 +146,7 @@ bool wait_m_code_met() {
     if (NcBlockWords.m_code != entry.m_code) continue;
     if (std::FILE* f = open_file(entry.file_name, "a")) std::fclose(f);
     RunState.wait_index = i;
-    RunState.external_wait = 1;
-    RunState.pause_request = 1;
+    begin_external_wait();
     return true;
   }
   return false;
@@ -495,7 +495,9 @@ int run_block_turn() {
     if (drawing_mode()) show_run_line();
     if (sync_none()) update_window_title(AppWindows.main_window);
   } else {
-    if (RunState.run_mode >= kRunResult && escape_key_pressed()) {
+    // Exit or the window's close also ends the real and skip runs here, before they could
+    // park at the block boundary.
+    if ((RunState.run_mode >= kRunResult && escape_key_pressed()) || run_exit_requested()) {
       stop_run_by_escape();
       finish_run();
       return kTurnEnded;

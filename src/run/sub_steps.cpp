@@ -12,6 +12,7 @@
 #include "engine/cut_position.h"
 #include "engine/cut_workers.h"
 #include "engine/geometry.h"
+#include "engine/grid_tops.h"
 #include "engine/tool_profile.h"
 #include "nc/nurbs.h"
 #include "nc/path_move.h"
@@ -38,6 +39,7 @@
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
 #include "run/run_sounds.h"
+#include "run/settled_stretches.h"
 
 namespace {
 
@@ -169,6 +171,8 @@ void keep_within(double a, double b, double low, double high, double& lo, double
   hi = std::min(hi, std::ceil(i1) + 1.0);
 }
 
+}  // namespace
+
 // The sub-step of a straight move along X, Y and Z.
 std::array<double, 3> line_step() {
   const SubStepStateRecord& s = SubStepState;
@@ -208,6 +212,8 @@ void sub_step_position(int i, int n, std::array<double, 3>& out) {
                                  sn, i * NcMove.helix_rise / n, out.data());
   }
 }
+
+namespace {
 
 // A run of consecutive sub-steps of the current move.
 struct SubStepSpan {
@@ -257,7 +263,147 @@ std::array<double, 3> grid_tip(const ReachBox& b, const std::array<double, 3>& p
   return tip;
 }
 
-// The sub-steps of a straight move whose cut can reach the grid, as one span.
+// Where the tips of sub-steps first..last lie (grid terms, as cut_at_tool_position finds
+// them): within lo..hi on each axis; along the tool axis they move one way when
+// `z_one_way`, so that the ends bound every one between.
+struct SpanTips {
+  std::array<double, 3> lo, hi;
+  bool z_one_way;
+};
+
+// A span's tip at sub-step i < n, as the division places the tool there.
+std::array<double, 3> tip_at_sub_step(const ReachBox& b, int i, int n) {
+  std::array<double, 3> p = PathMove.start;
+  sub_step_position(i, n, p);
+  return grid_tip(b, p);
+}
+
+// The moves whose tips the reach test follows: a line by its end tips (its positions move
+// one way on every axis), an arc by a ball about its middle tip (along the normal axis
+// without a rotation by its end tips).
+struct MoveReach {
+  int n;
+  ReachBox box;
+  bool arc;
+  size_t one_way_axis;  // an arc's axis its tips move one way along (3: none)
+  // An arc's sub-steps j and i lie at most |i - j| times `per_step` apart in its plane (or
+  // anywhere, under a rotation), within `margin` of rounding.
+  double per_step, margin;
+  // The nodes within `reach` of a tip whose tip lies more than `floor` below them could be
+  // cut or touched (the lowest point of the tool's underside, plus a margin); 0 reach: no
+  // test by the nodes' heights (the scribing tool, the radius mill).
+  double reach, floor;
+
+  SpanTips tips(int first, int last) const {
+    SpanTips t;
+    const std::array<double, 3> a = tip_at_sub_step(box, first, n), b = tip_at_sub_step(box, last, n);
+    for (size_t k = 0; k < 3; ++k) t.lo[k] = std::min(a[k], b[k]), t.hi[k] = std::max(a[k], b[k]);
+    t.z_one_way = !arc || one_way_axis == box.z;
+    if (!arc) return t;
+    const int middle = first + (last - first) / 2;
+    const std::array<double, 3> m = tip_at_sub_step(box, middle, n);
+    const double size = std::max({std::abs(m[0]), std::abs(m[1]), std::abs(m[2])});
+    const double ball =
+        double(std::max(middle - first, last - middle)) * per_step * (1.0 + 1e-6) + margin +
+        1e-12 * size;
+    for (size_t k = 0; k < 3; ++k) {
+      if (k == one_way_axis) continue;
+      t.lo[k] = m[k] - ball;
+      t.hi[k] = m[k] + ball;
+    }
+    return t;
+  }
+
+  // The highest a tip may stand for its cut to find a node within reach of tips inside the
+  // plan box of t (above it, every node lies below the tool's underside).
+  double ceiling(const SpanTips& t) const {
+    const double p = WorkModel.pitch;
+    const double top =
+        grid_top_within(grid_index(std::floor((t.lo[0] - reach) / p)),
+                        grid_index(std::ceil((t.hi[0] + reach) / p)),
+                        grid_index(std::floor((t.lo[1] - reach) / p)),
+                        grid_index(std::ceil((t.hi[1] + reach) / p)));
+    return top + floor;
+  }
+};
+
+// A leaf of the split by the nodes' heights spans no more than this many work pitches in
+// plan; moves shorter than kLocalLeast sub-steps are not split by them.
+constexpr double kLocalLeafPitches = 16.0;
+constexpr int kLocalLeast = 16;
+
+// Of sub-steps first..last (< n), those whose tip lies at or below the ceiling, the tips
+// moving one way along the tool axis: found by halving.
+void add_span_at_or_below(const MoveReach& m, int first, int last, double ceiling) {
+  const size_t z = m.box.z;
+  const double a = tip_at_sub_step(m.box, first, m.n)[z], b = tip_at_sub_step(m.box, last, m.n)[z];
+  if (!(a > ceiling) && !(b > ceiling)) {  // also where a height is no number
+    add_reaching_span(first, last);
+    return;
+  }
+  if (a > ceiling && b > ceiling) return;
+  // One end above, the other at or below: the boundary between them.
+  int above = a > ceiling ? first : last, below = a > ceiling ? last : first;
+  while (std::abs(above - below) > 1) {
+    const int mid = above + (below - above) / 2;
+    if (tip_at_sub_step(m.box, mid, m.n)[z] > ceiling) above = mid;
+    else below = mid;
+  }
+  if (above < below) add_reaching_span(below, last);
+  else add_reaching_span(first, below);
+}
+
+// The spans of sub-steps first..last (< n) whose tool may reach the grid: a part whose tips
+// all miss the reach box, or lie above the work's top or the nodes in reach of them, is
+// passed over; one within the box and below the top is taken whole (by the nodes' heights,
+// once it spans a few blocks of nodes, as far as its tips lie no higher than those allow);
+// any other part is halved, down to a few sub-steps taken as they are.
+void add_reaching_spans(const MoveReach& m, int first, int last) {
+  const SpanTips t = m.tips(first, last);
+  const ReachBox& b = m.box;
+  if (!std::isfinite(t.lo[0] + t.lo[1] + t.lo[2] + t.hi[0] + t.hi[1] + t.hi[2])) {
+    add_reaching_span(first, last);
+    return;
+  }
+  bool misses = !b.plan_only && t.lo[b.z] > b.top;
+  bool within = b.plan_only || t.hi[b.z] <= b.top;
+  for (size_t k = 0; k < 2; ++k) {
+    misses = misses || t.hi[k] < b.plan_lo || t.lo[k] > b.plan_hi[k];
+    within = within && t.lo[k] >= b.plan_lo && t.hi[k] <= b.plan_hi[k];
+  }
+  if (misses) return;
+  const bool short_span = last - first < 8;
+  if (m.reach > 0.0) {
+    const double ceiling = m.ceiling(t);
+    if (t.lo[b.z] > ceiling) return;
+    const double leaf = kLocalLeafPitches * WorkModel.pitch;
+    if (short_span || (t.hi[0] - t.lo[0] <= leaf && t.hi[1] - t.lo[1] <= leaf)) {
+      if (t.z_one_way) add_span_at_or_below(m, first, last, ceiling);
+      else add_reaching_span(first, last);
+      return;
+    }
+  } else if (within || short_span) {
+    add_reaching_span(first, last);
+    return;
+  }
+  const int middle = first + (last - first) / 2;
+  add_reaching_spans(m, first, middle);
+  add_reaching_spans(m, middle + 1, last);
+}
+
+// The reach test by the nodes' heights for the current tool: the reach of its cut and the
+// lowest point of its underside, less a margin against the rounding of the heights. None
+// for the scribing tool (it marks by the plan position alone) and the radius mill (its
+// underside dips below the ring).
+void set_local_reach(MoveReach& m) {
+  const int type = CurrentTool.tool.type;
+  m.reach = type == kScribingTool || type == kRadiusMillTool ? 0.0 : widest_reach() + WorkModel.pitch;
+  m.floor = -ToolProfile.running_floor[0] + 1e-3;
+  if (!std::isfinite(m.reach + m.floor)) m.reach = 0.0;
+}
+
+// The sub-steps of a straight move whose cut can reach the grid: one span by the work's
+// box and top, narrowed by the nodes' heights where it is long.
 void reachable_line_sub_steps(int n) {
   const std::array<double, 3> step = line_step();
   const ReachBox b = reach_box(widest_reach() + std::hypot(step[0], step[1]) + WorkModel.pitch);
@@ -269,51 +415,17 @@ void reachable_line_sub_steps(int n) {
     add_reaching_span(1, n);
     return;
   }
-  if (lo <= hi)
-    add_reaching_span(int(std::clamp(lo, 1.0, double(n))), int(std::clamp(hi, 1.0, double(n))));
-}
-
-// An arc's sub-steps j and i lie at most |i - j| times `per_step` apart: the angle step on
-// the largest radius, the radius change per sub-step and the rise per sub-step (a chord is
-// no longer than its arc).
-struct ArcReach {
-  int n;
-  double per_step;
-  double margin;  // against the rounding of the sub-step positions and of the bound
-  ReachBox box;
-};
-
-// The spans of sub-steps a..b whose tool may reach the grid: a part of the arc whose
-// positions all lie within a ball about its middle sub-step (the bound above) is passed
-// over when the ball misses the reach box and taken whole when the ball lies within it;
-// any other part is halved, down to a few sub-steps taken as they are.
-void add_reaching_arc_spans(const ArcReach& a, int first, int last) {
-  const int middle = first + (last - first) / 2;
-  std::array<double, 3> p = PathMove.start;
-  sub_step_position(middle, a.n, p);
-  const std::array<double, 3> tip = grid_tip(a.box, p);
-  const double size = std::max({std::abs(tip[0]), std::abs(tip[1]), std::abs(tip[2])});
-  const double ball =
-      double(std::max(middle - first, last - middle)) * a.per_step * (1.0 + 1e-6) + a.margin +
-      1e-12 * size;
-  const ReachBox& b = a.box;
-  if (!std::isfinite(ball) || !std::isfinite(tip[0] + tip[1] + tip[2])) {
-    add_reaching_span(first, last);
+  if (lo > hi) return;
+  const int first = int(std::clamp(lo, 1.0, double(n))), last = int(std::clamp(hi, 1.0, double(n)));
+  MoveReach m{n, b, false, 3, 0.0, 0.0, 0.0, 0.0};
+  set_local_reach(m);
+  // The last sub-step is cut whatever it reaches.
+  if (m.reach > 0.0 && std::min(last, n - 1) - first + 1 >= kLocalLeast) {
+    add_reaching_spans(m, first, std::min(last, n - 1));
+    if (last == n) add_reaching_span(n, n);
     return;
   }
-  bool misses = !b.plan_only && tip[2] - ball > b.top;
-  bool within = b.plan_only || tip[2] + ball <= b.top;
-  for (size_t k = 0; k < 2; ++k) {
-    misses = misses || tip[k] + ball < b.plan_lo || tip[k] - ball > b.plan_hi[k];
-    within = within && tip[k] - ball >= b.plan_lo && tip[k] + ball <= b.plan_hi[k];
-  }
-  if (misses) return;
-  if (within || last - first < 8) {
-    add_reaching_span(first, last);
-    return;
-  }
-  add_reaching_arc_spans(a, first, middle);
-  add_reaching_arc_spans(a, middle + 1, last);
+  add_reaching_span(first, last);
 }
 
 // The sub-steps of an arc whose cut can reach the grid (the last one is always cut). Not
@@ -324,12 +436,13 @@ void reachable_arc_sub_steps(int n) {
   const double r0 = NcMove.start_radius, r1 = NcMove.end_radius;
   const double largest = std::max(std::abs(r0), std::abs(r1));
   const double angle = std::abs(s.arc_angle_step), widen = std::abs(r1 - r0) / n;
-  ArcReach a;
-  a.n = n;
+  MoveReach m{n, reach_box(widest_reach() + WorkModel.pitch), true, 3, 0.0, 0.0, 0.0, 0.0};
   if (CoordTransformState.rotation_state == 0) {
+    // In the plane a chord is no longer than its arc; along the normal the rise is linear.
     const size_t a1 = axis(NcModalState.plane_axis_1), a2 = axis(NcModalState.plane_axis_2);
     const double d = std::hypot(NcMove.start_dir[a1], NcMove.start_dir[a2]);
-    a.per_step = d * (largest * angle + widen) + std::abs(s.step_vector[2]);
+    m.per_step = d * (largest * angle + widen);
+    m.one_way_axis = axis(NcModalState.normal_axis);
   } else {
     const double* u = NcMove.start_dir.data();
     const double* v = NcMove.arc_binormal.data();
@@ -340,7 +453,7 @@ void reachable_arc_sub_steps(int n) {
       add_reaching_span(1, n);
       return;
     }
-    a.per_step = largest * angle * (1.0 + 1e-5) + widen +
+    m.per_step = largest * angle * (1.0 + 1e-5) + widen +
                  std::abs(NcMove.helix_rise / n) * vec3_length(NcMove.plane_normal.data());
   }
   const double size = std::max({largest, std::abs(PathMove.centre[0]),
@@ -348,13 +461,13 @@ void reachable_arc_sub_steps(int n) {
   // The positions come within a few units in the last place of the centre and the radius
   // (some 1e-15 of them); a wider margin would keep, of an arc of 2^31 sub-steps with a huge
   // radius, every sub-step within it of the work.
-  a.margin = 1e-3 + 1e-12 * size;
-  a.box = reach_box(widest_reach() + WorkModel.pitch);
-  if (!std::isfinite(a.per_step) || !std::isfinite(a.margin)) {
+  m.margin = 1e-3 + 1e-12 * size;
+  if (!std::isfinite(m.per_step) || !std::isfinite(m.margin)) {
     add_reaching_span(1, n);
     return;
   }
-  add_reaching_arc_spans(a, 1, n - 1);
+  if (n - 1 >= kLocalLeast) set_local_reach(m);
+  add_reaching_spans(m, 1, n - 1);
 }
 
 // The sub-steps of a line, rapid or arc move whose cut can reach the grid: g_reaching.
@@ -559,6 +672,11 @@ bool plunge_settled_after(const PlungeCut& plunge) {
 // The skip run passes over a stretch of sub-steps only from this length on: each sub-step
 // of a shorter one shows its tool position.
 constexpr int64_t kSkipRunLeastPassed = 1 << 14;
+// A stretch of a move nearly along the tool axis is taken from this length on; after none
+// was found, the next is looked for that many sub-steps later, the wait doubling up to the
+// most.
+constexpr int kSettledLeast = 8;
+constexpr int64_t kSettledMostWait = 256;
 
 // An area to repaint that takes in every screen point.
 constexpr DirtyRectRecord kWholeScreen{100000, 100000, -100000, -100000};
@@ -610,6 +728,15 @@ NurbsReach nurbs_grid_reach() {
       if (hi[k] < -reach - margin(lo[k], hi[k]) || lo[k] > span[k] + reach + margin(lo[k], hi[k]))
         return false;
     if (type != kScribingTool && lo[2] > w.top_z + margin(lo[2], hi[2])) return false;
+    // Above every node in reach of the hull, by the lowest point of the tool's underside.
+    if (type != kScribingTool && type != kRadiusMillTool) {
+      const double near = reach + margin(lo[0], hi[0]) + margin(lo[1], hi[1]);
+      const double top = grid_top_within(grid_index(std::floor((lo[0] - near) / w.pitch)),
+                                         grid_index(std::ceil((hi[0] + near) / w.pitch)),
+                                         grid_index(std::floor((lo[1] - near) / w.pitch)),
+                                         grid_index(std::ceil((hi[1] + near) / w.pitch)));
+      if (lo[2] + ToolProfile.running_floor[0] > top + margin(lo[2], hi[2])) return false;
+    }
     return true;
   };
 }
@@ -659,8 +786,15 @@ void place_tool_at_sub_step(int i, int n) {
   sub_step_position(i, n, ToolPosition);
 }
 
-int escape_key_pressed() {
+int run_exit_requested() {
   if (RunControl.exit_requested) return 1;
+  // Without waiting for the pump's turn, which hands on one message every 3 seconds.
+  void* const main = AppWindows.main_window;
+  return close_requested(main) && close_after_run(main) ? 1 : 0;
+}
+
+int escape_key_pressed() {
+  if (run_exit_requested()) return 1;
   // A press since the last read counts too: a tap between two polls still stops the run.
   return SyncSettings.sync_mode == 0 && is_foreground_window(AppWindows.main_window) &&
          key_down_or_tapped(DefineSettings.escape_key);
@@ -809,7 +943,13 @@ int cut_move_in_substeps() {
   const PlungeCut plunge = plunge_cut(n);
   bool stood = false;  // the settled stretch of the plunge was cut as one
   int last_cut = 0;    // the last sub-step cut on its own
-  const bool stretches = !plunge.settles && stretches_fit(n);
+  // A move nearly along the tool axis: stretches of its sub-steps are looked for from the
+  // sub-step after a cut, and after one is not found, again only a while later.
+  const SettledStretches settled =
+      plunge.settles ? SettledStretches{} : settled_stretches_of_move(n);
+  const int settled_least = int(std::max<int64_t>(kSettledLeast, least_passed));
+  int64_t settled_next = 2, settled_wait = 1;
+  const bool stretches = !plunge.settles && !settled.on && stretches_fit(n);
   TakenStretch stretch;
   // 64-bit, so the count may be INT_MAX without the increment overflowing.
   for (int64_t k = 1; k <= n; ++k) {
@@ -834,18 +974,41 @@ int cut_move_in_substeps() {
     const bool stands_for_stretch = plunge.settles && !stood && i > 1 && last_cut == i - 1 &&
                                     stretch_end + 1 - i >= std::max<int64_t>(2, least_passed) &&
                                     plunge_settled_after(plunge);
-    if (stands_for_stretch) {
-      // The plunge has settled: sub-steps i to stretch_end are counted and cut as one at
-      // stretch_end.
-      const int64_t passed = stretch_end - i;
+    int settled_to = 0;  // the last sub-step of a stretch found from i
+    if (settled.on && !stands_for_stretch && i > 1 && i < n && last_cut == i - 1 &&
+        i >= settled_next) {
+      const int e = settled_stretch_end(settled, i, n, settled_least);
+      if (e >= i) {
+        settled_to = e;
+        settled_wait = 1;
+      } else {
+        settled_next = i + settled_wait;
+        settled_wait = std::min(2 * settled_wait, kSettledMostWait);
+      }
+    }
+    if (settled_to && settled.rising) {
+      // Going up, none of them cuts anything: air steps, the tool at the last of them.
+      place_tool_at_sub_step(settled_to, n);
+      k = settled_to;
+      if (!pass_air_sub_steps(settled_to - i + 1, air_steps_poll)) break;
+      last_cut = settled_to;
+      continue;
+    }
+    if (stands_for_stretch || settled_to) {
+      // The plunge has settled, or the stretch holds: sub-steps i to its end are counted
+      // and cut as one at its end.
+      const int64_t end = stands_for_stretch ? stretch_end : settled_to;
+      const int64_t passed = end - i;
       RunControl.sub_steps += passed;
       RunControl.passed_sub_steps += passed;
-      k = i = int(stretch_end);
-      stood = true;
+      k = i = int(end);
+      stood = stood || stands_for_stretch;
     }
     SubStepState.previous_point = i == 1 ? PathMove.start : ToolPosition;
+    // The one cut takes its move from the sub-step before it, as the walk's last cut does.
+    if (settled_to) sub_step_position(i - 1, n, SubStepState.previous_point);
     place_tool_at_sub_step(i, n);
-    if (stands_for_stretch) {
+    if (stands_for_stretch || settled_to) {
       EdgeTestPaused paused;
       cut_sub_step(i, i);
       // On the screen the nodes passed through every height of the stretch.

@@ -2,6 +2,7 @@
 // the end of each part and the work cut there, with the checks, sounds, drawing, detailed
 // interference records and escape-key polls after every part.
 #pragma once
+#include <array>
 
 // How cut_move_in_substeps and cut_nurbs_in_substeps leave the turn.
 constexpr int kMoveCut = 0;      // the move was cut: the turn goes on to its report step
@@ -24,13 +25,25 @@ double current_move_length();
 // sub-step, in SubStepState. 0 for a move shorter than the least input increment
 // (ControllerDef.unit_value), which is not cut.
 int divide_current_move();
+// The position of sub-step i < n of the current move, as place_tool_at_sub_step puts the
+// tool there (under a rotation `out` keeps what it held where the arc has no direction).
+void sub_step_position(int i, int n, std::array<double, 3>& out);
+// One sub-step of the current line or rapid move along X, Y and Z.
+std::array<double, 3> line_step();
+
 // ToolPosition at the end of part i of n (exactly PathMove.end at n): a line's steps, or
 // the arc by angle with its radius running from the start to the end radius and its rise
 // along the normal axis (about the plane normal under a rotation).
 void place_tool_at_sub_step(int i, int n);
 
-// 1 when the escape key is down, the synchronisation mode is "NO" and the main window is
-// the foreground window (the key is read first, whatever the rest).
+// 1 when Exit or the main window's close was asked for during the run: by the pump's turn
+// or a close handler (RunControl.exit_requested), or by a request still waiting in the
+// queue (close_requested), which asks close_after_run to close the window once the run
+// has ended. Read wherever the escape key is read, and at every turn.
+int run_exit_requested();
+// 1 when the run is to stop as by the escape key: run_exit_requested, or the key down (or
+// tapped since the last read) while the synchronisation mode is "NO" and the main window is
+// the foreground window.
 int escape_key_pressed();
 // A stop by the escape key: every sound stopped, the stop request set, and the exit code
 // -1 when the command line asked to end the program after the run.

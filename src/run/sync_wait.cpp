@@ -30,6 +30,7 @@
 #include "run/run_interfaces.h"
 #include "run/run_machining.h"
 #include "run/run_messages.h"
+#include "run/sub_steps.h"
 
 void (*sync_trace_hook)(int result) = nullptr;
 
@@ -69,7 +70,7 @@ void release_all(size_t own) {
 }
 
 bool escape_wanted() {
-  if (RunControl.exit_requested) return true;
+  if (run_exit_requested()) return true;
   return !AppState.batch_mode && key_is_down(DefineSettings.escape_key) &&
          is_foreground_window(AppWindows.main_window);
 }
@@ -163,6 +164,13 @@ void report_exchange_time_out() {
                            " was not taken",
                        "MAPFILE の位置（" + share_name_quoted() + "、行 " + line +
                            "）が受け取られませんでした");
+}
+
+void report_wait_file_time_out(const WaitMCode& wait) {
+  const std::string file = "\"" + wait.file_name + "\"";
+  const std::string m = "M" + std::to_string(wait.m_code);
+  report_wait_time_out("the wait file " + file + " of " + m + " was not deleted",
+                       m + " の待ちファイル " + file + " が削除されませんでした");
 }
 
 // The barrier; timed_out set when it ended on the time-out (with 4).
@@ -278,12 +286,16 @@ int synchronise_turn() {
     }
   } else if (SyncSettings.sync_mode == 2 && !RunState.optimise_output && exchange_base()) {
     publish_run_position();
-    SyncWait.exchange_since_ms = clock_ms();
-    SyncWait.exchange_timed = 1;
-    RunState.external_wait = 1;
-    RunState.pause_request = 1;
+    begin_external_wait();
   }
   return 0;
+}
+
+void begin_external_wait() {
+  SyncWait.external_since_ms = clock_ms();
+  SyncWait.external_timed = 1;
+  RunState.external_wait = 1;
+  RunState.pause_request = 1;
 }
 
 int timer5_release_test() {
@@ -293,31 +305,30 @@ int timer5_release_test() {
     if (mode != 1 || !sync_usable()) return 0;
     return control() != kControlPause ? 1 : 0;
   }
-  bool over = false;
-  if (mode == 2) {
-    over = exchange_base() &&
-           exchange_field<int32_t>(kStateOffset).load(std::memory_order_acquire) == 0;
-    const int64_t limit = wait_limit_ms();
-    if (over) {
-      SyncWait.exchange_timed = 0;
-    } else if (SyncWait.exchange_timed && limit > 0 &&
-               clock_ms() - SyncWait.exchange_since_ms >= limit) {
-      // Nobody takes the position: the run ends as a stopped one (the block's state 2 tells
-      // a peer that comes later); the wait is over and nothing is to be resumed.
-      SyncWait.exchange_timed = 0;
-      RunState.external_wait = 0;
-      report_exchange_time_out();
-      RunState.stop_requested = 1;
-      finish_run();
-      return 1;
-    }
-  } else {
-    // A wait M code: its file is polled in "SYNC" as well, where nothing else ends it.
-    const int i = RunState.wait_index;
-    over = i < 0 || i >= WaitMCodeList.count || size_t(i) >= WaitMCodeList.entries.size() ||
-           !file_exists(WaitMCodeList.entries[size_t(i)].file_name);
+  // A wait M code: its file is polled in "SYNC" as well, where nothing else ends it.
+  const int i = RunState.wait_index;
+  const bool wait_file = mode != 2;
+  const bool known_file =
+      i >= 0 && i < WaitMCodeList.count && size_t(i) < WaitMCodeList.entries.size();
+  const bool over =
+      wait_file ? !known_file || !file_exists(WaitMCodeList.entries[size_t(i)].file_name)
+                : exchange_base() &&
+                      exchange_field<int32_t>(kStateOffset).load(std::memory_order_acquire) == 0;
+  const int64_t limit = wait_limit_ms();
+  if (!over && SyncWait.external_timed && limit > 0 &&
+      clock_ms() - SyncWait.external_since_ms >= limit) {
+    // Nobody ends the wait: the run ends as a stopped one (in "MAPFILE" the block's state 2
+    // tells a peer that comes later); the wait is over and nothing is to be resumed.
+    SyncWait.external_timed = 0;
+    RunState.external_wait = 0;
+    if (wait_file) report_wait_file_time_out(WaitMCodeList.entries[size_t(i)]);
+    else report_exchange_time_out();
+    RunState.stop_requested = 1;
+    finish_run();
+    return 1;
   }
   if (!over) return 0;
+  SyncWait.external_timed = 0;
   RunState.external_wait = 0;
   return 1;
 }

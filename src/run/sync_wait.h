@@ -32,15 +32,19 @@ void set_sync_control(int value);
 
 // The "MAPFILE" publish of a turn: line and position, then the state 1 (release).
 void publish_run_position();
+// The run is to park on an external wait (a "MAPFILE" position or a wait file) that starts
+// now: RunState.external_wait and the pause request set, the start kept for the time-out.
+void begin_external_wait();
 
 // What timer 5 of the main window tests while a run is parked: 1 when the run is to be
 // released (RunState.external_wait then cleared), else 0. "SYNC" without an external
 // wait: the control byte no longer asks all to pause. "MAPFILE" with an external wait:
 // the peer has set the state to 0. Modes "NO" and "SYNC" with an external wait (a wait M
 // code): the wait file is gone.
-// In unattended work a "MAPFILE" position that nobody takes within "SYNC TIMEOUT" seconds of
-// its publish ends the wait too: said as sync_wait says it, the run ended as a stopped one
-// (finish_run; the block's state 2), and 1 with the run mode 0.
+// In unattended work an external wait that nothing ends within "SYNC TIMEOUT" seconds of its
+// start (a "MAPFILE" position nobody takes, a wait file nobody deletes) ends too: said as
+// sync_wait says it, naming the position or the file and its M code, the run ended as a
+// stopped one (finish_run; in "MAPFILE" the block's state 2), and 1 with the run mode 0.
 // The caller then restores the cursor, kills timer 5, draws the GO cell ("SYNC") and, with
 // a run mode above 0, posts the run command of its run mode (timer5_resume_command).
 int timer5_release_test();

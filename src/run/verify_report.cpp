@@ -348,36 +348,6 @@ void show_write_protect(const std::string& path) {
   message_box(box_text, path, MB_OK | MB_TOPMOST);
 }
 
-// Opens the temporary file of the report; a missing report folder is made (one level). An
-// existing report that cannot be written counts as write-protected. With append, the old
-// report's bytes are copied first.
-bool open_report(TempOutput& out, const std::string& path, const std::string& folder,
-                 int append) {
-  if (file_exists(path)) {
-    std::FILE* probe = std::fopen(path.c_str(), "ab");
-    if (!probe) {
-      set_last_file_error(errno);
-      return false;
-    }
-    std::fclose(probe);
-  }
-  if (!temp_output_open(out, path)) {
-    if (folder.empty() || dir_exists(folder) || !make_dir(folder)) return false;
-    if (!temp_output_open(out, path)) return false;
-  }
-  if (!append) return true;
-  std::FILE* old = std::fopen(path.c_str(), "rb");
-  if (!old) return true;
-  char buf[65536];
-  bool ok = true;
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, old)) > 0;)
-    if (std::fwrite(buf, 1, n, out.file) != n) ok = false;
-  if (std::ferror(old)) ok = false;
-  std::fclose(old);
-  if (!ok) temp_output_abandon(out);
-  return ok;
-}
-
 }  // namespace
 
 void write_code_list(std::string& out, int first, int last, const uint8_t* flags,
@@ -421,7 +391,7 @@ int write_verify_report(void* main_window, int no_open) {
   const std::string folder = o.verify_naming == 2 ? std::string() : o.verify_folder;
   set_last_file_error(0);  // a cause reported below is this report's own
   TempOutput report;
-  if (!open_report(report, path, folder, o.verify_append)) {
+  if (!open_replacing_output(report, path, folder, o.verify_append)) {
     show_write_protect(path);
     return 0;
   }

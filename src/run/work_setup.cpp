@@ -150,6 +150,19 @@ void show_check_alarm(void* window, int log) {
   close_log_file();
 }
 
+int check_program_for_run(void* window) {
+  const CommandLineRequestRecord& c = CommandLineRequest;
+  if (!c.work_given || !c.nc_given || c.run_mode < kFirstRunRequest ||
+      RunState.run_mode > kRunIdle)
+    return 1;
+  run_check(window);
+  ToolPosition = WorkOffsets.machine_start;
+  WorkOffsets.total = WorkOffsets.total_at_reset;
+  if (NcStatus.error_code <= kNoAlarm) return 1;
+  show_check_alarm(window, 1);
+  return 0;
+}
+
 int allocate_fitting_work(void* window) {
   if (RunState.run_mode > kRunIdle) return 0;
   WorkModelRecord& w = WorkModel;

@@ -33,6 +33,14 @@ int size_fitting_work_box(void* window);
 // work exists.
 int allocate_fitting_work(void* window);
 
+// A command-line run on the work given with it defines no fitting work, whose check would
+// refuse a program the interpreter cannot run: the check runs here, the tool goes back to
+// the machine start with the total offset of the reset, and a check alarm is logged with
+// the NC path as the fitting work's check logs it (NcStatus.error_code left set). Returns
+// 1 when the program may run (also when no such run is pending, and while a run is
+// parked), 0 when it is refused.
+int check_program_for_run(void* window);
+
 // The message of a check alarm: 100 plus the code, 201 for an NC file that cannot be
 // opened. log 1 writes it to the log file after a line with the NC path.
 void show_check_alarm(void* window, int log);

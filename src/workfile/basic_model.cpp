@@ -62,7 +62,9 @@ int not_found(void* window, const std::string& name) {
                 name);
 }
 
-int broken(void* window) { return refuse(window, "Broken Data?", "Warning"); }
+int broken(void* window) {
+  return refuse(window, "Broken Data?", AppState.english_ui ? "Warning" : "警告");
+}
 int destroyed(void* window) { return refuse(window, "Data Destroyed!", "Data error"); }
 int no_memory(void* window) {
   return refuse(window, "Memory over!", "Calculation for Basic Model");

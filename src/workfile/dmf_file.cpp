@@ -63,6 +63,12 @@ float stored_height(uint32_t word, bool integer, float unit) {
   return float(int32_t(word)) * unit;
 }
 
+// A stored height or bottom a reader takes: a finite number no higher than the top of the
+// length range as a float holds it (one taller node would make every move below it reach
+// the work). Deeper ones stay: a run cuts nodes as deep as its tool goes, and its saved
+// work must load.
+bool usable_height(float v) { return std::isfinite(v) && v <= float(kLengthRange.hi); }
+
 // Whether a file's heights are counts, and of which unit (float heights keep the unit of
 // the last integer file, which they do not use).
 bool integer_of(const DmfHeader& h) { return h.unit != 0.0; }
@@ -161,20 +167,20 @@ bool dmf_header_finite(const DmfHeader& h) {
          std::isfinite(float(h.unit));
 }
 
-int64_t dmf_first_non_finite_value(BinaryInput& in, const DmfHeader& h, bool all_heights) {
+int64_t dmf_first_unusable_value(BinaryInput& in, const DmfHeader& h, bool all_heights) {
   const bool integer = integer_of(h);
   const float unit = unit_of(h);
   DmfTrailer t{};
   if (!binary_seek(in, trailer_offset(h)) || !binary_read(in, &t, sizeof t))
     return kDmfValuesUnreadable;
-  if (!std::isfinite(stored_height(t.bottom, integer, unit))) return kDmfBottomNotFinite;
+  if (!usable_height(stored_height(t.bottom, integer, unit))) return kDmfBottomUnusable;
   if (!binary_seek(in, int64_t(sizeof(DmfHeader)))) return kDmfValuesUnreadable;
   if (h.layout_code == 1) {
     uint32_t word = 0;
     if (!binary_read(in, &word, 4)) return kDmfValuesUnreadable;
-    return std::isfinite(stored_height(word, integer, unit)) ? kDmfValuesFinite : 0;
+    return usable_height(stored_height(word, integer, unit)) ? kDmfValuesUsable : 0;
   }
-  if (!all_heights) return kDmfValuesFinite;
+  if (!all_heights) return kDmfValuesUsable;
   // In pieces of a few rows, so that a large grid needs no second copy.
   const uint64_t n = uint64_t(h.nx) * uint64_t(h.ny);
   std::vector<uint32_t> words(size_t(std::min<uint64_t>(n, 1 << 16)));
@@ -182,10 +188,10 @@ int64_t dmf_first_non_finite_value(BinaryInput& in, const DmfHeader& h, bool all
     const size_t m = size_t(std::min<uint64_t>(n - done, words.size()));
     if (!binary_read(in, words.data(), m * 4)) return kDmfValuesUnreadable;
     for (size_t k = 0; k < m; ++k)
-      if (!std::isfinite(stored_height(words[k], integer, unit))) return int64_t(done + k);
+      if (!usable_height(stored_height(words[k], integer, unit))) return int64_t(done + k);
     done += m;
   }
-  return kDmfValuesFinite;
+  return kDmfValuesUsable;
 }
 
 int32_t dmf_height_count(float height, float unit) {
@@ -312,7 +318,7 @@ int read_dmf_header(double origin[3], int* nx, int* ny) {
   if (!binary_read(DmfStream.file, &h, sizeof h)) return 0;
   if (!header_acceptable(h, DmfStream.file.size)) return 0;
   // The bottom and a uniform file's one height: a few bytes, read by every reader.
-  if (dmf_first_non_finite_value(DmfStream.file, h, false) != kDmfValuesFinite ||
+  if (dmf_first_unusable_value(DmfStream.file, h, false) != kDmfValuesUsable ||
       !binary_seek(DmfStream.file, int64_t(sizeof h)))
     return 0;
   double block[12];
@@ -328,8 +334,8 @@ int read_dmf_header(double origin[3], int* nx, int* ny) {
 
 int check_dmf_heights() {
   if (!DmfStream.header_ready) return 0;
-  const int64_t found = dmf_first_non_finite_value(DmfStream.file, DmfStream.header, true);
-  if (found != kDmfValuesFinite || !binary_seek(DmfStream.file, int64_t(sizeof(DmfHeader)))) {
+  const int64_t found = dmf_first_unusable_value(DmfStream.file, DmfStream.header, true);
+  if (found != kDmfValuesUsable || !binary_seek(DmfStream.file, int64_t(sizeof(DmfHeader)))) {
     DmfStream.header_ready = 0;
     return 0;
   }
@@ -378,7 +384,7 @@ int read_dmf_body() {
     if (cells && !binary_read(in, &cell, 1)) return 0;
     if (lines && !binary_read(in, &line, 4)) return 0;
     const float height = stored_height(word, integer, unit);
-    if (!std::isfinite(height)) return 0;
+    if (!usable_height(height)) return 0;
     std::fill_n(w.heights, n, height);
     std::memset(w.cells, cell, n);
     if (keep_lines) std::fill_n(w.line_numbers, n, line);
@@ -391,7 +397,7 @@ int read_dmf_body() {
                                 bool finite = true;
                                 for (int j = 0; j < w.nx; ++j) {
                                   dst[j] = stored_height(uint32_t(row[j]), in_counts, u);
-                                  finite = finite && std::isfinite(dst[j]);
+                                  finite = finite && usable_height(dst[j]);
                                   if (dst[j] > top) top = dst[j];
                                 }
                                 return finite;
@@ -416,7 +422,7 @@ int read_dmf_body() {
   DmfTrailer t{};
   if (!binary_read(in, &t, sizeof t)) return 0;
   const float bottom = stored_height(t.bottom, integer, unit);
-  if (!std::isfinite(bottom)) return 0;
+  if (!usable_height(bottom)) return 0;
   w.low_z = w.bottom_z = bottom;
   WorkBox.zmin = bottom;
   WorkBox.xmax = w.max_x;
@@ -438,7 +444,7 @@ int read_dmf_heights(int nx, int ny, double* pitch, float* heights) {
     uint32_t word = 0;
     if (!binary_read(DmfStream.file, &word, 4)) return 0;
     const float height = stored_height(word, integer, unit);
-    if (!std::isfinite(height)) return 0;
+    if (!usable_height(height)) return 0;
     std::fill_n(heights, n, height);
     return 1;
   }
@@ -448,7 +454,7 @@ int read_dmf_heights(int nx, int ny, double* pitch, float* heights) {
                      bool finite = true;
                      for (int j = 0; j < nx; ++j) {
                        dst[j] = stored_height(uint32_t(row[j]), in_counts, u);
-                       finite = finite && std::isfinite(dst[j]);
+                       finite = finite && usable_height(dst[j]);
                      }
                      return finite;
                    })
@@ -468,7 +474,7 @@ int read_dmf_rows(int first_row, int count, float* heights) {
     uint32_t word = 0;
     if (!binary_seek(DmfStream.file, data) || !binary_read(DmfStream.file, &word, 4)) return 0;
     const float height = stored_height(word, integer, unit);
-    if (!std::isfinite(height)) return 0;
+    if (!usable_height(height)) return 0;
     std::fill_n(heights, nx * size_t(count), height);
     return 1;
   }
@@ -479,7 +485,7 @@ int read_dmf_rows(int first_row, int count, float* heights) {
     float* dst = heights + size_t(i) * nx;
     for (size_t j = 0; j < nx; ++j) {
       dst[j] = stored_height(row[j], integer, unit);
-      if (!std::isfinite(dst[j])) return 0;
+      if (!usable_height(dst[j])) return 0;
     }
   }
   return 1;
@@ -497,7 +503,7 @@ int read_dmf_swing_source(int nx, int ny, double* pitch, float* heights, float* 
   DmfTrailer t{};
   if (!binary_read(DmfStream.file, &t, sizeof t)) return 0;
   *bottom = stored_height(t.bottom, integer_of(h), unit_of(h));
-  return std::isfinite(*bottom) ? 1 : 0;
+  return usable_height(*bottom) ? 1 : 0;
 }
 
 void close_dmf() {

@@ -37,13 +37,14 @@ bool dmf_pitch_acceptable(double pitch);
 // and so is the unit as float32.
 bool dmf_header_finite(const DmfHeader& h);
 // The first stored value of a file whose header its readers accept that is not a finite
-// number as the readers take it (float32, or the count times the unit in single
-// precision): kDmfValuesFinite none; kDmfBottomNotFinite the trailer's bottom;
+// number at most the top of the length range (kLengthRange, 99999.999) as the readers take
+// it (float32, or the count times the unit in single precision): kDmfValuesUsable
+// none; kDmfBottomUnusable the trailer's bottom;
 // kDmfValuesUnreadable they cannot be read; else the index of the first such node (row
 // times nx plus column; 0 for the one value of a uniform file). all_heights false looks at
 // the bottom and a uniform file's one value only. Leaves in at some offset of the file.
-constexpr int64_t kDmfValuesFinite = -1, kDmfBottomNotFinite = -2, kDmfValuesUnreadable = -3;
-int64_t dmf_first_non_finite_value(BinaryInput& in, const DmfHeader& h, bool all_heights);
+constexpr int64_t kDmfValuesUsable = -1, kDmfBottomUnusable = -2, kDmfValuesUnreadable = -3;
+int64_t dmf_first_unusable_value(BinaryInput& in, const DmfHeader& h, bool all_heights);
 
 // Opens path for binary reading as DmfStream.file; 1 or 0.
 int open_dmf_for_read(const std::string& path);
@@ -52,11 +53,11 @@ int open_dmf_for_read(const std::string& path);
 // full, nx or ny is below 2, the content code is not 0, 1 or 5, the pitch is outside
 // dmf_pitch_acceptable, a double of the header is not finite (dmf_header_finite), the file
 // is shorter than the header, the data the header promises and the trailer, or the bottom
-// or a uniform file's one height is not a finite number. Else returns nx, the file at the
-// data.
+// or a uniform file's one height is not a finite number at most 99999.999. Else returns
+// nx, the file at the data.
 int read_dmf_header(double origin[3], int* nx, int* ny);
 // After read_dmf_header: reads every stored height once and checks that each is a finite
-// number, then goes back to the data so that the header stays ready for the body. 1 or 0
+// number at most 99999.999, then goes back to the data so that the header stays ready for the body. 1 or 0
 // (a height that is not, or a read failure). A load calls it before it gives up the old
 // work; the readers below refuse such a height by themselves too.
 int check_dmf_heights();

@@ -9,6 +9,7 @@
 
 #include "config/settings.h"
 #include "config/tool_table.h"
+#include "config/value_ranges.h"
 #include "engine/geometry.h"
 #include "engine/outbound.h"
 #include "engine/tool_profile.h"
@@ -425,6 +426,14 @@ int size_extents(const double lo[3], const double hi[3], StlExtents& out) {
   return 1;
 }
 
+// A vertex is a position of the work: within the length range in plan and no higher than
+// its top, each end as a float holds it (one tall vertex would make every move below it
+// reach the work; deeper ones stay, as a work cut that deep and exported must load).
+bool vertex_in_range(const double p[3]) {
+  const double lo = double(float(kLengthRange.lo)), hi = double(float(kLengthRange.hi));
+  return p[0] >= lo && p[0] <= hi && p[1] >= lo && p[1] <= hi && p[2] <= hi;
+}
+
 constexpr const char* kMinMaxJa = "最大最小チェック";
 constexpr const char* kMinMaxEn = "Checking Min-Max";
 
@@ -434,7 +443,7 @@ int measure_stream(void* window, const std::string& path, std::FILE* f, int kind
                    StlExtents& out) {
   double lo[3] = {9999999.0, 9999999.0, 9999999.0};
   double hi[3] = {-9999999.0, -9999999.0, -9999999.0};
-  bool any = false;
+  bool any = false, beyond = false;
   int r;
   {
     PassProgress progress(window, path, kMinMaxJa, kMinMaxEn);
@@ -447,11 +456,13 @@ int measure_stream(void* window, const std::string& path, std::FILE* f, int kind
           lo[i] = std::min(lo[i], p[i]);
           hi[i] = std::max(hi[i], p[i]);
         }
+        beyond = beyond || !vertex_in_range(p);
       }
       any = true;
     }
   }
   if (r < 0 || !any) return 0;
+  if (beyond) return -4;
   return size_extents(lo, hi, out);
 }
 

@@ -25,7 +25,8 @@ struct StlExtents {
 };
 // The extents pass. 1 with the box and the grid in out; 0 the file holds no usable vertex
 // or cannot be read ("Data Destroyed!"); -1 the grid does not fit in an int or beyond the
-// memory ceiling ("Memory over!"). WorkBox, the pitch settings and the model stay as they
+// memory ceiling ("Memory over!"); -4 a usable vertex lies beyond the length range in X or
+// Y or above 99999.999 ("Broken Data?" for a work). WorkBox, the pitch settings and the model stay as they
 // were whatever the result.
 // The progress display "Checking Min-Max" shows while it reads (with "PROGRESS BAR" on).
 int measure_stl_extents(void* window, int kind, const std::string& path, StlExtents& out);
@@ -49,7 +50,9 @@ void draw_stl_outline(int kind, const std::string& path);
 // The whole work load of an STL file of a known kind: extents, grid, heights. 1 loaded;
 // 0 refused with nothing changed ("Data Destroyed!" / "Data error"); -1 the grid would not
 // fit in an int or the memory ceiling ("Memory over! Try again!" / "Work Size"; nothing
-// changed); -3 the allocation itself failed (the same box; no model remains). With
+// changed); -3 the allocation itself failed (the same box; no model remains); -4 a vertex
+// lies beyond the length range in X or Y or above 99999.999 ("Broken Data?" / "Warning";
+// nothing changed). With
 // "PROGRESS BAR" on, each pass shows its progress over the file's bytes, owned by window
 // (the main window when null).
 int read_stl_work(const std::string& path, int kind, void* window = nullptr);

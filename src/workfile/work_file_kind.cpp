@@ -111,18 +111,21 @@ std::string work_model_refusal(const std::string& path, bool english) {
   BinaryInput values;
   int64_t found = kDmfValuesUnreadable;
   if (binary_input_open(values, path)) {
-    found = dmf_first_non_finite_value(values, h, true);
+    found = dmf_first_unusable_value(values, h, true);
     binary_input_close(values);
   }
-  if (found == kDmfBottomNotFinite)
-    return pick(english, "Its bottom is not a finite number.", "底面の高さが有限の数ではありません。");
+  char top[32];
+  std::snprintf(top, sizeof top, "%.3f", kLengthRange.hi);
+  const std::string above_en = " is not a finite number, or it lies above " + std::string(top) + ".";
+  const std::string above_ja = "が有限の数でないか、" + std::string(top) + " を超えています。";
+  if (found == kDmfBottomUnusable)
+    return pick(english, "Its bottom" + above_en, "底面の高さ" + above_ja);
   if (found >= 0 && h.layout_code == 1)
-    return pick(english, "Its height is not a finite number.", "高さが有限の数ではありません。");
+    return pick(english, "Its height" + above_en, "高さ" + above_ja);
   if (found >= 0) {
     const std::string at = std::to_string(found % h.nx) + ", " + std::to_string(found / h.nx);
-    return pick(english,
-                "Its height at node (column, row) (" + at + ") is not a finite number.",
-                "格子点(列, 行) (" + at + ") の高さが有限の数ではありません。");
+    return pick(english, "Its height at node (column, row) (" + at + ")" + above_en,
+                "格子点(列, 行) (" + at + ") の高さ" + above_ja);
   }
   return pick(english, "Its header or data cannot be read.", "ヘッダまたはデータを読めません。");
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 
 #include "support/dmf_reader.h"
 #include "support/run_program.h"
+#include "support/save_targets.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -62,6 +64,24 @@ TEST(BatchEndToEnd, ExampleJob) {
       ASSERT_GE(log.size(), tail.size());
       EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
     }
+  }
+}
+
+// Without a display nobody changed what the exit writes back (the window, the colours, the
+// work box): runs that are not batch runs leave the INI file as the user wrote it, the box
+// of the fitted work included.
+TEST(BatchEndToEnd, WithoutADisplayTheIniIsLeftAsItIs) {
+  for (const char* request : {"-X5", "-X5f", "-X5n", "-V5", "-X4"}) {
+    SCOPED_TRACE(request);
+    TempDir dir;
+    for (const auto& e : fs::directory_iterator(fs::path(QUARVE_SOURCE_DIR) / "examples"))
+      fs::copy_file(e.path(), fs::path(dir.path) / e.path().filename());
+    const std::string ini_before = dir.read("quarve.ini");
+    ProgramResult r = run_program(QUARVE_PROGRAM, {"-I", "quarve.ini", "example.nc", request},
+                                  dir.path, 120);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(dir.read("quarve.ini"), ini_before);
   }
 }
 
@@ -241,6 +261,14 @@ TEST(BatchEndToEnd, SlotJob) {
          EXPECT_TRUE(j.exists("result.dmf"));
        }},
       {{"-I", "t.ini", "rapid.nc", "-X3f"}, 255, [](const SlotJob&) {}},
+      // A "-" alone takes nothing after it: the run, its log line and the save follow.
+      {{"-I", "t.ini", "slot.nc", "-", "-X6", "-", "-O", "result.dmf"}, 0,
+       [](const SlotJob& j) {
+         EXPECT_EQ(unstamped_lines(j.log()), std::vector<std::string>{j.where() + "slot.nc"});
+         DmfContents d;
+         ASSERT_TRUE(read_dmf_file(j.dir.file("result.dmf"), d));
+         expect_slot(d);
+       }},
       {{"-I", "t.ini", "slot.nc", "-VA", "-X6", "-O", "result.dmf"}, 0,
        [](const SlotJob& j) {
          EXPECT_LT(j.volume(), -1000.0);  // removed, after the run
@@ -290,6 +318,14 @@ TEST(BatchEndToEnd, SlotJob) {
          EXPECT_EQ(j.log().substr(kStampBytes),
                    j.where() + "m00.nc(9) - the run was left stopped at M00 and abandoned\n");
        }},
+      // The optimised output's run never parks: it passes the stop and cuts to the end.
+      {{"-I", "t.ini", "-C", "s.ctl", "m00.nc", "-X7", "-O", "result.dmf"}, 0,
+       [](const SlotJob& j) {
+         EXPECT_EQ(unstamped_lines(j.log()), std::vector<std::string>{j.where() + "m00.nc"});
+         DmfContents d;
+         ASSERT_TRUE(read_dmf_file(j.dir.file("result.dmf"), d));
+         expect_slot(d);
+       }},
       {{}, 1,
        [](const SlotJob& j) {
          EXPECT_FALSE(j.exists("log/quarve.log"));
@@ -325,17 +361,17 @@ TEST(BatchEndToEnd, SlotJob) {
       {{"-I", "t.ini", "-D", "broken.dmf", "slot.nc", "-X6"}, 1,
        [](const SlotJob& j) {
          EXPECT_EQ(unstamped_lines(j.log()),
-                   std::vector<std::string>{j.where() + "broken.dmf - Broken Data? (Warning)"});
+                   std::vector<std::string>{j.where() + "broken.dmf - Broken Data? (警告)"});
        }},
       {{"-I", "t.ini", "-D", "broken.dmf", "slot.nc", "-V6"}, 1,
        [](const SlotJob& j) {
          EXPECT_EQ(unstamped_lines(j.log()),
-                   std::vector<std::string>{j.where() + "broken.dmf - Broken Data? (Warning)"});
+                   std::vector<std::string>{j.where() + "broken.dmf - Broken Data? (警告)"});
        }},
       {{"-I", "t.ini", "-D", "broken.dmf", "-O", "result.dmf"}, 1,
        [](const SlotJob& j) {
          EXPECT_EQ(unstamped_lines(j.log()),
-                   std::vector<std::string>{j.where() + "broken.dmf - Broken Data? (Warning)"});
+                   std::vector<std::string>{j.where() + "broken.dmf - Broken Data? (警告)"});
          EXPECT_FALSE(j.exists("result.dmf"));
        }},
       // A save that fails: the output path and why, after the run's line; the file in the
@@ -434,12 +470,152 @@ TEST(BatchEndToEnd, SlotJob) {
   }
 }
 
+// A program the interpreter refuses is refused at its selection, whether the work is
+// fitted to it or given with it, in a logged run and in one that is not: exit 1, the same
+// message on the log's line (said on stderr with it), nothing run or saved. The line is the
+// NC line, also for a line that never ends.
+TEST(BatchEndToEnd, AProgramRefusedAtItsSelectionIsRefusedOnAGivenWorkToo) {
+  SlotJob job;
+  job.dir.write("empty.nc", "");
+  job.dir.write("long.nc", "%\nG90\n" + std::string(5 << 20, 'X'));
+  job.dir.write("repeat.nc",
+                "%\nG90 G00 X0. Y10. Z5.\nG91 G81 X1. Z-2. R1. F100 L10000\nG80\nM30\n%\n");
+  struct Case {
+    const char* nc;
+    const char* message;  // after the NC path
+  } cases[] = {
+      {"empty.nc", "(0) - 開始コード(%)が見つかりません!"},
+      {"/dev/zero", "(1) - NC行エラー - 4MB以内に行末がありません"},
+      {"long.nc", "(3) - NC行エラー - 4MB以内に行末がありません"},
+      {"repeat.nc", "(3) - 繰り返し回数エラー - L/Kが9999を超えています"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = c.nc[0] == '/' ? std::string(c.nc) : job.where() + c.nc;
+    for (const char* work : {"", "-D(60,30,0,-10,0,-10)"}) {
+      for (const char* run : {"-X6", "-X4"}) {
+        std::vector<std::string> args = {"-I", "t.ini"};
+        if (*work) args.push_back(work);
+        for (const char* a : {c.nc, run, "-O", "result.dmf"}) args.push_back(a);
+        SCOPED_TRACE(std::string(c.nc) + " " + work + " " + run);
+        std::remove(job.dir.file("log/quarve.log").c_str());
+        const ProgramResult r = run_program(QUARVE_PROGRAM, args, job.dir.path, 60);
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        EXPECT_EQ(unstamped_lines(job.log()), std::vector<std::string>{path + c.message});
+        EXPECT_NE(r.err.find("quarve: " + path + c.message + "\n"), std::string::npos) << r.err;
+        EXPECT_FALSE(job.exists("result.dmf"));
+      }
+    }
+  }
+}
+
+// Under RUN TYPE MEMORY a call of an O number the program does not hold, and a fifth
+// nesting level, are passed over as the controller passes them: the program runs on to
+// its end, clean, and its result is saved.
+TEST(BatchEndToEnd, ACallThatCannotBeMadeIsPassedOver) {
+  SlotJob job;
+  job.dir.write("m.ctl", std::string(kCtl) + "RUN TYPE= MEMORY\n");
+  // The slot is cut after the call.
+  const std::string slot_after = "G00 X0. Y10. Z1.\nG01 Z-3. F300\nX40. F600\nG00 Z5.\nM30\n";
+  job.dir.write("missing.nc",
+                "%\nO0001\nT1 M06\nS3000 M03\nG00 X0. Y10. Z5.\nM98 P77\n" + slot_after +
+                    "O78\nM99\n%\n");
+  std::string nested = "%\nO0001\nT1 M06\nS3000 M03\nG00 X0. Y10. Z5.\nM98 P1\n" + slot_after;
+  for (int o = 1; o <= 5; ++o)
+    nested += "O" + std::to_string(o) + "\nM98 P" + std::to_string(o + 1) + "\nM99\n";
+  job.dir.write("nested.nc", nested + "%\n");
+  for (const char* nc : {"missing.nc", "nested.nc"}) {
+    SCOPED_TRACE(nc);
+    std::remove(job.dir.file("log/quarve.log").c_str());
+    std::remove(job.dir.file("result.dmf").c_str());
+    const ProgramResult r = run_program(
+        QUARVE_PROGRAM, {"-I", "t.ini", "-C", "m.ctl", nc, "-X6", "-O", "result.dmf"},
+        job.dir.path, 60);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(unstamped_lines(job.log()), std::vector<std::string>{job.where() + nc});
+    DmfContents d;
+    ASSERT_TRUE(read_dmf_file(job.dir.file("result.dmf"), d));
+    expect_slot(d);
+  }
+}
+
+// The height of a saved work at (x, y), the nearest node.
+float height_at(const DmfContents& d, double x, double y) {
+  const int col = int(std::lround((x - d.origin[0]) / d.pitch_repeat));
+  const int row = int(std::lround((y - d.origin[1]) / d.pitch_repeat));
+  return d.heights[size_t(row) * size_t(d.nx) + size_t(col)];
+}
+
+// A wait M code half way along the slot, in a run without a display: the run parks on its
+// wait file and resumes once another program deletes it, cutting the slot to its end; a
+// file nobody deletes stops the run after [Sync] SYNC TIMEOUT, named on stderr (exit 1).
+// A logged run passes the code without a wait file.
+TEST(BatchEndToEnd, AWaitMCodeWaitsForItsFileToGo) {
+  SlotJob job;
+  job.dir.write("w.ctl", std::string(kCtl) + "WAIT M-CODE= 100,mwait\n");
+  job.dir.write("to.ini", std::string(kIni) + "[Sync]\nSYNC TIMEOUT=1\n");
+  job.dir.write("wait.nc",
+                "%\nO0006\nG90 G54 G17\nT1 M06\nS3000 M03\nG00 X0. Y10. Z5.\nG01 Z-3. F300\n"
+                "X20. F600\nM100\nX40.\nG00 Z5.\nM30\n%\n");
+  const std::string wait_file = job.dir.file("mwait");
+  struct WaitCase {
+    const char* ini;
+    const char* run;
+    bool deleted;  // the test deletes the wait file once it is there
+    int exit_code;
+  } cases[] = {
+      {"t.ini", "-X2", true, 0},   {"t.ini", "-X3f", true, 0}, {"t.ini", "-X4", true, 0},
+      {"to.ini", "-X2", false, 1}, {"to.ini", "-X6", false, 0},
+  };
+  for (const WaitCase& c : cases) {
+    SCOPED_TRACE(std::string(c.ini) + " " + c.run);
+    std::remove(wait_file.c_str());
+    std::remove(job.dir.file("result.dmf").c_str());
+    std::remove(job.dir.file("log/quarve.log").c_str());
+    StartedProgram p;
+    ASSERT_TRUE(start_program(p, QUARVE_PROGRAM,
+                              {"-I", c.ini, "-C", "w.ctl", "wait.nc", c.run, "-O", "result.dmf"},
+                              job.dir.path));
+    if (c.deleted) {
+      bool seen = false;
+      for (int i = 0; i < 1200 && !seen; ++i) {
+        seen = fs::exists(wait_file);
+        if (!seen) usleep(25000);
+      }
+      ASSERT_TRUE(seen);
+      usleep(300000);  // the run is parked on the file meanwhile
+      std::remove(wait_file.c_str());
+    }
+    const ProgramResult r = wait_program(p, 60);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_EQ(r.err.find("abandoned"), std::string::npos) << r.err;
+    DmfContents d;
+    ASSERT_TRUE(read_dmf_file(job.dir.file("result.dmf"), d));
+    EXPECT_FLOAT_EQ(height_at(d, 10.0, 10.0), -3.0f);  // cut before the wait
+    if (c.exit_code == 0) {
+      expect_slot(d);
+      EXPECT_FALSE(fs::exists(wait_file));
+    } else {
+      // Stopped at the wait: the second half of the slot is not cut.
+      EXPECT_FLOAT_EQ(height_at(d, 32.0, 10.0), 0.0f);
+      EXPECT_TRUE(fs::exists(wait_file));
+      EXPECT_NE(r.err.find("quarve: " + job.where() +
+                           "wait.nc - M100 の待ちファイル \"mwait\" が削除されませんでした（1 "
+                           "秒、[Sync] SYNC TIMEOUT）。実行を中止します。\n"),
+                std::string::npos)
+          << r.err;
+    }
+  }
+}
+
 // The files a run writes beside its result, each in the way of the run once: a report or
-// limit file the user may not write, the required-length file two folder levels down or on
-// a full disk. The run still runs and its result is saved; the request is not carried out
-// (exit 1, or 255 after the alarm of an abandoned pause) and the log names the file, on the
-// run's line of a logged run, on a line of its own otherwise. With nothing in the way, the
-// same runs write the file and end with 0.
+// limit file the user may not write or that is a pipe (at its name or behind a link), the
+// required-length file two folder levels down or behind a link to a pipe. The run still runs and its result is saved; the request is not
+// carried out (exit 1, or 255 after the alarm of an abandoned pause) and the log names the
+// file, on the run's line of a logged run, on a line of its own otherwise. With nothing in
+// the way, the same runs write the file and end with 0.
 TEST(BatchEndToEnd, RunFilesThatCannotBeWritten) {
   namespace fs = std::filesystem;
   struct FileCase {
@@ -447,36 +623,50 @@ TEST(BatchEndToEnd, RunFilesThatCannotBeWritten) {
     const char* nc;
     const char* mode;
     const char* in_the_way;  // made a file the user may not write; "" none
+    const NodeTarget* node;  // in_the_way made this node instead; null none
     int exit_code;
     const char* logged;  // after the NC path on the log line; "" the line holds only that
     const char* written;  // a file the run writes when nothing is in the way; "" none
   };
+  static const NodeTarget pipe{false, false}, linked_pipe{false, true};
   const FileCase cases[] = {
-      {"pause.ini", "rapid2.nc", "-X6", "", 0, "", "interference.txt"},
-      {"pause.ini", "rapid2.nc", "-X6", "interference.txt", 1,
+      {"pause.ini", "rapid2.nc", "-X6", "", nullptr, 0, "", "interference.txt"},
+      {"pause.ini", "rapid2.nc", "-X6", "interference.txt", nullptr, 1,
        " - 書き込み保護されています (interference.txt): Permission denied", ""},
-      {"pause.ini", "rapid2.nc", "-X6f", "interference.txt", 1,
+      {"pause.ini", "rapid2.nc", "-X6f", "interference.txt", nullptr, 1,
        " - 書き込み保護されています (interference.txt): Permission denied", ""},
-      {"pause.ini", "rapid2.nc", "-X4", "interference.txt", 255,
+      {"pause.ini", "rapid2.nc", "-X4", "interference.txt", nullptr, 255,
        " - 書き込み保護されています (interference.txt): Permission denied", ""},
-      {"pause.ini", "rapid2.nc", "-X6", "interference2.txt", 1,
+      {"pause.ini", "rapid2.nc", "-X6", "interference2.txt", nullptr, 1,
        " - 書き込み保護されています (interference2.txt): Permission denied", ""},
-      {"limit.ini", "slot.nc", "-X6", "", 0, "", "limitp.txt"},
-      {"limit.ini", "slot.nc", "-X6", "limitp.txt", 1,
+      {"pause.ini", "rapid2.nc", "-X6", "interference.txt", &pipe, 1,
+       " - 書き込み保護されています (interference.txt): not a regular file", ""},
+      {"pause.ini", "rapid2.nc", "-X6", "interference.txt", &linked_pipe, 1,
+       " - 書き込み保護されています (interference.txt): not a regular file", ""},
+      // No detailed report is asked for by a pipe of its name: the plain one is written.
+      {"pause.ini", "rapid2.nc", "-X6", "interference2.txt", &linked_pipe, 0, "",
+       "interference.txt"},
+      {"limit.ini", "slot.nc", "-X6", "", nullptr, 0, "", "limitp.txt"},
+      {"limit.ini", "slot.nc", "-X6", "limitp.txt", nullptr, 1,
        " - 書き込み保護されています (limitp.txt): Permission denied", ""},
-      {"length.ini", "slot.nc", "-X6", "", 0, "", "len/突出し長.txt"},
-      {"deeplength.ini", "slot.nc", "-X6", "", 1,
+      {"limit.ini", "slot.nc", "-X6", "limitp.txt", &pipe, 1,
+       " - 書き込み保護されています (limitp.txt): not a regular file", ""},
+      {"limit.ini", "slot.nc", "-X6", "limitp.txt", &linked_pipe, 1,
+       " - 書き込み保護されています (limitp.txt): not a regular file", ""},
+      {"length.ini", "slot.nc", "-X6", "", nullptr, 0, "", "len/突出し長.txt"},
+      {"deeplength.ini", "slot.nc", "-X6", "", nullptr, 1,
        " - 書き込み保護されています (a/b/突出し長.txt)"
        ": No such file or directory", ""},
-      {"deeplength.ini", "slot.nc", "-X4", "", 1,
+      {"deeplength.ini", "slot.nc", "-X4", "", nullptr, 1,
        " - 書き込み保護されています (a/b/突出し長.txt)"
        ": No such file or directory", ""},
-      {"fulllength.ini", "slot.nc", "-X6", "", 1,
-       " - 書き込み保護されています (full/突出し長.txt)"
-       ": No space left on device", ""},
+      {"pipelength.ini", "slot.nc", "-X6", "", nullptr, 1,
+       " - 書き込み保護されています (pipe/突出し長.txt)"
+       ": not a regular file", ""},
   };
   for (const FileCase& c : cases) {
-    SCOPED_TRACE(std::string(c.ini) + " " + c.nc + " " + c.mode + " " + c.in_the_way);
+    SCOPED_TRACE(std::string(c.ini) + " " + c.nc + " " + c.mode + " " + c.in_the_way +
+                 (c.node ? " as " + node_target_name(*c.node) : ""));
     SlotJob job;
     // The job's INI with a required-length folder and further [Define] lines.
     const std::string log_key = "Target_LOGdir=log\n";
@@ -498,10 +688,12 @@ TEST(BatchEndToEnd, RunFilesThatCannotBeWritten) {
                   "X40. F600\nG00 Y20.\nG00 X20.\nG00 Z5.\nM30\n%\n");
     job.dir.write("length.ini", variant("len", "ARBOR CHECK=OUTPUT\n"));
     job.dir.write("deeplength.ini", variant("a/b", "ARBOR CHECK=OUTPUT\n"));
-    job.dir.write("fulllength.ini", variant("full", "ARBOR CHECK=OUTPUT\n"));
-    fs::create_directory(job.dir.file("full"));
-    fs::create_symlink("/dev/full", job.dir.file("full/突出し長.txt"));
-    if (*c.in_the_way) {
+    job.dir.write("pipelength.ini", variant("pipe", "ARBOR CHECK=OUTPUT\n"));
+    fs::create_directory(job.dir.file("pipe"));
+    prepare_node_target(job.dir, "pipe/突出し長.txt", NodeTarget{false, true});
+    if (c.node) {
+      prepare_node_target(job.dir, c.in_the_way, *c.node);
+    } else if (*c.in_the_way) {
       job.dir.write(c.in_the_way, "old");
       fs::permissions(job.dir.file(c.in_the_way), fs::perms::owner_read);
     }
@@ -513,13 +705,90 @@ TEST(BatchEndToEnd, RunFilesThatCannotBeWritten) {
               std::vector<std::string>{job.where() + c.nc + c.logged});
     DmfContents d;
     EXPECT_TRUE(read_dmf_file(job.dir.file("result.dmf"), d));
-    if (*c.in_the_way) {
+    if (c.node) {
+      EXPECT_TRUE(check_node_target(job.dir, c.in_the_way, *c.node));
+    } else if (*c.in_the_way) {
       EXPECT_EQ(job.dir.read(c.in_the_way), "old");
     }
     if (*c.written) {
       EXPECT_TRUE(job.exists(c.written));
     }
     EXPECT_FALSE(job.exists("a"));
+    EXPECT_TRUE(check_node_target(job.dir, "pipe/突出し長.txt", NodeTarget{false, true}));
+  }
+}
+
+// A save onto a device or a pipe, at the name or behind a link: not carried out (exit 1),
+// logged and said on stderr with the cause, the node left as it was; the run before it and
+// its report are done.
+TEST(BatchEndToEnd, ASaveOntoADeviceOrAPipeIsRefused) {
+  for (const char* out : {"out.dmf", "out.dmfz", "out.stl"})
+    for (NodeTarget t : node_targets()) {
+      SCOPED_TRACE(std::string(out) + " " + node_target_name(t));
+      SlotJob job;
+      prepare_node_target(job.dir, out, t);
+      const ProgramResult r = run_program(
+          QUARVE_PROGRAM, {"-I", "t.ini", "slot.nc", "-V", "-X6", "-O", out}, job.dir.path, 60);
+      ASSERT_FALSE(r.timed_out);
+      EXPECT_EQ(r.exit_code, 1) << r.err;
+      const std::string line =
+          std::string("./") + out + " - Write Error (Disk Over?): not a regular file";
+      EXPECT_NE(r.err.find("quarve: " + line + "\n"), std::string::npos) << r.err;
+      EXPECT_EQ(unstamped_lines(job.log()),
+                (std::vector<std::string>{job.where() + "slot.nc", line}));
+      EXPECT_TRUE(check_node_target(job.dir, out, t));
+      EXPECT_TRUE(job.exists("verify.txt"));
+    }
+}
+
+// A command line the program refuses (the arguments after "-I t.ini"), the refusal, and
+// whether it is unattended work that logs it.
+struct Refusal {
+  std::vector<std::string> args;
+  const char* refused;
+  bool logged;
+};
+
+// The slot's cut work, saved by a run, for the refusals to name.
+std::string slot_work() {
+  SlotJob job;
+  const ProgramResult r = run_program(
+      QUARVE_PROGRAM, {"-I", "t.ini", "slot.nc", "-X6", "-O", "w.dmf"}, job.dir.path, 60);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return job.dir.read("w.dmf");
+}
+
+// The program ends before anything is done: exit 1, the refusal once on stderr and, for
+// unattended work, as the log's one line; nothing written but the log, the work and the INI
+// untouched.
+void expect_refused(const Refusal& c, const std::string& work) {
+  std::string text;
+  for (const std::string& a : c.args) text += a + " ";
+  SCOPED_TRACE(text);
+  SlotJob job;
+  job.dir.write("w.dmf", work);
+  std::filesystem::create_directory(job.dir.file("outdir"));
+  std::vector<std::string> before = listing(job.dir.path);
+  std::vector<std::string> args = {"-I", "t.ini"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  ProgramResult r = run_program(QUARVE_PROGRAM, args, job.dir.path, 60);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  const std::string line = std::string(c.refused) + "; nothing on the command line is carried out.\n";
+  // Said once on stderr, whether logged or not.
+  EXPECT_EQ(r.err, "quarve: " + line);
+  // Nothing written but the log.
+  if (c.logged) before.insert(before.end(), {"log", "log/quarve.log"});
+  std::sort(before.begin(), before.end());
+  EXPECT_EQ(listing(job.dir.path), before);
+  EXPECT_EQ(job.dir.read("w.dmf"), work);
+  EXPECT_EQ(job.dir.read("t.ini"), job.ini);
+  if (c.logged) {
+    const std::string log = job.log();
+    EXPECT_TRUE(stamped(log)) << log;
+    EXPECT_EQ(log.substr(std::min(log.size(), kStampBytes)), line);
+  } else {
+    EXPECT_FALSE(job.exists("log/quarve.log"));
   }
 }
 
@@ -527,18 +796,7 @@ TEST(BatchEndToEnd, RunFilesThatCannotBeWritten) {
 // anything is done: exit 1, the option and its range on stderr and, for unattended work, in
 // the log; no output, the INI untouched.
 TEST(BatchEndToEnd, ValueOutsideItsRangeIsRefused) {
-  std::string work;
-  {
-    SlotJob job;
-    ASSERT_EQ(run_program(QUARVE_PROGRAM, {"-I", "t.ini", "slot.nc", "-X6", "-O", "w.dmf"},
-                          job.dir.path, 60).exit_code, 0);
-    work = job.dir.read("w.dmf");
-  }
-  struct Refusal {
-    std::vector<std::string> args;
-    const char* refused;
-    bool logged;
-  };
+  const std::string work = slot_work();
   const Refusal cases[] = {
       {{"w.dmf", "-XON-1e30", "-O", "out.dmf"},
        "-XON-1e30: the offset value must lie from -99999.999 to 99999.999", true},
@@ -608,35 +866,75 @@ TEST(BatchEndToEnd, ValueOutsideItsRangeIsRefused) {
        "-XOQ5: the offset kind must be Z, Z2, N, N2, N3, H, H2 or H3", true},
       {{"w.dmf", "-XR7", "-O", "out.dmf"}, "-XR7: the rotation must be 1, 2, 3, 4 or 5", true},
   };
-  for (const Refusal& c : cases) {
-    std::string text;
-    for (const std::string& a : c.args) text += a + " ";
-    SCOPED_TRACE(text);
+  for (const Refusal& c : cases) expect_refused(c, work);
+}
+
+// A request that would be dropped, or that cannot be carried out with the others, ends the
+// program before anything is done, as a value outside its range does: an edit without its
+// output, a save after a selection only, a run without NC data, a file name that is another
+// option, a basic model that is not there, a list of the wrong length, an output kind no
+// save writes.
+TEST(BatchEndToEnd, RequestsThatWouldBeDroppedAreRefused) {
+  const std::string work = slot_work();
+  const Refusal cases[] = {
+      {{"-D", "w.dmf", "-XOZ1"}, "-XOZ1: a work edit needs an output file (-O)", true},
+      {{"-D", "w.dmf", "-XR1"}, "-XR1: a work edit needs an output file (-O)", true},
+      {{"-D", "w.dmf", "-XPP"}, "-XPP: a work edit needs an output file (-O)", true},
+      {{"-D", "w.dmf", "-XD0.1h", "-K", "w.dmf"}, "-XD0.1h: a work edit needs an output file (-O)",
+       true},
+      {{"-D", "w.dmf", "-XR1", "-XPP", "-O", "out.dmf"},
+       "-XPP: only one work edit can be carried out (-XR1 is asked for too)", true},
+      {{"w.dmf", "slot.nc", "-X4", "-XR2", "-O", "out.dmf"},
+       "-X4: no run is carried out with a work edit (-XR2)", true},
+      {{"slot.nc", "-X0", "-O", "out.dmf"}, "-O out.dmf: -X0 runs nothing, so nothing is saved",
+       false},
+      {{"slot.nc", "-X1", "-O", "out.dmf"}, "-O out.dmf: -X1 runs nothing, so nothing is saved",
+       false},
+      {{"-D", "w.dmf", "slot.nc", "-O", "out.dmf"},
+       "-O out.dmf: without a run the save takes a work file or NC data, not both", false},
+      {{"-D", "w.dmf", "-X6", "-O", "out.dmf"}, "-X6: a run needs NC data", true},
+      {{"-D", "w.dmf", "-X0", "-O", "out.dmf"}, "-X0: there are no NC data to select", true},
+      {{"-D", "w.dmf", "-XAH", "-O", "out.dmf"}, "-XAH: the merge file name is missing before -O",
+       true},
+      {{"-O", "-X6", "slot.nc"}, "-O: the output file name is missing before -X6", true},
+      {{"-K", "nope.dmf", "slot.nc", "-X6", "-O", "out.dmf"},
+       "-K nope.dmf: the basic model is not there", true},
+      {{"slot.nc", "-K", "nope", "-X4"}, "-K nope: the basic model is not there", false},
+      {{"-S(0,0)", "slot.nc", "-X6"}, "-S(0,0): the control point must be written (x,y,z)", true},
+      {{"-S()", "slot.nc", "-X6"}, "-S(): the control point must be written (x,y,z)", true},
+      {{"-S(0,0,0", "slot.nc", "-X6"}, "-S(0,0,0: the control point must be written (x,y,z)",
+       true},
+      {{"w.dmf", "-O", "o.xyz"},
+       "-O o.xyz: the output must end with .DMF, .DMFZ, .STL, .STL,b, .STL,b2, .WRL, .WRL,z or a "
+       "saver plug-in's extension, or have no extension (.DMF is added)",
+       true},
+      {{"w.dmf", "-O", "o.wrl,q"},
+       "-O o.wrl,q: the output must end with .DMF, .DMFZ, .STL, .STL,b, .STL,b2, .WRL, .WRL,z or "
+       "a saver plug-in's extension, or have no extension (.DMF is added)",
+       true},
+  };
+  for (const Refusal& c : cases) expect_refused(c, work);
+}
+
+// A work file and an output without a run or NC data converts the work: loaded, saved,
+// exit 0, whether the work is named bare or with -D.
+TEST(BatchEndToEnd, AWorkAndAnOutputAloneConvertTheWork) {
+  const std::string work = slot_work();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-I", "t.ini", "-D", "w.dmf", "-O", "o.dmf"},
+        std::vector<std::string>{"-I", "t.ini", "w.dmf", "-O", "o"}}) {
+    SCOPED_TRACE(args[3]);
     SlotJob job;
     job.dir.write("w.dmf", work);
-    std::filesystem::create_directory(job.dir.file("outdir"));
-    std::vector<std::string> before = listing(job.dir.path);
-    std::vector<std::string> args = {"-I", "t.ini"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    ProgramResult r = run_program(QUARVE_PROGRAM, args, job.dir.path, 60);
+    const ProgramResult r = run_program(QUARVE_PROGRAM, args, job.dir.path, 60);
     ASSERT_FALSE(r.timed_out);
-    EXPECT_EQ(r.exit_code, 1) << r.err;
-    const std::string line = std::string(c.refused) + "; nothing on the command line is carried out.\n";
-    // Said once on stderr, whether logged or not.
-    EXPECT_EQ(r.err, "quarve: " + line);
-    // Nothing written but the log.
-    if (c.logged) before.insert(before.end(), {"log", "log/quarve.log"});
-    std::sort(before.begin(), before.end());
-    EXPECT_EQ(listing(job.dir.path), before);
-    EXPECT_EQ(job.dir.read("w.dmf"), work);
-    EXPECT_EQ(job.dir.read("t.ini"), job.ini);
-    if (c.logged) {
-      const std::string log = job.log();
-      EXPECT_TRUE(stamped(log)) << log;
-      EXPECT_EQ(log.substr(std::min(log.size(), kStampBytes)), line);
-    } else {
-      EXPECT_FALSE(job.exists("log/quarve.log"));
-    }
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    DmfContents d;
+    std::string why;
+    ASSERT_TRUE(read_dmf_file(job.dir.file(args.back() == "o" ? "o.DMF" : "o.dmf"), d, &why))
+        << why;
+    expect_slot(d);
   }
 }
 
@@ -810,8 +1108,8 @@ TEST(BatchEndToEnd, EveryFailureIsSaidOnStderr) {
       {"t.ini", {"gone.nc", "-X6", "-O", "r.dmf"}, 1, {"gone.nc - NCデータが存在しません"}},
       {"t.ini", {"noeor.nc", "-X6", "-O", "r.dmf"}, 1, {"@noeor.nc(4) - 開始コード(%)が見つかりません!"}},
       {"t.ini", {"far.nc", "-X6", "-O", "r.dmf"}, 1, {"@far.nc - Memory over! Try again! (Work Size)"}},
-      {"t.ini", {"-D", "broken.dmf", "-O", "r.dmf"}, 1, {"@broken.dmf - Broken Data? (Warning)"}},
-      {"t.ini", {"-D", "broken.dmf", "slot.nc", "-X6"}, 1, {"@broken.dmf - Broken Data? (Warning)"}},
+      {"t.ini", {"-D", "broken.dmf", "-O", "r.dmf"}, 1, {"@broken.dmf - Broken Data? (警告)"}},
+      {"t.ini", {"-D", "broken.dmf", "slot.nc", "-X6"}, 1, {"@broken.dmf - Broken Data? (警告)"}},
       {"t.ini", {"slot.nc", "-X6", "-O", "plain/r.dmf"}, 1, {"plain/r.dmf - Write Error (Disk Over?): Not a directory"}},
       {"length.ini", {"slot.nc", "-X6", "-O", "r.dmf"}, 1,
        {"@slot.nc - 書き込み保護されています (a/b/突出し長.txt): No such file or directory"}},

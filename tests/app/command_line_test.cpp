@@ -13,6 +13,7 @@
 #include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/engine.h"
+#include "records/plugin.h"
 #include "records/reset.h"
 #include "records/run.h"
 #include "records/workfile.h"
@@ -26,6 +27,16 @@ struct Case {
 };
 
 const CommandLineRequestRecord& R = CommandLineRequest;
+
+// A folder with an NC file and a work file, the current folder while it lives.
+struct JobFolder {
+  TempDir dir;
+  ScopedCwd cwd{dir.path};
+  JobFolder() {
+    dir.write("part.nc", "%\nG00X0\n%\n");
+    dir.write("W.dmf", "x");
+  }
+};
 
 TEST(CommandLine, Table) {
   TempDir dir;
@@ -106,15 +117,6 @@ TEST(CommandLine, Table) {
          EXPECT_EQ(R.offset_kind, 23);
          EXPECT_FLOAT_EQ(DefineSettings.offset_value, -1.0f);
        }},
-      {"W.dmf part.nc -X4 -XR2", [] {
-         // No output: the rotation is dropped, and it still cancels the NC data and the run.
-         EXPECT_EQ(R.rotate_mode, 0);
-         EXPECT_EQ(R.nc_given, 0);
-         EXPECT_EQ(R.run_mode, kNoRunRequest);
-         EXPECT_EQ(R.work_file, "W.dmf");
-         EXPECT_EQ(R.pending, 1);
-         EXPECT_EQ(AppState.batch_mode, 1);
-       }},
       {"W.dmf -O out.stl,b", [] {
          EXPECT_EQ(R.output_type, 3);
          EXPECT_EQ(R.output_file, "out.stl");
@@ -134,9 +136,10 @@ TEST(CommandLine, Table) {
          EXPECT_EQ(R.output_file, "a b.STL");
        }},
       {"W.dmf -O \"a b.STL\",B", [] {
-         // Lower case only after a quote: ",B" is a further bare name.
+         // Lower case only after a quote: ",B" is refused, not read as a further bare name.
          EXPECT_EQ(R.output_file, "a b.STL");
-         EXPECT_EQ(NcSelection.path, ",B");
+         EXPECT_EQ(NcSelection.path, "");
+         EXPECT_EQ(R.pending, 0);
        }},
       {"W.dmf part.nc -O r", [] {
          EXPECT_EQ(R.output_type, 0);  // both a work and NC data without a run
@@ -151,12 +154,24 @@ TEST(CommandLine, Table) {
          EXPECT_EQ(R.work_given, 1);
          EXPECT_EQ(R.work_file, "");
        }},
-      {"-D(10,20 -X6", [] {
-         // A list without ")" ends at its word; missing values read 0.
+      {"-D( 10, 20 ,30,0,0, 0 ) -S (1, 2,3) part.nc -X6", [] {
+         // Blanks around the values of a list.
          EXPECT_EQ(WorkBox.xmax, 10.0);
          EXPECT_EQ(WorkBox.ymax, 20.0);
-         EXPECT_EQ(WorkBox.zmax, 0.0);
-         EXPECT_EQ(R.run_mode, kNoRunRequest);
+         EXPECT_EQ(WorkBox.zmax, 30.0);
+         EXPECT_EQ(ToolPosition[1], 2.0);
+         EXPECT_EQ(R.run_mode, kBatchRunRequest);
+         EXPECT_EQ(R.refused, "");
+       }},
+      {"part.nc - -X6", [] {
+         // A "-" alone is no option and leaves the next one be.
+         EXPECT_EQ(R.run_mode, kBatchRunRequest);
+         EXPECT_EQ(NcSelection.path, "part.nc");
+         EXPECT_EQ(R.refused, "");
+       }},
+      {"- part.nc -X6 -", [] {
+         EXPECT_EQ(NcSelection.path, "part.nc");
+         EXPECT_EQ(R.run_mode, kBatchRunRequest);
        }},
       {"-DX(10,20,30) v", [] {
          EXPECT_EQ(OpenDialogMode.rotary, 1);
@@ -209,7 +224,7 @@ TEST(CommandLine, Table) {
          EXPECT_EQ(R.placement_given, 1);
          EXPECT_EQ(R.font_height, 16);
        }},
-      {"-S(+1,,.5e1) -P(.25,) -G 3 -T t, -X6", [] {
+      {"part.nc -S(+1,,.5e1) -P(.25,) -G 3 -T t, -X6", [] {
          // Signs, points and exponents; a value left out reads 0.
          EXPECT_EQ(ToolPosition[0], 1.0);
          EXPECT_EQ(ToolPosition[1], 0.0);
@@ -310,10 +325,7 @@ TEST(CommandLine, Table) {
 // A value outside its range: the first one is kept as the option's text and the range,
 // its value is not stored, and nothing is pending. The pitches take 0 as "from the INI file".
 TEST(CommandLine, ValuesOutsideTheirRangesAreRefused) {
-  TempDir dir;
-  ScopedCwd cwd(dir.path);
-  dir.write("part.nc", "%\nG00X0\n%\n");
-  dir.write("W.dmf", "x");
+  JobFolder job;
   struct Refusal {
     const char* text;
     const char* refused;
@@ -410,10 +422,7 @@ TEST(CommandLine, ValuesOutsideTheirRangesAreRefused) {
 // pending. So are an edit without its kind (it would save the work unedited), a run or
 // simulator slot that does not exist, and an output name with no file name of its own.
 TEST(CommandLine, TextThatIsNoNumberAndFormsWithoutTheirKindAreRefused) {
-  TempDir dir;
-  ScopedCwd cwd(dir.path);
-  dir.write("part.nc", "%\nG00X0\n%\n");
-  dir.write("W.dmf", "x");
+  JobFolder job;
   const char* const kPoint = "the control point must lie from -99999.999 to 99999.999";
   const char* const kLength = "must lie from -99999.999 to 99999.999";
   struct Refusal {
@@ -468,6 +477,46 @@ TEST(CommandLine, TextThatIsNoNumberAndFormsWithoutTheirKindAreRefused) {
       {"W.dmf -O .", "-O .: the output file name has no file name"},
       {"W.dmf -O sub/..", "-O sub/..: the output file name has no file name"},
       {"part.nc -X6 -O a/b/.", "-O a/b/.: the output file name has no file name"},
+      // After a quoted name the binary and grid forms stand in lower case only.
+      {"W.dmf -O \"a b.stl\",B", "-O \"a b.stl\",B: after a quoted output name only ,b or ,b2 "
+       "(.STL) or ,z (.WRL) can follow, in lower case"},
+      {"W.dmf -O \"a b.dmf\",b", "-O \"a b.dmf\",b: after a quoted output name only ,b or ,b2 "
+       "(.STL) or ,z (.WRL) can follow, in lower case"},
+      // An option where a file name belongs is no file name; neither is the end of the text.
+      {"part.nc -X6 -O -V", "-O: the output file name is missing before -V"},
+      {"-I -X6 part.nc", "-I: the INI file name is missing before -X6"},
+      {"-IC  -X6 part.nc", "-IC: the colour file name is missing before -X6"},
+      {"-T -X6 part.nc", "-T: the tool table's file name is missing before -X6"},
+      {"-C -X6 part.nc", "-C: the controller file name is missing before -X6"},
+      {"part.nc -X6 -M", "-M: the machine file name is empty"},
+      {"-K -X6 part.nc", "-K: the basic model's file name is missing before -X6"},
+      {"-D -O out", "-D: the work file name is missing before -O"},
+      {"-DX(0,0,30) -O out", "-DX(0,0,30): the work file name is missing before -O"},
+      {"-DPX101 -O out", "-DPX101: the work file name is missing before -O"},
+      {"W.dmf -XAH -O out", "-XAH: the merge file name is missing before -O"},
+      {"W.dmf -O out -XAL", "-XAL: the merge file name is empty"},
+      {"W.dmf -O out -XAL \"\"", "-XAL \"\": the merge file name is empty"},
+      // Lists with another count of values, without "(" or without ")".
+      {"part.nc -S(0,0) -X6", "-S(0,0): the control point must be written (x,y,z)"},
+      {"part.nc -S() -X6", "-S(): the control point must be written (x,y,z)"},
+      {"part.nc -S(0,0,0,0) -X6", "-S(0,0,0,0): the control point must be written (x,y,z)"},
+      {"part.nc -S(0,0,0 -X6", "-S(0,0,0: the control point must be written (x,y,z)"},
+      {"part.nc -X6 -S(0,0,0", "-S(0,0,0: the control point must be written (x,y,z)"},
+      {"part.nc -S 1,2,3 -X6", "-S 1,2,3: the control point must be written (x,y,z)"},
+      {"part.nc -S -X6", "-S: the control point must be written (x,y,z)"},
+      {"part.nc -P(0.5) -X6", "-P(0.5): the pitches must be written (w,m)"},
+      {"part.nc -(0,0,100) -X6", "-(0,0,100): the window's placement must be written "
+       "-(x,y,wide,height)"},
+      {"part.nc -D(10,20 -X6",
+       "-D(10,20: the work box must be written (xmax,ymax,zmax,xmin,ymin,zmin)"},
+      {"-DZ(1,2) W.dmf -O out", "-DZ(1,2): the swing must be written (a,b,angle)"},
+      {"W.dmf -XMS(1,2) -O out", "-XMS(1,2): the shift must be written (x,y,z)"},
+      // Forms of -D and -X that do not exist.
+      {"-DPQ W.dmf -O out", "-DPQ: the flip must be PX or PY"},
+      {"-X -O out W.dmf", "-X: the request is missing"},
+      {"W.dmf -O out -X", "-X: the request is missing"},
+      {"-Xqvmod4 W.dmf -O out", "-Xqvmod4: the request must be a run 0 to 7, an edit O, A, M, R, "
+       "P or D, or a work modifier's name (qvmod, qvmod1 to qvmod3)"},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.text);
@@ -489,6 +538,174 @@ TEST(CommandLine, TextThatIsNoNumberAndFormsWithoutTheirKindAreRefused) {
   parse_command_line(join_command_line(5, argv));
   EXPECT_EQ(R.refused, "-O \"\": the output file name is empty");
   EXPECT_EQ(R.run_mode, kBatchRunRequest);
+}
+
+// Requests that the end rules would drop (an edit without its work or output, a run or a
+// report without NC data, an output after a selection only, or with both a work and NC
+// data and no run, or with neither) and requests that cannot be carried out together (a
+// run or a report beside an edit, two edits) are refused with the option that asked.
+TEST(CommandLine, RequestsThatWouldBeDroppedAreRefused) {
+  JobFolder job;
+  struct Refusal {
+    const char* text;
+    const char* refused;
+  };
+  const Refusal cases[] = {
+      {"W.dmf -XOZ1", "-XOZ1: a work edit needs an output file (-O)"},
+      {"W.dmf -XR1", "-XR1: a work edit needs an output file (-O)"},
+      {"W.dmf -XPP", "-XPP: a work edit needs an output file (-O)"},
+      {"W.dmf -XD0.1h -K W.dmf", "-XD0.1h: a work edit needs an output file (-O)"},
+      {"W.dmf part.nc -X4 -XR2", "-XR2: a work edit needs an output file (-O)"},
+      {"-XR1 -O out", "-XR1: a work edit needs a work file (a bare name or -D)"},
+      {"part.nc -XP3C -O out", "-XP3C: a work edit needs a work file (a bare name or -D)"},
+      {"W.dmf part.nc -X4 -XR2 -O out", "-X4: no run is carried out with a work edit (-XR2)"},
+      {"W.dmf -VA -XMS(1,2,3) -O out", "-VA: no report is made with a work edit (-XMS(1,2,3))"},
+      {"W.dmf -XR1 -XPP -O out", "-XPP: only one work edit can be carried out (-XR1 is asked "
+       "for too)"},
+      {"W.dmf -XR1 -XR2 -O out", "-XR2: only one work edit can be carried out (-XR1 is asked "
+       "for too)"},
+      {"-X6", "-X6: a run needs NC data"},
+      {"W.dmf -X0", "-X0: there are no NC data to select"},
+      {"W.dmf -X1 -O out", "-X1: there are no NC data to select"},
+      {"W.dmf -X 4s1 -O out", "-X 4s1: a run needs NC data"},
+      {"W.dmf -V6", "-V6: a report needs NC data"},
+      {"part.nc -X0 -O out", "-O out: -X0 runs nothing, so nothing is saved"},
+      {"part.nc -X1 -O out.stl", "-O out.stl: -X1 runs nothing, so nothing is saved"},
+      {"W.dmf part.nc -O out", "-O out: without a run the save takes a work file or NC data, not "
+       "both"},
+      {"-D(10,10,10,0,0,0) part.nc -O out", "-O out: without a run the save takes a work file or "
+       "NC data, not both"},
+      {"-O out", "-O out: there is no work to save (no work file, no NC data)"},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.text);
+    reset_all_records();
+    parse_command_line(c.text);
+    EXPECT_EQ(R.refused, c.refused);
+    EXPECT_EQ(R.pending, 0);
+  }
+  // The edit that is refused still cancels the NC data and the run, as it is dropped.
+  reset_all_records();
+  parse_command_line("W.dmf part.nc -X4 -XR2");
+  EXPECT_EQ(R.rotate_mode, 0);
+  EXPECT_EQ(R.nc_given, 0);
+  EXPECT_EQ(R.run_mode, kNoRunRequest);
+  // What the replay carries out as asked stays: an edit with NC data named beside it (which
+  // are ignored), a selection alone, a run, a conversion.
+  for (const char* text : {"W.dmf part.nc -XOZ1 -O out", "part.nc -X1", "part.nc -X0 -V",
+                           "W.dmf part.nc -X4 -O out", "W.dmf -O out", "part.nc -O out"}) {
+    SCOPED_TRACE(text);
+    reset_all_records();
+    parse_command_line(text);
+    EXPECT_EQ(R.refused, "");
+    EXPECT_EQ(R.pending, 1);
+  }
+}
+
+// The output's kind from the name's ending, without regard to case except for the letters
+// after a quoted name; an ending no save writes is refused.
+TEST(CommandLine, OutputKindsFollowTheirEndings) {
+  JobFolder job;
+  struct Kind {
+    const char* output;
+    int type;            // 0: refused
+    const char* file;
+  };
+  const Kind kinds[] = {
+      {"r", 1, "r.DMF"},
+      {"r.dmf", 1, "r.dmf"},
+      {"r.DmFz", 1, "r.DmFz"},
+      {"dir.v2/r", 1, "dir.v2/r.DMF"},
+      {".r", 1, ".r.DMF"},
+      {"o.stl", 2, "o.stl"},
+      {"o.stl,B", 3, "o.stl"},
+      {"o.STL,b2", 4, "o.STL"},
+      {"o.Stl,B2", 4, "o.Stl"},
+      {"o.wrl", 5, "o.wrl"},
+      {"o.WRL,Z", 6, "o.WRL"},
+      {"\"a b.stl\",b", 3, "a b.stl"},
+      {"\"a b.wrl\",z", 6, "a b.wrl"},
+      {"\"a b.wrl,Z\"", 6, "a b.wrl"},
+      {"o.xyz", 7, "o.xyz"},  // the saver plug-in's extension
+      {"o.XYZ", 7, "o.XYZ"},
+      {"o.abc", 0, ""},
+      {"o.wrl,q", 0, ""},
+      {"o.stl,z", 0, ""},
+      {"o.wrl,b", 0, ""},
+      {"o.dmf,b", 0, ""},
+      {"o,b2", 0, ""},
+      {"o,z", 0, ""},
+      {"o.", 0, ""},
+      {"\"a b.abc\"", 0, ""},
+  };
+  const std::string kinds_text =
+      ": the output must end with .DMF, .DMFZ, .STL, .STL,b, .STL,b2, .WRL, .WRL,z or a saver "
+      "plug-in's extension, or have no extension (.DMF is added)";
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.output);
+    reset_all_records();
+    SaverPluginTable.modules[0] = reinterpret_cast<void*>(1);
+    SaverPluginTable.extensions[0] = ".xyz";
+    parse_command_line(std::string("W.dmf -O ") + k.output);
+    if (k.type == 0) {
+      EXPECT_EQ(R.refused, std::string("-O ") + k.output + kinds_text);
+      EXPECT_EQ(R.pending, 0);
+      continue;
+    }
+    EXPECT_EQ(R.refused, "");
+    EXPECT_EQ(R.output_type, k.type);
+    EXPECT_EQ(R.output_file, k.file);
+    EXPECT_EQ(R.pending, 1);
+  }
+  reset_all_records();
+}
+
+// A bare name that cannot be opened takes the following words only while a file's name can
+// still begin with them: a command line of missing names costs two look-ups a word, where
+// joining every following word costs one a pair of words. A joined name is classified again
+// by its ending.
+TEST(CommandLine, BareWordsJoinOnlyWhileAFileNameCanBeginSo) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path);
+  dir.write("my part.nc", "%\n%\n");
+  std::filesystem::create_directories(dir.file("my dir"));
+  dir.write("my dir/part 1.nc", "%\n%\n");
+  dir.write("my work.dmf", "x");
+  struct Join {
+    const char* text;
+    std::function<void()> expect;
+  };
+  const Join joins[] = {
+      {"my part.nc -X6", [] { EXPECT_EQ(NcSelection.path, "my part.nc"); }},
+      {"my dir/part 1.nc -X6", [] { EXPECT_EQ(NcSelection.path, "my dir/part 1.nc"); }},
+      {"my work.dmf -O out.stl", [] {
+         EXPECT_EQ(R.work_file, "my work.dmf");
+         EXPECT_EQ(R.work_given, 1);
+         EXPECT_EQ(R.nc_given, 0);
+         EXPECT_EQ(R.output_type, 2);
+       }},
+      // "my " begins names, "my gone " none: "my" stays as written, "gone" is read after it.
+      {"my gone -X6", [] {
+         EXPECT_EQ(NcSelection.path, "gone");
+         EXPECT_EQ(R.nc_given, 1);
+       }},
+      {"\"my\" part.nc -X6", [] { EXPECT_EQ(NcSelection.path, "part.nc"); }},  // quoted: whole
+  };
+  for (const Join& j : joins) {
+    SCOPED_TRACE(j.text);
+    reset_all_records();
+    parse_command_line(j.text);
+    j.expect();
+    EXPECT_EQ(R.refused, "");
+  }
+  constexpr int kWords = 1600;
+  std::string text;
+  for (int w = 0; w < kWords; ++w) text += "gone" + std::to_string(w) + ".nc ";
+  reset_all_records();
+  parse_command_line(text + "-X6");
+  EXPECT_EQ(NcSelection.path, "gone1599.nc");  // a later one replaces an earlier one
+  EXPECT_EQ(R.run_mode, kBatchRunRequest);
+  EXPECT_LE(R.name_lookups, 2 * kWords);
 }
 
 // An output name that is a folder where the save would write it (the work folder of the INI

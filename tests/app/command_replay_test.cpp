@@ -30,6 +30,7 @@ unsigned destroy_on = 0;  // a command that itself sends WM_DESTROY
 bool run_starts = true;     // a run command takes the run request, as a started run does
 bool fitting_fails = false;  // the select command finds no grid for the fitting work
 bool report_fails = false;   // the report command cannot write the report
+bool closed_in_run = false;  // Exit or the window's close stops the run
 
 bool run_command(unsigned id) {
   for (unsigned run : {kCmdRealMachining, kCmdSkipMachining, kCmdResultMachining,
@@ -52,6 +53,7 @@ intptr_t recording_proc(void* window, unsigned message, uintptr_t wparam, intptr
     if (id == kCmdSelectNc && fitting_fails) NcRequestOutcome.fitting_work_failed = 1;
     if (id == kCmdVerifyReport && report_fails) NcRequestOutcome.report_failed = 1;
     if (run_command(id) && run_starts) CommandLineRequest.run_mode = kNoRunRequest;
+    if (run_command(id) && closed_in_run) RunControl.exit_requested = 1;
     if (id == kCmdLoadWork) WorkFileNames.test_opened = work_opened;
     if (id == kCmdSaveWork) WorkSave.result = save_ok ? 1 : 0;
     if (id == destroy_on) send_message(window, WM_DESTROY, 0, 0);
@@ -76,7 +78,7 @@ struct Case {
   unsigned destroy_on;
   std::vector<std::string> expect;
   int exit_code;
-  bool run_starts = true, fitting_fails = false, report_fails = false;
+  bool run_starts = true, fitting_fails = false, report_fails = false, closed_in_run = false;
 };
 
 TEST(CommandReplay, Table) {
@@ -135,6 +137,13 @@ TEST(CommandReplay, Table) {
        1, true, false, true},
       {"part.nc -V6", 0, 1, true, 0, {cmd(kCmdSelectNc), cmd(kCmdVerifyReport, 1), "destroy"}, 1,
        true, false, true},
+      // The report after a run that Exit or the window's close stopped is written but not
+      // opened (the window is going away); the save still follows.
+      {"part.nc -VA -X2", 0, 1, true, 0,
+       {cmd(kCmdSelectNc), cmd(kCmdRealMachining), cmd(kCmdVerifyReport)}, 0},
+      {"part.nc -VA -X2 -O r", 0, 1, true, 0,
+       {cmd(kCmdSelectNc), cmd(kCmdRealMachining), cmd(kCmdVerifyReport, 1), cmd(kCmdSaveWork, 1)},
+       0, true, false, false, true},
   };
   TempDir logs;
   for (const Case& c : cases) {
@@ -150,6 +159,7 @@ TEST(CommandReplay, Table) {
     run_starts = c.run_starts;
     fitting_fails = c.fitting_fails;
     report_fails = c.report_fails;
+    closed_in_run = c.closed_in_run;
     sent.clear();
     WindowSpec window_desc;
     window_desc.class_name = "ReplayTest";

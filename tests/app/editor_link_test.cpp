@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -26,6 +27,7 @@
 #include "records/plugin.h"
 #include "records/reset.h"
 #include "run/outbound.h"
+#include "support/stand_in_opener.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -357,6 +359,65 @@ TEST_F(EditorLinkTest, StartFailuresAndShellOpens) {
   ASSERT_EQ(SideEffects.spawns.size(), 1u);
   EXPECT_EQ(SideEffects.spawns[0].program, miw);
   EXPECT_EQ(SideEffects.spawns[0].args, std::vector<std::string>{"/a b/c d.ttl"});
+}
+
+// The desktop's opener that starts but ends with a status other than 0 (no program for the
+// file) is said by the same box as an opener that cannot be started, once it has ended: the
+// editor's start, the definition files' editors and a shown document alike, in both
+// languages. An opener that ends with 0 is said by nothing.
+TEST_F(EditorLinkTest, AnOpenerThatFailsIsSaidAsOneThatCannotStart) {
+  set_spawn_for_real(1);
+  ExecEditorSettings.program = "notepad";
+  auto open_all = [] {
+    open_in_editor(nullptr);
+    shell_open_with_args(nullptr, "notepad", "/a b/c.ttl");
+    show_document(nullptr, "/a b/report.txt", AppState.english_ui != 0);
+  };
+  for (const int english : {1, 0}) {
+    SCOPED_TRACE(english);
+    AppState.english_ui = english;
+    std::vector<BoxRecord> cannot_start;
+    {
+      TempDir empty;  // no opener on the path
+      const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+      ::setenv("PATH", empty.path.c_str(), 1);
+      SideEffects.boxes.clear();
+      open_all();
+      ::setenv("PATH", saved.c_str(), 1);
+      cannot_start = SideEffects.boxes;
+      ASSERT_EQ(cannot_start.size(), 3u);
+    }
+    for (const int status : {4, 0}) {
+      SCOPED_TRACE(status);
+      StandInOpener opener(status);
+      SideEffects.boxes.clear();
+      open_all();
+      EXPECT_TRUE(SideEffects.boxes.empty());  // not before the opener has ended
+      ASSERT_TRUE(settle_openers());
+      // Each file went to an opener of its own (which write in any order).
+      const std::string opened = opener.opened();
+      EXPECT_EQ(opened.size(), NcSelection.path.size() + 28) << opened;
+      for (const std::string& file : {NcSelection.path, std::string("/a b/c.ttl"),
+                                      std::string("/a b/report.txt")})
+        EXPECT_NE(opened.find(file + "\n"), std::string::npos) << opened;
+      if (status == 0) {
+        EXPECT_TRUE(SideEffects.boxes.empty());
+        continue;
+      }
+      // The openers may end in any order.
+      std::vector<BoxRecord> boxes = SideEffects.boxes;
+      const auto by_text = [](const BoxRecord& a, const BoxRecord& b) { return a.text < b.text; };
+      std::sort(boxes.begin(), boxes.end(), by_text);
+      std::sort(cannot_start.begin(), cannot_start.end(), by_text);
+      ASSERT_EQ(boxes.size(), 3u);
+      for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(boxes[i].caption, cannot_start[i].caption) << i;
+        EXPECT_EQ(boxes[i].text, cannot_start[i].text) << i;
+        EXPECT_EQ(boxes[i].type, cannot_start[i].type) << i;
+      }
+    }
+  }
+  set_spawn_for_real(0);
 }
 
 }  // namespace

@@ -183,8 +183,13 @@ TEST_F(MainWindowTest, MenuSelectStopsTheSpinAndCloseShutsDown) {
   send_message(main, WM_MENUSELECT, 0, 0);
   EXPECT_EQ(kill_timer(main, 2), 0);  // already gone
   EXPECT_EQ(MouseState.cursor_override, 0);
-  // The exit command destroys the window and posts the quit.
+  // The exit command destroys the window and posts the quit; on a display it saves the
+  // display settings.
+  static WindowBackend shown;
+  shown.name = "display";
+  set_window_backend(&shown);
   send_message(main, WM_COMMAND, MAKEWPARAM(kCmdExit, 0), 0);
+  set_window_backend(nullptr);
   EXPECT_EQ(is_window(main), 0);
   WindowMessage m;
   EXPECT_EQ(get_message(m), 0);

@@ -3,6 +3,7 @@
 // control point, the basis point note, the tool offsets and the work coordinates.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cfloat>
 #include <clocale>
 #include <filesystem>
@@ -241,6 +242,35 @@ TEST_F(SettingsDialogTest, DisplayAndOptionDialogsStoreOnOkOnly) {
   // No steps: Cancel, nothing stored.
   send(kCmdAutoResize);
   EXPECT_EQ(last_dialog(kDialogAutoResize).result, 0);
+}
+
+// The English hand-tool labels and the names of their range refusals say what each field
+// holds: the quantity of the INI key the Japanese label carries ("[WELDING(WIDTH)]" is a
+// width, so "Welding Width(&U):" and "Welding Width: ...").
+TEST_F(SettingsDialogTest, HandToolLabelsNameTheQuantityOfTheirKey) {
+  for (int i = 0; i < 8; ++i) {
+    AppState.english_ui = 0;
+    script_dialog(kDialogHandToolParams, {cancel()});
+    send(kCmdHandToolParams);
+    const std::string japanese =
+        last_dialog(kDialogHandToolParams).control(kHandToolLabelFirst + i).text;
+    const size_t open = japanese.find('('), close = japanese.find(")]");
+    ASSERT_TRUE(open != std::string::npos && close != std::string::npos) << japanese;
+    std::string quantity = japanese.substr(open + 1, close - open - 1);  // "WIDTH"
+    for (size_t k = 1; k < quantity.size(); ++k) quantity[k] = char(std::tolower(quantity[k]));
+
+    AppState.english_ui = 1;
+    SideEffects.boxes.clear();
+    script_dialog(kDialogHandToolParams, {type(kHandToolFieldFirst + i, "1e39"), ok(), cancel()});
+    send(kCmdHandToolParams);
+    const std::string english =
+        last_dialog(kDialogHandToolParams).control(kHandToolLabelFirst + i).text;
+    SCOPED_TRACE(japanese + " / " + english);
+    EXPECT_NE(english.find(" " + quantity + "("), std::string::npos);
+    ASSERT_EQ(SideEffects.boxes.size(), 1u);
+    const std::string name = english.substr(0, english.find('('));  // "Welding Width"
+    EXPECT_EQ(SideEffects.boxes[0].text.rfind(name + ": ", 0), 0u) << SideEffects.boxes[0].text;
+  }
 }
 
 // VIEW_P stored by 207 shows as the menu mark at the next refresh while the command-menu

@@ -47,7 +47,7 @@ TEST(StartUp, ReadsTheFirstNamedIni) {
 TEST(StartUp, NothingAskedForEndsWithOne) {
   TempDir dir;
   dir.write("SETUP.INI", "[OUTPUTdata]\nTarget_LOGdir=logs\n");
-  ProgramResult r = run_program(QUARVE_PROGRAM, {"-X3", "SETUP.INI"}, dir.path, 60);
+  ProgramResult r = run_program(QUARVE_PROGRAM, {"SETUP.INI"}, dir.path, 60);
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_NE(r.err.find("nothing to do"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(dir.file("logs/quarve.log")));

@@ -74,7 +74,7 @@ TEST(WorkEditReplay, CommandLineEditsSaveTheEditedWork) {
       {{"-D", "gone.dmf", "-XR1", "-O", "out.dmf"}, 1, {}, 0,
        "gone.dmf - 被切削材データが存在しません"},
       {{"-D", "plain.DMFZ", "-XR1", "-O", "out.dmf"}, 1, {}, 0,
-       "plain.DMFZ - Broken Data? (Warning)"},
+       "plain.DMFZ - Broken Data? (警告)"},
       {{"-D", "in.dmf", "-XAH", "m.dmf", "-O", "out.dmf"}, 0, h, 3},
       // Edits that edit nothing: a modifier no library was loaded under, a merge file that
       // is not there, a difference paint without a basic model.

@@ -176,7 +176,8 @@ TEST_F(CtlMemory, NumbersIgnoreADecimalCommaLocale) {
             "MEMORY G56= (-0.125000,0.000000,1.000000)\n");
 }
 
-// A failed write leaves the file as it was, removes ".new" and shows "Write protect".
+// A failed write leaves the file as it was, removes ".new" and shows "Write protect" with
+// the cause under it.
 TEST_F(CtlMemory, FailedWriteLeavesTheFile) {
   const std::string original = "MEMORY D01= 1\n";
   ASSERT_EQ(read_ctl(original), 1);
@@ -190,7 +191,7 @@ TEST_F(CtlMemory, FailedWriteLeavesTheFile) {
   EXPECT_FALSE(file_exists(dir.file("test.ctl.bak")));
   EXPECT_EQ(DefinitionFiles.ctl_time, time);
   ASSERT_EQ(SideEffects.boxes.size(), 1u);
-  EXPECT_EQ(SideEffects.boxes[0].text, "Write protect");
+  EXPECT_EQ(SideEffects.boxes[0].text, "Write protect\nInput/output error");
   EXPECT_EQ(SideEffects.boxes[0].caption, DefinitionFiles.ctl_path);
   for (const auto& e : std::filesystem::directory_iterator(dir.path))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
@@ -206,7 +207,7 @@ TEST_F(CtlMemory, FailedWriteLeavesTheFile) {
 
 // A controller file that is a link stays one and the file it names is rewritten, its
 // ".new" and ".bak" beside it with its mode; one the user may not write is left as it was
-// and the write refused with "Write protect".
+// and the write refused with "Write protect" and why.
 TEST_F(CtlMemory, WritesThroughALinkAndKeepsAFileTheUserMayNotWrite) {
   for (SaveTarget t : {SaveTarget::read_only, SaveTarget::link}) {
     SCOPED_TRACE(save_target_name(t));
@@ -226,7 +227,8 @@ TEST_F(CtlMemory, WritesThroughALinkAndKeepsAFileTheUserMayNotWrite) {
       EXPECT_EQ(result, 0);
       EXPECT_FALSE(std::filesystem::exists(folder.file("m.ctl.bak")));
       EXPECT_EQ(SideEffects.boxes.size(), 1u);
-      EXPECT_TRUE(!SideEffects.boxes.empty() && SideEffects.boxes[0].text == "Write protect");
+      EXPECT_TRUE(!SideEffects.boxes.empty() &&
+                  SideEffects.boxes[0].text == "Write protect\nPermission denied");
     } else {
       EXPECT_EQ(result, 1);
       EXPECT_EQ(written, "old\nMEMORY D01= 2.000000,0.000000\n");
@@ -235,6 +237,42 @@ TEST_F(CtlMemory, WritesThroughALinkAndKeepsAFileTheUserMayNotWrite) {
                 std::filesystem::perms(0640));
       EXPECT_FALSE(std::filesystem::exists(folder.file("m.ctl.bak")));
       EXPECT_TRUE(SideEffects.boxes.empty());
+    }
+  }
+}
+
+// A device or a pipe is never rewritten: not the controller file (at its name or behind
+// a link), nor its ".new" or ".bak"; the write is refused with "Write protect" and the
+// cause, the node and the file stay as they were.
+TEST_F(CtlMemory, NeverReplacesADeviceOrAPipe) {
+  for (NodeTarget t : node_targets()) {
+    for (const char* node : {"m.ctl", "m.ctl.new", "m.ctl.bak"}) {
+      SCOPED_TRACE(std::string(node) + " " + node_target_name(t));
+      TempDir folder;
+      reset_definition_records();
+      side_effects_reset();
+      SideEffects.boxes_to_stderr = false;
+      AppState.english_ui = t.link ? 0 : 1;  // both languages' texts
+      const bool controller = std::string(node) == "m.ctl";
+      if (!controller) folder.write("m.ctl", "MEMORY D01= 1\n");
+      prepare_node_target(folder, node, t);
+      // A pipe is never read: the write-back is the first to meet it.
+      DefinitionFiles.ctl_path = folder.file("m.ctl");
+      ToolOffsetMemory.d_geometry[1] = 2.0f;
+      EXPECT_EQ(write_tool_offset_memory(0), 0);
+      EXPECT_TRUE(check_node_target(folder, node, t));
+      if (!controller) {
+        EXPECT_EQ(folder.read("m.ctl"), "MEMORY D01= 1\n");
+      }
+      for (const char* left : {"m.ctl.new", "m.ctl.bak"})
+        if (std::string(left) != node) {
+          EXPECT_FALSE(std::filesystem::exists(folder.file(left))) << left;
+        }
+      ASSERT_EQ(SideEffects.boxes.size(), 1u);
+      EXPECT_EQ(SideEffects.boxes[0].text,
+                std::string(t.link ? "書き込み保護されています" : "Write protect") +
+                    "\nnot a regular file");
+      EXPECT_EQ(SideEffects.boxes[0].caption, folder.file("m.ctl"));
     }
   }
 }

@@ -13,6 +13,7 @@
 #include "platform/window.h"
 #include "records/workfile.h"
 #include "settings_fixture.h"
+#include "support/save_targets.h"
 
 namespace {
 
@@ -113,6 +114,24 @@ TEST_F(DisplaySettingsTest, FailedWriteLeavesTheIniByteIdentical) {
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path)) ++entries;
   EXPECT_EQ(entries, 1);  // no temporary copy left
+}
+
+// An INI that is a device or a pipe (at its name or behind a link) is neither read nor
+// replaced at exit: stderr says so with the cause, and the node stays.
+TEST_F(DisplaySettingsTest, AnIniThatIsADeviceOrAPipeIsLeftAsItIs) {
+  SaveSettings.display = 1;
+  for (NodeTarget t : node_targets()) {
+    SCOPED_TRACE(node_target_name(t));
+    TempDir folder;
+    prepare_node_target(folder, "quarve.ini", t);
+    AppPaths.ini_path = folder.file("quarve.ini");
+    testing::internal::CaptureStderr();
+    save_display_settings(nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "The settings could not be written to " + AppPaths.ini_path +
+                  ": not a regular file; it is left as it was.\n");
+    EXPECT_TRUE(check_node_target(folder, "quarve.ini", t));
+  }
 }
 
 TEST_F(DisplaySettingsTest, ColourFileIntoTheWorkingCopy) {

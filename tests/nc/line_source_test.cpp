@@ -263,8 +263,9 @@ TEST_F(LineSource, LookAheadPacingUnderPreRead) {
 }
 
 // A file that never breaks its line (/dev/zero, one endless run of bytes) ends on error 9
-// once kNcLineRunMax bytes have come without an LF or a CR; a line break anywhere before
-// starts the count again, so a CR-only file is read to its end.
+// once kNcLineRunMax bytes have come without an LF or a CR, with the number of that NC line
+// (not of the pieces read); a line break anywhere before starts the count again, so a
+// CR-only file is read to its end.
 TEST_F(LineSource, EndlessLineEndsOnTheAlarm) {
   const size_t max = size_t(kNcLineRunMax);
   const int pieces_to_max = int((max + kNcLineMax - 1) / kNcLineMax);  // 16449
@@ -275,13 +276,17 @@ TEST_F(LineSource, EndlessLineEndsOnTheAlarm) {
     std::string bytes;
     int deliveries;  // lines delivered before the call that delivers none
     int error;
-    int file_line;   // when that call returned
+    int file_line;   // when that call returned: the pieces read, or the endless line's
   } cases[] = {
-      // "%" and 16448 pieces; the piece with byte max + 1 of the run fails.
+      // "%" and 16448 pieces; the piece with byte max + 1 of the run fails, on NC line 2.
       {"endless NULs", "%\n" + std::string(max + 1000, '\0'), pieces_to_max, kAlarmEndlessLine,
-       1 + pieces_to_max},
+       2},
       {"endless run after a CR", "%\r" + std::string(max + 1, 'X'), pieces_to_max - 1,
-       kAlarmEndlessLine, pieces_to_max},
+       kAlarmEndlessLine, 2},
+      // A CR LF is one line end, and a line of two pieces one line.
+      {"endless run after long lines", "%\r\n" + std::string(300, 'A') + "\n" +
+                                           std::string(max + 1, 'X'),
+       pieces_to_max + 2, kAlarmEndlessLine, 3},
       {"max bytes, then a break", std::string(max, 'X') + "\nM30\n", pieces_to_max + 1, kNoAlarm,
        pieces_to_max + 1},
       {"CR-only line ends", cr_lines, int((cr_lines.size() + kNcLineMax - 1) / kNcLineMax),

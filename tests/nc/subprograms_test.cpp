@@ -4,6 +4,7 @@
 #include "records/app_command_line.h"
 #include "records/config_defs.h"
 #include "records/nc.h"
+#include "records/nc_codes.h"
 #include "records/run_reports.h"
 
 #include <dirent.h>
@@ -321,6 +322,50 @@ TEST_F(Subprograms, FourLevelsDeep) {
     parse("M99");
     EXPECT_EQ(SubprogramStack.depth, i);
   }
+}
+
+// A call that cannot be made is passed over without a word, and its block is not read on:
+// a fifth level by every call form, and in memory mode an O number the program does not
+// hold (as M98 P is without memory mode).
+TEST_F(Subprograms, AFifthLevelAndAMissingProgramArePassedOver) {
+  struct Case {
+    const char* name;
+    bool memory;
+    int depth;  // levels open before the call
+    const char* block;
+  } cases[] = {
+      {"M198 at depth 4", false, 4, "M198P1 S5"},
+      {"named at depth 4", false, 4, "M98<SUBA> S5"},
+      {"M98 at depth 4", true, 4, "M98P100 S5"},
+      {"M98 of a missing O number", true, 0, "M98 P77 S5"},
+      {"M98 of a missing O number, deep", true, 3, "M98 P1234 S5"},
+      {"M98 without memory mode", false, 0, "M98 P77 S5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_nc_records();
+    free_preloaded_nc();
+    SubprogramIndex.enabled = 0;
+    dir.write("O1", "X1\n");
+    dir.write("SUBA", "X1\n");
+    if (c.memory) preload("M30\nO100\nX1\nM99\n");
+    else select("prog.nc", "M30\n");
+    for (int i = 0; i < c.depth; ++i) parse(c.memory ? "M98P100" : "M198P1");
+    ASSERT_EQ(SubprogramStack.depth, c.depth);
+    parse(c.block);
+    EXPECT_EQ(NcStatus.error_code, kNoAlarm);
+    EXPECT_EQ(SubprogramStack.depth, c.depth);
+    EXPECT_EQ(NcBlockWords.s_word, 0);  // the call ends its block, made or not
+  }
+  // The OSP call in memory mode is passed over the same way.
+  reset_nc_records();
+  ControllerDef.controller_type = 1;
+  ControllerDef.dialect_osp = 1;
+  ControllerDef.dialect_standard = 0;
+  preload("M30\nO100\nRTS\n");
+  parse("CALL O77 S5");
+  EXPECT_EQ(NcStatus.error_code, kNoAlarm);
+  EXPECT_EQ(SubprogramStack.depth, 0);
 }
 
 TEST_F(Subprograms, PWordBeforeM98IsNoCall) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "support/save_targets.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -349,6 +350,59 @@ TEST(TempOutput, BothKindsOfTemporaryFileAreSyncedAndRenamed) {
   EXPECT_EQ(FileWriteSeam.file_syncs, 1);
   EXPECT_EQ(dir.read("log"), "line\n");
   files_reset_write_seam();
+}
+
+// A device or a pipe is never replaced, neither at the name nor behind a link of it: the
+// open, the named open, a whole-file write and a rename are refused with the cause "not a
+// regular file", and a commit refuses a target that became one after its open. A folder
+// is refused as before, as a folder.
+TEST(TempOutput, NeverReplacesADeviceOrAPipe) {
+  for (NodeTarget t : node_targets()) {
+    SCOPED_TRACE(node_target_name(t));
+    for (bool named : {false, true}) {
+      TempDir dir;
+      prepare_node_target(dir, "out", t);
+      files_force_named_temporaries(named);
+      TempOutput o;
+      EXPECT_EQ(temp_output_open(o, dir.file("out")), 0);
+      EXPECT_EQ(errno, kNotRegularFile);
+      EXPECT_EQ(last_file_error(), kNotRegularFile);
+      EXPECT_EQ(file_error_text(last_file_error()), "not a regular file");
+      EXPECT_EQ(temp_output_open_named(o, dir.file("out")), 0);
+      EXPECT_EQ(write_file_replacing(dir.file("out"), "abc", 3), 0);
+      EXPECT_EQ(last_file_error(), kNotRegularFile);
+      EXPECT_EQ(may_replace_file(dir.file("out")), 0);
+      dir.write("new", "abc");
+      EXPECT_EQ(rename_file(dir.file("new"), dir.file("out")), 0);
+      EXPECT_EQ(last_file_error(), kNotRegularFile);
+      std::filesystem::remove(dir.file("new"));
+      EXPECT_TRUE(check_node_target(dir, "out", t));
+      files_reset_write_seam();
+    }
+    // Opened while nothing was there; the node made before the commit.
+    for (bool named : {false, true}) {
+      TempDir dir;
+      files_force_named_temporaries(named);
+      TempOutput o;
+      ASSERT_EQ(temp_output_open(o, dir.file("out")), 1);
+      std::fputs("new", o.file);
+      prepare_node_target(dir, "out", t);
+      EXPECT_EQ(temp_output_commit(o), 0);
+      EXPECT_EQ(last_file_error(), kNotRegularFile);
+      EXPECT_TRUE(check_node_target(dir, "out", t));
+      files_reset_write_seam();
+    }
+  }
+  TempDir dir;
+  ASSERT_EQ(make_dir(dir.file("out")), 1);
+  TempOutput o;
+  EXPECT_EQ(temp_output_open(o, dir.file("out")), 0);
+  EXPECT_EQ(last_file_error(), EISDIR);
+  EXPECT_TRUE(dir_exists(dir.file("out")));
+  // A regular file, or none, stays replaceable.
+  dir.write("plain", "x");
+  EXPECT_EQ(replaceable_file_kind(dir.file("plain")), 1);
+  EXPECT_EQ(replaceable_file_kind(dir.file("none")), 1);
 }
 
 // Why an output failed, for the writers' messages: the errno of the failed step, in

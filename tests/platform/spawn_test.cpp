@@ -1,13 +1,20 @@
 // Program starts: recorded until starting for real is on; then the child keeps only
-// descriptors 0 to 2, reads /dev/null, gets the extra environment and SIGPIPE's default.
+// descriptors 0 to 2, reads /dev/null, gets the extra environment and SIGPIPE's default;
+// the desktop's opener is watched until it ends, and a failure it ends with is said.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 #include "platform/side_effects.h"
 #include "platform/spawn.h"
+#include "platform/window.h"
+#include "support/stand_in_opener.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -52,6 +59,57 @@ TEST(Spawn, RecordedUntilForRealThenACleanChild) {
   set_spawn_for_real(0);
   ::close(leak[0]);
   ::close(leak[1]);
+}
+
+// An opener started with a failure to report: nothing is said while it runs; an exit status
+// other than 0 is said once, from the window layer's dispatch after its end, as a start that
+// failed is said at once. Without a report to make the opener is only started.
+TEST(Spawn, TheOpenersEndIsWatched) {
+  side_effects_reset();
+  set_spawn_for_real(1);
+  const struct {
+    int status;
+    int said;
+  } cases[] = {{0, 0}, {4, 1}, {3, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    StandInOpener opener(c.status);
+    int said = 0;
+    EXPECT_EQ(open_document("/a b/c;d.txt", [&said] { ++said; }), 1);
+    EXPECT_EQ(said, 0);
+    EXPECT_EQ(watched_openers(), 1);
+    ASSERT_TRUE(settle_openers());
+    EXPECT_EQ(said, c.said);
+    EXPECT_EQ(opener.opened(), "/a b/c;d.txt\n");
+    // No report asked for: started, not watched.
+    EXPECT_EQ(open_document("/e.txt"), 1);
+    EXPECT_EQ(watched_openers(), 0);
+  }
+  {
+    TempDir empty;
+    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", empty.path.c_str(), 1);
+    int said = 0;
+    EXPECT_EQ(open_document("/e.txt", [&said] { ++said; }), 0);
+    ::setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(said, 1);
+    EXPECT_EQ(watched_openers(), 0);
+  }
+  // A reset between tests forgets an opener still watched.
+  {
+    StandInOpener opener(4);
+    int said = 0;
+    EXPECT_EQ(open_document("/f.txt", [&said] { ++said; }), 1);
+    side_effects_reset();
+    EXPECT_EQ(watched_openers(), 0);
+    EXPECT_TRUE(settle_openers());
+    EXPECT_EQ(said, 0);
+    // The stand-in stays until it has run.
+    for (int i = 0; i < 1000 && opener.opened().empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  set_spawn_for_real(0);
+  side_effects_reset();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,37 @@ TEST_F(WindowLayerTest, TimersFloorLatenessRearmAndKill) {
   EXPECT_EQ(kill_timer(main, 99), 0);
 }
 
+// A timer with its own procedure: its dispatch calls that procedure with the timer's window
+// and id, never the window's procedure; a thread timer (no window) fires the same way.
+TEST_F(WindowLayerTest, ATimerProcedureTakesTheDispatch) {
+  static std::vector<Seen> fired;
+  fired.clear();
+  const TimerProc proc = [](void* w, unsigned m, uintptr_t id, int64_t) {
+    fired.push_back({w, m, id, 0});
+  };
+  set_timer(main, 4, 50, proc);
+  const uintptr_t thread_timer = set_timer(nullptr, 0, 70, proc);
+  ASSERT_NE(thread_timer, 0u);
+  clock_advance_virtual(50);
+  EXPECT_EQ(drain(), std::vector<unsigned>{WM_TIMER});
+  clock_advance_virtual(20);
+  EXPECT_EQ(drain(), std::vector<unsigned>{WM_TIMER});
+  ASSERT_EQ(fired.size(), 2u);
+  EXPECT_EQ(fired[0].window, main);
+  EXPECT_EQ(fired[0].message, unsigned(WM_TIMER));
+  EXPECT_EQ(fired[0].wparam, 4u);
+  EXPECT_EQ(fired[1].window, nullptr);
+  EXPECT_EQ(fired[1].wparam, thread_timer);
+  EXPECT_TRUE(g_seen.empty());
+  // Set again without a procedure, the window's procedure has it.
+  set_timer(main, 4, 50);
+  kill_timer(nullptr, thread_timer);
+  clock_advance_virtual(50);
+  EXPECT_EQ(drain(), std::vector<unsigned>{WM_TIMER});
+  EXPECT_EQ(fired.size(), 2u);
+  EXPECT_EQ(messages_seen(), std::vector<unsigned>{WM_TIMER});
+}
+
 TEST_F(WindowLayerTest, AWaitJumpsToTheNextTimerAndIdleCloses) {
   set_timer(main, 1, 250);
   const int64_t t0 = clock_ms();
@@ -228,6 +260,52 @@ TEST_F(WindowLayerTest, KeyTableDownAndPressedSinceTheLastQuery) {
   m.message = WM_KEYUP;
   post_input_message(m);
   EXPECT_EQ(key_is_down(VK_CONTROL), 0);
+}
+
+// A request to close a window waits as a key press does, for work that takes no messages:
+// the user's close of the frame and the choice of the menu's close command count until
+// their message is taken; the program's own WM_CLOSE or Exit, another item and another
+// window's close do not.
+TEST_F(WindowLayerTest, ACloseRequestCountsUntilItsMessageIsTaken) {
+  set_menu(main, load_menu_template({{0, MF_POPUP, 0, "&File"},
+                                     {1, MF_STRING, 105, "E&xit"},
+                                     {1, MF_STRING, 100, "&Open"}}));
+  set_close_command(105);
+  WindowSpec other_desc;
+  other_desc.class_name = "OTHER";
+  other_desc.proc = recording_proc;
+  void* other = create_window(other_desc);
+  struct Case {
+    const char* what;
+    std::function<void()> ask;
+    int counts;
+  } cases[] = {
+      {"frame close", [&] { window_close_requested(main); }, 1},
+      {"close command chosen", [&] { choose_menu_item(main, 105); }, 1},
+      {"another item chosen", [&] { choose_menu_item(main, 100); }, 0},
+      {"the program's WM_CLOSE", [&] { post_message(main, WM_CLOSE, 0, 0); }, 0},
+      {"the program's Exit", [&] { post_message(main, WM_COMMAND, 105, 0); }, 0},
+      {"another window's close", [&] { window_close_requested(other); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.ask();
+    EXPECT_EQ(close_requested(main), c.counts);
+    WindowMessage m;
+    ASSERT_EQ(peek_message(m, nullptr, PM_NOREMOVE), 1);
+    EXPECT_EQ(close_requested(main), c.counts);  // a look leaves it waiting
+    ASSERT_EQ(peek_message(m, nullptr, PM_REMOVE), 1);
+    EXPECT_EQ(close_requested(main), 0);
+  }
+  // Two requests wait until both are taken, also by a box's loop that drops them as input
+  // to its disabled owner: nothing stale is left for a later run.
+  window_close_requested(main);
+  choose_menu_item(main, 105);
+  EXPECT_EQ(close_requested(main), 1);
+  SideEffects.box_open_ms = 10;
+  EXPECT_EQ(message_box("text", "caption", MB_OK), IDOK);
+  EXPECT_EQ(close_requested(main), 0);
+  EXPECT_EQ(is_window(main), 1);
 }
 
 TEST_F(WindowLayerTest, AcceleratorsTakeAltSlashAndAltQuestionMark) {

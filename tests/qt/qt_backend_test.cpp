@@ -24,6 +24,8 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QWheelEvent>
+#include <QWindow>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -735,7 +737,8 @@ intptr_t test_dialog_proc(void* d, unsigned msg, uintptr_t wp, intptr_t) {
   return 0;
 }
 
-TEST_F(QtBackend, TemplateDialogTakesInputWhileItsOwnerTakesNone) {
+// Template 900 of test_dialog_proc: an edit (100) and the default OK button.
+void register_test_dialog() {
   DialogTemplate t;
   t.id = 900;
   t.caption = "Test";
@@ -744,6 +747,10 @@ TEST_F(QtBackend, TemplateDialogTakesInputWhileItsOwnerTakesNone) {
   t.controls = {{CONTROL_EDIT, 100, "", 10, 10, 120, 14, 0},
                 {CONTROL_DEFBUTTON, IDOK, "OK", 10, 40, 50, 14, 0}};
   register_dialog_template(t);
+}
+
+TEST_F(QtBackend, TemplateDialogTakesInputWhileItsOwnerTakesNone) {
+  register_test_dialog();
   // The user types into the edit, then clicks OK or presses Enter in the edit.
   for (const bool enter : {false, true}) {
     QString shown;
@@ -949,6 +956,125 @@ TEST_F(QtBackend, JapaneseFileDialogAndDialogFramedBoxes) {
     EXPECT_FALSE(f.testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(f.testFlag(Qt::WindowTitleHint));
     EXPECT_EQ(f.testFlag(Qt::WindowCloseButtonHint), type == unsigned(MB_OK));
+  }
+}
+
+// A box and each common dialog, opened for the window, for a control of a dialog of it or
+// for no window at all, is a child of a window of ours and so transient for it: a window
+// manager iconifies it only together with the window it keeps from input. Its frame, as a
+// template dialog's, is a dialog's with the close button and neither a minimise nor a
+// maximise button.
+TEST_F(QtBackend, BoxesAndDialogsAreTransientDialogsOfTheirOwner) {
+  const auto expect_dialog_frame = [](Qt::WindowFlags flags) {
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+  };
+  register_test_dialog();
+  void* dialog = create_dialog(900, window, test_dialog_proc);  // not shown
+  ASSERT_NE(dialog, nullptr);
+  QWidget* dialog_top = native_of(dialog)->top.data();
+  {
+    SCOPED_TRACE("the template dialog");
+    expect_dialog_frame(dialog_top->windowFlags());
+  }
+  void* owner_now = nullptr;
+  const std::vector<std::function<void()>> openers{
+      [&] { message_box_owned(owner_now, "text", "caption", MB_OKCANCEL); },
+      [&] {
+        FileDialogRequest request;
+        file_dialog(owner_now, request);
+      },
+      [&] {
+        uint32_t colorref = 0, custom[16] = {};
+        choose_color(owner_now, colorref, custom);
+      },
+      [&] {
+        PrintSettings s;
+        print_dialog(owner_now, s);
+      }};
+  struct Owner {
+    const char* name;
+    void* owner;
+    QWidget* parent;
+  } owners[] = {{"the window", window, top},
+                {"a control of its dialog", get_dlg_item(dialog, 100), dialog_top},
+                {"none (the active window)", nullptr, top}};
+  for (const Owner& o : owners) {
+    for (size_t k = 0; k < openers.size(); ++k) {
+      SCOPED_TRACE(std::string(o.name) + ", kind " + std::to_string(k));
+      owner_now = o.owner;
+      QWidget* parent = nullptr;
+      QWindow* transient = nullptr;
+      Qt::WindowFlags flags;
+      QTimer finder;
+      finder.setInterval(20);
+      QObject::connect(&finder, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d != dialog_top) {
+            parent = d->parentWidget();
+            transient = d->windowHandle() ? d->windowHandle()->transientParent() : nullptr;
+            flags = d->windowFlags();
+            d->reject();
+          }
+      });
+      finder.start();
+      openers[k]();
+      finder.stop();
+      EXPECT_EQ(parent, o.parent);
+      ASSERT_NE(o.parent, nullptr);
+      EXPECT_EQ(transient, o.parent->windowHandle());
+      expect_dialog_frame(flags);
+    }
+  }
+  destroy_window(dialog);
+}
+
+// A window manager may iconify a box or a modal dialog on its own, leaving the window it
+// keeps from input blocked: such a one is shown again. Iconified together with that window
+// (the whole program iconified), it stays iconified with it.
+TEST_F(QtBackend, ABoxIconifiedAwayFromItsOwnerIsShownAgain) {
+  register_test_dialog();
+  const std::vector<std::pair<const char*, std::function<void()>>> openers{
+      {"box", [&] { message_box_owned(window, "text", "caption", MB_OK); }},
+      {"file dialog",
+       [&] {
+         FileDialogRequest request;
+         file_dialog(window, request);
+       }},
+      {"template dialog", [&] { dialog_box(900, window, test_dialog_proc); }}};
+  for (const auto& [kind, open] : openers) {
+    for (const bool with_owner : {false, true}) {
+      SCOPED_TRACE(std::string(kind) + (with_owner ? ", with its owner" : ", alone"));
+      QPointer<QDialog> shown;
+      int minimized_after = -1;
+      QTimer finder;
+      finder.setInterval(20);
+      QObject::connect(&finder, &QTimer::timeout, [&] {
+        if (!shown) {
+          for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) shown = d;
+          if (!shown) return;
+          if (with_owner) top->setWindowState(Qt::WindowMinimized);
+          shown->setWindowState(Qt::WindowMinimized);
+          return;
+        }
+        // One more turn after the iconify: its answer has been given by now.
+        minimized_after = shown->isMinimized() ? 1 : 0;
+        top->setWindowState(Qt::WindowNoState);
+        // A template dialog is ended through the layer, a box or common dialog by Qt.
+        if (const QVariant of = shown->property("quarve.window"); of.isValid())
+          end_dialog(reinterpret_cast<void*>(of.value<quintptr>()), IDCANCEL);
+        else
+          shown->reject();
+      });
+      finder.start();
+      open();
+      finder.stop();
+      EXPECT_EQ(minimized_after, with_owner ? 1 : 0);
+      EXPECT_FALSE(top->isMinimized());
+    }
   }
 }
 

@@ -19,6 +19,7 @@
 #include "platform/side_effects.h"
 #include "platform/window.h"
 #include "records/app.h"
+#include "records/app_command_line.h"
 #include "records/command_ids.h"
 #include "records/config_settings.h"
 #include "records/engine.h"

@@ -68,6 +68,17 @@ class PaintRegion : public QObject {
   }
 };
 
+// Whether a run was going when the widget was first hidden (-1: never hidden).
+class HideWatch : public QObject {
+ public:
+  int executing_at_hide = -1;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Hide && executing_at_hide < 0)
+      executing_at_hide = RunControl.executing;
+    return false;
+  }
+};
+
 class QtJobWindow : public qt_job::JobWindowTest {
  protected:
   // The work of the run fixtures instead of the fitted one: 30 x 20 x 10 at pitch 0.5.
@@ -95,14 +106,14 @@ class QtJobWindow : public qt_job::JobWindowTest {
   }
 
   // F5, and act() once while its run goes (at one of its polls, where the message pump then
-  // takes its turn); true when act ran.
-  bool during_f5(const std::function<void()>& act) {
+  // takes its turn unless pump_turn is false); true when act ran.
+  bool during_f5(const std::function<void()>& act, bool pump_turn = true) {
     bool acted = false;
     QTimer actor;
     actor.setInterval(0);
     QObject::connect(&actor, &QTimer::timeout, [&] {
       if (acted || RunControl.executing == 0 || RunState.run_mode == kRunIdle) return;
-      PumpState.last_tick = clock_ms() - 4000;
+      if (pump_turn) PumpState.last_tick = clock_ms() - 4000;
       act();
       acted = true;
     });
@@ -116,15 +127,36 @@ class QtJobWindow : public qt_job::JobWindowTest {
     QTest::keyRelease(view, key);
   }
 
-  // A long run of F5, and ask() while it goes: the run stops at once, the window stays until
-  // the run has ended, and then the main loop's close ends it and the program with the quit
-  // code 0.
-  void exit_during_run(const std::function<void()>& ask) {
+  // A program of 20000 cutting moves to and fro over its work, selected with the work fitted.
+  void select_zigzag() {
     std::string zigzag = "%\nT1 M06\nG00 X0. Y0. Z5.\nG01 Z-1. F1000\n";
     for (int i = 1; i <= 20000; ++i)
       zigzag += "X" + std::to_string(i % 2 ? 30 : 0) + ". Y" + std::to_string(i % 200 / 10) + ".\n";
     dir.write("zigzag.nc", zigzag + "G00 Z5.\nM30\n%\n");
     select("zigzag.nc");
+  }
+  // The main loop's work once a run has returned: the kept messages posted again, and every
+  // message dispatched until the quit, whose code is returned (-99 when none came).
+  int main_loop_until_quit() {
+    repost_deferred_messages();
+    WindowMessage m;
+    for (int i = 0; i < 10000; ++i) {
+      if (!peek_message(m, nullptr, PM_REMOVE)) {
+        QTest::qWait(1);
+        continue;
+      }
+      if (m.message == WM_QUIT) return int(intptr_t(m.wparam));
+      translate_message(m);
+      dispatch_message(m);
+    }
+    return -99;
+  }
+
+  // A long run of F5, and ask() while it goes: the run stops at once, the window stays until
+  // the run has ended, and then the main loop's close ends it and the program with the quit
+  // code 0.
+  void exit_during_run(const std::function<void()>& ask) {
+    select_zigzag();
     AppState.pump_enabled = 1;
     AppState.os_build = 19041;
     ASSERT_TRUE(during_f5(ask));
@@ -132,24 +164,16 @@ class QtJobWindow : public qt_job::JobWindowTest {
     EXPECT_EQ(RunState.resumable, 0);
     EXPECT_LT(NcSourceState.file_line, 20000);  // stopped, not run to its end
     ASSERT_TRUE(is_window(main));  // nothing of it went while the run could draw
-    repost_deferred_messages();
-    int quit = -99;
-    WindowMessage m;
-    for (int i = 0; i < 10000 && quit == -99; ++i) {
-      if (!peek_message(m, nullptr, PM_REMOVE)) {
-        QTest::qWait(1);
-        continue;
-      }
-      if (m.message == WM_QUIT) {
-        quit = int(intptr_t(m.wparam));
-      } else {
-        translate_message(m);
-        dispatch_message(m);
-      }
-    }
+    EXPECT_EQ(main_loop_until_quit(), 0);
     EXPECT_FALSE(is_window(main));
-    EXPECT_EQ(quit, 0);
     main = nullptr;
+  }
+
+  // The Qt action of NC Data, Exit in the window's menu bar.
+  QAction* exit_action() {
+    for (QAction* a : top->findChildren<QAction*>())
+      if (a->data().toUInt() == kCmdExit) return a;
+    return nullptr;
   }
 
 };
@@ -188,15 +212,81 @@ TEST_F(QtJobWindow, ClosingTheWindowDuringARunEndsTheRunThenTheProgram) {
   exit_during_run([this] { top->close(); });
 }
 
+// How a going run is asked to stop: a tap of Esc, the frame's close (Alt+F4, the window
+// manager's close), or NC Data, Exit chosen in the menu bar; the last two close the window.
+enum class StopAsk { escape_tap, frame_close, menu_exit };
+struct StopCase {
+  const char* name;
+  StopAsk ask;
+  bool closes;
+};
+
+class QtJobWindowStop : public QtJobWindow, public testing::WithParamInterface<StopCase> {};
+
+// The message pump never takes a turn here, so the run sees Exit and the close only as it
+// sees the escape key: at its next poll it stops, one sub-step and one line at most after
+// the request. The window is hidden then, while the run ends, and destroyed with the
+// request's own message once the run has returned. The required-length file the stopped
+// run wrote is kept, and opened only when the window stays.
+TEST_P(QtJobWindowStop, TheRunStopsAtItsNextPollWithoutThePump) {
+  const StopCase& c = GetParam();
+  select_zigzag();
+  CheckModes.edge_length = 1;  // the run writes the required lengths to "height.txt"
+  AppState.pump_enabled = 0;
+  ASSERT_NE(exit_action(), nullptr);
+  int executing_at_close = -1;
+  QObject watch;
+  QObject::connect(top, &QObject::destroyed, &watch,
+                   [&] { executing_at_close = RunControl.executing; });
+  HideWatch hidden;
+  top->installEventFilter(&hidden);
+  int64_t steps_at = -1;
+  int64_t line_at = -1;
+  ASSERT_TRUE(during_f5(
+      [&] {
+        steps_at = RunControl.sub_steps;
+        line_at = NcSourceState.file_line;
+        if (c.ask == StopAsk::escape_tap) tap(Qt::Key_Escape);
+        if (c.ask == StopAsk::frame_close) top->close();
+        if (c.ask == StopAsk::menu_exit) exit_action()->trigger();
+      },
+      false));
+  EXPECT_EQ(RunState.run_mode, kRunIdle);
+  EXPECT_EQ(RunState.resumable, 0);
+  EXPECT_LE(RunControl.sub_steps - steps_at, 1);
+  EXPECT_LE(NcSourceState.file_line - line_at, 1);
+
+  std::string lengths;
+  ASSERT_EQ(read_whole_file(dir.path + "height.txt", 1 << 20, lengths), 1);
+  EXPECT_EQ(lengths.rfind(dir.path + "zigzag.nc\n", 0), 0u) << lengths;
+  bool opened = false;
+  for (const SpawnRecord& s : SideEffects.spawns)
+    for (const std::string& arg : s.args)
+      opened = opened || arg.find("height.txt") != std::string::npos;
+  EXPECT_EQ(opened, !c.closes);
+
+  // The messages after the run's (the main loop's part) closed the window, or left it.
+  drain();
+  EXPECT_EQ(is_window(main), c.closes ? 0 : 1);
+  EXPECT_EQ(executing_at_close, c.closes ? 0 : -1);
+  EXPECT_EQ(hidden.executing_at_hide, c.closes ? 1 : -1);
+  if (c.closes) main = nullptr;
+  else top->removeEventFilter(&hidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, QtJobWindowStop,
+                         testing::Values(StopCase{"EscapeTap", StopAsk::escape_tap, false},
+                                         StopCase{"FrameClose", StopAsk::frame_close, true},
+                                         StopCase{"MenuExit", StopAsk::menu_exit, true}),
+                         [](const testing::TestParamInfo<StopCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // The path display of F6 reaches the screen while the run draws it: every pixel of the view
 // it had changed at one of the run's polls is painted on the widget by the next one, with
 // no repaint of the window.
 TEST_F(QtJobWindow, TheToolTipPathIsShownAsItIsDrawn) {
-  std::string zigzag = "%\nT1 M06\nG00 X0. Y0. Z5.\nG01 Z-1. F1000\n";
-  for (int i = 1; i <= 20000; ++i)
-    zigzag += "X" + std::to_string(i % 2 ? 30 : 0) + ". Y" + std::to_string(i % 200 / 10) + ".\n";
-  dir.write("zigzag.nc", zigzag + "G00 Z5.\nM30\n%\n");
-  select("zigzag.nc");
+  select_zigzag();
   DefineSettings.tool_display = 0;  // the path alone
   set_foreground_window(main);  // as the run makes it: no repaint for the activation
   QTest::qWait(30);

@@ -143,6 +143,36 @@ TEST_F(FinishRunTest, EscapeStopAndCleanEnd) {
   EXPECT_EQ(RunState.end_reason, end_reason_of_alarm(kAlarmNoStartCode));
 }
 
+// A run that ends before its start-of-record line is an error 3, unless an alarm met
+// before it (a line that never ends, the NC file gone) keeps its own code and message.
+TEST_F(FinishRunTest, AnAlarmBeforeTheStartCodeKeepsItsCode) {
+  ControllerDef.eor_char = '%';
+  struct Case {
+    int error;
+    int reason;
+    const char* caption;
+  } cases[] = {
+      {kNoAlarm, end_reason_of_alarm(kAlarmNoStartCode), "Start Code(%) is not Fonud !"},
+      {kAlarmEndlessLine, end_reason_of_alarm(kAlarmEndlessLine),
+       "NC Line Error - No line end in 4MB."},
+      {kAlarmNcFileMissing, end_reason_of_alarm(kAlarmNcFileMissing),
+       "The NC data does not exist."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    side_effects_reset();
+    SideEffects.boxes_to_stderr = false;
+    NcStatus.record_start = 0;
+    NcStatus.error_code = c.error;
+    RunState.run_mode = kRunToolTipPath;
+    RunState.step_state = 1;
+    finish_run();
+    EXPECT_EQ(RunState.end_reason, c.reason);
+    ASSERT_EQ(SideEffects.boxes.size(), 1u);
+    EXPECT_EQ(SideEffects.boxes[0].caption, c.caption);
+  }
+}
+
 TEST_F(FinishRunTest, Sounds) {
   DefineSettings.sound = 1;
   for (int reason_case = 0; reason_case < 4; ++reason_case) {
@@ -250,6 +280,8 @@ TEST_F(FinishRunTest, ExitCodeOfAnUnattendedRun) {
 TEST_F(FinishRunTest, ResultFilesClosedAndShown) {
   // Required-length file: closed, shown unless asked otherwise.
   CheckModes.arbor = 1;
+  OutputDataSettings.length_folder = dir->path;
+  OutputDataSettings.length_naming = 1;  // "length.txt"
   RequiredLengthFile.path = dir->file("length.txt");
   struct Case {
     int logging, no_open_results, mode;
@@ -261,8 +293,9 @@ TEST_F(FinishRunTest, ResultFilesClosedAndShown) {
                {0, 0, kRunToolTipPath, false}};
   for (const Case& c : cases) {
     side_effects_reset();
-    RequiredLengthFile.file = std::fopen(RequiredLengthFile.path.c_str(), "w");
     RunState.logging_run = c.logging;
+    open_required_length_file();
+    ASSERT_NE(RequiredLengthFile.file, nullptr);
     CommandLineRequest.no_open_results = c.no_open_results;
     RunState.run_mode = c.mode;
     RunState.step_state = 1;

@@ -60,9 +60,15 @@ struct Case {
   float surface;  // the height of every node before the run
   const char* program;
   // The classic runs pass over most sub-steps: the air steps of a line or arc (every
-  // classic run), the settled stretch of a plunge (not the real run, which shows every cut).
-  enum { kNone, kAir, kPlunge } passes;
+  // classic run), the settled stretch of a plunge or of a move nearly along the tool axis
+  // going down (not the real run, which shows every cut).
+  // kSettled: a stretch of a move nearly along the tool axis, passed over in the result
+  // runs (the skip run takes only stretches of 16384 sub-steps or more).
+  enum { kNone, kAir, kPlunge, kSettled } passes;
   bool sound = false;  // "SOUND" on: the sounds of the real and the skip run compared too
+  // One node raised to `spike` (the work's top with it) at column spike_col, row spike_row.
+  int spike_col = -1, spike_row = 0;
+  float spike = 0.0f;
 };
 
 struct LongMoveTest : TurnTest {
@@ -86,6 +92,7 @@ struct LongMoveTest : TurnTest {
     ToolTable.tools[8].corner_offset = 1.0f;
     ToolTable.tools[8].corner_height = 0.5f;
     add_tool(9, kScribingTool, 2.0);
+    add_tool(6, 2, 6.0);  // flat D6
   }
 
   // slices above 1: the classic result run cuts the sub-steps in stretches over that many
@@ -98,6 +105,10 @@ struct LongMoveTest : TurnTest {
     EXPECT_EQ(alloc_worker_arrays(), 1);
     make_turn_work();
     for (int i = 0; i < kNx * kNy; ++i) WorkModel.heights[i] = c.surface;
+    if (c.spike_col >= 0) {
+      WorkModel.heights[c.spike_row * kNx + c.spike_col] = c.spike;
+      WorkModel.top_z = std::max(WorkModel.top_z, double(c.spike));
+    }
     CheckModes.rapid = c.checks.rapid;
     CheckModes.arbor = c.checks.arbor;
     CheckModes.edge_length = c.checks.edge;
@@ -198,6 +209,10 @@ void expect_same(const Outcome& passed, const Outcome& full) {
 
 // Plain checks: rapid feed, holder and shank, edge length checked (stopping).
 constexpr Checks kStops{1, 3, 2, 0, 0};
+// Rapid feed and holder, the edge length not checked.
+constexpr Checks kNoEdge{1, 3, 0, 0, 0};
+// Rapid feed only.
+constexpr Checks kRapidOnly{1, 0, 0, 0, 0};
 // Every check pausing ("INTERFERENCE" STOP and the others at STOP).
 constexpr Checks kPauses{2, 4, 3, 3, 1};
 
@@ -294,6 +309,83 @@ TEST_F(LongMoveTest, PassingOverSubStepsLeavesWhatCuttingEachOneLeaves) {
       {"scribing line after a cut", 1, kStops, 1.0, {20.3, 15.2, 5.0}, 0.0f,
        "%\nG01 Z-1. F100\nX25.\nT9 M06\nG01 X99990.\nM30\n%\n",
        Case::kAir, true},
+      // One node 3000 above the rest (at 35, 25): only the moves near it reach the work
+      // above its surface; the rest of each move down from its top, or back up, is air.
+      {"rapids down from a tall node's top and back", 1, kStops, 0.05, {20.3, 15.2, 3000.0},
+       0.0f, "%\nG00 Z5.\nG01 Z-1. F100\nX25.\nG00 Z3000.\nM30\n%\n", Case::kAir, false,
+       35, 25, 3000.0f},
+      {"line through a tall node", 1, kRapidOnly, 0.001, {5.3, 25.2, 2000.0}, 0.0f,
+       "%\nG01 X40.3 F100\nM30\n%\n", Case::kAir, false, 35, 25, 3000.0f},
+      {"circle round a tall node", 1, kRapidOnly, 0.001, {20.3, 25.2, 2000.0}, 0.0f,
+       "%\nG02 X20.3 Y25.2 I14.7 J0. F100\nM30\n%\n", Case::kAir, false, 35, 25, 3000.0f},
+      {"rapid into a tall node, interference pausing", 1, kPauses, 0.001, {5.3, 25.2, 2000.0},
+       0.0f, "%\nG00 X40.3\nG00 Z3000.\nM30\n%\n", Case::kAir, false, 35, 25, 3000.0f},
+      // The holder (D16 from 40 above the tip) reaches over the tall node 6.8 beside the
+      // line, the tool itself does not.
+      {"line past a tall node under the holder", 3, {1, 2, 0, 0, 0}, 0.0005,
+       {5.3, 18.2, 2955.0}, 0.0f, "%\nG01 X40.3 F100\nM30\n%\n", Case::kAir, false, 35, 25,
+       3000.0f},
+      // A helix about the tall node cuts it at every sub-step.
+      {"helix down onto a tall node", 1, kRapidOnly, 0.01, {34.3, 25.0, 2500.0}, 0.0f,
+       "%\nG03 X34.3 Y25. Z1500. I.7 J0. F100\nM30\n%\n", Case::kSettled, false, 35, 25,
+       3000.0f},
+      {"ball helix down onto a tall node", 2, kRapidOnly, 0.01, {34.3, 25.0, 2500.0}, 0.0f,
+       "%\nG03 X34.3 Y25. Z1500. I.7 J0. F100\nM30\n%\n", Case::kSettled, false, 35, 25,
+       3000.0f},
+      // Lines and helices nearly along the tool axis, down through the work to far below
+      // its bottom: nodes come in under the tool's edge now and then, and between those
+      // sub-steps the cut at the end of a stretch stands for each of them. With the edge
+      // length checked the first node that comes in deep down stops the run.
+      {"nearly vertical line down, edge stopping", 1, kStops, 0.5, {20.3, 15.2, 5.0}, 0.0f,
+       "%\nG01 Z-49990. X20.8 F100\nM30\n%\n", Case::kSettled},
+      {"nearly vertical line down", 1, kNoEdge, 0.5, {20.3, 15.2, 5.0}, 0.0f,
+       "%\nG01 Z-49990. X20.8 F100\nM30\n%\n", Case::kSettled},
+      {"nearly vertical ball line down", 2, kNoEdge, 0.5, {20.3, 15.4, 5.0}, 0.0f,
+       "%\nG01 Z-49990. X21.3 Y15.1 F100\nM30\n%\n", Case::kSettled},
+      {"nearly vertical helix down, edge stopping", 1, kStops, 0.5, {20.3, 15.2, 5.0}, 0.0f,
+       "%\nG02 X20.3 Y16.2 R.5 Z-49990. F100\nM30\n%\n", Case::kSettled},
+      {"nearly vertical helix down", 1, kNoEdge, 0.5, {20.3, 15.2, 5.0}, 0.0f,
+       "%\nG02 X20.3 Y16.2 R.5 Z-49990. F100\nM30\n%\n", Case::kSettled},
+      {"nearly vertical ball helix down", 2, kNoEdge, 0.5, {20.3, 15.4, 5.0}, 0.0f,
+       "%\nG03 X20.3 Y15.4 I.8 J0. Z-49990. F100\nM30\n%\n", Case::kSettled},
+      {"nearly vertical line down, holder checked", 3, {1, 2, 2, 0, 0}, 0.5, {20.3, 15.2, 5.0},
+       0.0f, "%\nG01 Z-49990. X20.8 F100\nM30\n%\n", Case::kNone},
+      // At a depth where single precision steps by 64 the last cuts of a stretch decide the
+      // cut-direction bits.
+      {"nearly vertical ball line at single-precision depth", 2, kNoEdge, 16.0,
+       {20.3, 15.4, -999999950.0}, -1.0e9f, "%\nG01 Z-1001599950. X20.9 F100\nM30\n%\n",
+       Case::kSettled},
+      {"nearly vertical helix at single-precision depth", 1, kNoEdge, 16.0,
+       {20.3, 15.4, -999999950.0}, -1.0e9f,
+       "%\nG02 X20.3 Y16.4 R.5 Z-1001599950. F100\nM30\n%\n", Case::kSettled},
+      // From a node, along a diagonal: the node stays on the move's line, where the side a
+      // cut gives its cell (up- or down-cut) is a matter of the positions' rounding.
+      {"nearly vertical diagonal line from a node", 1, kNoEdge, 0.5, {20.0, 15.0, 5.0}, 0.0f,
+       "%\nG01 Z-49990. X20.5 Y15.5 F100\nM30\n%\n", Case::kSettled},
+      {"nearly vertical diagonal line from a node at single-precision depth", 1, kNoEdge, 16.0,
+       {20.0, 15.0, -999999950.0}, -1.0e9f, "%\nG01 Z-1001599950. X20.5 Y15.5 F100\nM30\n%\n",
+       Case::kSettled},
+      {"nearly vertical ball diagonal line from a node", 2, kNoEdge, 0.5, {20.0, 15.0, 5.0},
+       0.0f, "%\nG01 Z-49990. X20.5 Y15.5 F100\nM30\n%\n", Case::kSettled},
+      {"nearly vertical ball diagonal line from a node at single-precision depth", 2, kNoEdge,
+       16.0, {20.0, 15.0, -999999950.0}, -1.0e9f,
+       "%\nG01 Z-1001599950. X20.5 Y15.5 F100\nM30\n%\n", Case::kSettled},
+      // Under a rotation, and with the coordinates shifted by G92 (a work offset).
+      {"nearly vertical line under a rotation", 1, kNoEdge, 0.5, {20.3, 15.2, 5.0}, 0.0f,
+       "%\nG68 X20. Y15. R30.\nG01 Z-49990. X20.8 F100\nG69\nM30\n%\n", Case::kSettled},
+      {"nearly vertical helix under G92", 2, kNoEdge, 0.5, {20.3, 15.4, 5.0}, 0.0f,
+       "%\nG92 X0. Y0. Z0.\nG02 X0. Y1. R.5 Z-49995. F100\nM30\n%\n", Case::kSettled},
+      // Up again, from far below: none of the sub-steps between nodes coming in cuts.
+      {"nearly vertical line down and up", 1, kStops, 0.5, {20.3, 15.2, 5.0}, 0.0f,
+       "%\nG01 Z-49990. F100\nG01 Z5. X21.3\nM30\n%\n", Case::kPlunge},
+      {"nearly vertical helix up", 1, kStops, 0.5, {20.3, 15.2, 5.0}, 0.0f,
+       "%\nG01 Z-49990. F100\nG02 X20.3 Y16.2 R.5 Z5.\nM30\n%\n", Case::kPlunge},
+      // Up from deep inside the work, the sounds of the real and the skip run compared.
+      {"nearly vertical line up from below, sounds", 1, kNoEdge, 0.5, {20.3, 15.2, -49990.0},
+       0.0f, "%\nG01 Z5. X20.8 F100\nG00 X30.\nM30\n%\n", Case::kAir, true},
+      // Every cut alarms at rapid feed: each sub-step is its own.
+      {"nearly vertical rapid, interference pausing", 1, kPauses, 0.5, {20.3, 15.2, 5.0}, 0.0f,
+       "%\nG00 Z-4990. X20.8\nM30\n%\n", Case::kNone},
   };
   for (const Case& c : cases) {
     for (const auto& r : kRuns) {
@@ -307,8 +399,11 @@ TEST_F(LongMoveTest, PassingOverSubStepsLeavesWhatCuttingEachOneLeaves) {
       // The fast run cuts a plunge in one sub-step and a level move whole.
       if (r.command != kCmdFastResultMachining) {
         const bool passes =
-            c.passes == Case::kAir || (c.passes == Case::kPlunge && r.command != kCmdRealMachining);
-        EXPECT_EQ(passed.passed > 1000, passes) << passed.passed;
+            c.passes == Case::kAir || (c.passes == Case::kPlunge && r.command != kCmdRealMachining) ||
+            (c.passes == Case::kSettled && r.command == kCmdResultMachining);
+        if (c.passes != Case::kSettled || r.command != kCmdSkipMachining) {
+          EXPECT_EQ(passed.passed > 1000, passes) << passed.passed;
+        }
       }
       expect_same(passed, full);
     }
@@ -350,6 +445,41 @@ TEST_F(LongMoveTest, MovesOfIntMaxSubStepsEndWithTheirSubStepsCounted) {
       {{"line of 10^20 after a plunge", 1, kStops, 1.0, {20.3, 15.2, 5.0}, 0.0f,
         "%\nG01 Z-1. F100\nG01 Y100000000000000000000.\nG00 Z5.\nM30\n%\n", Case::kAir},
        INT_MAX, 0},
+      // A flat D6 from X10 Y10 Z5 nearly along the tool axis to Z -2 10^9 (the edge length
+      // not checked: the helix's edge would meet the work's surface some 2 10^8 down).
+      {{"nearly vertical line of 2 10^9", 6, {1, 3, 0, 0, 0}, 0.5, {10.0, 10.0, 5.0}, 0.0f,
+        "%\nG01 Z-2000000000. X10.001 F1000\nM30\n%\n", Case::kPlunge},
+       INT_MAX, 0},
+      {{"nearly vertical helix of 2 10^9", 6, {1, 3, 0, 0, 0}, 0.5, {10.0, 10.0, 5.0}, 0.0f,
+        "%\nG02 X10. Y11. R.5 Z-2000000000. F1000\nM30\n%\n", Case::kPlunge},
+       INT_MAX, 0},
+      {{"nearly vertical diagonal line of 2 10^9", 6, {1, 3, 0, 0, 0}, 0.5, {10.0, 10.0, 5.0},
+        0.0f, "%\nG01 Z-2000000000. X10.001 Y10.001 F1000\nM30\n%\n", Case::kPlunge},
+       INT_MAX, 0},
+      {{"nearly vertical ball diagonal line of 2 10^9", 2, {1, 3, 0, 0, 0}, 0.5,
+        {10.0, 10.0, 5.0}, 0.0f, "%\nG01 Z-2000000000. X10.001 Y10.001 F1000\nM30\n%\n",
+        Case::kPlunge},
+       INT_MAX, 0},
+      // From X20 Y15 the X and Y steps round apart: the side of the node on the move's
+      // line is a matter of rounding.
+      {{"nearly vertical ball diagonal line of 2 10^9 from a node", 2, {1, 3, 0, 0, 0}, 0.5,
+        {20.0, 15.0, 5.0}, 0.0f, "%\nG01 Z-2000000000. X20.001 Y15.001 F1000\nM30\n%\n",
+        Case::kPlunge},
+       INT_MAX, 0},
+      {{"nearly vertical diagonal line of 2 10^9 from a node", 6, {1, 3, 0, 0, 0}, 0.5,
+        {20.0, 15.0, 5.0}, 0.0f, "%\nG01 Z-2000000000. X20.001 Y15.001 F1000\nM30\n%\n",
+        Case::kPlunge},
+       INT_MAX, 0},
+      {{"nearly vertical line of 2 10^9 under a rotation", 6, {1, 3, 0, 0, 0}, 0.5,
+        {10.0, 10.0, 5.0}, 0.0f,
+        "%\nG68 X10. Y10. R30.\nG01 Z-2000000000. X10.001 F1000\nG69\nM30\n%\n",
+        Case::kPlunge},
+       INT_MAX, 0},
+      // 10^8 sub-steps down from the top of one node at 99999 (the highest a work file may
+      // hold), far from it.
+      {{"rapid down from a tall node's top", 1, kStops, 0.001, {20.3, 15.2, 99999.0}, 0.0f,
+        "%\nG00 Z5.\nG01 Z-1. F100\nM30\n%\n", Case::kAir, false, 35, 25, 99999.0f},
+       99994000, 0},
       // Single precision steps by 64 at this depth: every 64th sub-step cuts, each of them
       // alarming, and the run parks after the move.
       {{"rapid plunge of 7.8 10^8, interference pausing", 1, kPauses, 1.0, {20.3, 15.2, 5.0},

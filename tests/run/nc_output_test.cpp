@@ -13,6 +13,7 @@
 #include "records/run.h"
 #include "records/run_reports.h"
 #include "run/run_interfaces.h"
+#include "support/save_targets.h"
 
 namespace {
 
@@ -314,6 +315,28 @@ TEST_F(NcOutputTest, AFileThatCannotBeWrittenIsOffAndLeavesTheOldOne) {
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir->path)) files += e.is_regular_file();
   EXPECT_EQ(files, 1);  // OPTNC.NC alone
+}
+
+// A device or a pipe at the output's name (or behind a link there) is no file to replace:
+// the output is off with "Write protect" and the cause, the node stays.
+TEST_F(NcOutputTest, ADeviceOrAPipeIsNeverReplaced) {
+  AppState.english_ui = 1;
+  for (NodeTarget t : node_targets()) {
+    SCOPED_TRACE(node_target_name(t));
+    TempDir folder;
+    prepare_node_target(folder, "OPTNC.NC", t);
+    OptimizeSettings.opt_nc_folder = folder.path;
+    side_effects_reset();
+    SideEffects.boxes_to_stderr = false;
+    open_nc_outputs();
+    EXPECT_EQ(NcOutputState.opt_nc_file, nullptr);
+    ASSERT_EQ(SideEffects.boxes.size(), 1u);
+    EXPECT_EQ(SideEffects.boxes[0].text, "Write protect\nnot a regular file");
+    g92(0, 0, 0);
+    close_nc_outputs();
+    EXPECT_TRUE(NcOutputState.opt_nc_path.empty());
+    EXPECT_TRUE(check_node_target(folder, "OPTNC.NC", t));
+  }
 }
 
 }  // namespace

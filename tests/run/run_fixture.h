@@ -32,6 +32,7 @@ inline void close_if_open(std::FILE*& f) {
 inline void reset_run_records() {
   close_if_open(NcSourceState.nc_file);
   close_if_open(RequiredLengthFile.file);
+  if (!RequiredLengthFile.temp_path.empty()) std::remove(RequiredLengthFile.temp_path.c_str());
   close_if_open(LimitReport.file);
   close_if_open(InterferenceLog.alarm_file);
   if (InterferenceLog.file) {

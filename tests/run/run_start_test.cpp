@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "run/run_fixture.h"
 
 #include "app/log_file.h"
@@ -14,6 +16,7 @@
 #include "records/run.h"
 #include "records/run_reports.h"
 #include "run/run_machining.h"
+#include "support/save_targets.h"
 
 namespace {
 
@@ -164,6 +167,71 @@ TEST_F(RunStartTest, RequiredLengthFileOfARun) {
   std::remove(path.c_str());
   EXPECT_EQ(run_machining(nullptr, kCmdToolTipPath), 0);
   EXPECT_FALSE(file_exists(path));
+}
+
+// The required-length file is written beside its name and renamed over it when the run
+// closes it: a write that fails leaves the old file (or none), is noted as a file of the
+// run not written and is not shown; the old file goes only for a whole new one.
+TEST_F(RunStartTest, RequiredLengthFileReplacesTheOldOneOnlyWhenWritten) {
+  select_nc("part.nc", "%\nG01X1.\n%\n");
+  CheckModes.edge_length = 1;
+  OutputDataSettings.length_folder = dir->path;
+  const std::string path = dir->file("height.txt");
+  const std::string written = NcSelection.path + "\nT01:No Tool:Height=   1.000\n";
+  struct Case {
+    const char* name;
+    const char* old;  // the file before the run; null none
+    int append;
+    bool fails;
+    const char* left;  // the file after it; null none
+  } cases[] = {
+      {"a new file", nullptr, 0, false, ""},
+      {"an old file replaced", "old\n", 0, false, ""},
+      {"an old file appended to", "old\n", 1, false, "old\n"},
+      {"a failed write keeps the old file", "old\n", 0, true, "old\n"},
+      {"a failed append keeps the old file", "old\n", 1, true, "old\n"},
+      {"a failed write leaves none", nullptr, 0, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(path.c_str());
+    if (c.old) dir->write("height.txt", c.old);
+    OutputDataSettings.length_append = c.append;
+    side_effects_reset();
+    NcRequestOutcome.output_failed = 0;
+    ToolPosition = {0.0, 0.0, 100.0};  // the move stays in the air: no result rises
+    if (c.fails) files_inject_commit_failures(1, ENOSPC);
+    EXPECT_EQ(run_machining(nullptr, kCmdRealMachining), 0);
+    files_inject_commit_failures(0);
+    EXPECT_EQ(RequiredLengthFile.file, nullptr);
+    if (c.left) {
+      EXPECT_EQ(dir->read("height.txt"), c.fails ? c.left : c.left + written);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    EXPECT_EQ(NcRequestOutcome.output_failed, c.fails ? 1 : 0);
+    EXPECT_EQ(side_effect_event_index("open:" + path) >= 0, !c.fails);
+    for (const auto& e : std::filesystem::directory_iterator(dir->path))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
+  // A device or a pipe in its place is refused when the run starts, with the cause.
+  for (NodeTarget t : node_targets()) {
+    SCOPED_TRACE(node_target_name(t));
+    TempDir folder;
+    OutputDataSettings.length_folder = folder.path;
+    prepare_node_target(folder, "height.txt", t);
+    side_effects_reset();
+    SideEffects.boxes_to_stderr = false;
+    NcRequestOutcome.output_failed = 0;
+    EXPECT_EQ(run_machining(nullptr, kCmdRealMachining), 0);
+    EXPECT_EQ(RunState.end_reason, END_NORMAL);
+    EXPECT_TRUE(check_node_target(folder, "height.txt", t));
+    ASSERT_EQ(SideEffects.boxes.size(), 1u);
+    EXPECT_EQ(SideEffects.boxes[0].text, "Write protect\nnot a regular file");
+    EXPECT_EQ(SideEffects.boxes[0].caption, folder.file("height.txt"));
+    EXPECT_EQ(NcRequestOutcome.output_failed, 1);
+    EXPECT_TRUE(SideEffects.spawns.empty());
+  }
 }
 
 TEST_F(RunStartTest, UnopenableRequiredLengthFileEndsCleanly) {

@@ -36,6 +36,16 @@ struct VerifyReportTest : RunTest {
     set_results();
   }
 
+  // The report of "L=$LINES" written into folder in NEW or APPEND mode, with fresh side
+  // effects; its result.
+  static int write_report_into(const TempDir& folder, int append) {
+    OutputDataSettings.verify_folder = folder.path;
+    OutputDataSettings.verify_append = append;
+    side_effects_reset();
+    SideEffects.boxes_to_stderr = false;
+    return write_verify_report(nullptr, 1);
+  }
+
   // The check results the golden file was worked out from.
   static void set_results() {
     CheckResultsRecord& r = CheckResults;
@@ -279,12 +289,8 @@ TEST_F(VerifyReportTest, WritesThroughLinksAndKeepsReportsTheUserMayNotWrite) {
     for (SaveTarget t : {SaveTarget::read_only, SaveTarget::link}) {
       SCOPED_TRACE(std::string(save_target_name(t)) + (append ? ", append" : ""));
       TempDir folder;
-      OutputDataSettings.verify_folder = folder.path;
-      OutputDataSettings.verify_append = append;
       prepare_save_target(folder, "verify.txt", t);
-      side_effects_reset();
-      SideEffects.boxes_to_stderr = false;
-      const int result = write_verify_report(nullptr, 1);
+      const int result = write_report_into(folder, append);
       std::string written;
       EXPECT_TRUE(check_save_target(folder, "verify.txt", t, &written));
       if (t == SaveTarget::read_only) {
@@ -296,6 +302,24 @@ TEST_F(VerifyReportTest, WritesThroughLinksAndKeepsReportsTheUserMayNotWrite) {
         EXPECT_EQ(result, 1);
         EXPECT_EQ(written, append ? "oldL=      42\n" : "L=      42\n");
       }
+    }
+}
+
+// A report that is a device or a pipe (at its name or behind a link) is never replaced,
+// in NEW and APPEND mode: "Write protect" with the cause, the node as it was.
+TEST_F(VerifyReportTest, NeverReplacesADeviceOrAPipe) {
+  dir->write("verify_form.def", "L=$LINES\n");
+  AppState.english_ui = 1;
+  for (int append : {0, 1})
+    for (NodeTarget t : node_targets()) {
+      SCOPED_TRACE(node_target_name(t) + (append ? ", append" : ""));
+      TempDir folder;
+      prepare_node_target(folder, "verify.txt", t);
+      EXPECT_EQ(write_report_into(folder, append), 0);
+      EXPECT_TRUE(check_node_target(folder, "verify.txt", t));
+      ASSERT_EQ(SideEffects.boxes.size(), 1u);
+      EXPECT_EQ(SideEffects.boxes[0].text, "Write protect\nnot a regular file");
+      EXPECT_EQ(SideEffects.boxes[0].caption, folder.file("verify.txt"));
     }
 }
 

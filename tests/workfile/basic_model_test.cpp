@@ -174,7 +174,7 @@ TEST_F(BasicModelTest, EachFailureShowsItsBoxAndReleasesOnlyItsOwnModel) {
   };
   const Case cases[] = {
       {dir.file("gone.dmf"), "ファイルが存在しません", dir.file("gone.dmf"), 1},
-      {dir.file("broken.dmf"), "Broken Data?", "Warning", 1},
+      {dir.file("broken.dmf"), "Broken Data?", "警告", 1},
       {dir.file("text.stl"), "Data Destroyed!", "Data error", 3},
       {dir.file("nothing.xyz"), "Data Destroyed!", "Data error", 0},
   };
@@ -223,7 +223,7 @@ TEST_F(BasicModelTest, EachFailureShowsItsBoxAndReleasesOnlyItsOwnModel) {
     uint64_t ceiling;
     const char *text, *caption;
   } claims[] = {{uint64_t(1) << 20, "Memory over!", "Calculation for Basic Model"},
-                {8 * G, "Broken Data?", "Warning"}};
+                {8 * G, "Broken Data?", "警告"}};
   for (const auto& c : claims) {
     SCOPED_TRACE(c.text);
     set_work_grid_memory_ceiling(c.ceiling);

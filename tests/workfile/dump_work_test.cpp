@@ -83,8 +83,8 @@ TEST(DumpWork, MissingRefusedOrUnsavedWorkFails) {
   } cases[] = {
       {{"work", kIni, "nowhere.dmf"}, "message=被切削材データが存在しません\n",
        "the work file nowhere.dmf was not found"},
-      {{"work", kIni, "broken.dmf"}, "message=Warning\n", "the work file broken.dmf was refused"},
-      {{"work", kIni, "inf.dmf", "out.dmf"}, "message=Warning\n",
+      {{"work", kIni, "broken.dmf"}, "message=警告\n", "the work file broken.dmf was refused"},
+      {{"work", kIni, "inf.dmf", "out.dmf"}, "message=警告\n",
        "the work file inf.dmf was refused"},
       {{"work", kIni, "", "no/such/folder/out.dmf"}, "WorkSave.result=0\n",
        "the work was not saved to no/such/folder/out.dmf"},

@@ -303,7 +303,7 @@ TEST_F(LoaderPluginTest, AnswersThatAreNoNumbersAreRefused) {
     }
     ASSERT_EQ(SideEffects.boxes.size(), 1u);
     EXPECT_EQ(SideEffects.boxes[0].text.substr(0, 13), "Broken Data?\n");
-    EXPECT_EQ(SideEffects.boxes[0].caption, "Warning");
+    EXPECT_EQ(SideEffects.boxes[0].caption, "警告");
     EXPECT_EQ(WorkFileNames.load_refused, 1);
     if (c.outcome == 0) {
       EXPECT_EQ(g_loader.loads, 0);

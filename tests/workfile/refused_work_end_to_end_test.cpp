@@ -64,7 +64,7 @@ TEST(RefusedWorkEndToEnd, ExampleJobFromABrokenWorkEndsAtOnce) {
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 1) << r.err;
     const std::string log = dir.read("quarve.log");
-    const std::string tail = std::string(c.name) + " - Broken Data? (Warning)\n";
+    const std::string tail = std::string(c.name) + " - Broken Data? (警告)\n";
     ASSERT_GE(log.size(), tail.size()) << log;
     EXPECT_EQ(log.substr(log.size() - tail.size()), tail) << log;
     EXPECT_EQ(log.find("example.nc"), std::string::npos) << log;  // no run

@@ -397,7 +397,8 @@ TEST_F(WorkFileTest, ExportWithoutTheUsedCellMap) {
 }
 
 // The program run without a display: "-O" with ".stl", ".stl,b", ".stl,b2", ".wrl" and
-// ".wrl,z" writes the file the writer of that kind writes for the loaded work.
+// ".wrl,z", in either case, writes the file the writer of that kind writes for the loaded
+// work.
 TEST_F(WorkFileTest, CommandLineOutputKindsEndToEnd) {
   make_work(6, 5, 1.0, 0.5, -2.0, -1.0, [](int k) { return float(k % 4) * 0.5f + 2.0f; });
   ASSERT_EQ(write_dmf(dir.file("w.dmf")), 1);
@@ -410,7 +411,8 @@ TEST_F(WorkFileTest, CommandLineOutputKindsEndToEnd) {
     int type;
   } kinds[] = {{"out.stl", "out.stl", 2}, {"out.stl,b", "out.stl", 3},
                {"out.stl,b2", "out.stl", 4}, {"out.wrl", "out.wrl", 5},
-               {"out.wrl,z", "out.wrl", 6}};
+               {"out.wrl,z", "out.wrl", 6}, {"OUT.STL,B", "OUT.STL", 3},
+               {"out.Stl,B2", "out.Stl", 4}, {"out.WRL,Z", "out.WRL", 6}};
   // VRML files from the geometry on: the work colour comes from the program's settings.
   auto body = [](const std::string& b, int type) {
     const size_t at = type < 5 ? 0 : b.find("geometry");

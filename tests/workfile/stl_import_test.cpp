@@ -195,8 +195,18 @@ TEST_F(StlTest, BrokenFilesAreRefusedWithNothingChanged) {
                    "Data error"});
   std::vector<Tri> huge = box_tris(0, 0, 0, 1, 1, 1);
   huge[0][0] = {1e30, 0, 0};
-  cases.push_back({"1e30 vertex", stl_binary(huge), "Work Size"});
-  cases.push_back({"1e30 text", stl_text(huge, {.exact_digits = true}), "Work Size"});
+  // A vertex beyond the length range in plan, or above it, is broken data (one tall vertex
+  // would make every move below it reach the work).
+  cases.push_back({"1e30 vertex", stl_binary(huge), "Warning"});
+  cases.push_back({"1e30 text", stl_text(huge, {.exact_digits = true}), "Warning"});
+  std::vector<Tri> tall = box_tris(0, 0, 0, 1, 1, 1);
+  tall[0][1] = {1, 0, 1e30};
+  cases.push_back({"vertex at Z 1e30", stl_binary(tall), "Warning"});
+  tall[0][1] = {1, 0, 100000.01};
+  cases.push_back({"vertex at Z 100000.01", stl_text(tall, {.exact_digits = true}), "Warning"});
+  std::vector<Tri> wide = box_tris(0, 0, 0, 1, 1, 1);
+  wide[0][2] = {0, -100000.01, 0};
+  cases.push_back({"vertex at Y -100000.01", stl_text(wide, {.exact_digits = true}), "Warning"});
   // Numbers a double holds but a float32 height does not: no usable facet.
   cases.push_back({"only facets beyond float32",
                    "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 1e300\n"
@@ -214,6 +224,19 @@ TEST_F(StlTest, BrokenFilesAreRefusedWithNothingChanged) {
   EXPECT_EQ(load("big.stl", cube, 0.5), std::vector<std::string>{"Work Size"});
   EXPECT_TRUE(snapshot() == before);
   set_work_grid_memory_ceiling(0);
+}
+
+// The top of the length range loads, and so does any depth: a work cut far down and
+// exported must come back.
+TEST_F(StlTest, VerticesUpToTheRangesTopAndDeepOnesLoad) {
+  const std::string text =
+      stl_text(box_tris(-99999.999, -99999.999, -2000000.0, -99995.999, -99996.999, 99999.999),
+               {.exact_digits = true});
+  ASSERT_EQ(load("ends.stl", text, 1.0), std::vector<std::string>{});
+  const std::vector<float> g = grid();
+  EXPECT_EQ(*std::max_element(g.begin(), g.end()), float(99999.999));
+  EXPECT_EQ(WorkModel.bottom_z, -2000000.0);
+  EXPECT_EQ(WorkModel.origin_x, -99999.999);
 }
 
 TEST_F(StlTest, BadFacetsAloneAreSkipped) {

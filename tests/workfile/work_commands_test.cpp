@@ -79,7 +79,10 @@ std::string cut_file_bytes(const TempDir& dir) {
 void expect_refused(const std::string& caption) {
   ASSERT_EQ(SideEffects.boxes.size(), 1u);
   EXPECT_EQ(SideEffects.boxes[0].caption, caption);
-  EXPECT_NE(side_effect_event_index("view:clear"), -1);
+  // The work that still stands is drawn again; without one the view is cleared.
+  const bool kept = WorkModel.state != 0 && WorkModel.heights;
+  EXPECT_EQ(side_effect_event_index("view:clear") != -1, !kept);
+  EXPECT_EQ(side_effect_event_index("view:redraw-kept") != -1, kept);
   EXPECT_FALSE(file_exists(temp_dmf_path()));
   EXPECT_EQ(OpenDialogMode.rotary + OpenDialogMode.reverse + AppState.dropped_file, 0);
 }
@@ -141,7 +144,7 @@ TEST_F(WorkFileTest, BrokenFilesAreRefusedBeforeAnythingChanges) {
       const std::string path = dir.file(compressed ? "broken.DMFZ" : "broken.dmf");
       dir.write(compressed ? "broken.DMFZ" : "broken.dmf", bytes);
       EXPECT_EQ(command_line_load(path), 0);
-      expect_refused("Warning");
+      expect_refused("警告");
       EXPECT_EQ(first_line(SideEffects.boxes[0].text), "Broken Data?");
       expect_same(before);
       // The fuzz entry refuses the same bytes.
@@ -226,7 +229,7 @@ TEST_F(WorkFileTest, NonFiniteValuesAndPitchesOutsideTheRangeAreRefused) {
           set_swing_angle(30.0);
         }
         EXPECT_EQ(command_line_load(path), 0);
-        expect_refused("Warning");
+        expect_refused("警告");
         EXPECT_EQ(first_line(SideEffects.boxes[0].text), "Broken Data?");
         EXPECT_EQ(WorkFileNames.load_refused, 1);
       }
@@ -309,7 +312,7 @@ TEST_F(WorkFileTest, FilesClaimingMoreMemoryThanThereIsAreRefusedBeforeTheWorkCh
   make_old_model();
   const ModelImage before = image();
   EXPECT_EQ(command_line_load(dir.file("claim.dmfz")), 0);
-  expect_refused("Warning");
+  expect_refused("警告");
   EXPECT_EQ(first_line(SideEffects.boxes[0].text), "Broken Data?");
   expect_same(before);
 }
@@ -557,20 +560,23 @@ TEST_F(WorkFileTest, ARefusedShareNameIsTheCauseOfTheMemoryMessage) {
   EXPECT_EQ(SideEffects.boxes[0].text, "Memory over! Try again!");
 }
 
+// The saves of every kind of output file, by name and output type.
+struct SaveKind {
+  const char* name;
+  int type;
+  const char* starts;  // how the written file begins
+};
+const SaveKind kSaveKinds[] = {
+    {"w.dmf", 1, "QUARVE"},
+    {"w.dmfz", 1, "\x0A\x51"},
+    {"w.stl", 3, "w.stl "},  // the binary header: the name as given
+    {"w.wrl", 6, "#VRML V2.0"},
+};
+
 // Every save writes where the name points: through a link to the file it names, and not
 // over a file the user may not write ("Write Error" / "Disk Over?", the file as it was).
 TEST_F(WorkFileTest, SavesWriteThroughLinksAndKeepFilesTheUserMayNotWrite) {
-  struct Case {
-    const char* name;
-    int type;
-    const char* starts;  // how the written file begins
-  } cases[] = {
-      {"w.dmf", 1, "QUARVE"},
-      {"w.dmfz", 1, "\x0A\x51"},
-      {"w.stl", 3, "w.stl "},  // the binary header: the name as given
-      {"w.wrl", 6, "#VRML V2.0"},
-  };
-  for (const Case& c : cases) {
+  for (const SaveKind& c : kSaveKinds) {
     for (SaveTarget t : {SaveTarget::read_only, SaveTarget::link}) {
       SCOPED_TRACE(std::string(c.name) + ", " + save_target_name(t));
       TempDir folder;
@@ -588,6 +594,30 @@ TEST_F(WorkFileTest, SavesWriteThroughLinksAndKeepFilesTheUserMayNotWrite) {
         EXPECT_TRUE(SideEffects.boxes.empty());
         EXPECT_EQ(written.substr(0, std::strlen(c.starts)), c.starts);
       }
+      EXPECT_FALSE(file_exists(temp_dmf_path()));
+    }
+  }
+}
+
+// No save replaces a device or a pipe, at the name or behind a link of it: "Write Error" /
+// "Disk Over?" with the cause, the node as it was.
+TEST_F(WorkFileTest, SavesNeverReplaceADeviceOrAPipe) {
+  for (const SaveKind& c : kSaveKinds) {
+    for (NodeTarget t : node_targets()) {
+      SCOPED_TRACE(std::string(c.name) + ", " + node_target_name(t));
+      TempDir folder;
+      reset_work_file_records();
+      make_old_model();
+      side_effects_reset();
+      SideEffects.boxes_to_stderr = false;
+      prepare_node_target(folder, c.name, t);
+      const std::string out = folder.file(c.name);
+      EXPECT_EQ(command_line_save(out, c.type), 0);
+      EXPECT_TRUE(check_node_target(folder, c.name, t));
+      ASSERT_EQ(SideEffects.boxes.size(), 1u);
+      EXPECT_EQ(SideEffects.boxes[0].caption, "Disk Over?");
+      EXPECT_EQ(SideEffects.boxes[0].text, "Write Error\n" + out + ": not a regular file");
+      EXPECT_EQ(WorkSave.failure, "Write Error (Disk Over?): not a regular file");
       EXPECT_FALSE(file_exists(temp_dmf_path()));
     }
   }
@@ -643,7 +673,7 @@ TEST_F(WorkFileTest, LoadKindsAndNames) {
       {"cut.dmf", 1, "", 3},
       {"a.DmFz", 1, "", 3},
       {"packed.dmf", 1, "", 3},
-      {"plain.DMFZ", 1, "Warning", 4},
+      {"plain.DMFZ", 1, "警告", 4},
       {"a.DmFz", 0, "Compressed DMF?", 4},
       {"model.dme", 1, "Data error", 4},
       {"model.stl", 1, "Data error", 4},
@@ -682,8 +712,8 @@ TEST_F(WorkFileTest, LoadKindsAndNames) {
   EXPECT_EQ(SideEffects.boxes.at(0).text, "Please run on Windows 8 or later.");
 }
 
-// A refusal keeps its text and caption, and names the file and why on the lines below, in
-// the interface language.
+// A refusal keeps its text, and names the file and why on the lines below, in the interface
+// language; so does its caption where it has a Japanese one.
 TEST_F(WorkFileTest, RefusalsNameTheFileAndWhy) {
   const std::string good = cut_file_bytes(dir);
   const std::string packed = read_file_bytes(dir.file("cut.dmfz"));
@@ -718,6 +748,14 @@ TEST_F(WorkFileTest, RefusalsNameTheFileAndWhy) {
        "height at node (column, row) (1, 1) is not a finite number"},
       {"bottom.dmf", header_with(good, good.size() - 4, raw<float>(NAN)), 1, "Broken Data?",
        "bottom is not a finite number"},
+      // A finite height above the length range (a bit flip, one node at 10^6): one such
+      // node would make every move below it reach the work.
+      {"flip.dmf", header_with(good, 156 + 4 * 4, raw<float>(1.7e38f)), 1, "Broken Data?",
+       "height at node (column, row) (1, 1) is not a finite number, or it lies above 99999.999"},
+      {"tall.dmf", header_with(good, 156 + 4 * 2, raw<float>(1.0e6f)), 0, "Broken Data?",
+       "格子点(列, 行) (2, 0) の高さが有限の数でないか、99999.999 を超えています"},
+      {"top.dmf", header_with(good, good.size() - 4, raw<float>(100001.0f)), 1, "Broken Data?",
+       "bottom is not a finite number, or it lies above 99999.999"},
       {"cut.dmf", good.substr(0, good.size() - 5), 1, "Broken Data?", "the file is cut short"},
       {"cut", good.substr(0, good.size() - 5), 0, "Broken Data?", "ファイルが途中で切れています"},
       {"plain.dmfz", good, 1, "Broken Data?", "does not begin with the compressed form"},
@@ -739,7 +777,24 @@ TEST_F(WorkFileTest, RefusalsNameTheFileAndWhy) {
     EXPECT_EQ(first_line(text), c.text);
     EXPECT_EQ(text.find("\n" + dir.file(c.file) + "\n"), first_line(text).size());
     EXPECT_NE(text.find(c.why), std::string::npos) << text;
+    // "Warning" is "警告" in Japanese, as the pitch box's caption; "Data error" has no other.
+    const bool destroyed = std::string(c.text) == "Data Destroyed!";
+    EXPECT_EQ(SideEffects.boxes[0].caption,
+              destroyed ? "Data error" : c.english ? "Warning" : "警告");
   }
+}
+
+// The top of the length range as a float holds it loads, and so does any depth: a run
+// cuts nodes as deep as its tool goes, and its saved work must load again.
+TEST_F(WorkFileTest, HeightsUpToTheRangesTopAndDeepOnesLoad) {
+  const std::string good = cut_file_bytes(dir);
+  dir.write("ends.dmf", header_with(header_with(good, 156 + 4 * 4, raw<float>(float(99999.999))),
+                                    156 + 4 * 2, raw<float>(-2.0e9f)));
+  reset_work_file_records();
+  EXPECT_EQ(command_line_load(dir.file("ends.dmf")), 0);
+  EXPECT_TRUE(SideEffects.boxes.empty());
+  EXPECT_EQ(WorkModel.heights[4], float(99999.999));
+  EXPECT_EQ(WorkModel.heights[2], -2.0e9f);
 }
 
 TEST_F(WorkFileTest, MissingCommandLineName) {

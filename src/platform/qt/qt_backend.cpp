@@ -406,8 +406,14 @@ void sync_control(void* control) {
     }
     cb->setCurrentIndex(s.selection);
   } else if (auto* pb = qobject_cast<QProgressBar*>(c)) {
+    // A new value repaints the bar only once the fill has moved by more than a chunk's width
+    // (9 pixels, a ninth of the progress dialog's bar); the fill is to follow every position,
+    // as the text beside it does.
+    const bool moved = pb->value() != s.position || pb->minimum() != s.range_low ||
+                       pb->maximum() != s.range_high;
     pb->setRange(s.range_low, s.range_high);
     pb->setValue(s.position);
+    if (moved) pb->update();
   } else if (auto* tb = qobject_cast<QTabBar*>(c)) {
     QStringList now;
     for (int i = 0; i < tb->count(); ++i) now << tb->tabText(i);
@@ -611,6 +617,9 @@ void on_window_created(void* window) {
         // No decorations of the window manager; it shows without taking the keys.
         d->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
         d->setAttribute(Qt::WA_ShowWithoutActivating, true);
+      } else if (!tool) {
+        d->setWindowFlags(dialog_frame_flags(true));
+        if (is_modal_dialog(window)) keep_with_owner(d);
       }
       d->setWindowTitle(QString::fromStdString(get_window_title(window)));
       d->setFont(dialog_font());
@@ -768,9 +777,10 @@ int g_next_box = 1;
 
 int qt_box_open(void* owner, const std::string& text, const std::string& caption,
                 unsigned type) {
-  auto* box = new MessageBoxWindow(top_of(owner), QString::fromStdString(caption),
+  auto* box = new MessageBoxWindow(dialog_parent_of(owner), QString::fromStdString(caption),
                                    QString::fromStdString(text), type);
   box->setProperty("quarve.box", true);
+  keep_with_owner(box);
   // The owner's input is kept away by our loop; Qt keeps the box in front of it.
   box->setWindowModality(Qt::ApplicationModal);
   if (type & (MB_TOPMOST | MB_SYSTEMMODAL))
@@ -898,7 +908,7 @@ void fit_file_columns(QFileDialog& dialog) {
 // tells when the owner took one with it.
 int qt_file_dialog(void* owner, FileDialogRequest& request) {
   QPointer<QFileDialog> guard =
-      new QFileDialog(top_of(owner), QString::fromStdString(request.title),
+      new QFileDialog(dialog_parent_of(owner), QString::fromStdString(request.title),
                       QString::fromStdString(request.initial_folder));
   QFileDialog& dialog = *guard;
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -938,7 +948,7 @@ int qt_choose_color(void* owner, uint32_t& colorref, uint32_t custom_colors[16])
   auto to_qcolor = [](uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
   for (int i = 0; i < 16 && custom_colors; ++i)
     QColorDialog::setCustomColor(i, to_qcolor(custom_colors[i]));
-  QPointer<QColorDialog> guard = new QColorDialog(to_qcolor(colorref), top_of(owner));
+  QPointer<QColorDialog> guard = new QColorDialog(to_qcolor(colorref), dialog_parent_of(owner));
   QColorDialog& dialog = *guard;
   dialog.setOption(QColorDialog::DontUseNativeDialog, true);
   const int result = run_common_dialog(owner, &dialog);
@@ -1075,10 +1085,54 @@ WindowBackend g_backend;
 
 }  // namespace
 
-QWidget* dialog_parent_of(void* window) { return top_of(window); }
+QWidget* dialog_parent_of(void* window) {
+  for (void* w = window; w; w = get_owner(w))
+    if (QWidget* top = top_of(w)) return top;
+  return top_of(get_active_window());
+}
+
+Qt::WindowFlags dialog_frame_flags(bool close_button) {
+  Qt::WindowFlags frame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (close_button) frame |= Qt::WindowCloseButtonHint;
+  return frame;
+}
+
+namespace {
+
+// Some window managers iconify a dialog on their own, whatever its frame asks: one so
+// iconified while the window it keeps from input is not is shown again (looked at once the
+// events already waiting are handled, so that an owner iconified with it counts).
+class KeepWithOwner : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (e->type() != QEvent::WindowStateChange || !w || !w->isMinimized()) return false;
+    QPointer<QWidget> dialog = w;
+    QTimer::singleShot(0, w, [dialog] {
+      if (!dialog || !dialog->isMinimized()) return;
+      QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+      if (owner && owner->isMinimized()) return;
+      dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
+      dialog->raise();
+      dialog->activateWindow();
+    });
+    return false;
+  }
+};
+
+}  // namespace
+
+void keep_with_owner(QWidget* dialog) {
+  static QPointer<KeepWithOwner> filter;
+  if (!filter) filter = new KeepWithOwner(QCoreApplication::instance());
+  dialog->installEventFilter(filter);
+}
 
 int run_common_dialog(void* owner, QDialog* dialog) {
   QPointer<QDialog> guard = dialog;
+  dialog->setWindowFlags(dialog_frame_flags(true));
+  keep_with_owner(dialog);
   dialog->setProperty("quarve.box", true);
   dialog->setWindowModality(Qt::ApplicationModal);
   bool done = false;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/qt/qt_widgets.h"
 #include "platform/window.h"
 
 namespace {
@@ -125,11 +126,8 @@ MessageBoxWindow::MessageBoxWindow(QWidget* parent, const QString& caption, cons
     });
   }
   outer->addWidget(buttons_);
-  // A dialog's frame: a title and, where Esc has an answer, the close button; no minimise or
-  // maximise button under any window manager.
-  Qt::WindowFlags frame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-  if (escape_answer() != 0) frame |= Qt::WindowCloseButtonHint;
-  setWindowFlags(frame);
+  // The close button where Esc has an answer.
+  setWindowFlags(dialog_frame_flags(escape_answer() != 0));
   fit_to_caption(caption);
 }
 

@@ -106,9 +106,18 @@ void report_window_geometry(void* window, QWidget* top, QWidget* client);
 // Reports activation changes of a top-level to the layer (keys held are let go on leaving).
 void report_activation(void* window, bool active, bool& was_active);
 
-// Shows a common dialog (a child of the owner's widget, application modal) and runs the
-// window layer's modal loop until it is finished: 1 accepted, 0 rejected, -1 gone with its
-// owner (nothing of it may be read then).
+// Shows a common dialog (a child of the owner's widget, application modal, with a dialog's
+// frame) and runs the window layer's modal loop until it is finished: 1 accepted, 0
+// rejected, -1 gone with its owner (nothing of it may be read then).
 int run_common_dialog(void* owner, QDialog* dialog);
-// The widget a common dialog of this window is a child of (null for none).
+// The widget a box or common dialog owned by this window is a child of, and so transient
+// for: the window's own, else that of its nearest owner that has one (a control's dialog),
+// else the active window's. Null only while no window of ours exists: a box is never left
+// to be iconified away from the window it keeps from input.
 QWidget* dialog_parent_of(void* window);
+// A dialog's frame: a title and, with close_button, the close button; no minimise or
+// maximise button, nor any other.
+Qt::WindowFlags dialog_frame_flags(bool close_button);
+// A box or dialog that the window manager iconifies while the window it is a child of is
+// not iconified is shown again: it never hides away from the window it keeps from input.
+void keep_with_owner(QWidget* dialog);
