@@ -15,6 +15,7 @@
 #include "workfile/basic_compare.h"
 #include "workfile/basic_model.h"
 #include "app/window_utilities.h"
+#include "engine/geometry.h"
 #include "engine/outbound.h"
 #include "nc/outbound.h"
 #include "platform/clock.h"
@@ -281,7 +282,7 @@ double neighbour_radius(int col, int row, int along_x) {
   if (a + b == 0.0) return 10000.0;
   const double pitch = w.pitch;
   const double zc = (2.0 * pitch * pitch + a * a + b * b) * 0.5 / (a + b);
-  const double xc = double(float((2.0 * a * zc - a * a - pitch * pitch) * 0.5 / pitch));
+  const double xc = single_precision((2.0 * a * zc - a * a - pitch * pitch) * 0.5 / pitch);
   const double radius = std::trunc(std::sqrt(zc * zc + xc * xc) * 10.0 + 0.5) * 0.1;
   return zc < 0.0 ? -radius : radius;
 }

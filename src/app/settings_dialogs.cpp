@@ -7,6 +7,7 @@
 #include "app/dialog_procedures.h"
 #include "app/value_ranges.h"
 #include "config/tokens.h"
+#include "engine/geometry.h"
 #include "platform/window.h"
 #include "records/app.h"
 #include "records/config_settings.h"
@@ -325,7 +326,7 @@ intptr_t pitch_dialog_proc(void* d, unsigned message, uintptr_t wparam, intptr_t
     s.minimum_work_pitch = minimum;
     // The rate is kept in single precision: one outside the range stays as it was.
     if (ratio == 0.0 || value_in_range(ratio, kPitchRange))
-      s.move_pitch_factor = double(float(ratio));
+      s.move_pitch_factor = single_precision(ratio);
     s.work_node_limit = limit;
     return true;
   });

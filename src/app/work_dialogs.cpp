@@ -8,6 +8,7 @@
 #include "app/dialog_procedures.h"
 #include "app/value_ranges.h"
 #include "config/tokens.h"
+#include "engine/geometry.h"
 #include "platform/window.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
@@ -566,8 +567,8 @@ intptr_t rotary_dialog_proc(void* d, unsigned message, uintptr_t wparam, intptr_
     if (!get_item_in_range(d, kRotaryAngle, kSwingAngleRange, "Angle", "角度", angle)) return false;
     RotarySettingsRecord& r = RotarySettings;
     r.axis = c->axis;
-    for (int a = 0; a < 3; ++a) r.centre[a] = double(float(centre[a]));
-    r.angle = double(float(angle));
+    for (int a = 0; a < 3; ++a) r.centre[a] = single_precision(centre[a]);
+    r.angle = single_precision(angle);
     return true;
   });
 }

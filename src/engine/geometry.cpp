@@ -144,6 +144,8 @@ double vec3_distance(const double a[3], const double b[3]) {
   return vec3_length(d);
 }
 
+double single_precision(double x) { return double(static_cast<float>(x)); }
+
 int32_t round_to_int(double x) {
   constexpr double kLow = std::numeric_limits<int32_t>::min();
   constexpr double kHigh = std::numeric_limits<int32_t>::max();

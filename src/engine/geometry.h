@@ -29,6 +29,12 @@ double vec3_distance(const double a[3], const double b[3]);
 
 // Halves round away from zero; values beyond the 32-bit range give its limits.
 int32_t round_to_int(double x);
+// x rounded to single precision and read back as double: every value kept in single
+// precision but computed on as a double is rounded here. Out of line, as a call the
+// optimiser cannot see into: GCC 12's straight-line vectoriser, given two such roundings side
+// by side (or a float stored and read back), folds the vector conversions to float and back
+// into the unrounded doubles.
+[[gnu::noinline]] double single_precision(double x);
 // A node index from a coordinate over the grid pitch, already rounded to a whole number
 // (floor, ceil or trunc): held within +-1e9 before the conversion (NaN gives -1e9), so that
 // a position however far off the grid gives an index beyond every grid that still leaves

@@ -3,6 +3,7 @@
 // mirror G51.1/G50.1 and scaling G51.
 #include <cmath>
 
+#include "engine/geometry.h"
 #include "nc/block_hooks.h"
 #include "nc/modal_state.h"
 #include "nc/nc_lexer.h"
@@ -121,12 +122,12 @@ void parse_axis_word(int k, int& pos, const char* line) {
     double v = read_address_value(pos, line);
     if (t.rotation_count < 2) t.rotation_centres[size_t(t.rotation_count)][a] = v;
   } else if (NcModalState.reference_return == 1) {
-    double v = double(float(read_address_value(pos, line)));
+    double v = single_precision(read_address_value(pos, line));
     if (incremental) v += PathMove.end[a];
     NcModalState.intermediate_point[a] = v;
     NcModalState.intermediate_axes[a] = 1;
   } else if (NcModalState.reference_return == 2) {
-    double v = double(float(read_address_value(pos, line)));
+    double v = single_precision(read_address_value(pos, line));
     if (incremental) v += NcModalState.intermediate_point[a];
     NcModalState.g29_point[a] = v;
     NcModalState.g29_axes[a] = 1;

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 
+#include "engine/geometry.h"
 #include "nc/block_parser.h"
 #include "nc/comp_intersections.h"
 #include "nc/line_source.h"
@@ -252,9 +253,9 @@ void adjust_offset_move(int mode) {
     float length = std::sqrt(float(d1 * d1 + d2 * d2));
     double n1 = 0.0, n2 = 0.0;
     if (length > 0.0f) {  // a block without plane motion has no normal
-      float factor = float(offset / double(length));
-      n1 = double(float(-d2 * double(factor)));
-      n2 = double(float(d1 * double(factor)));
+      const double factor = single_precision(offset / double(length));
+      n1 = single_precision(-d2 * factor);
+      n2 = single_precision(d1 * factor);
     }
     if (mode == 1) {
       next.start[a] += n1;
@@ -264,7 +265,7 @@ void adjust_offset_move(int mode) {
     next.end[b] += n2;
     return;
   }
-  double d = double(float(offset));
+  double d = single_precision(offset);
   if (NcModalState.motion == kMotionCounterClockwise) d = -d;
   if (mode != 0) {
     next.start_radius = m.start_radius + d;

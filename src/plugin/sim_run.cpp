@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 
+#include "engine/geometry.h"
 #include "engine/outbound.h"
 #include "engine/tool_profile.h"
 #include "engine/work_state.h"
@@ -248,9 +249,9 @@ bool simulate_move(void* window, Cut& cut) {
 
   int n = simulator_sub_step_count(length, DefineSettings.move_pitch, 0.99, false);
   if (n < 1 || pure_z) n = 1;
-  // The steps in single precision; kept as floats so that no rewrite drops the rounding.
-  std::array<float, 3> d{};
-  for (size_t a = 0; a < 3; ++a) d[a] = static_cast<float>(v[a] / n);
+  // The steps in single precision.
+  std::array<double, 3> d{};
+  for (size_t a = 0; a < 3; ++a) d[a] = single_precision(v[a] / n);
   double step = NcMove.sweep / n;
   if (motion == kMotionClockwise) step = -step;
   std::array<double, 3> from = PathMove.start;
@@ -258,14 +259,14 @@ bool simulate_move(void* window, Cut& cut) {
     if (i == n) {
       ToolPosition = PathMove.end;
     } else if (!is_arc_motion(motion)) {
-      for (size_t a = 0; a < 3; ++a) ToolPosition[a] = PathMove.start[a] + i * double(d[a]);
+      for (size_t a = 0; a < 3; ++a) ToolPosition[a] = PathMove.start[a] + i * d[a];
     } else {
       const double angle = i * step, t = double(i) / n;
       const double r = NcMove.start_radius * (1.0 - t) + NcMove.end_radius * t;
       const double u1 = NcMove.start_dir[a1], u2 = NcMove.start_dir[a2];
       ToolPosition[a1] = PathMove.centre[a1] + r * (std::cos(angle) * u1 - std::sin(angle) * u2);
       ToolPosition[a2] = PathMove.centre[a2] + r * (std::sin(angle) * u1 + std::cos(angle) * u2);
-      ToolPosition[an] = PathMove.start[an] + i * double(d[an]);
+      ToolPosition[an] = PathMove.start[an] + i * d[an];
     }
     if (!cut_work(cut, kMotionLine, from, ToolPosition)) return false;
     from = ToolPosition;

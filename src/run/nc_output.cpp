@@ -514,7 +514,7 @@ void write_nc_output_headers() {
       s.prev_cut_record.z = float(start[2]);
     }
   }
-  for (size_t a = 0; a < 3; ++a) s.last_point[a] = double(float(start[a]));
+  for (size_t a = 0; a < 3; ++a) s.last_point[a] = single_precision(start[a]);
   s.pending_end = s.last_point;
 }
 

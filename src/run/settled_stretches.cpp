@@ -163,6 +163,14 @@ struct DistanceModel {
     hi = (dx2_hi + dy2_hi) * (1.0 + 4.0 * kEps);
   }
 
+  // The range from the box, narrowed by the path where the box leaves it undecided
+  // against the cutting part's edge.
+  void edge_range(const SettledStretches& s, int first, int last, int count, double x,
+                  double y, double& lo, double& hi) const {
+    box_range(x, y, lo, hi);
+    if (!(lo > s.edge_sq) && !(hi <= s.edge_sq)) refine(s, first, last, count, x, y, lo, hi);
+  }
+
   // The range narrowed by the segment or the circle (both hold, so their overlap does).
   void refine(const SettledStretches& s, int first, int last, int count, double x, double y,
               double& lo, double& hi) const {
@@ -350,9 +358,7 @@ bool lowered_at_every_sub_step(const SettledStretches& s, int first, int last, i
     for (int c = v.c0; c <= v.c1; ++c) {
       const double x = double(c) * pitch;
       double d2_lo, d2_hi;
-      v.distance.box_range(x, y, d2_lo, d2_hi);
-      if (!(d2_lo > s.edge_sq) && !(d2_hi <= s.edge_sq))
-        v.distance.refine(s, first, last, n, x, y, d2_lo, d2_hi);
+      v.distance.edge_range(s, first, last, n, x, y, d2_lo, d2_hi);
       if (d2_lo > s.edge_sq) continue;  // outside throughout
       double change = 0.0;  // the most the profile's height over it changes
       if (!s.flat)
@@ -441,9 +447,7 @@ bool last_cuts_agree(const SettledStretches& s, int first, int last, int n,
     for (int c = v.c0; c <= v.c1; ++c) {
       const double x = double(c) * pitch;
       double d2_lo, d2_hi;
-      v.distance.box_range(x, y, d2_lo, d2_hi);
-      if (!(d2_lo > s.edge_sq) && !(d2_hi <= s.edge_sq))
-        v.distance.refine(s, first, last, n, x, y, d2_lo, d2_hi);
+      v.distance.edge_range(s, first, last, n, x, y, d2_lo, d2_hi);
       // Outside throughout by the bounds; a node they leave undecided is taken as inside.
       if (d2_lo > s.edge_sq) continue;
       double a_lo, a_hi, b_lo, b_hi;

@@ -61,7 +61,7 @@ void set_up_division(int n) {
   if (is_arc_motion(NcModalState.motion)) {
     s.arc_angle_step = NcMove.sweep / n;
     if (NcModalState.motion == kMotionClockwise) s.arc_angle_step = -s.arc_angle_step;
-    s.step_vector[2] = double(float(v[an] / n));
+    s.step_vector[2] = single_precision(v[an] / n);
   } else {
     s.step_vector = {v[a1] / n, v[a2] / n, v[an] / n};
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/geometry.h"
 #include "engine/outbound.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -108,9 +109,9 @@ void drag_view(void* window) {
     return;
   }
   const double a = dy / v.scale, b = -dx / v.scale;
-  v.center[0] += double(float(v.cos_turn * b + v.sin_turn * v.cos_tilt * a));
-  v.center[1] += double(float(-v.sin_turn * b + v.cos_turn * v.cos_tilt * a));
-  v.center[2] += double(float(std::sin(v.tilt * kRadians) * a));
+  v.center[0] += single_precision(v.cos_turn * b + v.sin_turn * v.cos_tilt * a);
+  v.center[1] += single_precision(-v.sin_turn * b + v.cos_turn * v.cos_tilt * a);
+  v.center[2] += single_precision(std::sin(v.tilt * kRadians) * a);
   v.drag_tick = 0;
   v.rotated = 1;
   accept_move(x, y);

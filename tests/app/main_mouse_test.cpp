@@ -193,6 +193,25 @@ TEST_F(MouseTest, PanFollowsTheMouse) {
   send(WM_LBUTTONUP, 520, 310);
 }
 
+// The pan moves the view's centre by steps kept in single precision, along each axis of a
+// turned and tilted view (from a centre at the origin, so the centre is the step).
+TEST_F(MouseTest, PanStepsTheCentreInSinglePrecision) {
+  work(9, 6);
+  show(30.0f, 45.0f);
+  MouseSettings.move_switch = 1;
+  send(WM_LBUTTONDOWN, 500, 300, MK_LBUTTON);
+  send(WM_RBUTTONDOWN, 500, 300, MK_LBUTTON | MK_RBUTTON);
+  ViewState.center = {0.0, 0.0, 0.0};
+  send(WM_MOUSEMOVE, 523, 311, MK_LBUTTON | MK_RBUTTON);
+  for (size_t a = 0; a < 3; ++a) {
+    const double step = ViewState.center[a];
+    EXPECT_NE(step, 0.0) << a;
+    EXPECT_EQ(double(float(step)), step) << a;
+  }
+  send(WM_RBUTTONUP, 523, 311, MK_LBUTTON);
+  send(WM_LBUTTONUP, 523, 311);
+}
+
 // W (zoom in) and M with the cursor off the work put the rotation centre at the cursor's
 // point on the view plane: it comes to the view's centre, and a drag turns about it.
 TEST_F(MouseTest, KeysOffTheWorkCentreOnTheCursorAndTheDragTurnsAboutIt) {
