@@ -638,11 +638,11 @@ intptr_t load_work_command(void* window, unsigned command) {
     if (result == -1) return memory_over(window, true);
     if (result == -3) return memory_over(window);
     if (result == -4)
-      return refuse_file(window, "Broken Data?", "Warning", name,
-                         why("A vertex lies outside the range from -99999.999 to 99999.999 "
-                             "in X or Y, or above 99999.999.",
-                             "頂点がXかYで範囲(-99999.999 から 99999.999 まで)の外にあるか、"
-                             "Zが 99999.999 を超えています。"));
+      return refuse_broken(window, name,
+                           why("A vertex lies outside the range from -99999.999 to 99999.999 "
+                               "in X or Y, or above 99999.999.",
+                               "頂点がXかYで範囲(-99999.999 から 99999.999 まで)の外にあるか、"
+                               "Zが 99999.999 を超えています。"));
     if (stl == 0)
       return refuse_file(window, "Data Destroyed!", "Data error", name,
                          why("It is neither a work-model file nor an STL file (text or "

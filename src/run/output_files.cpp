@@ -51,7 +51,14 @@ bool open_replacing_output(TempOutput& out, const std::string& path, const std::
   }
   if (!append) return true;
   std::FILE* old = std::fopen(path.c_str(), "rb");
-  if (!old) return true;
+  if (!old) {
+    // Nothing to append to is a new file; an old one that cannot be read is kept whole
+    // rather than replaced by the new lines alone.
+    if (!file_exists(path)) return true;
+    set_last_file_error(errno ? errno : EIO);
+    temp_output_abandon(out);
+    return false;
+  }
   char buf[65536];
   bool ok = true;
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, old)) > 0;)

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/spawn.h"
 #include "records/config_defs.h"
 #include "records/config_tools.h"
@@ -303,6 +306,22 @@ TEST_F(VerifyReportTest, WritesThroughLinksAndKeepsReportsTheUserMayNotWrite) {
         EXPECT_EQ(written, append ? "oldL=      42\n" : "L=      42\n");
       }
     }
+}
+
+// An APPEND report whose old file may be written but not read is kept whole: it is not
+// replaced by the new lines alone.
+TEST_F(VerifyReportTest, AnAppendOntoAnUnreadableReportKeepsIt) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  dir->write("verify_form.def", "L=$LINES\n");
+  AppState.english_ui = 1;
+  TempDir folder;
+  folder.write("verify.txt", "old\n");
+  ASSERT_EQ(::chmod(folder.file("verify.txt").c_str(), 0200), 0);
+  EXPECT_EQ(write_report_into(folder, 1), 0);
+  ASSERT_EQ(::chmod(folder.file("verify.txt").c_str(), 0600), 0);
+  EXPECT_EQ(folder.read("verify.txt"), "old\n");
+  for (const auto& e : std::filesystem::directory_iterator(folder.path))
+    EXPECT_EQ(e.path().filename(), "verify.txt");
 }
 
 // A report that is a device or a pipe (at its name or behind a link) is never replaced,

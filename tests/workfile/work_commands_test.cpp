@@ -715,6 +715,9 @@ TEST_F(WorkFileTest, LoadKindsAndNames) {
 // A refusal keeps its text, and names the file and why on the lines below, in the interface
 // language; so does its caption where it has a Japanese one.
 TEST_F(WorkFileTest, RefusalsNameTheFileAndWhy) {
+  const std::string kTallStl =
+      "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+      "vertex 0 1 1e30\nendloop\nendfacet\nendsolid s\n";
   const std::string good = cut_file_bytes(dir);
   const std::string packed = read_file_bytes(dir.file("cut.dmfz"));
   std::string garbage = packed;
@@ -765,6 +768,9 @@ TEST_F(WorkFileTest, RefusalsNameTheFileAndWhy) {
       {"notes.txt", std::string(200, 'n'), 0, "Data Destroyed!", "STLファイル"},
       // Under 84 bytes it passes for a binary STL of no facets.
       {"tiny.txt", "not a model\n", 1, "Data Destroyed!", "no usable facet"},
+      // An STL vertex above the length range.
+      {"tall.stl", kTallStl, 1, "Broken Data?", "or above 99999.999"},
+      {"tall.stl", kTallStl, 0, "Broken Data?", "Zが 99999.999 を超えています"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " english " + std::to_string(c.english));
