@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/main_mouse.h"
+#include "engine/grid_tops.h"
 #include "engine/outbound.h"
 #include "platform/window.h"
 #include "records/app.h"
@@ -261,6 +262,8 @@ void hand_tool_stroke(void* window, int kind, double dz, double width) {
     repaint_step(window);
     if (welding) {
       RunState.step_state = 0;
+      // Raised nodes outgrow the bounds the reach test of a run keeps of the heights.
+      if (highest > -1e30f) forget_grid_tops();
       if (highest > WorkModel.top_z) {
         WorkModel.top_z = highest;
         draw_work_extent_cells();

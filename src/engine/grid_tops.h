@@ -5,7 +5,8 @@
 
 // The bounds are taken from the grid at the first question after this call, and stay
 // bounds while cuts only lower heights: a run forgets them at its start and at every
-// resume, since the work may have changed in between.
+// resume, since the work may have changed in between, and a weld forgets them as it raises
+// nodes (a stroke can come while a run goes on).
 void forget_grid_tops();
 
 // The highest a node in columns c0..c1 and rows r0..r1 (held to the grid) may stand: at

@@ -10,6 +10,7 @@
 #include "app/hand_tools.h"
 #include "app/main_mouse.h"
 #include "app/main_timers.h"
+#include "engine/grid_tops.h"
 #include "platform/clock.h"
 #include "platform/side_effects.h"
 #include "platform/sound.h"
@@ -116,6 +117,18 @@ TEST_F(HandToolTest, WeldingRaisesTwoDiscs) {
   EXPECT_EQ(played("welding", SoundMode::once), 2);
   EXPECT_EQ(played("weldoku", SoundMode::once), 1);
   EXPECT_EQ(RunState.step_state, 0);
+}
+
+// The bounds a run's reach test keeps of the heights, taken before a weld, hold the
+// raised nodes after it (a stroke can come while a run goes on).
+TEST_F(HandToolTest, WeldingKeepsTheReachBoundsAboveTheRaisedNodes) {
+  HandToolParams.welding_height = 0.5f;
+  HandToolParams.welding_width = 2.0f;
+  forget_grid_tops();
+  ASSERT_GE(grid_top_within(0, 40, 0, 24), 10.0);
+  drag(2, {{10, 12}, {14, 12}, {14, 12}});
+  ASSERT_EQ(height(12, 12), 11.0f);
+  EXPECT_GE(grid_top_within(10, 14, 10, 14), 11.0);
 }
 
 TEST_F(HandToolTest, GrinderCutsDownToTheFirstNodesLevel) {
