@@ -196,17 +196,18 @@ TEST_F(StlTest, BrokenFilesAreRefusedWithNothingChanged) {
   std::vector<Tri> huge = box_tris(0, 0, 0, 1, 1, 1);
   huge[0][0] = {1e30, 0, 0};
   // A vertex beyond the length range in plan, or above it, is broken data (one tall vertex
-  // would make every move below it reach the work).
-  cases.push_back({"1e30 vertex", stl_binary(huge), "Warning"});
-  cases.push_back({"1e30 text", stl_text(huge, {.exact_digits = true}), "Warning"});
+  // would make every move below it reach the work), captioned "警告" as every broken-data
+  // box of the Japanese interface.
+  cases.push_back({"1e30 vertex", stl_binary(huge), "警告"});
+  cases.push_back({"1e30 text", stl_text(huge, {.exact_digits = true}), "警告"});
   std::vector<Tri> tall = box_tris(0, 0, 0, 1, 1, 1);
   tall[0][1] = {1, 0, 1e30};
-  cases.push_back({"vertex at Z 1e30", stl_binary(tall), "Warning"});
+  cases.push_back({"vertex at Z 1e30", stl_binary(tall), "警告"});
   tall[0][1] = {1, 0, 100000.01};
-  cases.push_back({"vertex at Z 100000.01", stl_text(tall, {.exact_digits = true}), "Warning"});
+  cases.push_back({"vertex at Z 100000.01", stl_text(tall, {.exact_digits = true}), "警告"});
   std::vector<Tri> wide = box_tris(0, 0, 0, 1, 1, 1);
   wide[0][2] = {0, -100000.01, 0};
-  cases.push_back({"vertex at Y -100000.01", stl_text(wide, {.exact_digits = true}), "Warning"});
+  cases.push_back({"vertex at Y -100000.01", stl_text(wide, {.exact_digits = true}), "警告"});
   // Numbers a double holds but a float32 height does not: no usable facet.
   cases.push_back({"only facets beyond float32",
                    "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 1e300\n"
