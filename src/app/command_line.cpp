@@ -228,7 +228,12 @@ bool read_list(const std::string& t, size_t& i, double* values, int count, const
     while (!part.empty() && is_blank(part.back())) part.pop_back();
     size_t q = 0;
     skip_blanks(part, q);
-    if (q < part.size()) values[k] = read_number(part, q);
+    if (q < part.size()) {
+      values[k] = read_number(part, q);
+      // A value is one number: more words before its comma read no number.
+      skip_blanks(part, q);
+      if (q < part.size()) values[k] = std::nan("");
+    }
     p = comma + 1;
   }
   i = close + 1;
@@ -830,10 +835,6 @@ void apply_end_rules() {
 }
 
 }  // namespace
-
-std::string read_work_file_argument(const std::string& text, size_t* cursor) {
-  return with_work_extension(read_name(text, *cursor, false, nullptr));
-}
 
 std::string find_file_any_case(const std::string& name) {
   namespace fs = std::filesystem;

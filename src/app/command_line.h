@@ -29,10 +29,6 @@ int command_line_asks_batch(const std::string& command_line);
 // The start-up calls it once the INI file has named the log and work folders.
 int refuse_out_of_range_command_line();
 
-// Reads one work-model file name at text[*cursor] (quoted or up to the next blank) and
-// appends ".DMF" unless it ends with ".DMF", ".DMFZ" or ".STL". Leaves the cursor after
-// the name.
-std::string read_work_file_argument(const std::string& text, size_t* cursor);
 
 // An input name that does not exist as written is looked up without regard to case in its
 // folder; the name as written when nothing matches.

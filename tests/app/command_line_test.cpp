@@ -435,6 +435,8 @@ TEST(CommandLine, TextThatIsNoNumberAndFormsWithoutTheirKindAreRefused) {
       {"part.nc -S(0,0,inf) -X6", std::string("-S(0,0,inf): ") + kPoint},
       {"part.nc -S(0,0,-inf) -X6", std::string("-S(0,0,-inf): ") + kPoint},
       {"part.nc -S(1,2,3mm) -X6", std::string("-S(1,2,3mm): ") + kPoint},
+      // Two numbers where one belongs: the second is not dropped.
+      {"part.nc -S(1 2,3,4) -X6", std::string("-S(1 2,3,4): ") + kPoint},
       {"part.nc -S(0x10,0,0) -X6", std::string("-S(0x10,0,0): ") + kPoint},
       {"part.nc -P(inf,1) -X6", "-P(inf,1): the work pitch must be 0 or lie from 0.0001 to 1000"},
       {"part.nc -P(abc,1) -X6", "-P(abc,1): the work pitch must be 0 or lie from 0.0001 to 1000"},
