@@ -2,8 +2,6 @@
 // where message pumping is enabled.
 #pragma once
 
-#include "run/outbound.h"
-
 // Returns at once while AppState.pump_enabled is 0 or 3000 ms have not passed since the
 // last turn (a negative difference counts as passed); otherwise takes one waiting message.
 // Returns 1 when it took its turn, else 0.
@@ -14,4 +12,3 @@ int pump_messages();
 // posted again; anything else is dispatched only when it is not WM_TIMER, the system build
 // is 19041 or more and "IME VERSION" is not "OLD", else dropped.
 void dispatch_one_pending_message();
-// close_after_run, which the handlers of Exit and WM_CLOSE call too: run/outbound.h.

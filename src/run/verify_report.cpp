@@ -1,7 +1,6 @@
 #include "run/verify_report.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
 #include <charconv>
 #include <climits>
