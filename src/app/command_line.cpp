@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "app/file_dialogs.h"
@@ -15,6 +14,7 @@
 #include "config/tokens.h"
 #include "engine/outbound.h"
 #include "platform/file_utilities.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
@@ -255,17 +255,15 @@ std::string with_work_extension(const std::string& name) {
   return is_work_name(name) ? name : name + ".DMF";
 }
 
-bool can_open(const std::string& path) {
-  std::error_code ec;
-  if (path.empty() || std::filesystem::is_directory(path, ec)) return false;
-  std::ifstream f(path, std::ios::binary);
-  return bool(f);
-}
+// A file that opens as an input (input_open: never waiting, only a regular file).
+bool can_open(const std::string& path) { return input_probe(path) == 1; }
 
-// A bare name tried as an NC file: one look-up.
+// A bare name tried as an NC file: one look-up. A name that is there but is no regular file
+// (a folder, a device, a pipe) counts as found: the NC selection then refuses it by its
+// name.
 bool nc_name_opens(const std::string& path) {
   ++CommandLineRequest.name_lookups;
-  return can_open(path);
+  return input_probe(path) != 0;
 }
 
 // Whether some entry of the prefix's folder begins with the rest of it: a joined name that
@@ -989,7 +987,9 @@ int refuse_out_of_range_command_line() {
   // So is the basic model's: one that is not there would be found missing only when a
   // comparison needs it, or never.
   if (r.refused.empty() && !r.basic_model_option.empty() && !can_open(BasicModel.file_name))
-    r.refused = r.basic_model_option + ": the basic model is not there";
+    r.refused = r.basic_model_option + ": the basic model is not there" +
+                (input_probe(BasicModel.file_name) < 0 ? input_cause_suffix(kNotRegularFile)
+                                                       : std::string());
   if (r.refused.empty()) return 0;
   const std::string text = r.refused + "; nothing on the command line is carried out.";
   if (AppState.batch_mode || r.exit_after_run || r.report_mode >= 5) {

@@ -1,11 +1,18 @@
 #include "app/definition_loads.h"
 
+#include <cstdio>
+#include <string>
+
 #include "config/definition_files.h"
 #include "config/message_file.h"
 #include "config/settings.h"
 #include "engine/ini_apply.h"
 #include "engine/tool_table_apply.h"
 #include "nc/controller_apply.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/window.h"
+#include "platform/window_backend.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
 #include "records/app_hand_tool.h"
@@ -65,23 +72,28 @@ int report_unread_definition_files() {
     bool unread;
     const char* english;
     const char* japanese;
+    int error;  // the cause after the message when the file was refused for its kind
   };
   bool any_tool = false;
   for (size_t p = 1; p < ToolTable.tools.size(); ++p)
     any_tool = any_tool || ToolTable.tools[p].defined == 1;
   const Unread files[] = {
-      {d.ttl_path, d.ttl_state == -1, "The TTL-file is not found.", "工具設定ファイルが見つかりません。"},
+      {d.ttl_path, d.ttl_state == -1, "The TTL-file is not found.", "工具設定ファイルが見つかりません。",
+       d.ttl_error},
       {d.ttl_path, d.ttl_state == 1 && !any_tool, "The TTL-file defines no tool.",
-       "工具設定ファイルに工具が定義されていません。"},
+       "工具設定ファイルに工具が定義されていません。", 0},
       {d.ctl_path, d.ctl_state == -1, "The CTL-file is not found.",
-       "コントローラー定義ファイルが見つかりません。"},
-      {d.mtl_path, d.mtl_state == -1, "The MTL-file is not found.", "機械定義ファイルが見つかりません。"},
+       "コントローラー定義ファイルが見つかりません。", d.ctl_error},
+      {d.mtl_path, d.mtl_state == -1, "The MTL-file is not found.", "機械定義ファイルが見つかりません。",
+       d.mtl_error},
   };
   int reported = 0;
   for (const Unread& f : files) {
     if (!f.unread) continue;
     open_log_file();
-    write_log_line((f.path + " - " + (en ? f.english : f.japanese) + "\n").c_str());
+    write_log_line((f.path + " - " + (en ? f.english : f.japanese) +
+                    input_cause_suffix(f.error) + "\n")
+                       .c_str());
     close_log_file();
     ++reported;
   }
@@ -89,9 +101,36 @@ int report_unread_definition_files() {
   return reported;
 }
 
+namespace {
+
+// A message file that is no regular file: the interface stays as it is, and the refusal is
+// said with the cause and fails the exit status: in unattended work in the log (which says
+// it on stderr too), else in a box, or without a display on stderr.
+void report_refused_message_file(const std::string& path) {
+  const CommandLineRequestRecord& r = CommandLineRequest;
+  const std::string text =
+      AppState.english_ui ? "The message file cannot be read." : "メッセージファイルを読めません。";
+  const std::string cause = file_error_text(kNotRegularFile);
+  if (AppState.batch_mode || r.exit_after_run || r.report_mode >= 5) {
+    open_log_file();
+    write_log_line((path + " - " + text + input_cause_suffix(kNotRegularFile) + "\n").c_str());
+    close_log_file();
+  } else if (window_backend_has_display()) {
+    message_box(text + "\n" + cause, path, MB_OK | MB_TOPMOST);
+  } else {
+    std::fprintf(stderr, "quarve: %s - %s: %s\n", path.c_str(), text.c_str(), cause.c_str());
+  }
+  if (AppState.exit_code == 0) AppState.exit_code = 1;
+}
+
+}  // namespace
+
 void load_message_file(void* main_menu) {
   MessageFileTexts texts;
-  if (!read_message_file(main_menu, texts)) return;
+  std::string path;
+  const int read = read_message_file(main_menu, texts, &path);
+  if (read < 0) report_refused_message_file(absolute_path(path));
+  if (read != 1) return;
   AppState.english_ui = 1;
   apply_message_file_labels(texts);
 }

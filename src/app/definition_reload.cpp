@@ -39,10 +39,13 @@ void notice(const char* english, const char* japanese) {
 }
 
 // A missing file's box names the path looked at on a line of its own, as the log line of
-// unattended work does.
-void notice_missing(const char* english, const char* japanese, const std::string& path) {
+// unattended work does, with the cause after it when the file is there but was refused
+// ("path: not a regular file").
+void notice_missing(const char* english, const char* japanese, const std::string& path,
+                    int error) {
   const std::string text = AppState.english_ui ? english : japanese;
-  message_box(path.empty() ? text : text + "\n" + path, "QUARVE2000", MB_OK | MB_TOPMOST);
+  message_box(path.empty() ? text : text + "\n" + path + input_cause_suffix(error),
+              "QUARVE2000", MB_OK | MB_TOPMOST);
 }
 
 void event_sound(int index) {
@@ -91,7 +94,8 @@ int reload_changed_definition_files(void* window) {
     redraw_tool_views(window);
     ++reread;
   } else if (d.ttl_state == -1) {
-    notice_missing("The TTL-file is not found.", "工具設定ファイルが見つかりません。", d.ttl_path);
+    notice_missing("The TTL-file is not found.", "工具設定ファイルが見つかりません。", d.ttl_path,
+                   d.ttl_error);
     d.ttl_state = 0;
   }
 
@@ -115,7 +119,7 @@ int reload_changed_definition_files(void* window) {
     ++reread;
   } else if (d.ctl_state == -1) {
     notice_missing("The CTL-file is not found.", "コントローラー定義ファイルが見つかりません。",
-                   d.ctl_path);
+                   d.ctl_path, d.ctl_error);
     d.ctl_state = 0;
   }
 
@@ -135,7 +139,8 @@ int reload_changed_definition_files(void* window) {
     redraw_tool_views(window);
     ++reread;
   } else if (d.mtl_state == -1) {
-    notice_missing("The MTL-file is not found.", "機械定義ファイルが見つかりません。", d.mtl_path);
+    notice_missing("The MTL-file is not found.", "機械定義ファイルが見つかりません。", d.mtl_path,
+                   d.mtl_error);
     d.mtl_state = 0;
   }
 

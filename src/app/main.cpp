@@ -1,7 +1,9 @@
 // The program: a Qt application only when a display is there and the run is not a batch
 // run; the headless window layer otherwise.
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "records/app.h"
@@ -53,7 +55,14 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   // Sounds go to the system's default device; without one the program stays silent.
   sound_use_device(1);
-  const int code = win_main(command_line, SW_SHOWDEFAULT);
+  int code = 1;
+  try {
+    code = win_main(command_line, SW_SHOWDEFAULT);
+  } catch (const std::bad_alloc&) {
+    // Memory that could not be had where no bound stood before it: said, never an abort.
+    std::fprintf(stderr, "quarve: out of memory; the program ends.\n");
+    code = 1;
+  }
 #ifdef QUARVE_HAVE_QT
   if (qt) uninstall_qt_backend();
 #endif

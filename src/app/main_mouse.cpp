@@ -416,7 +416,7 @@ int pick_node_under_cursor(void* window, int& col, int& row) {
 int fetch_nc_line(const char* path, int line, char* out, int out_size, long& byte_offset) {
   byte_offset = 0;
   if (!path || line < 1 || out_size < 1) return 0;
-  FILE* f = std::fopen(path, "rb");
+  FILE* f = input_open(path);
   if (!f) return 0;
   char buf[257];
   int got = 0;

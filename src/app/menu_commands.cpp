@@ -127,48 +127,63 @@ int reader_slot_of(const std::string& path) {
   return -1;
 }
 
-bool opens_for_reading(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
+// Whether the NC file at path opens as an input (input_open); one that is there but is no
+// regular file (a folder, a device, a pipe) does not, and leaves *refused set.
+bool opens_for_reading(const std::string& path, bool* refused) {
+  const int probe = input_probe(path);
+  if (probe < 0) *refused = true;
+  return probe == 1;
 }
 
 // The named NC file as it opens: the name as resolved; for the built-in reader then the
 // name with ".NC", exactly and then in any case, looked for where a bare name is looked for
-// (NC folder, current folder, program folder). "" when none opens.
-std::string find_nc_file(const std::string& name, int built_in) {
+// (NC folder, current folder, program folder). "" when none opens; *refused then says
+// whether a file looked at was there but was no regular file.
+std::string find_nc_file(const std::string& name, int built_in, bool* refused) {
+  *refused = false;
   const std::string resolved = resolve_file(NcDataSettings.nc_folder, name);
-  if (opens_for_reading(resolved)) return resolved;
+  if (opens_for_reading(resolved, refused)) return resolved;
   if (!built_in) return "";
   const std::string with_nc = resolve_file(NcDataSettings.nc_folder, name + ".NC");
-  if (opens_for_reading(with_nc)) return with_nc;
+  if (opens_for_reading(with_nc, refused)) return with_nc;
   if (path_is_absolute(name) || name.find('/') != std::string::npos) {
     const std::string any_case = find_path_nocase(absolute_path(name + ".NC"));
-    return !any_case.empty() && opens_for_reading(any_case) ? any_case : "";
+    return !any_case.empty() && opens_for_reading(any_case, refused) ? any_case : "";
   }
   for (const std::string& folder :
        {NcDataSettings.nc_folder, current_folder(), AppPaths.program_folder}) {
     if (folder.empty()) continue;
     const std::string any_case = find_file_nocase(folder, name + ".NC");
-    if (!any_case.empty() && opens_for_reading(any_case)) return any_case;
+    if (!any_case.empty() && opens_for_reading(any_case, refused)) return any_case;
+  }
+  // A folder given as the NC data, which the look-up passes over, is what was asked for.
+  if (name.find('/') != std::string::npos) {
+    if (dir_exists(absolute_path(name))) *refused = true;
+  } else {
+    for (const std::string& folder : {NcDataSettings.nc_folder, current_folder()})
+      if (dir_exists(absolute_path(join_path(folder, name)))) *refused = true;
   }
   return "";
 }
 
-void report_missing_nc(void* window) {
+// The NC data asked for is not there, or what is there is no regular file (refused): the
+// name as given, the message, and for the second the cause after it (in the box on a line
+// of its own).
+void report_missing_nc(void* window, bool refused) {
   NcStatus.error_code = kAlarmNcFileMissing;
   const CommandLineRequestRecord& c = CommandLineRequest;
   const bool english = AppState.english_ui != 0;
+  const std::string cause = refused ? file_error_text(kNotRegularFile) : std::string();
   if (c.run_mode >= kLoggedRunRequest || c.report_mode >= 5) {
     open_log_file();
     write_log_line(NcSelection.path.c_str());
-    write_log_text(english ? " - The NC data does not exist.\n" : " - NCデータが存在しません\n");
+    write_log_text(english ? " - The NC data does not exist." : " - NCデータが存在しません");
+    write_log_text((refused ? ": " + cause + "\n" : std::string("\n")).c_str());
     close_log_file();
     send_message(window, WM_DESTROY, 0, 0);
   } else {
-    message_box(english ? "The NC data does not exist." : "NCデータが存在しません",
-                NcSelection.path, MB_OK | MB_TOPMOST);
+    const std::string text = english ? "The NC data does not exist." : "NCデータが存在しません";
+    message_box(refused ? text + "\n" + cause : text, NcSelection.path, MB_OK | MB_TOPMOST);
   }
   AppState.dropped_file = 0;
   CommandLineRequest.run_mode = kNoRunRequest;
@@ -607,9 +622,11 @@ int select_nc_data(void* window, unsigned id) {
     if (AppState.dropped_file == 1) {
       set_foreground_window(window);
     } else {
-      const std::string found = find_nc_file(NcSelection.path, NcSelection.reader_slot < 0);
+      bool refused = false;
+      const std::string found =
+          find_nc_file(NcSelection.path, NcSelection.reader_slot < 0, &refused);
       if (found.empty()) {
-        report_missing_nc(window);
+        report_missing_nc(window, refused);
         return 0;
       }
       NcSelection.path = found;

@@ -26,6 +26,7 @@
 #include "nc/modal_state.h"
 #include "nc/subprograms.h"
 #include "platform/event_trace.h"
+#include "platform/files.h"
 #include "platform/processors.h"
 #include "platform/shared_memory.h"
 #include "platform/window.h"
@@ -121,7 +122,11 @@ int win_main(const std::string& command_line, int show_command) {
     return 1;
   }
   if (!settings_read) {
-    std::fprintf(stderr, "quarve: the INI file's settings cannot be used; the program ends.\n");
+    if (AppPaths.ini_error)
+      std::fprintf(stderr, "quarve: %s - the INI file cannot be read: %s; the program ends.\n",
+                   AppPaths.ini_path.c_str(), file_error_text(AppPaths.ini_error).c_str());
+    else
+      std::fprintf(stderr, "quarve: the INI file's settings cannot be used; the program ends.\n");
     unload_plugins();
     return 1;
   }

@@ -1,6 +1,7 @@
 #include "app/work_commands.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -499,16 +500,18 @@ intptr_t load_work_command(void* window, unsigned command) {
     const std::string resolved = resolve_file(DmfDataSettings.work_folder, name);
     BinaryInput test;
     if (!binary_input_open(test, resolved)) {
+      // A file there that is no regular file (a folder, a device, a pipe) says so.
+      const int error = errno;
       AppState.dropped_file = 0;
       const bool en = AppState.english_ui != 0;
+      const std::string text =
+          en ? "The Work data does not exist." : "被切削材データが存在しません";
       if (logged_request()) {
         open_log_file();
-        write_log_line((resolved + (en ? " - The Work data does not exist.\n"
-                                       : " - 被切削材データが存在しません\n"))
-                           .c_str());
+        write_log_line((resolved + " - " + text + input_cause_suffix(error) + "\n").c_str());
         close_log_file();
       } else {
-        box(resolved, en ? "The Work data does not exist." : "被切削材データが存在しません");
+        box(resolved + input_cause_suffix(error), text);
       }
       WorkFileNames.test_opened = 0;
       clear_load_flags();

@@ -1,5 +1,4 @@
 // The colour file (".CTC"): one "KEY value" line per colour into the working copy.
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -43,10 +42,8 @@ void apply_line(std::string line) {
 }  // namespace
 
 int read_color_file(const std::string& path) {
-  // Only a regular file is read: a folder opens but reads nothing.
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  // Only a regular file is read: a folder opens but reads nothing, a pipe may never end.
+  std::FILE* f = input_open(path);
   if (!f) return 0;
   copy_colors_to_working();
   // Lines of at most 255 bytes: a longer one is read in pieces, each taken as a line.

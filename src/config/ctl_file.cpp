@@ -589,7 +589,7 @@ int read_ctl_file() {
   const std::string& path = DefinitionFiles.ctl_path;
   reset_controller_settings(path);
   record_definition_stamp(path, DefinitionFiles.ctl_time, DefinitionFiles.ctl_size);
-  std::FILE* f = open_definition_file(path);
+  std::FILE* f = open_definition_file(path, DefinitionFiles.ctl_error);
   if (!f) {
     DefinitionFiles.ctl_state = -1;
     finish_controller_settings();

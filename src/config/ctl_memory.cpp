@@ -4,6 +4,7 @@
 // completely written ".new" replaces the file (the file a link names, keeping the link).
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -30,23 +31,13 @@ struct RawLine {
   std::string end;   // "\n", "\r\n" or "" (a last line without line end, or a long chunk)
 };
 
-int read_whole_file(const std::string& path, std::string& out) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return 0;
-  out.clear();
-  char buf[65536];
-  size_t n;
-  bool ok = true;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-    if (out.size() + n > kMaxControllerFile) {
-      ok = false;
-      break;
-    }
-    out.append(buf, n);
-  }
-  if (std::ferror(f)) ok = false;
-  std::fclose(f);
-  return ok ? 1 : 0;
+// The controller file's bytes through the one input door (a regular file, bounded); the
+// cause of a failure is kept for the box.
+int read_controller_bytes(const std::string& path, std::string& out) {
+  if (read_whole_file(path, kMaxControllerFile, out)) return 1;
+  // A file that has gone says so with the box alone.
+  if (errno != ENOENT) set_last_file_error(errno ? errno : EIO);
+  return 0;
 }
 
 std::vector<RawLine> split_lines(const std::string& text) {
@@ -151,7 +142,7 @@ int rewrite_controller_file(RewriteLine rewrite_line, AppendLines append_lines) 
   set_last_file_error(0);  // a cause reported below is this write's own
   const std::string file = path.empty() ? path : output_file_path(path);
   std::string old_bytes;
-  if (file.empty() || !may_replace_file(file) || !read_whole_file(file, old_bytes)) {
+  if (file.empty() || !may_replace_file(file) || !read_controller_bytes(file, old_bytes)) {
     show_write_protect(path);
     return 0;
   }

@@ -1,5 +1,6 @@
 #include "config/definition_lines.h"
 
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -15,9 +16,10 @@ void record_definition_stamp(const std::string& path, int64_t& time, int64_t& si
   if (!path.empty()) file_stamp(path, &time, &size);
 }
 
-std::FILE* open_definition_file(const std::string& path) {
-  if (path.empty() || !file_exists(path)) return nullptr;
-  return std::fopen(path.c_str(), "r");
+std::FILE* open_definition_file(const std::string& path, int& error) {
+  std::FILE* f = input_open(path);
+  error = f ? 0 : errno;
+  return f;
 }
 
 int saturate_int(double value) {

@@ -11,8 +11,9 @@
 // Definition-file lines are read in chunks of at most 1023 bytes; each chunk is a line.
 constexpr int kDefinitionLineSize = 1024;
 
-// Opens a definition file for reading; null when it is missing or no regular file.
-std::FILE* open_definition_file(const std::string& path);
+// Opens a definition file for reading (input_open); null when it is missing or no regular
+// file, with error the errno (kNotRegularFile for the second); error 0 when it opened.
+std::FILE* open_definition_file(const std::string& path, int& error);
 
 // Calls handle(line) for every line chunk of the stream until it returns false.
 template <class Handle>

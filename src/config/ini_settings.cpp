@@ -1,6 +1,8 @@
 // read_ini_settings: folders, the INI file and every section except [Define]
 // (define_settings.cpp), in the order the start-up relies on.
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +17,7 @@
 #include "records/workfile.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 #include "platform/window.h"
 #include "records/app.h"
 #include "records/app_command_line.h"
@@ -26,22 +29,28 @@ namespace {
 
 bool has_separator(const std::string& name) { return name.find('/') != std::string::npos; }
 
-// True when path names a file that opens for reading (a folder does not count).
-bool opens_for_reading(const std::string& path) {
-  if (path.empty() || dir_exists(path)) return false;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
+// True when path names an input to take: one that opens for reading, or one that is there
+// but is no regular file and no folder (a device, a pipe, a socket), which its reader then
+// refuses with that cause; a look-up never passes over it to a file of the same name
+// elsewhere. A folder of that name is no file: the look-up goes on.
+bool there_for_reading(const std::string& path) {
+  return !dir_exists(path) && input_probe(path) != 0;
 }
 
-// The path when it opens, else the same name in the same folder without regard to case
-// when that opens, else "".
+// The path when it is there for reading, else the same name in the same folder without
+// regard to case when that is, else "".
 std::string find_readable(const std::string& path) {
-  if (opens_for_reading(path)) return path;
+  if (there_for_reading(path)) return path;
   std::string other = find_path_nocase(path);
-  if (!other.empty() && opens_for_reading(other)) return other;
+  if (!other.empty() && there_for_reading(other)) return other;
   return "";
+}
+
+// The help file, which the shell opens: a regular file that opens.
+std::string find_help(const std::string& path) {
+  if (input_probe(path) == 1) return path;
+  std::string other = find_path_nocase(path);
+  return !other.empty() && input_probe(other) == 1 ? other : "";
 }
 
 std::string with_trailing_slash(std::string folder) {
@@ -68,8 +77,8 @@ void settle_paths() {
   if (!found.empty()) AppPaths.ini_path = found;
 
   static const char kHelp[] = "HELP/index.htm";
-  std::string help = find_readable(AppPaths.start_folder + kHelp);
-  if (help.empty()) help = find_readable(AppPaths.program_folder + kHelp);
+  std::string help = find_help(AppPaths.start_folder + kHelp);
+  if (help.empty()) help = find_help(AppPaths.program_folder + kHelp);
   AppPaths.help_path = help.empty() ? AppPaths.program_folder + kHelp : help;
 }
 
@@ -396,8 +405,30 @@ void parse_initial_size2(const char* text) {
   }
 }
 
+// An INI file that is there but is no regular file, or is larger than a profile is read,
+// is not read: a pipe or a device would hold the start or never end. Its box says why
+// (captioned with its path, the cause under the text); the caller ends the program.
+bool refuse_unusable_ini() {
+  int64_t size = 0;
+  AppPaths.ini_error = 0;
+  if (std::FILE* f = input_open(AppPaths.ini_path)) {
+    std::fclose(f);
+    if (file_stamp(AppPaths.ini_path, nullptr, &size) && uint64_t(size) > kProfileMaxBytes)
+      AppPaths.ini_error = EFBIG;
+  } else if (errno == kNotRegularFile) {
+    AppPaths.ini_error = kNotRegularFile;
+  }
+  if (!AppPaths.ini_error) return false;
+  const std::string text =
+      AppState.english_ui ? "The INI file cannot be read." : "INIファイルを読めません。";
+  message_box(text + "\n" + file_error_text(AppPaths.ini_error), AppPaths.ini_path,
+              MB_OK | MB_ICONHAND);
+  return true;
+}
+
 int read_ini_settings() {
   settle_paths();
+  if (refuse_unusable_ini()) return 0;
   const IniFileHold hold;  // the file is read once for every key below
 
   // Fixed start values.

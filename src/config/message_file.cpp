@@ -1,5 +1,8 @@
 #include "config/message_file.h"
 
+#include <cerrno>
+
+#include "platform/files.h"
 #include "platform/window.h"
 #include "records/config_settings.h"
 
@@ -116,15 +119,19 @@ int set_menu_text_by_command(MessageFileReader& reader, void* menu, unsigned id)
   return set_menu_item_text(menu, id, MF_BYCOMMAND, text);
 }
 
-int read_message_file(void* main_menu, MessageFileTexts& texts) {
+int read_message_file(void* main_menu, MessageFileTexts& texts, std::string* path) {
   MessageFileReader reader;
-  reader.file = std::fopen("quarve.mes", "rb");
-  if (!reader.file && !AppPaths.program_folder.empty()) {
+  std::string name = "quarve.mes";
+  // One that is there, also one that is no regular file, is the one taken.
+  if (input_probe(name) == 0 && !AppPaths.program_folder.empty()) {
     std::string folder = AppPaths.program_folder;
     if (folder.back() != '/') folder += '/';
-    reader.file = std::fopen((folder + "quarve.mes").c_str(), "rb");
+    name = folder + "quarve.mes";
   }
-  if (!reader.file) return 0;
+  reader.file = input_open(name);
+  const int error = reader.file ? 0 : errno;
+  if (path) *path = name;
+  if (!reader.file) return error == kNotRegularFile ? -1 : 0;
 
   const int tops = get_menu_item_count(main_menu);
   for (int p = 0; p < tops; ++p) {

@@ -43,5 +43,7 @@ int set_menu_text_by_command(MessageFileReader& reader, void* menu, unsigned id)
 // returns 0 and nothing changes. Else retitles main_menu in menu order (each top-level
 // popup by position, then its entries: a nested popup by position followed by its items by
 // id, other items by id, separators skipped; entries past the last menu line keep their
-// texts), reads the panel part into texts and returns 1.
-int read_message_file(void* main_menu, MessageFileTexts& texts);
+// texts), reads the panel part into texts and returns 1. One that is there but is no
+// regular file (a folder, a device, a pipe) is not read: -1, nothing changed. *path (when
+// given) receives the file taken or refused.
+int read_message_file(void* main_menu, MessageFileTexts& texts, std::string* path = nullptr);

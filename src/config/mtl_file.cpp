@@ -196,7 +196,7 @@ int read_mtl_file() {
   MachineDef.atc_type = kDirectChanger;
   const std::string& path = DefinitionFiles.mtl_path;
   record_definition_stamp(path, DefinitionFiles.mtl_time, DefinitionFiles.mtl_size);
-  std::FILE* f = open_definition_file(path);
+  std::FILE* f = open_definition_file(path, DefinitionFiles.mtl_error);
   if (!f) {
     DefinitionFiles.mtl_state = -1;
     return -1;

@@ -558,7 +558,9 @@ int read_arbor_file(std::string& name, ArborRecord& arbor) {
     if (!found.empty()) name = found;
   }
   if (is_default) record_definition_stamp(name, DefinitionFiles.atl_time, DefinitionFiles.atl_size);
-  std::FILE* f = open_definition_file(name);
+  int error = 0;
+  std::FILE* f = open_definition_file(name, error);
+  if (is_default) DefinitionFiles.atl_error = error;
   if (!f) {
     if (is_default) DefinitionFiles.atl_state = -1;
     return -1;
@@ -586,7 +588,7 @@ int read_tool_table() {
 
   const std::string& path = DefinitionFiles.ttl_path;
   record_definition_stamp(path, DefinitionFiles.ttl_time, DefinitionFiles.ttl_size);
-  std::FILE* f = open_definition_file(path);
+  std::FILE* f = open_definition_file(path, DefinitionFiles.ttl_error);
   if (!f) {
     DefinitionFiles.ttl_state = -1;
     return -1;

@@ -32,6 +32,7 @@
 #include "nc/next_motion.h"
 #include "nc/path_move.h"
 #include "nc/subprograms.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/spawn.h"
 #include "records/run.h"
@@ -277,7 +278,7 @@ void open_input() {
     return;
   }
   NcSourceState.nc_file =
-      NcSelection.path.empty() ? nullptr : std::fopen(NcSelection.path.c_str(), "rb");
+      NcSelection.path.empty() ? nullptr : input_open(NcSelection.path);
   SubprogramStack.folder = folder_of_path(NcSelection.path);
   // The loop does not start on a file that has gone; the end steps still run.
   if (!NcSourceState.nc_file) NcStatus.error_code = kAlarmNcFileMissing;

@@ -14,6 +14,7 @@
 #include "records/config_defs.h"
 #include "records/config_settings.h"
 #include "records/nc.h"
+#include "records/nc_codes.h"
 #include "records/run.h"
 #include "records/run_codes.h"
 #include "records/run_reports.h"
@@ -66,13 +67,21 @@ void clear_level(int level) {
   SubprogramStack.line_run[l] = 0;
 }
 
+// 1 pushed; 0 no such file (the call is ignored); -1 a file there that is no regular
+// file, which stops the program with its alarm (a pipe or a device could block or never
+// end).
 int push_file_level(const std::string& name) {
   if (SubprogramStack.depth >= kSubprogramDepthMax) return 0;
   std::string folder = subprogram_folder();
-  std::string opened;
-  std::FILE* f = open_file_nocase(folder, name, "rb", &opened);
-  SubprogramStack.path = f ? opened : join_path(folder, name);
-  if (!f) return 0;
+  std::string found;
+  std::FILE* f = open_file_nocase(folder, name, &found);
+  const int error = f ? 0 : errno;
+  SubprogramStack.path = found.empty() ? join_path(folder, name) : found;
+  if (!f) {
+    if (error != kNotRegularFile) return 0;
+    NcStatus.error_code = kAlarmSubprogramNotRegular;
+    return -1;
+  }
   int level = ++SubprogramStack.depth;
   clear_level(level);
   SubprogramStack.names[size_t(level)] = name.substr(0, kNameMax);
@@ -110,7 +119,7 @@ void preload_nc_file() {
   SubprogramIndex.file_time = 0;
   SubprogramIndex.file_size = -1;
   // A stream of our own: the run's NC file stream (possibly of a parked run) is untouched.
-  std::FILE* f = std::fopen(NcSelection.path.c_str(), "rb");
+  std::FILE* f = input_open(NcSelection.path);
   if (!f) return;
   SubprogramIndex.file_time = time;
   SubprogramIndex.file_size = size;
@@ -213,13 +222,15 @@ int call_subprogram_in_memory(int o_number) {
 
 int call_subprogram_file_by_number(int o_number) {
   if (SubprogramStack.depth >= kSubprogramDepthMax) return 0;
-  if (push_file_level(numbered_name("O%d", o_number))) return 1;
-  return o_number < 1000 ? push_file_level(numbered_name("O%04d", o_number)) : 0;
+  // "O<n>" refused for its kind is the call's end: "O<nnnn>" is not tried in its place.
+  const int pushed = push_file_level(numbered_name("O%d", o_number));
+  if (pushed != 0) return pushed > 0 ? 1 : 0;
+  return o_number < 1000 && push_file_level(numbered_name("O%04d", o_number)) > 0 ? 1 : 0;
 }
 
 int call_subprogram_file(const std::string& name) {
   if (name.empty() || name.size() > kNameMax) return 0;
-  return push_file_level(name);
+  return push_file_level(name) > 0 ? 1 : 0;
 }
 
 int return_from_subprogram() {

@@ -14,6 +14,9 @@ void free_preloaded_nc();
 
 // The call forms. Each returns 1 when a level was pushed, 0 when the call was ignored
 // (no memory mode, no index entry, a file that does not open, or already 4 levels deep).
+// A sub-program file that is there but is no regular file (a folder, a device, a pipe) is
+// not read: NcStatus.error_code becomes kAlarmSubprogramNotRegular, SubprogramStack.path
+// names it, and the result is 0.
 // M98 P n and the "OSP" CALL O n in memory mode: the indexed sub-program n.
 int call_subprogram_in_memory(int o_number);
 // M198 P n: the file "O<n>", then, for n below 1000, "O<n as 4 digits>".

@@ -484,10 +484,96 @@ std::string find_file_nocase(const std::string& folder, const std::string& name)
 }
 
 std::FILE* open_file_nocase(const std::string& folder, const std::string& name,
-                            const char* mode, std::string* path_out) {
-  std::string path = find_file_nocase(folder, name);
-  std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), mode);
-  if (path_out) *path_out = f ? path : std::string();
+                            std::string* path_out) {
+  const std::string path = find_file_nocase(folder, name);
+  if (path_out) *path_out = path;
+  if (path.empty()) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  return input_open(path);
+}
+
+std::FILE* input_open(const std::string& path) {
+  if (path.empty()) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  // Refused before it is opened: the open of a device may do something of its own.
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = kNotRegularFile;
+    return nullptr;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  // What the name holds now: it may have been replaced since the look.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    errno = kNotRegularFile;
+    return nullptr;
+  }
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return f;
+}
+
+int input_probe(const std::string& path) {
+  std::FILE* f = input_open(path);
+  if (f) {
+    std::fclose(f);
+    return 1;
+  }
+  return errno == kNotRegularFile ? -1 : 0;
+}
+
+std::string input_cause_suffix(int error) {
+  return error == kNotRegularFile ? ": " + file_error_text(error) : std::string();
+}
+
+std::FILE* open_in_place(const std::string& path, InPlaceOpen how) {
+  auto refuse = [](int error) -> std::FILE* {
+    note_error(error);
+    errno = error;
+    return nullptr;
+  };
+  if (path.empty()) return refuse(ENOENT);
+  struct stat st;
+  const int looked = how.follow_links ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+  if (looked == 0 && !S_ISREG(st.st_mode))
+    return refuse(S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile);
+  const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (how.append ? O_APPEND : 0) |
+                    (how.create ? O_CREAT : 0) | (how.follow_links ? 0 : O_NOFOLLOW);
+  const int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) {
+    // ELOOP: a link where none is followed; ENXIO: a pipe without a reader or a device.
+    const int error = errno;
+    if ((error == ELOOP && !how.follow_links) || error == ENXIO) return refuse(kNotRegularFile);
+    return refuse(error);
+  }
+  const int now = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || now < 0 ||
+      ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return refuse(kNotRegularFile);
+  }
+  if (!how.append && ::ftruncate(fd, 0) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return refuse(error);
+  }
+  std::FILE* f = ::fdopen(fd, how.append ? "a" : "w");
+  if (!f) {
+    const int error = errno;
+    ::close(fd);
+    return refuse(error);
+  }
   return f;
 }
 
@@ -504,12 +590,13 @@ void files_reset_write_seam() {
 
 int binary_input_open(BinaryInput& in, const std::string& path) {
   in = BinaryInput{};
-  if (path.empty()) return 0;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = input_open(path);
   if (!f) return 0;
   struct stat st;
-  if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(::fileno(f), &st) != 0) {
+    const int error = errno;
     std::fclose(f);
+    errno = error;
     return 0;
   }
   in.file = f;
@@ -539,18 +626,20 @@ int read_whole_file(const std::string& path, uint64_t max_bytes, std::string& by
   bytes.clear();
   BinaryInput in;
   if (!binary_input_open(in, path)) return 0;
-  int ok = uint64_t(in.size) <= max_bytes ? 1 : 0;
-  if (ok) {
+  int error = uint64_t(in.size) <= max_bytes ? 0 : EFBIG;
+  if (!error) {
     try {
       bytes.resize(size_t(in.size));
     } catch (const std::exception&) {
-      ok = 0;
+      error = ENOMEM;
     }
   }
-  if (ok) ok = binary_read(in, bytes.data(), bytes.size());
+  if (!error && !binary_read(in, bytes.data(), bytes.size())) error = EIO;
   binary_input_close(in);
-  if (!ok) bytes.clear();
-  return ok;
+  if (!error) return 1;
+  bytes.clear();
+  errno = error;
+  return 0;
 }
 
 size_t write_items(std::FILE* f, const void* data, size_t item_size, size_t count) {

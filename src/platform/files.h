@@ -112,10 +112,11 @@ int close_synced(std::FILE* f);
 // A fixed name in a folder: the exact name if it exists, else the first entry whose name
 // equals it without regard to ASCII case. Returns the full path ("" when none exists).
 std::string find_file_nocase(const std::string& folder, const std::string& name);
-// Opens a fixed name in a folder found as find_file_nocase finds it. Returns the stream or
-// null; *path_out (when given) receives the path that was opened ("" when none).
+// Opens a fixed name in a folder found as find_file_nocase finds it, as an input
+// (input_open). Returns the stream or null (errno as input_open leaves it); *path_out (when
+// given) receives the path found, also when it did not open ("" when none is there).
 std::FILE* open_file_nocase(const std::string& folder, const std::string& name,
-                            const char* mode, std::string* path_out);
+                            std::string* path_out);
 // Same for a full path: looks the last component up in its folder.
 std::string find_path_nocase(const std::string& path);
 
@@ -126,12 +127,42 @@ void files_inject_commit_failures(int n, int error = EIO);
 // refuses unnamed files.
 void files_force_named_temporaries(bool on);
 
-// Binary input with checked reads: a regular file opened "rb" and its size in bytes.
+// The one door of every file the program reads. The open never waits (O_NONBLOCK: a pipe
+// without a writer, a device) and takes nothing but a regular file: anything else (a
+// folder, a device, a pipe, a socket, a link to one) is refused with errno kNotRegularFile
+// before it is read, so that no read can block or run on without end. Opened for reading
+// in binary ("rb"); the stream reads in the ordinary blocking way. Returns the stream, or
+// null with errno set (ENOENT, EACCES, ..., kNotRegularFile).
+std::FILE* input_open(const std::string& path);
+// Whether path is there as an input: 1 when input_open opens it, -1 when something is
+// there that input_open refuses for its kind (kNotRegularFile), 0 otherwise (missing,
+// unreadable). A look-up takes a -1 as found, so that its open says why it is refused.
+int input_probe(const std::string& path);
+// The cause a reader adds to its missing-file message for an input refused for its kind:
+// ": not a regular file" for kNotRegularFile, "" for any other errno (a missing file says so
+// with its message alone).
+std::string input_cause_suffix(int error);
+
+// How an output written in place (a log, a wait file) is opened.
+struct InPlaceOpen {
+  bool append = true;        // appended to ("a"); else emptied once it is known ("w")
+  bool create = true;        // made when missing, mode 0666 less the umask
+  bool follow_links = true;  // false: a link at the name is refused, never created through
+};
+// The one door of every output written in place. The open never waits and takes nothing
+// but a regular file: a folder is refused with EISDIR, anything else (a device, a pipe, a
+// socket; with follow_links false also a link of any kind) with kNotRegularFile, before a
+// byte is written or a file emptied. Returns the stream, or null with errno and
+// last_file_error set.
+std::FILE* open_in_place(const std::string& path, InPlaceOpen how = {});
+
+// Binary input with checked reads: a regular file opened by input_open and its size.
 struct BinaryInput {
   std::FILE* file = nullptr;
   int64_t size = 0;
 };
-// Opens a regular file for binary reading and takes its size. Returns 1 or 0.
+// Opens a regular file for binary reading (input_open) and takes its size. Returns 1, or
+// 0 with errno as input_open leaves it.
 int binary_input_open(BinaryInput& in, const std::string& path);
 // Reads exactly bytes bytes; 1 when all of them were read, else 0.
 int binary_read(BinaryInput& in, void* data, size_t bytes);
@@ -139,8 +170,9 @@ int binary_read(BinaryInput& in, void* data, size_t bytes);
 int binary_seek(BinaryInput& in, int64_t offset);
 int64_t binary_tell(BinaryInput& in);
 void binary_input_close(BinaryInput& in);
-// Reads a whole regular file of at most max_bytes bytes; 1, or 0 when it cannot be opened,
-// is larger or cannot be read in full.
+// Reads a whole regular file of at most max_bytes bytes through input_open; 1, or 0 when it
+// cannot be opened (errno as input_open leaves it), is larger (EFBIG, nothing allocated)
+// or cannot be read in full.
 int read_whole_file(const std::string& path, uint64_t max_bytes, std::string& bytes);
 
 // Writes count items of item_size bytes to an output stream and returns the number of

@@ -15,15 +15,9 @@ struct ProfileLine {
   std::string_view eol;
 };
 
+// The file's text through the one input door: a regular file of at most kProfileMaxBytes.
 bool read_whole(const std::string& file, std::string& data) {
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) return false;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
+  return read_whole_file(file, kProfileMaxBytes, data) == 1;
 }
 
 std::vector<ProfileLine> split_lines(std::string_view data) {

@@ -2,8 +2,13 @@
 // Sections and keys compare without regard to ASCII case; the first occurrence wins.
 // A write keeps every other byte of the file and the file's own line ends.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
+
+// The largest file read as a profile: far beyond any INI file, and small enough to hold.
+// A larger one, or one that is no regular file, reads as no file.
+constexpr uint64_t kProfileMaxBytes = 16u << 20;
 
 // Value of [section] key in file, or `def` when the file, section or key is missing.
 // Blanks round the key and the value are dropped, one pair of enclosing quotes ('' or "")

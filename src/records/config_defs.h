@@ -10,11 +10,13 @@
 #include "records/nc_codes.h"
 
 // Full paths of the definition files, a load state for each (1 read, -1 missing, 0 missing
-// and reported, or nothing to watch) and the last-write time (ns) and size seen when it was
-// read (-1 when it did not exist).
+// and reported, or nothing to watch), the errno of an open that failed (kNotRegularFile
+// for a folder, a device or a pipe at the path; 0 after a read) and the last-write time
+// (ns) and size seen when it was read (-1 when it did not exist).
 struct DefinitionFilesRecord {
   std::string ttl_path, atl_path, ctl_path, mtl_path;
   int ttl_state = 0, atl_state = 0, ctl_state = 0, mtl_state = 0;
+  int ttl_error = 0, atl_error = 0, ctl_error = 0, mtl_error = 0;
   int64_t ttl_time = 0, atl_time = 0, ctl_time = 0, mtl_time = 0;
   int64_t ttl_size = 0, atl_size = 0, ctl_size = 0, mtl_size = 0;  // bytes, seen with the time
   int reload_guard = 1;  // 2 while a reload check runs, 1 otherwise

@@ -15,6 +15,9 @@ struct AppPathsRecord {
   std::string ini_name = "quarve.ini";  // the command line may replace it
   std::string ini_path;                 // the INI file read (and written at exit)
   std::string help_path;
+  // Why the INI file at ini_path was refused (kNotRegularFile: no regular file; EFBIG:
+  // larger than a profile is read), 0 when it was read or is missing.
+  int ini_error = 0;
 };
 extern AppPathsRecord AppPaths;
 

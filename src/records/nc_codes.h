@@ -55,6 +55,7 @@ enum NcAlarm : int32_t {
   kAlarmOverOffset = 7,          // has a message; nothing raises it
   kAlarmRepeatCount = 8,         // an incremental cycle repeat (L, K) above kRepeatCountMax
   kAlarmEndlessLine = 9,         // kNcLineRunMax bytes of an NC file without a line break
+  kAlarmSubprogramNotRegular = 10,  // a sub-program file that is no regular file
   kAlarmNcFileMissing = 101,     // the NC file did not open
 };
 
@@ -66,8 +67,8 @@ constexpr int32_t kRepeatCountMax = 9999;
 constexpr int64_t kNcLineRunMax = 4 << 20;
 
 // The messages of the alarms, English and Japanese, as a message box shows them. A format
-// takes the character position and the character (bad character, decimal point) or the
-// file line (over offset). The start code's message and the log form of the reverse arc
+// takes the character position and the character (bad character, decimal point), the
+// file line (over offset) or the sub-program file's path. The start code's message and the log form of the reverse arc
 // are composed where they are shown.
 struct NcAlarmText {
   int32_t code;
@@ -85,5 +86,7 @@ inline constexpr NcAlarmText kNcAlarmTexts[] = {
     {kAlarmOverOffset, "Over Offset - Alarm(%dLine)", "過剰オフセット - アラーム(%d行目)"},
     {kAlarmRepeatCount, "Repeat Count Error - L/K over 9999.", "繰り返し回数エラー - L/Kが9999を超えています"},
     {kAlarmEndlessLine, "NC Line Error - No line end in 4MB.", "NC行エラー - 4MB以内に行末がありません"},
+    {kAlarmSubprogramNotRegular, "Sub-program file %s: not a regular file",
+     "サブプログラムファイル %s: not a regular file"},
     {kAlarmNcFileMissing, "The NC data does not exist.", "NCデータが存在しません"},
 };

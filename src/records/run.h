@@ -105,7 +105,8 @@ extern RunControlRecord RunControl;
 // to fit a work to the program and no grid could be had ("Memory over! Try again!");
 // report_failed 1 when the verification report could not be written, output_failed 1 when
 // a file of the run could not be created or written ("Write protect": an optimised NC
-// output, the cut data, an interference report, a limit file, the required-length file);
+// output, the cut data, an interference report, a limit file, the required-length file;
+// and the wait file of a wait M code, which stops the run);
 // run_refused 1 when a simulator plug-in declined the run in its parameter entry, GETWORK
 // or START, so that the run never started; undefined_tool the first T word of the run
 // (built-in reader) for a pocket the tool table does not define, at undefined_tool_line.

@@ -13,7 +13,8 @@
 
 std::FILE* open_file(const std::string& path, const char* mode) {
   if (path.empty()) return nullptr;
-  return std::fopen(path.c_str(), mode);
+  if (mode[0] == 'r') return input_open(path);
+  return open_in_place(path, InPlaceOpen{mode[0] == 'a', true, true});
 }
 
 std::string folder_of(const std::string& path) { return folder_of_path(path); }
@@ -38,11 +39,8 @@ bool open_replacing_output(TempOutput& out, const std::string& path, const std::
                            int append) {
   // An existing file that cannot be written counts as write-protected.
   if (file_exists(path)) {
-    std::FILE* probe = std::fopen(path.c_str(), "ab");
-    if (!probe) {
-      set_last_file_error(errno);
-      return false;
-    }
+    std::FILE* probe = open_in_place(path, InPlaceOpen{true, false, true});
+    if (!probe) return false;
     std::fclose(probe);
   }
   if (!temp_output_open(out, path)) {
@@ -50,7 +48,7 @@ bool open_replacing_output(TempOutput& out, const std::string& path, const std::
     if (!temp_output_open(out, path)) return false;
   }
   if (!append) return true;
-  std::FILE* old = std::fopen(path.c_str(), "rb");
+  std::FILE* old = input_open(path);
   if (!old) {
     // Nothing to append to is a new file; an old one that cannot be read is kept whole
     // rather than replaced by the new lines alone.

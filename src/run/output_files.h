@@ -5,7 +5,9 @@
 
 #include "platform/files.h"
 
-// Opens a file with a stream mode ("r", "w", "rb", "wb", "a"); the stream or null.
+// Opens a file with a stream mode ("r", "w", "rb", "wb", "a"); the stream or null. A read
+// goes through input_open, a write or an append through open_in_place: neither waits, and
+// both take only a regular file.
 std::FILE* open_file(const std::string& path, const char* mode);
 
 // The folder part of a path with its trailing "/" ("" when the path has none).
@@ -14,7 +16,8 @@ std::string folder_of(const std::string& path);
 // Opens path for appending (append 1) or writing, in place: the log. When that fails and
 // the folder is not empty and does not exist, creates the folder (one level) and tries once
 // more. When it still fails and show is 1, shows a topmost "Write protect" box captioned
-// with the path (write_protect_text). A failed open's errno is kept for last_file_error.
+// with the path (write_protect_text). A failed open's errno is kept for last_file_error:
+// kNotRegularFile for a device, a pipe or a socket in the file's place (open_in_place).
 std::FILE* open_output_file(int append, const std::string& path, const std::string& folder,
                             int show);
 

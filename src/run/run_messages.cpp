@@ -148,6 +148,13 @@ void show_run_end_message(void* window, int log, const char* text, int code) {
     case end_reason_of_alarm(kAlarmOverOffset):
       std::snprintf(filled, sizeof filled, format_of(code, en), NcSourceState.file_line);
       break;
+    case end_reason_of_alarm(kAlarmSubprogramNotRegular): {
+      // The path is whole however long it is.
+      std::string message = format_of(code, en);
+      message.replace(message.find("%s"), 2, SubprogramStack.path);
+      show_or_log_message(window, log, text, message.c_str(), message.c_str());
+      return;
+    }
     default: return;
   }
   show_or_log_message(window, log, text, filled, filled);

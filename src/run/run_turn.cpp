@@ -137,31 +137,37 @@ void keep_screen_current() {
 }
 
 // The block executed last has a wait M code: its wait file is created (an existing file
-// keeps its bytes) and the run is to park until it is deleted.
+// keeps its bytes) and the run is to park until it is deleted. A wait file that cannot be
+// made ends the run (make_wait_file has said why): false then, true otherwise.
 bool wait_m_code_met() {
   const int count = std::min(WaitMCodeList.count, int(WaitMCodeList.entries.size()));
-  if (count < 1 || RunState.optimise_output || RunState.logging_run) return false;
+  if (count < 1 || RunState.optimise_output || RunState.logging_run) return true;
   for (int i = 0; i < count; ++i) {
     const WaitMCode& entry = WaitMCodeList.entries[size_t(i)];
     if (NcBlockWords.m_code != entry.m_code) continue;
-    if (std::FILE* f = open_file(entry.file_name, "a")) std::fclose(f);
+    if (!make_wait_file(entry)) {
+      RunState.stop_requested = 1;
+      finish_run();
+      return false;
+    }
     RunState.wait_index = i;
     begin_external_wait();
     return true;
   }
-  return false;
+  return true;
 }
 
 // The pause key, then the first stop condition that holds. A radius-offset interference
 // and a pending report do not park optimised-output and logging runs; there they do not
-// hold, so a watched node still parks a logging run.
-void test_stop_conditions() {
-  if (!cutting_mode()) return;
+// hold, so a watched node still parks a logging run. False when the run has ended (a wait
+// file that could not be made).
+bool test_stop_conditions() {
+  if (!cutting_mode()) return true;
   // A tap between two polls pauses too: the press is latched until this read.
   const int pause_key = key_down_or_tapped(DefineSettings.stop_key);
   if (foreground() && pause_key && !AppState.batch_mode && !RunState.logging_run && sync_none()) {
     RunState.pause_request = 1;
-    return;
+    return true;
   }
   const bool parks = !RunState.optimise_output && !RunState.logging_run;
   if (parks && CutterCompState.radius_interference && ControllerDef.check_radius_offset[1]) {
@@ -174,8 +180,9 @@ void test_stop_conditions() {
     WatchNode.hit = 0;
     RunState.pause_request = 1;
   } else {
-    wait_m_code_met();
+    return wait_m_code_met();
   }
+  return true;
 }
 
 // No queued move of the last block is left to hand out.
@@ -503,7 +510,7 @@ int run_block_turn() {
       return kTurnEnded;
     }
     keep_screen_current();
-    test_stop_conditions();
+    if (!test_stop_conditions()) return kTurnEnded;
     if (synchronise_turn()) return kTurnEnded;
 
     const bool stop_test =

@@ -291,6 +291,31 @@ int synchronise_turn() {
   return 0;
 }
 
+int make_wait_file(const WaitMCode& wait) {
+  // A link is neither followed nor created through: the file goes where its name says.
+  if (std::FILE* f = open_in_place(wait.file_name, InPlaceOpen{true, true, false})) {
+    std::fclose(f);
+    return 1;
+  }
+  const std::string cause = file_error_text(last_file_error());
+  NcRequestOutcome.output_failed = 1;
+  const std::string file = "\"" + wait.file_name + "\"";
+  const std::string m = "M" + std::to_string(wait.m_code);
+  const std::string text =
+      AppState.english_ui
+          ? "the wait file " + file + " of " + m + " cannot be made: " + cause +
+                "; the run is stopped."
+          : m + " の待ちファイル " + file + " を作成できません: " + cause + "。実行を中止します。";
+  if (RunState.command_line_run) {
+    open_log_file();
+    write_log_line((NcSelection.path + " - " + text + "\n").c_str());
+    close_log_file();
+  } else {
+    message_box(text, "QUARVE2000", MB_OK | MB_ICONWARNING | MB_TOPMOST);
+  }
+  return 0;
+}
+
 void begin_external_wait() {
   SyncWait.external_since_ms = clock_ms();
   SyncWait.external_timed = 1;

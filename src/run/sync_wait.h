@@ -36,6 +36,16 @@ void publish_run_position();
 // now: RunState.external_wait and the pause request set, the start kept for the time-out.
 void begin_external_wait();
 
+struct WaitMCode;
+// Creates the wait file of a wait M code in the current folder, keeping the bytes of one
+// that is there (open_in_place, appended to): never through a link, never anything but a
+// regular file, and never waiting on the open. 1 made or there; 0 when it cannot be had
+// (a link, a folder, a device or a pipe at its name, or the open failed): the wait's
+// failure, said with the file, its M code and the cause ("not a regular file" for any of
+// those kinds) in the log of a run the command line asked for (which says it on stderr
+// too), else in a box; NcRequestOutcome.output_failed is set. The caller stops the run.
+int make_wait_file(const WaitMCode& wait);
+
 // What timer 5 of the main window tests while a run is parked: 1 when the run is to be
 // released (RunState.external_wait then cleared), else 0. "SYNC" without an external
 // wait: the control byte no longer asks all to pause. "MAPFILE" with an external wait:

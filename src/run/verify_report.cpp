@@ -1,12 +1,14 @@
 #include "run/verify_report.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "records/app.h"
 #include "records/app_command_line.h"
@@ -322,12 +324,39 @@ void fixed_report(std::string& out) {
   extent(en ? "Minimum " : "最小 ", r.min);
 }
 
-// The template from the current folder, else from the program folder.
-std::FILE* open_template() {
-  std::FILE* f = open_file_nocase(current_folder(), kTemplateName, "rb", nullptr);
-  if (!f && !AppPaths.program_folder.empty())
-    f = open_file_nocase(AppPaths.program_folder, kTemplateName, "rb", nullptr);
-  return f;
+// The template from the current folder, else from the program folder; null when neither
+// holds one. A template that is there but is no regular file is not read (*refused names
+// it): a pipe or a device could block the report or never end.
+std::FILE* open_template(std::string* refused) {
+  refused->clear();
+  for (const std::string& folder : {current_folder(), AppPaths.program_folder}) {
+    if (folder.empty()) continue;
+    std::string found;
+    if (std::FILE* f = open_file_nocase(folder, kTemplateName, &found)) return f;
+    if (errno == kNotRegularFile) {
+      *refused = found;
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+// A template that is no regular file: as a report that could not be written, no report
+// (an old one is kept), and the template's missing-file message with the cause: in the box
+// under its text, on the log line of a report the command line asked for after ": ".
+void show_template_refused(const std::string& path) {
+  const bool en = AppState.english_ui != 0;
+  const std::string text =
+      en ? "\"verify_form.def\" is not found." : "\"verify_form.def\"が見つかりません。";
+  NcRequestOutcome.report_failed = 1;
+  if (CommandLineRequest.report_mode > 0) {
+    open_log_file();
+    write_log_line((NcSelection.path + " - " + text + " (" + path + ")" +
+                    input_cause_suffix(kNotRegularFile) + "\n")
+                       .c_str());
+    close_log_file();
+  }
+  message_box(text + "\n" + file_error_text(kNotRegularFile), path, MB_OK | MB_TOPMOST);
 }
 
 // The report could not be written: the box; a report the command line asked for also
@@ -395,9 +424,14 @@ int write_verify_report(void* main_window, int no_open) {
     return 0;
   }
   bool written = true;
-  if (std::FILE* form = open_template()) {
+  std::string refused;
+  if (std::FILE* form = open_template(&refused)) {
     written = expand_template(report.file, form);
     std::fclose(form);
+  } else if (!refused.empty()) {
+    temp_output_abandon(report);
+    show_template_refused(refused);
+    return 0;
   } else {
     std::string text;
     fixed_report(text);

@@ -13,6 +13,10 @@ std::string verify_report_name();
 // non-zero. Returns 1 when a report was written, 0 when it could not be (the write-protect
 // box was shown, NcRequestOutcome.report_failed set, and for a report the command line
 // asked for a log line written: the NC path, " - ", the box's text, the report's path).
+// A template that is there but is no regular file is such a failure too: no report, the
+// box of "verify_form.def" not found with the cause under it, captioned with its path,
+// and the log line the NC path, " - ", that text, the template's path in parentheses and
+// ": not a regular file".
 int write_verify_report(void* main_window, int no_open);
 
 // Appends every n from first to last whose flag is 1 as "%02d", separated by ","; "None"

@@ -1,6 +1,7 @@
 #include "workfile/basic_model.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -57,8 +58,11 @@ int refuse(void* window, const std::string& text, const std::string& caption) {
   return 0;
 }
 
-int not_found(void* window, const std::string& name) {
-  return refuse(window, AppState.english_ui ? "File is not found." : "ファイルが存在しません",
+// The model's file did not open (error its errno): not there, or there but no regular file
+// (a folder, a device, a pipe), which the box says under its text.
+int not_found(void* window, const std::string& name, int error) {
+  const std::string text = AppState.english_ui ? "File is not found." : "ファイルが存在しません";
+  return refuse(window, error == kNotRegularFile ? text + "\n" + file_error_text(error) : text,
                 name);
 }
 
@@ -119,7 +123,7 @@ int load_work_model_file(void* window, const std::string& name, float* destinati
   const WorkModelRecord& w = WorkModel;
   {
     BinaryInput test;
-    if (!binary_input_open(test, name)) return not_found(window, name);
+    if (!binary_input_open(test, name)) return not_found(window, name, errno);
     binary_input_close(test);
   }
   WorkFileNames.read_path = name;
@@ -167,7 +171,7 @@ int load_work_model_file(void* window, const std::string& name, float* destinati
 int load_stl_model(void* window, const std::string& name, float* destination) {
   {
     BinaryInput test;
-    if (!binary_input_open(test, name)) return not_found(window, name);
+    if (!binary_input_open(test, name)) return not_found(window, name, errno);
     binary_input_close(test);
   }
   const int kind = detect_stl_kind(name);

@@ -482,7 +482,7 @@ int rasterize_stream(std::FILE* f, int kind, float* destination, double floor) {
 }  // namespace
 
 int measure_stl_extents(void* window, int kind, const std::string& path, StlExtents& out) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = input_open(path);
   if (!f) return 0;
   const int r = measure_stream(window, path, f, kind, out);
   std::fclose(f);
@@ -491,7 +491,7 @@ int measure_stl_extents(void* window, int kind, const std::string& path, StlExte
 
 int rasterize_stl_to_heights(void*, int kind, const std::string& path, float* destination,
                              double floor) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = input_open(path);
   const int r = rasterize_stream(f, kind, destination, floor);
   if (f) std::fclose(f);
   return r;
@@ -541,7 +541,7 @@ void draw_stl_outline(int kind, const std::string& path) {
   if (!surface) return;
   const Pen kept = surface->pen;
   surface->pen = Pen{PS_SOLID, 1, make_pixel(255, 0, 0)};
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = input_open(path);
   if (!f) {
     surface->pen = kept;
     return;
@@ -567,7 +567,7 @@ void draw_stl_outline(int kind, const std::string& path) {
 
 int read_stl_work(const std::string& path, int kind, void* window) {
   // One stream, rewound, for both passes: the heights come from the file that was sized.
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = input_open(path);
   if (!f) return 0;
   StlExtents e;
   const int measured = measure_stream(window, path, f, kind, e);

@@ -485,12 +485,11 @@ TEST(BatchEndToEnd, AProgramRefusedAtItsSelectionIsRefusedOnAGivenWorkToo) {
     const char* message;  // after the NC path
   } cases[] = {
       {"empty.nc", "(0) - 開始コード(%)が見つかりません!"},
-      {"/dev/zero", "(1) - NC行エラー - 4MB以内に行末がありません"},
       {"long.nc", "(3) - NC行エラー - 4MB以内に行末がありません"},
       {"repeat.nc", "(3) - 繰り返し回数エラー - L/Kが9999を超えています"},
   };
   for (const Case& c : cases) {
-    const std::string path = c.nc[0] == '/' ? std::string(c.nc) : job.where() + c.nc;
+    const std::string path = job.where() + c.nc;
     for (const char* work : {"", "-D(60,30,0,-10,0,-10)"}) {
       for (const char* run : {"-X6", "-X4"}) {
         std::vector<std::string> args = {"-I", "t.ini"};

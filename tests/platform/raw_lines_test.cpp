@@ -46,11 +46,11 @@ TEST(NoCaseOpen, ExactThenAnyCase) {
   TempDir dir;
   dir.write("o0012", "x");
   std::string path;
-  std::FILE* f = open_file_nocase(dir.path, "O0012", "rb", &path);
+  std::FILE* f = open_file_nocase(dir.path, "O0012", &path);
   ASSERT_NE(f, nullptr);
   std::fclose(f);
   EXPECT_EQ(path, dir.file("o0012"));
-  EXPECT_EQ(open_file_nocase(dir.path, "O12", "rb", &path), nullptr);
+  EXPECT_EQ(open_file_nocase(dir.path, "O12", &path), nullptr);
   EXPECT_EQ(path, "");
 }
 

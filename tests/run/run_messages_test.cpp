@@ -110,8 +110,12 @@ TEST_F(MessageTest, ConditionsChooseTheText) {
   NcModalState.spindle_speed = 9000.0;
   EXPECT_EQ(box_caption(10), "Over Spindle Speed");
 
+  // Code 110 (a sub-program file that is no regular file) names the file.
+  SubprogramStack.path = "/nc/O7";
+  EXPECT_EQ(box_caption(110), "Sub-program file /nc/O7: not a regular file");
+
   // Codes without a message show nothing.
-  for (int code : {0, -1, 11, 100, 110, 200, 202}) EXPECT_EQ(box_caption(code), "<none>") << code;
+  for (int code : {0, -1, 11, 100, 111, 200, 202}) EXPECT_EQ(box_caption(code), "<none>") << code;
 }
 
 TEST_F(MessageTest, LogFormPrefixesTheLineAndWritesNoLineEnd) {
