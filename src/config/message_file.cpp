@@ -122,8 +122,9 @@ int set_menu_text_by_command(MessageFileReader& reader, void* menu, unsigned id)
 int read_message_file(void* main_menu, MessageFileTexts& texts, std::string* path) {
   MessageFileReader reader;
   std::string name = "quarve.mes";
-  // One that is there, also one that is no regular file, is the one taken.
-  if (input_probe(name) == 0 && !AppPaths.program_folder.empty()) {
+  // One that is there, also one that is no regular file, is the one taken; a folder of the
+  // name is passed over.
+  if ((input_probe(name) == 0 || dir_exists(name)) && !AppPaths.program_folder.empty()) {
     std::string folder = AppPaths.program_folder;
     if (folder.back() != '/') folder += '/';
     name = folder + "quarve.mes";

@@ -326,14 +326,16 @@ void fixed_report(std::string& out) {
 
 // The template from the current folder, else from the program folder; null when neither
 // holds one. A template that is there but is no regular file is not read (*refused names
-// it): a pipe or a device could block the report or never end.
+// it): a pipe or a device could block the report or never end. A folder of the name in the
+// current folder is passed over.
 std::FILE* open_template(std::string* refused) {
   refused->clear();
-  for (const std::string& folder : {current_folder(), AppPaths.program_folder}) {
+  const std::string folders[] = {current_folder(), AppPaths.program_folder};
+  for (const std::string& folder : folders) {
     if (folder.empty()) continue;
     std::string found;
     if (std::FILE* f = open_file_nocase(folder, kTemplateName, &found)) return f;
-    if (errno == kNotRegularFile) {
+    if (errno == kNotRegularFile && !(dir_exists(found) && &folder == &folders[0])) {
       *refused = found;
       return nullptr;
     }
