@@ -138,8 +138,8 @@ void keep_screen_current() {
 
 // The block executed last has a wait M code: its wait file is created (an existing file
 // keeps its bytes) and the run is to park until it is deleted. A wait file that cannot be
-// made ends the run (make_wait_file has said why): false then, true otherwise.
-bool wait_m_code_met() {
+// made ends the run (make_wait_file has said why). False when the run has ended.
+bool take_wait_m_code() {
   const int count = std::min(WaitMCodeList.count, int(WaitMCodeList.entries.size()));
   if (count < 1 || RunState.optimise_output || RunState.logging_run) return true;
   for (int i = 0; i < count; ++i) {
@@ -160,7 +160,7 @@ bool wait_m_code_met() {
 // The pause key, then the first stop condition that holds. A radius-offset interference
 // and a pending report do not park optimised-output and logging runs; there they do not
 // hold, so a watched node still parks a logging run. False when the run has ended (a wait
-// file that could not be made).
+// file that could not be made), true when it goes on or is to park.
 bool test_stop_conditions() {
   if (!cutting_mode()) return true;
   // A tap between two polls pauses too: the press is latched until this read.
@@ -180,7 +180,7 @@ bool test_stop_conditions() {
     WatchNode.hit = 0;
     RunState.pause_request = 1;
   } else {
-    return wait_m_code_met();
+    return take_wait_m_code();
   }
   return true;
 }
