@@ -262,7 +262,6 @@ void finish_run() {
   set_mode_cursor();
   RunState.run_mode = kRunIdle;
   RunState.stop_requested = 0;
-  forget_result_path();
   if (RunState.fast_run) {
     RunState.fast_run = 0;
     set_tool_clearance_margins();  // the margins back
