@@ -155,10 +155,15 @@ TEST_P(QtPausedExit, TheRunEndsWithItsReportAndStatus0) {
     }
   });
   user.start();
-  // Whatever happens, the program is not left waiting for a user.
-  QTimer::singleShot(40000, [] {
-    if (is_window(AppWindows.main_window)) destroy_window(AppWindows.main_window);
+  // Whatever happens, the program is not left waiting for a user: the window's close, by
+  // a timer of this test alone.
+  QTimer give_up;
+  give_up.setSingleShot(true);
+  QObject::connect(&give_up, &QTimer::timeout, [] {
+    if (is_window(AppWindows.main_window))
+      post_message(AppWindows.main_window, WM_CLOSE, 0, 0);
   });
+  give_up.start(40000);
   testing::internal::CaptureStderr();
   const int status = win_main("quarve.ini long.nc -D(100,80,0,0,0,-30) -X2 -VA", SW_SHOWDEFAULT);
   const std::string said = testing::internal::GetCapturedStderr();
