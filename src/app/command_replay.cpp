@@ -193,6 +193,22 @@ void say_silent_run_end() {
     std::fprintf(stderr, "quarve: %sthe run was stopped before its end\n", where.c_str());
 }
 
+// After a run (started: a run that took its request): the report after it and the save of
+// its result; then a run that was to end the program ends it.
+void replay_after_run(void* window, int mode, bool started) {
+  CommandLineRequestRecord& r = CommandLineRequest;
+  if (started) {
+    if (r.report_mode > 0 && r.report_after_run)
+      send_report_command(window, mode >= kLoggedRunRequest ? kLoggedRunRequest : mode);
+    if (r.output_type > 0) save(window);
+  }
+  if (mode <= kLastUnloggedRunRequest) {
+    r.no_open_results = 0;
+  } else {
+    destroy(window);
+  }
+}
+
 void run_edit(void* window) {
   CommandLineRequestRecord& r = CommandLineRequest;
   if (!load(window)) {
@@ -358,16 +374,13 @@ void replay(void* window) {
     if (started && AppState.exit_code == -1 && exit_before != -1 &&
         LogFile.records_said == said_before && SideEffects.boxes.size() == boxes_before)
       say_silent_run_end();
-    if (started) {
-      if (r.report_mode > 0 && r.report_after_run)
-        send_report_command(window, mode >= kLoggedRunRequest ? kLoggedRunRequest : mode);
-      if (r.output_type > 0) save(window);
+    if (started && RunState.run_mode > kRunIdle && !ended()) {
+      // Left parked for the user (one that was to end the program has been abandoned):
+      // its report and the save of its result wait for its end.
+      r.run_after_park = mode;
+      return;
     }
-    if (mode <= kLastUnloggedRunRequest) {
-      r.no_open_results = 0;
-    } else {
-      destroy(window);
-    }
+    replay_after_run(window, mode, started);
     return;
   }
   if (r.output_type > 0) {
@@ -380,6 +393,14 @@ void replay(void* window) {
 
 }  // namespace
 
+void replay_after_parked_run(void* window) {
+  CommandLineRequestRecord& r = CommandLineRequest;
+  const int mode = r.run_after_park;
+  if (mode == 0 || ended() || RunState.run_mode > kRunIdle || RunControl.executing) return;
+  r.run_after_park = 0;
+  replay_after_run(window, mode, true);
+}
+
 void send_report_command(void* window, int run_kind) {
   if (NcStatus.error_code == kNoAlarm && RunState.run_mode <= kRunIdle) {
     NcRequestOutcome.report_failed = 0;
@@ -390,6 +411,13 @@ void send_report_command(void* window, int run_kind) {
     command(window, kCmdVerifyReport, open ? 0 : 1);
     if (NcStatus.error_code > kNoAlarm || NcRequestOutcome.report_failed) not_carried_out();
   } else {
+    if (RunState.run_mode > kRunIdle)
+      std::fprintf(stderr, "quarve: %s - the report after the run is not written: the run has "
+                           "not ended\n", NcSelection.path.c_str());
+    else
+      std::fprintf(stderr, "quarve: %s - the report after the run is not written: the run "
+                           "ended on the NC data's alarm %d\n",
+                   NcSelection.path.c_str(), NcStatus.error_code);
     not_carried_out();
   }
   CommandLineRequest.report_after_run = 0;

@@ -15,7 +15,16 @@
 // display a run that ended on an alarm sets -1. Unattended, a tool
 // the program called that no table defines is a request not carried out, on a log line of
 // its own. A run that fails the exit code without saying why anywhere is told on stderr.
+// A run left parked for a user to resume or end has the replay's rest after it (the report
+// after the run, the save of its result) wait for its end: replay_after_parked_run.
 void run_command_line_actions(void* window);
+// The replay's rest after a run that was left parked, once that run has ended (resumed to
+// its end or to a stop, abandoned by the stop key or the escape cell, or stopped by Exit or
+// the window's close): the report after the run and the save of its result, as after a run
+// that ended in its command. Nothing while no rest waits or the run is still parked or
+// going. The message loop calls it after each message, and the close before the window
+// goes.
+void replay_after_parked_run(void* window);
 // Without a display, once the replay has returned: WM_DESTROY to the window (the message
 // loop calls it after each message).
 void end_without_display(void* window);
@@ -23,5 +32,7 @@ void end_without_display(void* window);
 // 1, WM_DESTROY to the window. Without a display no exit saves the display settings.
 void end_when_nothing_pending(void* window);
 
-// The report after a run of the given kind (the run mode, 5 for modes 5 to 7).
+// The report after a run of the given kind (the run mode, 5 for modes 5 to 7). When it
+// cannot be sent (the run ended on an interpreter alarm, or has not ended) the request is
+// not carried out and stderr says why.
 void send_report_command(void* window, int run_kind);

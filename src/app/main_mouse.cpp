@@ -46,6 +46,7 @@
 #include "view/projection.h"
 #include "view/view_drags.h"
 #include "view/view_overlays.h"
+#include "view/work_drawing.h"
 
 namespace {
 
@@ -77,11 +78,8 @@ bool rect_hit(const PanelRect& r) { return mouse_in_rect(r.left, r.top, r.right,
 // The back buffer over the window's view, then the tool and the gizmo.
 void copy_back_buffer(void* window) {
   begin_screen_dc(window);
-  auto* dst = static_cast<Surface*>(ViewSurface.window_dc);
   const PanelRect& v = ViewSurface.view_rect;
-  if (dst && ViewSurface.back_buffer.width > 0)
-    blit(*dst, v.left, v.top, ViewSurface.back_buffer, v.left, v.top, v.right - v.left,
-         v.bottom - v.top);
+  if (ViewSurface.back_buffer.width > 0) copy_view_to_window();
   if (has_work() && DefineSettings.tool_display) draw_tool(ViewSurface.window_dc);
   draw_axis_gizmo(ViewSurface.window_dc);
   end_screen_dc(window);

@@ -188,9 +188,7 @@ intptr_t main_window_proc(void* window, unsigned message, uintptr_t wparam, intp
       if (on_main_mouse(window, message, wparam, lparam)) return 0;
       break;
     case WM_COMMAND: return on_command(window, wparam, lparam);
-    case WM_CLOSE:
-      if (!close_after_run(window)) destroy_window(window);
-      return 0;
+    case WM_CLOSE: close_main_window(window); return 0;
     case WM_DESTROY: return on_destroy();
     default: break;
   }

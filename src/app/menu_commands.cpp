@@ -501,9 +501,7 @@ intptr_t general_command(void* window, unsigned id) {
   if (check_item_command(window, id) || switch_item_command(id) || popup_tool_command(id))
     return 0;
   switch (id) {
-    case kCmdExit:
-      if (!close_after_run(window)) destroy_window(window);
-      return 0;
+    case kCmdExit: close_main_window(window); return 0;
     case kCmdToolTable:
     case kCmdController:
     case kCmdMachine: setting_file_command(window, id); return 0;

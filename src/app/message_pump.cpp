@@ -1,5 +1,6 @@
 #include "app/message_pump.h"
 
+#include "app/command_replay.h"
 #include "config/settings.h"
 #include "platform/clock.h"
 #include "records/app.h"
@@ -9,6 +10,8 @@
 #include "engine/outbound.h"
 #include "platform/window.h"
 #include "run/outbound.h"
+#include "run/run_machining.h"
+#include "records/run_codes.h"
 
 int pump_messages() {
   if (AppState.pump_enabled != 1) return 0;
@@ -67,6 +70,17 @@ bool close_after_run(void* window) {
   close.message = WM_CLOSE;
   DeferredMessages.kept.push_back(close);
   return true;
+}
+
+void close_main_window(void* window) {
+  if (close_after_run(window)) return;
+  if (RunState.resumable == 1 && RunState.run_mode > kRunIdle) {
+    // Hidden now, as a going run's window: its end draws and writes its files.
+    show_window(window, SW_HIDE);
+    stop_parked_run_for_close();
+    replay_after_parked_run(window);
+  }
+  destroy_window(window);
 }
 
 void keep_commands_during_long_work(int keep) {

@@ -12,3 +12,8 @@ int pump_messages();
 // posted again; anything else is dispatched only when it is not WM_TIMER, the system build
 // is 19041 or more and "IME VERSION" is not "OLD", else dropped.
 void dispatch_one_pending_message();
+// Exit, or the main window's close: a going run is asked to stop first and the window goes
+// once it has ended (close_after_run, run/outbound.h); a parked run ends as a going one
+// stopped by them does (stop_parked_run_for_close), the command line's rest after it is
+// done (replay_after_parked_run), and the window is destroyed; else it is destroyed at once.
+void close_main_window(void* window);

@@ -197,6 +197,7 @@ int win_main(const std::string& command_line, int show_command) {
     if (translate_accelerator(msg.window, accelerators, msg)) continue;
     translate_message(msg);
     dispatch_message(msg);
+    replay_after_parked_run(main);
     end_without_display(main);
   }
 

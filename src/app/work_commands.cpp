@@ -41,6 +41,7 @@
 #include "records/run.h"
 #include "records/run_reports.h"
 #include "records/run_codes.h"
+#include "view/result_path.h"
 #include "view/view_services.h"
 #include "records/view.h"
 #include "workfile/dmf_file.h"
@@ -144,21 +145,46 @@ void fail_save(const std::string& text, const std::string& caption, const std::s
   box(cause.empty() ? text : text + "\n" + path + ": " + cause, caption);
 }
 
+// The names of the work shown when the load command began: file-local working state,
+// rewritten by every load command.
+struct ShownNames {
+  std::string work_file, basic_model;
+};
+ShownNames g_shown_names;
+
+// A file refused while the old work still stands takes over no name: the title, the save's
+// proposed name and the basic model's name stay those of the work still loaded, already
+// while the refusal's box is up.
+void keep_shown_names(void* window) {
+  if (WorkModel.state == 0) return;
+  CommandLineRequest.work_file = g_shown_names.work_file;
+  BasicModel.file_name = g_shown_names.basic_model;
+  if (!AppState.batch_mode) update_window_title(window);
+}
+
 // The view after a refused load: the work that still stands is drawn again (the refusal
-// left it untouched); without one the view area is cleared.
+// left it untouched), with the path a result run drew over it while that was still shown;
+// without a work the view area is cleared.
 void show_view_after_refusal(void* window) {
   if (WorkModel.state == 0 || !WorkModel.heights) {
     clear_view_area(window);
     return;
   }
   trace_event("view:redraw-kept");
+  const bool path_shown = result_path_shown();
   ViewState.redraw_all = 1;
   invalidate_window(window);
   update_window(window);
+  if (path_shown) {
+    begin_screen_dc(window);
+    draw_result_path();
+    end_screen_dc(window);
+  }
 }
 
 // A refusal: box, the view as above, result 0.
 intptr_t refuse(void* window, const std::string& text, const std::string& caption) {
+  keep_shown_names(window);
   fail_load(text, caption);
   show_view_after_refusal(window);
   clear_load_flags();
@@ -184,6 +210,7 @@ std::string why(const char* english, const char* japanese) {
 }
 
 intptr_t memory_over(void* window, bool model_kept = false) {
+  if (model_kept) keep_shown_names(window);
   fail_load("Memory over! Try again!", "Work Size", grid_cause());
   if (!model_kept) free_work_grid();
   show_view_after_refusal(window);
@@ -454,17 +481,7 @@ intptr_t load_work_command(void* window, unsigned command) {
   WorkFileNames.load_refused = 0;
   clear_work_grid_failure();  // a grid failure reported below is this load's own
   std::string& name = CommandLineRequest.work_file;
-  // A file refused while the old work still stands takes over no name: the title, the
-  // save's proposed name and the basic model's name stay those of the work still loaded.
-  struct KeptNames {
-    std::string work_file = CommandLineRequest.work_file, basic_model = BasicModel.file_name;
-    bool loading = false;
-    ~KeptNames() {
-      if (!WorkFileNames.load_refused || loading || WorkModel.state == 0) return;
-      CommandLineRequest.work_file = work_file;
-      BasicModel.file_name = basic_model;
-    }
-  } kept;
+  g_shown_names = {CommandLineRequest.work_file, BasicModel.file_name};
 
   // Choosing the file.
   if (!AppState.dropped_file && !CommandLineRequest.work_given) {
@@ -573,7 +590,6 @@ intptr_t load_work_command(void* window, unsigned command) {
   }
 
   // Loading.
-  kept.loading = true;
   if (!name.empty()) DmfDataSettings.work_folder = folder_of_path(absolute_path(name));
   set_cursor(GdiResources.wait_cursor);
   AppState.dropped_file = 0;
@@ -605,6 +621,7 @@ intptr_t load_work_command(void* window, unsigned command) {
     const int loaded = load_through_plugin(size_t(kind - 6), name);
     if (loaded == -1) return memory_over(window);
     if (loaded == -2) {
+      keep_shown_names(window);
       fail_load("Memory over! Try again!", "Work Size");
       clear_load_flags();
       return 0;
@@ -627,6 +644,7 @@ intptr_t load_work_command(void* window, unsigned command) {
       // Declined by the loader (its parameter entry, a pitch below 0): no box; the log of a
       // logged request learns it.
       WorkFileNames.load_refused = 1;
+      keep_shown_names(window);
       if (CommandLineRequest.work_given && logged_request()) {
         open_log_file();
         write_log_line((name + " - the loader plug-in did not load it\n").c_str());

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/paths.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"
 
@@ -171,12 +172,15 @@ void forget_watched_openers() {
 
 int show_document(void* owner, const std::string& path, bool english,
                   const std::string& caption) {
-  return open_document(path, [owner, path, english, caption] {
+  // The box names the file by its full path, taken now: a file written by its bare name
+  // ("verify.txt", "limitp.txt") is named with the folder it was written in.
+  const std::string named = path.empty() ? path : absolute_path(path);
+  return open_document(path, [owner, named, english, caption] {
     const std::string title =
         !caption.empty() ? caption
                          : english ? "The file cannot be shown." : "ファイルを表示できません";
     message_box_owned(is_window(owner) ? owner : nullptr,
-                      path + (english ? "\nNo program to show it (xdg-open) could be started."
+                      named + (english ? "\nNo program to show it (xdg-open) could be started."
                                       : "\n表示するプログラム(xdg-open)を起動できません。"),
                       title, MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST);
   });

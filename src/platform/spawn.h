@@ -23,8 +23,9 @@ int spawn_process(const std::string& program, const std::vector<std::string>& ar
 // from that timer's dispatch. For the GUI thread.
 int open_document(const std::string& path, std::function<void()> failed = {});
 // open_document, and when the opener cannot be started or ends with a status other than 0
-// a topmost box (owned by owner while that is a window; null is allowed) names the file and
-// the opener, in English or Japanese, captioned caption or, when that is empty, "The file
+// a topmost box (owned by owner while that is a window; null is allowed) names the file by
+// its full path (a relative one taken against the current folder at the call) and the
+// opener, in English or Japanese, captioned caption or, when that is empty, "The file
 // cannot be shown.". Returns what open_document returned.
 int show_document(void* owner, const std::string& path, bool english,
                   const std::string& caption = "");

@@ -18,6 +18,9 @@ struct CommandLineRequestRecord {
   int exit_after_run = 0;
   int report_mode = 0;
   int report_after_run = 0;
+  // The run request whose report and save wait for its run, left parked for the user, to
+  // end (replay_after_parked_run); 0 none.
+  int run_after_park = 0;
   int output_type = 0;
   std::string output_file;
   // The -O option as written and its name before an extension was added: a name that turns

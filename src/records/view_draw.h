@@ -3,6 +3,7 @@
 // first-paint flag. Data only.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "platform/canvas.h"
@@ -54,5 +55,8 @@ extern PolygonCountsRecord PolygonCounts;
 
 struct ViewPaintRecord {
   int painted_once = 0;  // 1 after the first paint of the program
+  // Copies of the back buffer (or of the background) over the window's view, or a part of
+  // it: each erases there what was drawn over the picture (the path of a result run).
+  int64_t view_copies = 0;
 };
 extern ViewPaintRecord ViewPaint;

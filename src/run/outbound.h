@@ -28,7 +28,8 @@ void project_tool_outline(const double position[3]);
 void draw_tool(void* dc);
 void draw_move_path(void* pen1, void* pen2, void* pen3);
 // The path a result run (mode 3) drew, kept for its end: drawn again on the screen context
-// in use (over the redrawn result), and forgotten (at the start of every run and at its end).
+// in use (over the redrawn result), and forgotten at the start of every run (until then a
+// redraw of the same work may draw it again, view/result_path.h).
 void draw_result_path();
 void forget_result_path();
 void draw_position_cells(int n);

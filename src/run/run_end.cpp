@@ -33,6 +33,7 @@
 #include "run/run_messages.h"
 #include "run/run_sounds.h"
 #include "run/required_length.h"
+#include "run/sub_steps.h"
 
 namespace {
 
@@ -262,7 +263,6 @@ void finish_run() {
   set_mode_cursor();
   RunState.run_mode = kRunIdle;
   RunState.stop_requested = 0;
-  forget_result_path();
   if (RunState.fast_run) {
     RunState.fast_run = 0;
     set_tool_clearance_margins();  // the margins back
@@ -300,6 +300,21 @@ void close_aborted_run_files() {
     RunState.fast_run = 0;
     set_tool_clearance_margins();  // the margins back, or the next resume is a fast one
   }
+}
+
+void stop_parked_run_for_close() {
+  if (RunState.run_mode == kRunIdle || RunState.resumable != 1 || RunControl.executing) return;
+  if (MainTimers.timer5 != 0) {
+    kill_timer(AppWindows.main_window, MainTimers.timer5);
+    MainTimers.timer5 = 0;
+  }
+  RunControl.executing = 1;  // no run command, Exit or close is taken meanwhile
+  RunControl.exit_requested = 1;
+  RunState.external_wait = 0;
+  RunState.step_state = 0;
+  stop_run_by_escape();
+  finish_run();
+  RunControl.executing = 0;
 }
 
 void abandon_parked_run() {

@@ -52,6 +52,12 @@ void finish_run();
 // display): its hold released and its files closed, none opened with the shell; the
 // program's exit code becomes -1. Nothing happens while no run is parked.
 void abandon_parked_run();
+// Exit or the window's close while a run is parked: the run ends as a going one stopped by
+// them does (the stop request at its next poll): timer 5 killed, finish_run with the stop
+// request, its result files written and none opened (RunControl.exit_requested). The
+// pending block is not executed, so its end is no alarm end. Nothing happens while no run
+// is parked.
+void stop_parked_run_for_close();
 // The stop key's (and the escape cell's) end of a parked run, in two halves around the
 // shell's own steps. The first closes the NC source, stops the cutting workers, frees the
 // NURBS arrays and, with "PROGRESS BAR", leaves the sub-program levels and closes the run's

@@ -201,6 +201,7 @@ void repaint_work_region(void* dc, int defer) {
   const int x0 = std::max(ax0, view.left), y0 = std::max(ay0, view.top);
   const int x1 = std::min(ax1, view.right), y1 = std::min(ay1, view.bottom);
   if (window && x0 < x1 && y0 < y1) {
+    ++ViewPaint.view_copies;
     blit(*window, x0, y0, s, x0, y0, x1 - x0, y1 - y0);
     show_screen_rect(x0, y0, x1, y1);
   }

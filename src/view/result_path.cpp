@@ -12,6 +12,7 @@
 #include "records/run.h"
 #include "records/run_codes.h"
 #include "records/view.h"
+#include "records/view_draw.h"
 #include "run/outbound.h"
 
 namespace {
@@ -34,11 +35,13 @@ Projection current_projection() {
 // A pixel no drawing writes.
 constexpr uint32_t kNothingDrawn = 0;
 
-// The path of the current run: file-local working state, begun anew by every run.
+// The path of the current run, or of the last one: file-local working state, begun anew
+// by every run.
 struct KeptPath {
   Surface surface;
   Projection projection;
   bool kept = false;
+  int64_t drawn_at = -1;  // ViewPaint.view_copies when it was last drawn on the window
 };
 KeptPath g_path;
 
@@ -75,6 +78,12 @@ void draw_result_path() {
       if (row[x] != kNothingDrawn) set_pixel(*window, x, y, row[x]);
   }
   clear_clip(*window);
+  g_path.drawn_at = ViewPaint.view_copies;
+}
+
+bool result_path_shown() {
+  return !AppState.batch_mode && g_path.kept && g_path.drawn_at >= 0 &&
+         g_path.drawn_at == ViewPaint.view_copies && g_path.projection == current_projection();
 }
 
 void forget_result_path() { g_path = KeptPath{}; }

@@ -369,8 +369,10 @@ void redraw_tool(void* window_dc, void* memory_dc, const double* position) {
   const int x0 = std::max(r.min_x, view.left), y0 = std::max(r.min_y, view.top);
   const int x1 = std::min(r.max_x, view.right), y1 = std::min(r.max_y + 2, view.bottom);
   Surface& window = *static_cast<Surface*>(window_dc);
-  if (x0 < x1 && y0 < y1)
+  if (x0 < x1 && y0 < y1) {
+    ++ViewPaint.view_copies;  // the old tool erased
     blit(window, x0, y0, *static_cast<const Surface*>(memory_dc), x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+  }
   draw_tool(window_dc);
   if (window_dc == ViewSurface.window_dc && x0 < x1 && y0 < y1)
     show_screen_rect(x0, y0, x1 + 1, y1 + 1);

@@ -60,6 +60,7 @@ void draw_work_cell(void* window) {
 void fill_view_background() {
   auto* s = static_cast<Surface*>(ViewSurface.window_dc);
   if (AppState.batch_mode || !s) return;
+  ++ViewPaint.view_copies;
   const PanelRect& r = ViewSurface.view_rect;
   fill_rect(*s, r.left, r.top, r.right, r.bottom, ViewPens.background.pixel);
   show_screen_rect(r.left, r.top, r.right, r.bottom);

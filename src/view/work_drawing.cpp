@@ -404,6 +404,7 @@ void paint_main_view(void*, Surface* window_surface) {
   const WorkModelRecord& w = WorkModel;
   const PanelRect& r = vs.view_rect;
   auto fill_view = [&] {
+    ++ViewPaint.view_copies;
     if (window_surface)
       fill_rect(*window_surface, r.left, r.top, r.right, r.bottom, ViewPens.background.pixel);
   };
@@ -449,6 +450,7 @@ void copy_view_to_window() {
   ViewSurfaceRecord& vs = ViewSurface;
   Surface* window = static_cast<Surface*>(vs.window_dc);
   if (AppState.batch_mode || !window) return;
+  ++ViewPaint.view_copies;
   const PanelRect& r = vs.view_rect;
   blit(*window, r.left, r.top, vs.back_buffer, r.left, r.top, r.right - r.left,
        r.bottom - r.top);

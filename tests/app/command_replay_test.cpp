@@ -176,4 +176,33 @@ TEST(CommandReplay, Table) {
   }
 }
 
+// The report after a run that cannot be sent (the run ended on an interpreter alarm, or it
+// has not ended) is a request not carried out, and stderr says why on one line.
+TEST(CommandReplay, AReportAfterTheRunNotSentSaysWhy) {
+  const struct {
+    int error_code, run_mode;
+    const char* why;
+  } cases[] = {{5, 0, "the run ended on the NC data's alarm 5"}, {0, 1, "the run has not ended"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    reset_all_records();
+    side_effects_reset();
+    NcSelection.path = "/w/part.nc";
+    NcStatus.error_code = c.error_code;
+    RunState.run_mode = c.run_mode;
+    CommandLineRequest.report_mode = 1;
+    CommandLineRequest.report_after_run = 1;
+    sent.clear();
+    testing::internal::CaptureStderr();
+    send_report_command(nullptr, 2);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(said, std::string("quarve: /w/part.nc - the report after the run is not written: ") +
+                        c.why + "\n");
+    EXPECT_EQ(AppState.exit_code, 1);
+    EXPECT_EQ(CommandLineRequest.report_after_run, 0);
+  }
+  reset_all_records();
+}
+
 }  // namespace

@@ -26,6 +26,7 @@
 #include "records/nc.h"
 #include "records/reset.h"
 #include "resources/resources.h"
+#include "run/outbound.h"
 #include "support/temp_dir.h"
 #include "view/gdi_resources.h"
 
@@ -77,6 +78,7 @@ class JobWindowTest : public testing::Test {
   void SetUp() override {
     reset_all_records();
     side_effects_reset();
+    forget_result_path();  // no path an earlier test's run kept is drawn again here
     SideEffects.boxes_to_stderr = false;
     std::string ini = fixture("base.ini");
     ini += "[NCdata]\nTarget_NCdir=" + dir.path + "\n[DMFdata]\nTarget_DMFdir=" + dir.path + "\n";
@@ -119,6 +121,7 @@ class JobWindowTest : public testing::Test {
     delete_gdi_resources();
     side_effects_reset();
     reset_all_records();
+    forget_result_path();
     cwd.reset();
   }
 

@@ -1,9 +1,11 @@
 // The main window under Qt, with no editor of the configured name ("notepad") and a desktop
 // opener that starts but finds no program for the file (it ends with 4): E and the keys of
 // the definition files show the box of an opener that cannot start, once the opener has
-// ended, in both languages; an opener that ends with 0 shows nothing.
+// ended, in both languages; an opener that ends with 0 shows nothing. The report of NC Data,
+// Report Output, written as "verify.txt" in the current folder, is named by its full path.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,10 @@ class QtOpener : public qt_job::JobWindowTest {
   // The key, its messages, and every box up to the opener's end, each answered with its
   // first button and kept as the box widget showed it.
   std::vector<Shown> press(Qt::Key key) {
+    return answered([this, key] { QTest::keyClick(view, key); });
+  }
+  // act(), its messages, and every box up to the opener's end, as press does.
+  std::vector<Shown> answered(const std::function<void()>& act) {
     std::vector<Shown> shown;
     QTimer answer;
     answer.setInterval(20);
@@ -50,7 +56,7 @@ class QtOpener : public qt_job::JobWindowTest {
         }
     });
     answer.start();
-    QTest::keyClick(view, key);
+    act();
     drain();
     EXPECT_TRUE(settle_openers());
     answer.stop();
@@ -91,6 +97,24 @@ TEST_F(QtOpener, AnOpenerEndingWith4IsSaidByTheCannotStartBox) {
       EXPECT_TRUE(press(k.key).empty());
       EXPECT_EQ(opener.opened(), k.file + "\n");
     }
+  }
+  set_spawn_for_real(0);
+}
+
+TEST_F(QtOpener, TheReportThatCannotBeShownIsNamedByItsFullPath) {
+  select("slot.nc");
+  ASSERT_EQ(OutputDataSettings.verify_folder, "");
+  set_spawn_for_real(1);
+  for (const int english : {1, 0}) {
+    SCOPED_TRACE(english ? "English" : "Japanese");
+    AppState.english_ui = english;
+    StandInOpener opener(4);
+    const std::vector<Shown> shown =
+        answered([this] { send_message(main, WM_COMMAND, kCmdVerifyReport, 0); });
+    EXPECT_EQ(opener.opened(), "verify.txt\n");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, english ? "The file cannot be shown." : "ファイルを表示できません");
+    EXPECT_EQ(shown[0].text.rfind(dir.path + "verify.txt\n", 0), 0u) << shown[0].text;
   }
   set_spawn_for_real(0);
 }

@@ -423,8 +423,10 @@ TEST_F(VerifyReportTest, ExampleTemplateExpandsEveryKeywordItUses) {
 namespace {
 
 // The written report goes to the desktop's opener; when no opener can be started, a box
-// names the report and the opener in the interface's language.
+// names the report by its full path (the report folder is empty: the current folder's
+// "verify.txt") and the opener, in the interface's language.
 TEST_F(VerifyReportTest, ReportThatCannotBeShownIsSaid) {
+  ASSERT_EQ(OutputDataSettings.verify_folder, "");
   const char* old_path = std::getenv("PATH");
   const std::string saved_path = old_path ? old_path : "";
   ::setenv("PATH", dir->file("program").c_str(), 1);  // no xdg-open there
@@ -436,7 +438,8 @@ TEST_F(VerifyReportTest, ReportThatCannotBeShownIsSaid) {
     ASSERT_EQ(write_verify_report(nullptr, 0), 1);
     ASSERT_EQ(SideEffects.boxes.size(), 1u);
     EXPECT_EQ(SideEffects.boxes[0].caption, caption);
-    EXPECT_NE(SideEffects.boxes[0].text.find("verify.txt\n"), std::string::npos);
+    EXPECT_EQ(SideEffects.boxes[0].text.rfind(dir->path + "verify.txt\n", 0), 0u)
+        << SideEffects.boxes[0].text;
     EXPECT_NE(SideEffects.boxes[0].text.find("(xdg-open)"), std::string::npos);
   }
   set_spawn_for_real(0);
