@@ -159,6 +159,8 @@ int compress_stream_open(CompressStream& s, std::FILE* out, uint64_t total,
   s.total = total;
   s.chunk = total ? writer_chunk_size(total, chunk_size) : 0;
   s.given = 0;
+  wimlib_free_compressor(s.compressor);  // a stream opened again starts afresh
+  s.compressor = nullptr;
   try {
     if (total > 0) {
       if (wimlib_create_compressor(WIMLIB_COMPRESSION_TYPE_LZMS, size_t(s.chunk), 0,
