@@ -37,6 +37,8 @@ bool has_display() {
 int main(int argc, char** argv) {
   // A write to an editor's closed link returns EPIPE instead of ending the program.
   ignore_broken_pipes();
+  // A write beyond the file-size limit fails with EFBIG, and the save or report says so.
+  ignore_file_size_limit();
   std::string command_line = join_command_line(argc, argv);
   bool qt = false;
 #ifdef QUARVE_HAVE_QT

@@ -3,6 +3,7 @@
 #include "engine/cut_position.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -170,6 +171,9 @@ int locate_at(const std::array<double, 3>& relative, const std::array<double, 3>
   const CutContextRecord& x = CutContext;
   for (int k = 0; k < 3; ++k) tip[k] = relative[size_t(k)] + x.work_offset[size_t(k)];
   tip[std::clamp(x.z_axis, 0, 2)] -= CurrentTool.shift;
+  // A tip deeper than a height can be (a sum of incremental moves, a scaled depth) cuts as
+  // deep as one can: every height the kernels write is a finite single-precision number.
+  tip[2] = std::max(tip[2], -double(FLT_MAX));
   const double z = tip[2];
 
   const float edge_limit_z =

@@ -1,6 +1,7 @@
 #include "nc/nc_lexer.h"
 
 #include <array>
+#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr int kWordTextMax = 79;
+static_assert(kNcNumberMax == double(FLT_MAX), "the largest single-precision value");
 constexpr int kReplaceMatchMax = 30;
 
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -44,7 +46,9 @@ WordText word_text(const char* line, int pos) {
 }
 
 // Decimal conversion: blanks and tabs, an optional sign, digits, an optional point and
-// fraction; stops at the first other character; no digits give 0. No exponents.
+// fraction; stops at the first other character; no digits give 0. No exponents. A value
+// beyond kNcNumberMax either way is the alarm kAlarmNumberRange (the run ends before the
+// block is carried out) and reads 0.
 double convert_real(const char* s) {
   while (ascii_is_blank(*s)) ++s;
   bool negative = false;
@@ -63,6 +67,10 @@ double convert_real(const char* s) {
   double value = 0.0;
   auto r = std::from_chars(digits, digits + n, value);
   if (r.ec != std::errc()) return 0.0;
+  if (value > kNcNumberMax) {
+    if (NcStatus.error_code == kNoAlarm) NcStatus.error_code = kAlarmNumberRange;
+    return 0.0;
+  }
   return negative ? -value : value;
 }
 

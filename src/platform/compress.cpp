@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -54,6 +55,46 @@ uint64_t writer_chunk_size(uint64_t total, uint64_t asked) {
   return c;
 }
 
+// The header of a container of total plain bytes in chunks of chunk bytes.
+void make_header(uint8_t (&header)[kCompressHeaderSize], uint64_t total, uint64_t chunk) {
+  std::memset(header, 0, sizeof header);
+  std::memcpy(header, kMagic, sizeof kMagic);
+  header[7] = kCompressAlgorithmLzms;
+  put_u64(header + 8, total);
+  put_u64(header + 16, chunk);
+  header[6] = header_check_byte(header);
+}
+
+// Room for one compressed chunk: data that does not compress grows a little.
+size_t packed_room(uint64_t chunk) { return size_t(chunk + chunk / 4 + 4096); }
+
+// One chunk of n bytes compressed into buffer; its compressed size, or 0 when the codec
+// makes nothing of it.
+size_t pack_chunk(const uint8_t* data, size_t n, std::vector<uint8_t>& buffer,
+                  wimlib_compressor* compressor) {
+  const size_t packed = wimlib_compress(data, n, buffer.data(), buffer.size(), compressor);
+  return packed > UINT32_MAX ? 0 : packed;
+}
+
+// Writes all n bytes through write_items, going on after a short write; false when a
+// write wrote nothing (errno tells why).
+bool write_all(std::FILE* f, const uint8_t* data, size_t n) {
+  while (n > 0) {
+    const size_t w = write_items(f, data, 1, n);
+    if (w == 0) return false;
+    data += w;
+    n -= w;
+  }
+  return true;
+}
+
+// A chunk's length word and its compressed bytes.
+bool write_chunk(std::FILE* f, const std::vector<uint8_t>& buffer, size_t packed) {
+  uint8_t length[4];
+  put_u32(length, uint32_t(packed));
+  return write_all(f, length, 4) && write_all(f, buffer.data(), packed);
+}
+
 }  // namespace
 
 int compression_available() {
@@ -78,12 +119,8 @@ int compress_buffer(const uint8_t* data, size_t size, std::vector<uint8_t>& out,
   const uint64_t total = size;
   if ((total > 0 && total < 4) || chunk_size > kCompressMaxChunk) return -2;
   const uint64_t chunk = total ? writer_chunk_size(total, chunk_size) : 0;
-  uint8_t header[kCompressHeaderSize] = {};
-  std::memcpy(header, kMagic, sizeof kMagic);
-  header[7] = kCompressAlgorithmLzms;
-  put_u64(header + 8, total);
-  put_u64(header + 16, chunk);
-  header[6] = header_check_byte(header);
+  uint8_t header[kCompressHeaderSize];
+  make_header(header, total, chunk);
   try {
     out.assign(header, header + kCompressHeaderSize);
     if (total == 0) return 1;
@@ -93,13 +130,11 @@ int compress_buffer(const uint8_t* data, size_t size, std::vector<uint8_t>& out,
       return -2;
     }
     std::unique_ptr<wimlib_compressor, CompressorDeleter> compressor(raw);
-    // Data that does not compress grows a little: room above the chunk size.
-    std::vector<uint8_t> buffer(size_t(chunk + chunk / 4 + 4096));
+    std::vector<uint8_t> buffer(packed_room(chunk));
     for (uint64_t at = 0; at < total; at += chunk) {
       const size_t n = size_t(std::min(chunk, total - at));
-      const size_t packed =
-          wimlib_compress(data + at, n, buffer.data(), buffer.size(), compressor.get());
-      if (packed == 0 || packed > UINT32_MAX) {
+      const size_t packed = pack_chunk(data + at, n, buffer, compressor.get());
+      if (packed == 0) {
         out.clear();
         return -2;
       }
@@ -113,6 +148,75 @@ int compress_buffer(const uint8_t* data, size_t size, std::vector<uint8_t>& out,
     return -2;
   }
   return 1;
+}
+
+CompressStream::~CompressStream() { wimlib_free_compressor(compressor); }
+
+int compress_stream_open(CompressStream& s, std::FILE* out, uint64_t total,
+                         uint64_t chunk_size) {
+  if (!out || (total > 0 && total < 4) || chunk_size > kCompressMaxChunk) return -2;
+  s.out = out;
+  s.total = total;
+  s.chunk = total ? writer_chunk_size(total, chunk_size) : 0;
+  s.given = 0;
+  wimlib_free_compressor(s.compressor);  // a stream opened again starts afresh
+  s.compressor = nullptr;
+  try {
+    if (total > 0) {
+      if (wimlib_create_compressor(WIMLIB_COMPRESSION_TYPE_LZMS, size_t(s.chunk), 0,
+                                   &s.compressor) != 0) {
+        s.compressor = nullptr;
+        errno = ENOMEM;
+        return -2;
+      }
+      s.plain.clear();
+      s.plain.reserve(size_t(s.chunk));
+      s.packed.resize(packed_room(s.chunk));
+    }
+  } catch (const std::exception&) {
+    errno = ENOMEM;
+    return -2;
+  }
+  uint8_t header[kCompressHeaderSize];
+  make_header(header, total, s.chunk);
+  return write_all(out, header, sizeof header) ? 1 : -2;
+}
+
+namespace {
+
+// The filled chunk compressed and written; the buffer emptied for the next one.
+int flush_stream_chunk(CompressStream& s) {
+  if (s.plain.empty()) return 1;
+  const size_t packed = pack_chunk(s.plain.data(), s.plain.size(), s.packed, s.compressor);
+  if (packed == 0) {
+    errno = 0;  // the codec's failure has no cause of a file
+    return -2;
+  }
+  if (!write_chunk(s.out, s.packed, packed)) return -2;
+  s.plain.clear();
+  return 1;
+}
+
+}  // namespace
+
+int compress_stream_put(CompressStream& s, const void* data, size_t n) {
+  if (!s.out || n > s.total - s.given) return -2;
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  while (n > 0) {
+    const size_t room = size_t(s.chunk) - s.plain.size();
+    const size_t take = std::min(room, n);
+    s.plain.insert(s.plain.end(), p, p + take);  // within the reserved chunk
+    s.given += take;
+    p += take;
+    n -= take;
+    if (s.plain.size() == size_t(s.chunk) && flush_stream_chunk(s) != 1) return -2;
+  }
+  return 1;
+}
+
+int compress_stream_finish(CompressStream& s) {
+  if (!s.out || s.given != s.total) return -2;
+  return flush_stream_chunk(s);
 }
 
 int decompress_buffer(const uint8_t* data, size_t size, uint64_t plain_limit,

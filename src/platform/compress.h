@@ -13,8 +13,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+struct wimlib_compressor;
 
 // The availability probe: -1 before the first probe, then 1 or 0 for the rest of the run.
 // A test may set available to 0 to stand for a system without the codec.
@@ -39,6 +42,36 @@ int compression_available();
 // cannot be compressed (1 to 3 bytes in all, a chunk size above 2^30, no memory).
 int compress_buffer(const uint8_t* data, size_t size, std::vector<uint8_t>& out,
                     uint64_t chunk_size = 0);
+// A container written to a stream while its plain bytes are handed over, so that no copy
+// of the whole plain data is held or staged: the plain size is given first (the header
+// holds it), each chunk is compressed and written as soon as it is full, the last one at
+// the finish. The bytes written are those compress_buffer gives for the same data and
+// chunk size. Every write goes through write_items (platform/files.h).
+struct CompressStream {
+  CompressStream() = default;
+  CompressStream(const CompressStream&) = delete;
+  CompressStream& operator=(const CompressStream&) = delete;
+  ~CompressStream();
+  std::FILE* out = nullptr;
+  uint64_t total = 0;  // the plain size the header promises
+  uint64_t chunk = 0;
+  uint64_t given = 0;  // plain bytes handed over so far
+  std::vector<uint8_t> plain;   // the chunk being filled
+  std::vector<uint8_t> packed;  // room for one compressed chunk
+  wimlib_compressor* compressor = nullptr;
+};
+// Begins a container of exactly total plain bytes on out and writes its header. chunk_size
+// as for compress_buffer. 1, or -2: 1 to 3 bytes in all, a chunk size above 2^30, no
+// memory or codec, or a write that failed (errno and last_file_error tell why).
+int compress_stream_open(CompressStream& s, std::FILE* out, uint64_t total,
+                         uint64_t chunk_size = 0);
+// Hands over n more plain bytes; every chunk they fill is compressed and written. 1, or -2:
+// more bytes than the header promised, a chunk the codec refuses, or a failed write.
+int compress_stream_put(CompressStream& s, const void* data, size_t n);
+// Compresses and writes what is left. 1, or -2 when fewer bytes than promised were handed
+// over or a write failed. The stream is the caller's to commit or abandon.
+int compress_stream_finish(CompressStream& s);
+
 // Decompresses a whole container. Refused before the output grows: -3 a plain size above
 // plain_limit; -2 a header that is not the one above (bytes 0-5, CRC, algorithm), a chunk
 // size outside 1 to 2^30 (0 only with plain size 0), a chunk that does not lie inside the

@@ -10,7 +10,7 @@
 int spawn_program(const std::string& program, const std::vector<std::string>& args);
 // Starts program with args and extra environment entries ("NAME=value", replacing an
 // inherited one of the same name). The child keeps only descriptors 0 to 2, reads stdin
-// from /dev/null and has SIGPIPE at its default. Returns the child's process id (a recorded
+// from /dev/null and has SIGPIPE and SIGXFSZ at their defaults. Returns the child's process id (a recorded
 // start gives 1), or 0 when the program could not be started. Children are reaped.
 int spawn_process(const std::string& program, const std::vector<std::string>& args,
                   const std::vector<std::string>& extra_environment);
@@ -44,3 +44,6 @@ void reap_spawned_children();
 std::string resolve_program(const std::string& program);
 // Ignores SIGPIPE in this process, so a write to a closed pipe returns EPIPE.
 void ignore_broken_pipes();
+// Ignores SIGXFSZ in this process, so a write beyond the file-size limit (RLIMIT_FSIZE)
+// fails with EFBIG and the output is refused as on a full disk, not the process ended.
+void ignore_file_size_limit();

@@ -56,12 +56,18 @@ enum NcAlarm : int32_t {
   kAlarmRepeatCount = 8,         // an incremental cycle repeat (L, K) above kRepeatCountMax
   kAlarmEndlessLine = 9,         // kNcLineRunMax bytes of an NC file without a line break
   kAlarmSubprogramNotRegular = 10,  // a sub-program file that is no regular file
+  kAlarmNumberRange = 11,        // a number in a word beyond kNcNumberMax either way
   kAlarmNcFileMissing = 101,     // the NC file did not open
 };
 
 // The largest repeat count of a canned cycle, as a controller's four-digit L or K word
 // takes it; an incremental repeat above it is refused rather than walked.
 constexpr int32_t kRepeatCountMax = 9999;
+// The largest magnitude of a number an NC word may give (a coordinate, a centre, a radius,
+// a feed, a dwell, a factor): the largest single-precision value, 3.4E+38. Every height
+// and tool position a run keeps is single precision, so a word beyond it could only make a
+// node infinitely deep; it is refused as the controller refuses a word it cannot take.
+constexpr double kNcNumberMax = 3.4028234663852886e38;
 // The longest run of bytes without a line break (LF or CR) that an NC file may hold: far
 // beyond any real block, and reached within moments by an input that never ends a line.
 constexpr int64_t kNcLineRunMax = 4 << 20;
@@ -88,5 +94,6 @@ inline constexpr NcAlarmText kNcAlarmTexts[] = {
     {kAlarmEndlessLine, "NC Line Error - No line end in 4MB.", "NC行エラー - 4MB以内に行末がありません"},
     {kAlarmSubprogramNotRegular, "Sub-program file %s: not a regular file",
      "サブプログラムファイル %s: not a regular file"},
+    {kAlarmNumberRange, "Number Error - A value over 3.4E+38.", "数値エラー - 値が3.4E+38を超えています"},
     {kAlarmNcFileMissing, "The NC data does not exist.", "NCデータが存在しません"},
 };

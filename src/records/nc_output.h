@@ -35,7 +35,7 @@ struct NcOutputStateRecord {
   std::FILE* opt_nc_file = nullptr;
   std::string opt_nc_path;
   std::string opt_nc_temp_path;
-  int opt_nc_write_failed = 0;
+  int opt_nc_write_failed = 0;  // the errno of the first write that failed; 0 none
 
   int output_feed = 0;  // feed chosen for the sub-step being recorded
   int pending_class = -1;  // the move not yet written: -1 none, 0 escape, 1 feed block
@@ -59,7 +59,7 @@ struct NcOutputStateRecord {
   std::FILE* cut_data_file = nullptr;
   std::string cut_data_path;
   std::string cut_data_temp_path;
-  int cut_data_write_failed = 0;
+  int cut_data_write_failed = 0;  // as opt_nc_write_failed
   int binary_header_pending = 0;
   CutDataRecord cut_record;
   CutDataRecord prev_cut_record;

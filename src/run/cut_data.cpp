@@ -20,7 +20,7 @@ namespace {
 void write_bytes(const void* data, size_t n) {
   NcOutputStateRecord& s = NcOutputState;
   if (!s.cut_data_file) return;
-  if (std::fwrite(data, 1, n, s.cut_data_file) != n) s.cut_data_write_failed = 1;
+  write_run_output(s.cut_data_file, data, n, s.cut_data_write_failed);
 }
 
 void write_text(const std::string& text) { write_bytes(text.data(), text.size()); }

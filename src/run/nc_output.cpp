@@ -3,6 +3,7 @@
 #include "run/nc_output.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -52,17 +53,14 @@ bool opt_nc_on() { return OptimizeSettings.opt_nc > 0 && NcOutputState.opt_nc_fi
 void put(const std::string& text) {
   NcOutputStateRecord& s = NcOutputState;
   if (!s.opt_nc_file || text.empty()) return;
-  if (std::fwrite(text.data(), 1, text.size(), s.opt_nc_file) != text.size())
-    s.opt_nc_write_failed = 1;
+  write_run_output(s.opt_nc_file, text.data(), text.size(), s.opt_nc_write_failed);
 }
 
 void put_eor_line(std::FILE* f) {
   if (ControllerDef.eor_char == ' ' || !f) return;
   const char line[2] = {ControllerDef.eor_char, '\n'};
-  if (std::fwrite(line, 1, 2, f) != 2) {
-    if (f == NcOutputState.opt_nc_file) NcOutputState.opt_nc_write_failed = 1;
-    else NcOutputState.cut_data_write_failed = 1;
-  }
+  NcOutputStateRecord& s = NcOutputState;
+  write_run_output(f, line, 2, f == s.opt_nc_file ? s.opt_nc_write_failed : s.cut_data_write_failed);
 }
 
 // The output frame: a point of the current work-offset frame moved into the frame the
@@ -342,7 +340,10 @@ void close_output(std::FILE*& f, std::string& path, std::string& temp_path, int&
     return;
   }
   const bool ok = !failed && temp_output_commit(out);
-  if (failed) temp_output_abandon(out);
+  if (failed) {
+    temp_output_abandon(out);
+    set_last_file_error(failed);  // the cause of the write that failed, for the report
+  }
   failed = 0;
   if (!ok) {
     report_write_protect(path);
@@ -506,8 +507,7 @@ void write_nc_output_headers() {
     if (OptimizeSettings.cut_data <= 2) {
       const std::string line = "G92X" + format_fixed6(start[0] * machine_factor()) + "Y" +
                                format_fixed6(start[1]) + "Z" + format_fixed6(start[2]) + "\n";
-      if (std::fwrite(line.data(), 1, line.size(), s.cut_data_file) != line.size())
-        s.cut_data_write_failed = 1;
+      write_run_output(s.cut_data_file, line.data(), line.size(), s.cut_data_write_failed);
     } else {
       s.prev_cut_record.x = float(start[0]);
       s.prev_cut_record.y = float(start[1]);
@@ -516,6 +516,12 @@ void write_nc_output_headers() {
   }
   for (size_t a = 0; a < 3; ++a) s.last_point[a] = single_precision(start[a]);
   s.pending_end = s.last_point;
+}
+
+void write_run_output(std::FILE* f, const void* data, size_t n, int& failed) {
+  errno = 0;
+  if (std::fwrite(data, 1, n, f) == n || failed) return;
+  failed = errno ? errno : EIO;
 }
 
 void record_move_for_nc_output(int touched, int sub_step) {

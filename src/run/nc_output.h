@@ -2,6 +2,8 @@
 // names, number format, the feed choice and the state machine that turns the sub-steps
 // into NC blocks (the run calls the operations declared in run/run_interfaces.h).
 #pragma once
+#include <cstddef>
+#include <cstdio>
 #include <string>
 
 // "OPTNC.NC" (name mode 0), or the NC file's name with everything from its first "." on
@@ -28,6 +30,11 @@ void reset_nc_output_state();
 // Closes both outputs of an abandoned run: their temporary files are removed and the
 // files from before stay.
 void abandon_nc_outputs();
+
+// Writes n bytes to an output of the run (the optimised program or the cut data); a write
+// that fails keeps its cause (errno, EIO when none) in failed, unless an earlier failure's
+// cause is kept there already, so that the close reports it.
+void write_run_output(std::FILE* f, const void* data, size_t n, int& failed);
 
 // The cutting-monitoring record of a sub-step (after the output feed is chosen).
 void write_cut_data_record(int touched, int sub_step);

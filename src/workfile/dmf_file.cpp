@@ -17,6 +17,7 @@
 #include "records/engine.h"
 #include "records/engine_cut.h"
 #include "records/engine_workers.h"
+#include "platform/compress.h"
 #include "platform/files.h"
 #include "records/workfile.h"
 
@@ -214,19 +215,28 @@ int write_bytes_chunked(const void* data, size_t count, std::FILE* file) {
   return write_chunked(data, 1, count, file, 400);
 }
 
-int write_dmf(const std::string& path) {
+namespace {
+
+// Where the bytes of a work-model file go: straight to a file, in chunks with retries, or
+// into the compressor of a compressed file.
+struct DmfSink {
+  std::FILE* file = nullptr;
+  CompressStream* packer = nullptr;
+  // count items of item bytes (4 or 1); false on a failure, errno telling why.
+  bool put(const void* data, size_t item, size_t count) const {
+    if (packer) return compress_stream_put(*packer, data, item * count) == 1;
+    return write_chunked(data, item, count, file, item == 4 ? 100 : 400) == 1;
+  }
+};
+
+// The header of the work model as the writer gives it; false when the model cannot be
+// written (no layers, a grid larger than its layers).
+bool work_header(DmfHeader& h) {
   const WorkModelRecord& w = WorkModel;
   if (!w.heights || !w.cells || w.nx < 2 || w.ny < 2 ||
       int64_t(w.nx) * w.ny > w.layer_capacity)
-    return 0;
-  TempOutput out;
-  if (!temp_output_open(out, path)) return (errno == ENOMEM || errno == ENOBUFS) ? -9 : 0;
-
-  const bool integer = DmfDataSettings.integer_values != 0;
-  const float unit = DmfStream.unit;
-  const int content = dmf_content_code(DmfDataSettings.save_level,
-                                       DmfDataSettings.keep_line_numbers);
-  DmfHeader h{};
+    return false;
+  h = DmfHeader{};
   std::memcpy(h.magic, "QUARVE          ", 16);
   std::array<double, 12> block = DmfStream.orientation_block;
   if (is_identity(block.data())) {
@@ -245,49 +255,64 @@ int write_dmf(const std::string& path) {
   h.ny = w.ny;
   h.reserved = 2;
   h.pitch = h.pitch_repeat = w.pitch;
-  h.unit = integer ? double(unit) : 0.0;
-  h.content_code = content;
+  const bool integer = DmfDataSettings.integer_values != 0;
+  h.unit = integer ? double(DmfStream.unit) : 0.0;
+  h.content_code = dmf_content_code(DmfDataSettings.save_level,
+                                    DmfDataSettings.keep_line_numbers);
   h.layout_code = 2 - w.state;
+  return true;
+}
 
+// The bytes of the whole file the header describes: header, data and trailer.
+uint64_t dmf_file_bytes(const DmfHeader& h) {
+  uint64_t bytes = 0;
+  data_bytes(h, &bytes);
+  return sizeof(DmfHeader) + bytes + sizeof(DmfTrailer);
+}
+
+// The work model's file, header first, into the sink. 1, -9 no memory for a row, 0 a
+// failed write (errno tells why).
+int put_work_model(const DmfHeader& h, const DmfSink& sink) {
+  const WorkModelRecord& w = WorkModel;
+  const bool integer = DmfDataSettings.integer_values != 0;
+  const float unit = DmfStream.unit;
+  const int content = h.content_code;
   auto value_of = [&](float height) {
     return integer ? uint32_t(dmf_height_count(height, unit)) : float_bits(height);
   };
   const size_t n = size_t(w.nx) * size_t(w.ny);
-  std::FILE* f = out.file;
-  bool ok = write_bytes_chunked(&h, sizeof h, f) == 1;
+  bool ok = sink.put(&h, 1, sizeof h);
   if (ok && h.layout_code == 1) {
     const uint32_t value = value_of(w.heights[0]);
     const int32_t line = w.line_numbers ? w.line_numbers[0] : 0;
-    ok = write_words_chunked(&value, 1, f) == 1;
-    if (ok && content >= 1) ok = write_bytes_chunked(w.cells, 1, f) == 1;
-    if (ok && content >= 2) ok = write_words_chunked(&line, 1, f) == 1;
+    ok = sink.put(&value, 4, 1);
+    if (ok && content >= 1) ok = sink.put(w.cells, 1, 1);
+    if (ok && content >= 2) ok = sink.put(&line, 4, 1);
   } else if (ok) {
     std::vector<int32_t>& row = WorkModel.row_buffer;
     if ((integer || (content >= 2 && !w.line_numbers)) && row.size() < size_t(w.nx)) {
       try {
         row.resize(size_t(w.nx));
       } catch (const std::exception&) {
-        temp_output_abandon(out);
         return -9;
       }
     }
     if (!integer) {
-      ok = write_words_chunked(w.heights, n, f) == 1;
+      ok = sink.put(w.heights, 4, n);
     } else {
       for (int i = 0; ok && i < w.ny; ++i) {
         const float* src = w.heights + size_t(i) * size_t(w.nx);
         for (int j = 0; j < w.nx; ++j) row[size_t(j)] = int32_t(value_of(src[j]));
-        ok = write_words_chunked(row.data(), size_t(w.nx), f) == 1;
+        ok = sink.put(row.data(), 4, size_t(w.nx));
       }
     }
-    if (ok && content >= 1) ok = write_bytes_chunked(w.cells, n, f) == 1;
+    if (ok && content >= 1) ok = sink.put(w.cells, 1, n);
     if (ok && content >= 2) {
       if (w.line_numbers) {
-        ok = write_words_chunked(w.line_numbers, n, f) == 1;
+        ok = sink.put(w.line_numbers, 4, n);
       } else {
         std::fill(row.begin(), row.end(), 0);
-        for (int i = 0; ok && i < w.ny; ++i)
-          ok = write_words_chunked(row.data(), size_t(w.nx), f) == 1;
+        for (int i = 0; ok && i < w.ny; ++i) ok = sink.put(row.data(), 4, size_t(w.nx));
       }
     }
   }
@@ -296,16 +321,47 @@ int write_dmf(const std::string& path) {
     const DmfTrailer t{0, 1,
                        integer ? uint32_t(round_half_away(w.low_z / double(unit)))
                                : float_bits(low)};
-    ok = write_bytes_chunked(&t, sizeof t, f) == 1;
+    ok = sink.put(&t, 1, sizeof t);
   }
-  if (!ok) {
+  return ok ? 1 : 0;
+}
+
+// The result of a failed step whose errno says why: -9 out of memory or buffers, else 0.
+int failure_of(int error) { return (error == ENOMEM || error == ENOBUFS) ? -9 : 0; }
+
+// The work model written through a temporary name beside path, compressed or plain.
+int save_work_model(const std::string& path, bool compressed) {
+  DmfHeader h;
+  if (!work_header(h)) return 0;
+  TempOutput out;
+  if (!temp_output_open(out, path)) return failure_of(errno);
+  CompressStream packer;
+  DmfSink sink{out.file, nullptr};
+  int result = 1;
+  if (compressed) {
+    sink.packer = &packer;
+    errno = 0;
+    if (compress_stream_open(packer, out.file, dmf_file_bytes(h)) != 1) result = 0;
+  }
+  if (result == 1) result = put_work_model(h, sink);
+  if (result == 1 && compressed) {
+    errno = 0;
+    if (compress_stream_finish(packer) != 1) result = 0;
+  }
+  if (result != 1) {
     const int error = errno;
     temp_output_abandon(out);
-    return (error == ENOMEM || error == ENOBUFS) ? -9 : 0;
+    return result == -9 ? -9 : failure_of(error);
   }
-  if (!temp_output_commit(out)) return (errno == ENOMEM || errno == ENOBUFS) ? -9 : 0;
+  if (!temp_output_commit(out)) return failure_of(errno);
   return 1;
 }
+
+}  // namespace
+
+int write_dmf(const std::string& path) { return save_work_model(path, false); }
+
+int write_dmf_compressed(const std::string& path) { return save_work_model(path, true); }
 
 int open_dmf_for_read(const std::string& path) {
   close_dmf();

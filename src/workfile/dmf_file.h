@@ -24,6 +24,10 @@ int dmf_content_code(int save_level, int keep_line_numbers);
 // 1 written; -9 the system ran out of memory or buffers (ENOMEM, ENOBUFS); 0 any other
 // failure. The old file stays as it was on failure.
 int write_dmf(const std::string& path);
+// The same file compressed (the container of platform/compress.h): its bytes are streamed
+// into the compressor, whose output goes to the temporary name beside path; no plain copy
+// is staged anywhere. The results of write_dmf; 0 also when the codec fails.
+int write_dmf_compressed(const std::string& path);
 // Write count 4-byte or 1-byte items with retries in shrinking chunks; 1 all written, 0
 // a write wrote nothing (errno tells why).
 int write_words_chunked(const void* data, size_t count, std::FILE* file);

@@ -37,11 +37,5 @@ int decompress_to_temp_dmf(const std::string& source, std::string& read_path) {
 
 int write_compressed_dmf(const std::string& target) {
   if (!compression_available()) return -99;
-  const std::string tmp = temp_dmf_path();
-  if (tmp.empty()) return 0;
-  remove_file(tmp);
-  int result = write_dmf(tmp);
-  if (result == 1 && compress_file(tmp, target) != 1) result = 0;
-  remove_file(tmp);
-  return result;
+  return write_dmf_compressed(target);
 }

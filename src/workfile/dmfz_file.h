@@ -1,6 +1,7 @@
 // The compressed work-model file (".DMFZ"): a whole work-model file in the container of
-// platform/compress.h. Loads and saves go through "tmp.dmf" in the program's private
-// temporary folder, which is removed after every use.
+// platform/compress.h. Loads go through "tmp.dmf" in the program's private temporary
+// folder, which is removed after every use; saves compress as they write, straight into
+// the temporary name beside the target.
 #pragma once
 #include <string>
 
@@ -12,7 +13,7 @@ int is_compressed_file(const std::string& path);
 // the "tmp.dmf" path; -1 no codec; -2 a broken or unreadable file; -3 a plain size above
 // the memory the process can take beside the work grid (nothing is left behind).
 int decompress_to_temp_dmf(const std::string& source, std::string& read_path);
-// The work model written into "tmp.dmf" and compressed into target (through a temporary
-// name: the old target stays on failure), "tmp.dmf" removed. The result of write_dmf (1,
-// 0, -9), 0 when the compression fails, -99 without the codec.
+// The work model compressed into target as it is written (write_dmf_compressed: through a
+// temporary name beside it, the old target staying on failure). The result of write_dmf
+// (1, 0, -9), 0 when the compression fails, -99 without the codec.
 int write_compressed_dmf(const std::string& target);

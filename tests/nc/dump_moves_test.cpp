@@ -116,22 +116,24 @@ TEST(DumpMoves, AlarmPrograms) {
   EXPECT_EQ(r.out, "ALARM 101 0\n");
 }
 
-// Coordinates of 60 to 75 digits print every digit of the double the program's number
-// reads as (its exact decimal value, worked out apart from the probe), with the sign.
+// Coordinates of 60 to 69 digits (words within the single-precision range, scaled by G51
+// P1E+30) print every digit of the double the program's position is (its exact decimal
+// value, worked out apart from the probe), with the sign.
 TEST(DumpMoves, FarCoordinatesPrintEveryDigit) {
   TempDir dir;
   copy_fixtures("default", dir);
   const std::string x = "-99999999999999997168788049560464200849936328366177157906432.0000";
-  const std::string y = "20000000000000001450628727630584702523167488192930439110364203109580800.0000";
+  const std::string y = "199999999999999990561044450276333613382502582705723397060843246977024.0000";
   const std::string z =
-      "-99999999999999995164818811802792197885196090803013355167206819763650035712.0000";
-  dir.write("far.nc", "%\nG01 X-1" + std::string(59, '0') + ". F100\nY2" + std::string(70, '0') +
-                          ".\nZ-1" + std::string(74, '0') + ".\n%\n");
+      "-99999999999999995280522225138166806691251291352861698530421623488512.0000";
+  dir.write("far.nc", "%\nG51 X0 Y0 Z0 P1" + std::string(30, '0') + ".\nG01 X-1" +
+                          std::string(29, '0') + ". F100\nY2" + std::string(38, '0') +
+                          ".\nZ-1" + std::string(38, '0') + ".\n%\n");
   const ProgramResult r = run_program(QUARVE_DUMP, {"moves", "quarve.ini", "far.nc"}, dir.path);
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, "2 G1 0.0000 0.0000 50.0000 " + x + " 0.0000 50.0000 F100\n"
-                   "3 G1 " + x + " 0.0000 50.0000 " + x + " " + y + " 50.0000 F100\n"
-                   "4 G1 " + x + " " + y + " 50.0000 " + x + " " + y + " " + z + " F100\n");
+  EXPECT_EQ(r.out, "3 G1 0.0000 0.0000 50.0000 " + x + " 0.0000 50.0000 F100\n"
+                   "4 G1 " + x + " 0.0000 50.0000 " + x + " " + y + " 50.0000 F100\n"
+                   "5 G1 " + x + " " + y + " 50.0000 " + x + " " + y + " " + z + " F100\n");
 }
 
 // The slot's two straight connections are listed in "alarm.txt" byte for byte; the mirrored

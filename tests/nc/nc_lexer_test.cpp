@@ -5,6 +5,7 @@
 #include "records/config_settings.h"
 #include "records/config_tools.h"
 #include "records/nc.h"
+#include "records/nc_codes.h"
 #include "records/run.h"
 
 #include <climits>
@@ -99,12 +100,57 @@ TEST_F(WordReaders, PlainScaledDecimalModeAndDividedValues) {
 }
 
 TEST_F(WordReaders, LongWordIsConvertedFromItsFirst79Characters) {
-  std::string digits(100, '1');
+  std::string digits = std::string(70, '0') + "123456789" + std::string(21, '1');
   std::string line = "X" + digits + ".5Y2.\n";
   int pos = 1;
   double value = read_plain_value(pos, line.c_str());
   EXPECT_EQ(pos, 103);  // the whole word text is passed over
-  EXPECT_DOUBLE_EQ(value, std::stod(std::string(79, '1')));  // ".5" lies beyond the cut
+  EXPECT_DOUBLE_EQ(value, 123456789.0);  // the ones and ".5" lie beyond the cut
+  EXPECT_EQ(NcStatus.error_code, kNoAlarm);
+}
+
+// A number beyond the single-precision range (3.4E+38) either way, as written, is the alarm
+// "Number Error" and reads 0, in every reader and whatever the unit would divide it to; an
+// earlier alarm stays. Deep numbers within it read as written.
+TEST_F(WordReaders, ANumberBeyondTheSinglePrecisionRangeIsAnAlarm) {
+  const std::string max = "340282346638528859811704183484516925440";  // 3.4028234663852886E+38
+  const std::string over = "1" + std::string(39, '0');              // 1E+39
+  struct Case {
+    std::string line;
+    int reader;  // 0 address, 1 plain, 2 scaled, 3 decimal mode, 4 divided
+    double value;
+    int alarm;
+  } cases[] = {
+      {"Z-2000000000.\n", 0, -2e9, kNoAlarm},
+      {"Z-" + max + ".\n", 0, -3.4028234663852886e38, kNoAlarm},
+      {"Z-" + over + ".\n", 0, 0.0, kAlarmNumberRange},
+      {"Z" + over + "\n", 0, 0.0, kAlarmNumberRange},  // 1E+36 mm at 1/1000, as written beyond
+      {"Z-" + std::string(50, '9') + ".\n", 0, 0.0, kAlarmNumberRange},
+      {"Z-" + std::string(309, '9') + ".\n", 0, 0.0, kAlarmNumberRange},
+      {"F" + over + ".\n", 1, 0.0, kAlarmNumberRange},
+      {"P" + over + "\n", 2, 0.0, kAlarmNumberRange},
+      {"Q-" + over + "\n", 3, 0.0, kAlarmNumberRange},
+      {"R" + over + ".\n", 4, 0.0, kAlarmNumberRange},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 60));
+    NcStatus.error_code = kNoAlarm;
+    NcModalState.decimal_mode = 0;
+    ControllerDef.unit_count = 1000;
+    int pos = 1;
+    const char* l = c.line.c_str();
+    const double v = c.reader == 0   ? read_address_value(pos, l)
+                     : c.reader == 1 ? read_plain_value(pos, l)
+                     : c.reader == 2 ? read_scaled_value(1, l)
+                     : c.reader == 3 ? read_value_decimal_mode(1, l)
+                                     : read_value_divided(1, l, 1000);
+    EXPECT_EQ(v, c.value);
+    EXPECT_EQ(NcStatus.error_code, c.alarm);
+  }
+  NcStatus.error_code = kAlarmBadCharacter;
+  int pos = 1;
+  EXPECT_EQ(read_plain_value(pos, ("X" + over + ".\n").c_str()), 0.0);
+  EXPECT_EQ(NcStatus.error_code, kAlarmBadCharacter);
 }
 
 TEST_F(WordReaders, IntegerUnitsRoundHalfAwayFromZero) {

@@ -1,9 +1,11 @@
 // Program starts: recorded until starting for real is on; then the child keeps only
-// descriptors 0 to 2, reads /dev/null, gets the extra environment and SIGPIPE's default;
+// descriptors 0 to 2, reads /dev/null, gets the extra environment and the defaults of
+// SIGPIPE and SIGXFSZ, which the program ignores;
 // the desktop's opener is watched until it ends, and a failure it ends with is said.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +31,7 @@ TEST(Spawn, RecordedUntilForRealThenACleanChild) {
 
   TempDir dir;
   ignore_broken_pipes();
+  ignore_file_size_limit();
   int leak[2];
   ASSERT_EQ(::pipe(leak), 0);  // inheritable descriptors the child must not keep
   set_spawn_for_real(1);
@@ -52,6 +55,9 @@ TEST(Spawn, RecordedUntilForRealThenACleanChild) {
   ASSERT_NE(at, std::string::npos);
   const unsigned long long ignored = std::stoull(text.substr(at + 7), nullptr, 16);
   EXPECT_EQ(ignored & (1ull << 12), 0u) << text;
+  // Nor SIGXFSZ (25): a child under a file-size limit ends as it would anywhere else.
+  EXPECT_EQ(ignored & (1ull << 24), 0u) << text;
+  ::signal(SIGXFSZ, SIG_DFL);
   // A program that does not exist: 0.
   EXPECT_EQ(spawn_process("/nowhere/program", {}, {}), 0);
   EXPECT_EQ(resolve_program("sh").empty(), false);

@@ -69,6 +69,7 @@ TEST_F(MessageTest, EveryCodeInBothLanguages) {
       {107, "Over Offset - Alarm(42Line)", "過剰オフセット - アラーム(42行目)"},
       {108, "Repeat Count Error - L/K over 9999.", "繰り返し回数エラー - L/Kが9999を超えています"},
       {109, "NC Line Error - No line end in 4MB.", "NC行エラー - 4MB以内に行末がありません"},
+      {111, "Number Error - A value over 3.4E+38.", "数値エラー - 値が3.4E+38を超えています"},
       {201, "The NC data does not exist.", "NCデータが存在しません"},
   };
   for (const Case& c : cases) {
@@ -115,7 +116,7 @@ TEST_F(MessageTest, ConditionsChooseTheText) {
   EXPECT_EQ(box_caption(110), "Sub-program file /nc/O7: not a regular file");
 
   // Codes without a message show nothing.
-  for (int code : {0, -1, 11, 100, 111, 200, 202}) EXPECT_EQ(box_caption(code), "<none>") << code;
+  for (int code : {0, -1, 11, 100, 112, 200, 202}) EXPECT_EQ(box_caption(code), "<none>") << code;
 }
 
 TEST_F(MessageTest, LogFormPrefixesTheLineAndWritesNoLineEnd) {

@@ -1,6 +1,7 @@
 #include "support/run_program.h"
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -24,7 +25,8 @@ StartedProgram::~StartedProgram() {
 }
 
 bool start_program(StartedProgram& p, const std::string& program,
-                   const std::vector<std::string>& args, const std::string& working_folder) {
+                   const std::vector<std::string>& args, const std::string& working_folder,
+                   int64_t file_size_limit) {
   // stdout and stderr go to files outside the working folder
   const std::string out_path = p.capture->file("stdout"), err_path = p.capture->file("stderr");
   std::vector<char*> argv;
@@ -49,8 +51,30 @@ bool start_program(StartedProgram& p, const std::string& program,
     env.push_back(*e);
   }
   env.push_back(nullptr);
+  // The child starts with SIGXFSZ at its default, as a shell would start it.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGXFSZ);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  // A file-size limit is inherited: it is set for the moment of the spawn (the test writes
+  // nothing meanwhile) and put back after it.
+  rlimit before{};
+  const bool limited = file_size_limit > 0 && getrlimit(RLIMIT_FSIZE, &before) == 0;
+  int rc = file_size_limit > 0 && !limited ? -1 : 0;
+  if (limited) {
+    rlimit lower = before;
+    lower.rlim_cur = rlim_t(file_size_limit);
+    rc = setrlimit(RLIMIT_FSIZE, &lower);
+  }
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
+  if (rc == 0) {
+    rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), env.data());
+    if (limited) setrlimit(RLIMIT_FSIZE, &before);
+  }
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return false;
   p.pid = pid;
@@ -86,8 +110,10 @@ ProgramResult wait_program(StartedProgram& p, int deadline_seconds) {
 }
 
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& working_folder, int time_limit_seconds) {
+                          const std::string& working_folder, int time_limit_seconds,
+                          int64_t file_size_limit) {
   StartedProgram p;
-  if (!start_program(p, program, args, working_folder)) return ProgramResult{};
+  if (!start_program(p, program, args, working_folder, file_size_limit))
+    return ProgramResult{};
   return wait_program(p, time_limit_seconds);
 }

@@ -4,6 +4,9 @@
 // the limit is refused as too large.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <random>
 
 #include "workfile/work_file_fixture.h"
@@ -49,6 +52,57 @@ TEST(Compress, RandomAndRepetitiveDataRoundTrip) {
         EXPECT_LE(used, chunk);
         EXPECT_TRUE(n % used == 0 || n % used >= 4) << used;
       }
+}
+
+// The stream form: the plain bytes handed over in pieces of any size give on the file the
+// bytes compress_buffer gives for them whole (chunks filled across pieces, a last chunk
+// moved off 1 to 3 bytes, an exact multiple, one byte, nothing); more bytes than promised
+// and fewer at the finish are refused, and a write that fails says why.
+TEST(Compress, TheStreamWritesWhatTheBufferFormGives) {
+  TempDir dir;
+  const uint64_t chunk = 4096;
+  for (size_t n : {size_t(0), size_t(4), size_t(4095), size_t(4096), size_t(4097),
+                   size_t(3 * 4096 + 2), size_t(20000)})
+    for (size_t piece : {size_t(1), size_t(7), size_t(4096), size_t(100000)}) {
+      SCOPED_TRACE(std::to_string(n) + " in pieces of " + std::to_string(piece));
+      const std::string plain = random_bytes(n / 2, unsigned(n)) + std::string(n - n / 2, 'q');
+      std::FILE* f = std::fopen(dir.file("s").c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      {
+        CompressStream s;
+        ASSERT_EQ(compress_stream_open(s, f, n, chunk), 1);
+        for (size_t at = 0; at < n; at += piece)
+          ASSERT_EQ(compress_stream_put(s, plain.data() + at, std::min(piece, n - at)), 1);
+        EXPECT_EQ(compress_stream_put(s, "x", 1), -2);  // beyond the promised size
+        EXPECT_EQ(compress_stream_finish(s), 1);
+      }
+      ASSERT_EQ(std::fclose(f), 0);
+      EXPECT_EQ(dir.read("s"), packed_of(plain, chunk));
+    }
+  // Fewer bytes than promised: no complete container.
+  std::FILE* f = std::fopen(dir.file("short").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  {
+    CompressStream s;
+    ASSERT_EQ(compress_stream_open(s, f, 10000, chunk), 1);
+    ASSERT_EQ(compress_stream_put(s, random_bytes(9999, 1).data(), 9999), 1);
+    EXPECT_EQ(compress_stream_finish(s), -2);
+    CompressStream tiny;
+    EXPECT_EQ(compress_stream_open(tiny, f, 3), -2);
+  }
+  // A full disk on a chunk's write: refused with the cause.
+  files_reset_write_seam();
+  FileWriteSeam.fail_errno = ENOSPC;
+  FileWriteSeam.fail_after_bytes = 100;
+  {
+    CompressStream s;
+    ASSERT_EQ(compress_stream_open(s, f, 10000, chunk), 1);
+    const std::string plain = random_bytes(10000, 2);
+    EXPECT_EQ(compress_stream_put(s, plain.data(), plain.size()), -2);
+    EXPECT_EQ(last_file_error(), ENOSPC);
+  }
+  files_reset_write_seam();
+  std::fclose(f);
 }
 
 TEST(Compress, TinyAndEmptyInputs) {

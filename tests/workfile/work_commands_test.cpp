@@ -343,7 +343,8 @@ TEST_F(WorkFileTest, WriteSeams) {
     SideEffects.boxes_to_stderr = false;
     files_reset_write_seam();
     FileWriteSeam.fail_errno = c.fail_errno;
-    FileWriteSeam.fail_after_bytes = 100;
+    // Inside the file: the compressed one is written as it is, a little over its header.
+    FileWriteSeam.fail_after_bytes = std::string(c.file) == "t.dmfz" ? 30 : 100;
     EXPECT_EQ(command_line_save(dir.file(c.file)), c.result);
     ASSERT_EQ(SideEffects.boxes.size(), 1u);
     EXPECT_EQ(SideEffects.boxes[0].caption, c.caption);
@@ -400,7 +401,7 @@ TEST_F(WorkFileTest, AFailedSaveSaysWhy) {
        "full.dmf", "No space left on device", false},
       {"a full disk, compressed", [](const TempDir&) {
          FileWriteSeam.fail_errno = ENOSPC;
-         FileWriteSeam.fail_after_bytes = 100;
+         FileWriteSeam.fail_after_bytes = 30;  // past the container's header
        },
        "full.dmfz", "No space left on device", false},
   };
@@ -433,6 +434,39 @@ TEST_F(WorkFileTest, AFailedSaveSaysWhy) {
   ASSERT_EQ(SideEffects.boxes.size(), 1u);
   EXPECT_EQ(SideEffects.boxes[0].text, "Please run on Windows 8 or later.");
   EXPECT_EQ(WorkSave.failure, "Please run on Windows 8 or later. (Compress DMF?)");
+}
+
+// A compressed save is the container of the plain save's bytes, exactly as compressing the
+// plain file gives it, for every content code, integer heights, an uncut (uniform) work and
+// a work of several chunks; it stages nothing in the private temporary folder.
+TEST_F(WorkFileTest, ACompressedSaveIsTheContainerOfThePlainSave) {
+  struct Case {
+    const char* name;
+    int save_level, keep_lines, integer, state, nx, ny;
+  } cases[] = {
+      {"level 1", 1, 1, 0, 2, 40, 30},          {"level 2", 2, 1, 0, 2, 40, 30},
+      {"level 3", 3, 1, 0, 2, 40, 30},          {"level 3 without lines", 3, 0, 0, 2, 40, 30},
+      {"integer heights", 3, 1, 1, 2, 40, 30},  {"uncut", 3, 1, 0, 1, 40, 30},
+      {"several chunks", 3, 1, 0, 2, 700, 400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_work_file_records();
+    DmfDataSettings.save_level = c.save_level;
+    DmfDataSettings.keep_line_numbers = c.keep_lines;
+    DmfDataSettings.integer_values = c.integer;
+    make_work(c.nx, c.ny, 0.5, 1, 2, -3, [](int i) { return float(i % 97) * -0.125f; },
+              [](int i) { return uint8_t(i % 5); }, [](int i) { return i / 7; }, c.state);
+    ASSERT_EQ(command_line_save(dir.file("w.dmf")), 1);
+    ASSERT_EQ(command_line_save(dir.file("w.dmfz")), 1);
+    const std::string plain = read_file_bytes(dir.file("w.dmf"));
+    std::vector<uint8_t> packed;
+    ASSERT_EQ(compress_buffer(reinterpret_cast<const uint8_t*>(plain.data()), plain.size(),
+                              packed),
+              1);
+    EXPECT_EQ(read_file_bytes(dir.file("w.dmfz")), std::string(packed.begin(), packed.end()));
+    EXPECT_FALSE(file_exists(temp_dmf_path()));
+  }
 }
 
 // A save killed while it writes leaves the folder as it was: the old file whole and no
