@@ -5,7 +5,10 @@
 // layout of its own.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cctype>
@@ -988,6 +991,12 @@ TEST(BatchEndToEnd, MissingDefinitionsAreRequestsNotCarriedOut) {
       const ProgramResult r = run_program(QUARVE_PROGRAM, args, start, 60);
       ASSERT_FALSE(r.timed_out);
       saved[n++] = job.dir.read(std::string(c.folder) + "r.dmf");
+      // Each thing said is one line of its own, its path inside it: the box of a missing
+      // file (without a log) as the log's line.
+      for (size_t at = 0; at < r.err.size(); at = r.err.find('\n', at) + 1) {
+        EXPECT_EQ(r.err.compare(at, 8, "quarve: "), 0) << r.err;
+        if (r.err.find('\n', at) == std::string::npos) break;
+      }
       if (std::string(mode) == "-X4") {
         EXPECT_EQ(r.exit_code, 0) << r.err;
         EXPECT_FALSE(std::filesystem::exists(start + "log/quarve.log"));
@@ -1210,6 +1219,42 @@ TEST(BatchEndToEnd, ALogThatCannotBeWrittenFailsTheJob) {
       expect_slot(d);
     }
   }
+}
+
+// A log whose writes fail fails a logged job that is clean otherwise, as one that cannot be
+// opened does: here the log has reached the process's file size limit (EFBIG; a full disk
+// gives ENOSPC the same way). stderr names the log and why, once, and still says the job's
+// records; the run still runs and saves its result.
+TEST(BatchEndToEnd, ALogWhoseWritesFailFailsTheJob) {
+  SlotJob job;
+  std::filesystem::create_directory(job.dir.file("log"));
+  const size_t limit = 64 * 1024;
+  job.dir.write("log/quarve.log", std::string(limit, '.'));
+  struct rlimit before {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct rlimit lowered = before;
+  lowered.rlim_cur = limit;
+  // The limit and the ignored SIGXFSZ go to the program; this process writes nothing
+  // meanwhile.
+  void (*const old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+  const ProgramResult r = run_program(
+      QUARVE_PROGRAM, {"-I", "t.ini", "-T", "gone.ttl", "slot.nc", "-X6", "-O", "r.dmf"}, job.dir.path,
+      60);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, old_handler);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  const std::string said = "quarve: log/quarve.log - the log file cannot be written: File too large\n";
+  const size_t at = r.err.find(said);
+  EXPECT_NE(at, std::string::npos) << r.err;
+  if (at != std::string::npos) {
+    EXPECT_EQ(r.err.find(said, at + 1), std::string::npos) << "said twice:\n" << r.err;
+  }
+  EXPECT_NE(r.err.find("gone.ttl - 工具設定ファイルが見つかりません。\n"), std::string::npos) << r.err;
+  EXPECT_EQ(job.dir.read("log/quarve.log"), std::string(limit, '.'));
+  DmfContents d;
+  ASSERT_TRUE(read_dmf_file(job.dir.file("r.dmf"), d));
 }
 
 // A work defined from a box on the command line has no file: its log line and stderr name
