@@ -55,6 +55,8 @@ enum NcAlarm : int32_t {
   kAlarmOverOffset = 7,          // has a message; nothing raises it
   kAlarmRepeatCount = 8,         // an incremental cycle repeat (L, K) above kRepeatCountMax
   kAlarmEndlessLine = 9,         // kNcLineRunMax bytes of an NC file without a line break
+  kAlarmNegativeFeed = 10,       // an F word below 0 (a controller alarms on it)
+  kAlarmToolNumberRange = 11,    // a T word beyond the int range (a controller alarms on it)
   kAlarmNcFileMissing = 101,     // the NC file did not open
 };
 
@@ -85,5 +87,7 @@ inline constexpr NcAlarmText kNcAlarmTexts[] = {
     {kAlarmOverOffset, "Over Offset - Alarm(%dLine)", "過剰オフセット - アラーム(%d行目)"},
     {kAlarmRepeatCount, "Repeat Count Error - L/K over 9999.", "繰り返し回数エラー - L/Kが9999を超えています"},
     {kAlarmEndlessLine, "NC Line Error - No line end in 4MB.", "NC行エラー - 4MB以内に行末がありません"},
+    {kAlarmNegativeFeed, "Feedrate Error - F is negative.", "送り速度エラー - Fが負の値です"},
+    {kAlarmToolNumberRange, "T Code Error - T over 2147483647.", "Tコードエラー - Tが2147483647を超えています"},
     {kAlarmNcFileMissing, "The NC data does not exist.", "NCデータが存在しません"},
 };

@@ -483,6 +483,8 @@ TEST(BatchEndToEnd, AProgramRefusedAtItsSelectionIsRefusedOnAGivenWorkToo) {
   job.dir.write("long.nc", "%\nG90\n" + std::string(5 << 20, 'X'));
   job.dir.write("repeat.nc",
                 "%\nG90 G00 X0. Y10. Z5.\nG91 G81 X1. Z-2. R1. F100 L10000\nG80\nM30\n%\n");
+  job.dir.write("negative.nc", "%\nG90 G00 X0. Y10. Z5.\nG01 Z-3. F-100\nX40.\nM30\n%\n");
+  job.dir.write("bigtool.nc", "%\nG90 G00 X0. Y10. Z5.\nT99999999999 M06\nG01 Z-3. F100\nM30\n%\n");
   struct Case {
     const char* nc;
     const char* message;  // after the NC path
@@ -491,6 +493,8 @@ TEST(BatchEndToEnd, AProgramRefusedAtItsSelectionIsRefusedOnAGivenWorkToo) {
       {"/dev/zero", "(1) - NC行エラー - 4MB以内に行末がありません"},
       {"long.nc", "(3) - NC行エラー - 4MB以内に行末がありません"},
       {"repeat.nc", "(3) - 繰り返し回数エラー - L/Kが9999を超えています"},
+      {"negative.nc", "(3) - 送り速度エラー - Fが負の値です"},
+      {"bigtool.nc", "(3) - Tコードエラー - Tが2147483647を超えています"},
   };
   for (const Case& c : cases) {
     const std::string path = c.nc[0] == '/' ? std::string(c.nc) : job.where() + c.nc;
