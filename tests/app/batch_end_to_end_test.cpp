@@ -1225,6 +1225,41 @@ TEST(BatchEndToEnd, ALogThatCannotBeWrittenFailsTheJob) {
   }
 }
 
+// A synchronisation that unattended work asks for and cannot have (a SHARE NAME the
+// shared memory refuses) is no run without it: the others would wait for this one in vain.
+// Nothing on the command line is done, exit 1, the log's line (on stderr too) says why;
+// without a synchronisation mode the same name is not looked at.
+TEST(BatchEndToEnd, ASynchronisationThatCannotBeMadeEndsUnattendedWork) {
+  struct Case {
+    const char* sync;
+    int exit_code;
+  } cases[] = {
+      {"SYNC MODE=SYNC\nSYNC TOTAL=2\nSYNC NO=1\nSHARE NAME=../x\n", 1},
+      {"SYNC MODE=MAPFILE\nSHARE NAME=a b\n", 1},
+      {"SYNC MODE=NO\nSHARE NAME=../x\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sync);
+    for (const char* run : {"-X6", "-X4"}) {
+      SlotJob job;
+      job.dir.write("s.ini", std::string(kIni) + "[Sync]\n" + c.sync);
+      const ProgramResult r = run_program(
+          QUARVE_PROGRAM, {"-I", "s.ini", "slot.nc", run, "-O", "r.dmf"}, job.dir.path, 60);
+      ASSERT_FALSE(r.timed_out);
+      EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+      EXPECT_EQ(job.exists("r.dmf"), c.exit_code == 0);
+      if (c.exit_code == 0) continue;
+      const std::vector<std::string> lines = unstamped_lines(job.log());
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_NE(lines[0].find("s.ini - [Sync] SHARE NAME \""), std::string::npos) << lines[0];
+      EXPECT_NE(lines[0].find("cannot be made, so nothing on the command line is carried out."),
+                std::string::npos)
+          << lines[0];
+      EXPECT_NE(r.err.find("quarve: " + lines[0] + "\n"), std::string::npos) << r.err;
+    }
+  }
+}
+
 // A log whose writes fail fails a logged job that is clean otherwise, as one that cannot be
 // opened does: here the log has reached the process's file size limit (EFBIG; a full disk
 // gives ENOSPC the same way). stderr names the log and why, once, and still says the job's
