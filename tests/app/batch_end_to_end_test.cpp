@@ -844,19 +844,23 @@ TEST(BatchEndToEnd, ValueOutsideItsRangeIsRefused) {
        "-S(1e300,0,0): the control point must lie from -99999.999 to 99999.999", true},
       {{"slot.nc", "-S(1e300,0,0)", "-X4", "-O", "out.dmf"},
        "-S(1e300,0,0): the control point must lie from -99999.999 to 99999.999", false},
-      // Text where a number belongs is refused as a number out of range is.
+      // Text where a number belongs is refused as no number, the text named; a value left
+      // out or missing is refused too.
       {{"slot.nc", "-S(0,0,abc)", "-X6", "-O", "out.dmf"},
-       "-S(0,0,abc): the control point must lie from -99999.999 to 99999.999", true},
+       "-S(0,0,abc): the control point \"abc\" is not a number", true},
       {{"slot.nc", "-S(nan,0,0)", "-X6", "-O", "out.dmf"},
-       "-S(nan,0,0): the control point must lie from -99999.999 to 99999.999", true},
+       "-S(nan,0,0): the control point \"nan\" is not a number", true},
       {{"slot.nc", "-S(0,0,inf)", "-X6", "-O", "out.dmf"},
-       "-S(0,0,inf): the control point must lie from -99999.999 to 99999.999", true},
+       "-S(0,0,inf): the control point \"inf\" is not a number", true},
       {{"slot.nc", "-P(inf,1)", "-X6", "-O", "out.dmf"},
-       "-P(inf,1): the work pitch must be 0 or lie from 0.0001 to 1000", true},
+       "-P(inf,1): the work pitch \"inf\" is not a number", true},
       {{"slot.nc", "-P(abc,1)", "-X6", "-O", "out.dmf"},
-       "-P(abc,1): the work pitch must be 0 or lie from 0.0001 to 1000", true},
+       "-P(abc,1): the work pitch \"abc\" is not a number", true},
       {{"w.dmf", "-XD0.1h", "-F", "big", "-K", "w.dmf", "-O", "out.dmf"},
-       "-F big: the font height must lie from 0 to 200", true},
+       "-F big: the font height \"big\" is not a number", true},
+      {{"slot.nc", "-S(,,)", "-X6", "-O", "out.dmf"},
+       "-S(,,): the control point must be written (x,y,z), value 1 is missing", true},
+      {{"slot.nc", "-X6", "-O", "out.dmf", "-F"}, "-F: the font height is missing", true},
       // An output name with no file of its own: nothing is written, no "outdir.DMF", no
       // "outdir/.DMF", "..DMF" or ".DMF".
       {{"w.dmf", "-O", "outdir"}, "-O outdir: the output file name names a folder", true},

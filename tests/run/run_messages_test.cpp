@@ -69,6 +69,8 @@ TEST_F(MessageTest, EveryCodeInBothLanguages) {
       {107, "Over Offset - Alarm(42Line)", "過剰オフセット - アラーム(42行目)"},
       {108, "Repeat Count Error - L/K over 9999.", "繰り返し回数エラー - L/Kが9999を超えています"},
       {109, "NC Line Error - No line end in 4MB.", "NC行エラー - 4MB以内に行末がありません"},
+      {110, "Feedrate Error - F is negative.", "送り速度エラー - Fが負の値です"},
+      {111, "T Code Error - T over 2147483647.", "Tコードエラー - Tが2147483647を超えています"},
       {201, "The NC data does not exist.", "NCデータが存在しません"},
   };
   for (const Case& c : cases) {
@@ -111,7 +113,7 @@ TEST_F(MessageTest, ConditionsChooseTheText) {
   EXPECT_EQ(box_caption(10), "Over Spindle Speed");
 
   // Codes without a message show nothing.
-  for (int code : {0, -1, 11, 100, 110, 200, 202}) EXPECT_EQ(box_caption(code), "<none>") << code;
+  for (int code : {0, -1, 11, 100, 112, 200, 202}) EXPECT_EQ(box_caption(code), "<none>") << code;
 }
 
 TEST_F(MessageTest, LogFormPrefixesTheLineAndWritesNoLineEnd) {
