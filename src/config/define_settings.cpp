@@ -368,8 +368,8 @@ void read_define_second_part() {
   d.view_angle_a = d.view_angle_a_ini = ini_number_float(define_text("ANGLE-A", "315.0"), "315.0");
   d.view_angle_b = d.view_angle_b_ini = ini_number_float(define_text("ANGLE-B", "45.0"), "45.0");
   d.expand_rate = ini_number(define_text("EXPAND RATE", "5.0"), "5.0");
-  // Not given the default when it is no number: a size no table is made for, that among
-  // them, is refused at start-up (the size decides which pockets of the table exist).
+  // A value that is no number does not take the default here: as every size no table is
+  // made for, it is refused at start-up (the size decides which pockets exist).
   d.max_magazine = parse_int(define_text("MAX MAGAZINE", "200").c_str());
 }
 
