@@ -97,6 +97,18 @@ size_t decimal_length(const std::string& t, size_t at) {
 // there): 0, *found false, the cursor stays. Text that is no decimal number ("abc", "inf",
 // "nan"), or a number that runs on into more than a blank when whole_word: NaN, which no
 // range holds, so the option is refused; the cursor then passes the word.
+// Where the option being read begins (its "-"): the start of its text in a refusal.
+size_t g_option_start = 0;
+// The first text of the option being read that stands where a number belongs and is none,
+// for the refusal of its value ("" none).
+std::string g_not_a_number;
+
+// A value that is no number: NaN, which no range holds, and its text kept for the refusal.
+double not_a_number(const std::string& text) {
+  if (g_not_a_number.empty()) g_not_a_number = text.empty() ? " " : text;
+  return std::nan("");
+}
+
 double read_number(const std::string& t, size_t& i, bool* found = nullptr,
                    bool whole_word = true) {
   size_t j = i;
@@ -108,14 +120,11 @@ double read_number(const std::string& t, size_t& i, bool* found = nullptr,
   if (n == 0 || (whole_word && j + n < t.size() && !is_blank(t[j + n]))) {
     i = j;
     skip_word(t, i);
-    return std::nan("");
+    return not_a_number(t.substr(j, i - j));
   }
   i = j + n;
   return std::strtod(t.substr(j, n).c_str(), nullptr);
 }
-
-// Where the option being read begins (its "-"): the start of its text in a refusal.
-size_t g_option_start = 0;
 constexpr size_t kRefusedTextChars = 120;
 
 // The option's text from its "-" to the first blank at or after the cursor, at most
@@ -167,12 +176,24 @@ std::string read_value_name(const std::string& t, size_t& i, bool stop_at_comma,
   return name;
 }
 
+// A value that is no number is refused as that, naming the text, not as one outside the
+// range: "the control point "abc" is not a number".
+bool refused_as_no_number(const std::string& t, size_t cursor, double value,
+                          const char* what) {
+  if (!std::isnan(value)) return false;
+  const std::string text = g_not_a_number == " " ? "" : g_not_a_number;
+  refuse(t, cursor, std::string(what) + (text.empty() ? "" : " \"" + text + "\"") +
+                        " is not a number");
+  return true;
+}
+
 // The values all lie within the range; otherwise the first refusal is kept and false.
 bool accepted(const std::string& t, size_t cursor, const double* values, int count,
               const ValueRange& range, const char* what) {
   for (int k = 0; k < count; ++k) {
     if (value_in_range(values[k], range)) continue;
-    refuse(t, cursor, std::string(what) + " must lie " + range_text(range, true));
+    if (!refused_as_no_number(t, cursor, values[k], what))
+      refuse(t, cursor, std::string(what) + " must lie " + range_text(range, true));
     return false;
   }
   return true;
@@ -186,22 +207,43 @@ bool accepted(const std::string& t, size_t cursor, double value, const ValueRang
 // A pitch: 0 (left to the INI file) or within the pitch range.
 bool accepted_pitch(const std::string& t, size_t cursor, double value, const char* what) {
   if (value == 0.0 || value_in_range(value, kPitchRange)) return true;
-  refuse(t, cursor, std::string(what) + " must be 0 or lie " + range_text(kPitchRange, true));
+  if (!refused_as_no_number(t, cursor, value, what))
+    refuse(t, cursor, std::string(what) + " must be 0 or lie " + range_text(kPitchRange, true));
   return false;
 }
 
+// A value missing where the option needs one: refused, naming the option that stands
+// there instead when one does.
+void refuse_missing(const std::string& t, size_t i, const char* what) {
+  if (!option_starts_at(t, i)) {
+    refuse(t, i, std::string(what) + " is missing");
+    return;
+  }
+  size_t j = i;
+  skip_blanks(t, j);
+  size_t end = j;
+  skip_word(t, end);
+  refuse(t, i, std::string(what) + " is missing before " + t.substr(j, end - j));
+}
+
 // An integer option value within the range (the number truncated); the fallback, and the
-// refusal kept, for a value outside it.
+// refusal kept, for a value outside it or none at all (the end of the text, or the next
+// option, where the value belongs).
 int read_int(const std::string& t, size_t& i, const ValueRange& range, const char* what,
              int fallback) {
-  const double v = read_number(t, i);
+  bool found = false;
+  const double v = read_number(t, i, &found);
+  if (!found) {
+    refuse_missing(t, i, what);
+    return fallback;
+  }
   return accepted(t, i, v, range, what) ? int(v) : fallback;
 }
 
 // "(a,b,...)": exactly count values separated by ",", closed by ")" before the next option
-// or the end; blanks around a value are skipped, a value left out reads 0, text that is no
-// decimal number reads NaN (which no range holds). Another count, a missing "(" or ")": the
-// refusal names what and the form it is written in; false, the cursor past the word.
+// or the end; blanks around a value are skipped, text that is no decimal number reads NaN
+// (which no range holds). Another count, a missing "(" or ")", a value left out ("(,,)"):
+// the refusal names what and the form it is written in; false, the cursor past the word.
 bool read_list(const std::string& t, size_t& i, double* values, int count, const char* what,
                const char* form) {
   for (int k = 0; k < count; ++k) values[k] = 0.0;
@@ -228,12 +270,16 @@ bool read_list(const std::string& t, size_t& i, double* values, int count, const
     while (!part.empty() && is_blank(part.back())) part.pop_back();
     size_t q = 0;
     skip_blanks(part, q);
-    if (q < part.size()) {
-      values[k] = read_number(part, q);
-      // A value is one number: more words before its comma read no number.
-      skip_blanks(part, q);
-      if (q < part.size()) values[k] = std::nan("");
+    if (q >= part.size()) {
+      refuse(t, i, std::string(what) + " must be written " + form + ", value " +
+                       std::to_string(k + 1) + " is missing");
+      i = close + 1;
+      return false;
     }
+    values[k] = read_number(part, q);
+    // A value is one number: more words before its comma read no number.
+    skip_blanks(part, q);
+    if (q < part.size()) values[k] = not_a_number(part.substr(part.find_first_not_of(" \t")));
     p = comma + 1;
   }
   i = close + 1;
@@ -867,6 +913,7 @@ void parse_command_line(const std::string& command_line) {
       continue;
     }
     g_option_start = i;
+    g_not_a_number.clear();
     ++i;
     const char letter = upper_at(t, i);
     // A "-" alone is no option and takes nothing after it.

@@ -1,9 +1,11 @@
 #include "app/log_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "engine/outbound.h"
+#include "platform/ascii.h"
 #include "platform/local_time.h"
 #include "platform/paths.h"
 #include "records/app.h"
@@ -56,6 +58,26 @@ void say_log_not_opened(const std::string& path) {
   if (AppState.exit_code == 0) AppState.exit_code = 1;
 }
 
+// A log write that fails (a full disk, a file size limit, an I/O error) is said on stderr
+// once, as a log that cannot be opened is, and fails the exit status the same way; the
+// records go on to stderr.
+void say_log_not_written(int error) {
+  if (LogFile.open_failure_said) return;
+  LogFile.open_failure_said = 1;
+  const std::string path = join_path(OutputDataSettings.log_folder, "quarve.log");
+  const std::string cause = file_error_text(error ? error : EIO);
+  std::fprintf(stderr, "quarve: %s - the log file cannot be written: %s\n", path.c_str(),
+               cause.c_str());
+  if (AppState.exit_code == 0) AppState.exit_code = 1;
+}
+
+// Text into the open log; a failed write is said (say_log_not_written).
+void put_log(const char* text) {
+  errno = 0;
+  if (std::fputs(text, LogFile.stream) == EOF || std::ferror(LogFile.stream))
+    say_log_not_written(errno);
+}
+
 }  // namespace
 
 int open_log_file() {
@@ -70,8 +92,10 @@ int open_log_file() {
 
 int log_file_asked() { return LogFile.asked; }
 
-void write_log_line(const char* text) {
-  if (!text) text = "";
+void write_log_line(const char* given) {
+  // A text of several lines stays one stamped line (and one line on stderr).
+  const std::string line = one_line(given ? given : "");
+  const char* text = line.c_str();
   if (LogFile.asked) {
     end_record();
     LogFile.record_open = 1;
@@ -82,20 +106,23 @@ void write_log_line(const char* text) {
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d %02d:%02d:%02d\xEF\xBC\x9A", t.year,
                 t.month, t.day, t.hour, t.minute, t.second);
-  std::fputs(stamp, LogFile.stream);
-  std::fputs(text, LogFile.stream);
+  put_log(stamp);
+  put_log(text);
 }
 
-void write_log_text(const char* text) {
-  if (!text) return;
+void write_log_text(const char* given) {
+  if (!given) return;
+  const std::string line = one_line(given);
+  const char* text = line.c_str();
   keep_for_record(text);
-  if (LogFile.stream) std::fputs(text, LogFile.stream);
+  if (LogFile.stream) put_log(text);
 }
 
 void close_log_file() {
   end_record();
   LogFile.asked = 0;
   if (!LogFile.stream) return;
-  close_synced(LogFile.stream);  // the lines reach the disk before the next event
+  // The lines reach the disk before the next event; what the buffer held may fail here.
+  if (!close_synced(LogFile.stream)) say_log_not_written(last_file_error());
   LogFile.stream = nullptr;
 }

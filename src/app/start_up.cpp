@@ -50,9 +50,35 @@ namespace {
 
 void trace(const char* step) { trace_event("start:", step); }
 
+// The ordered shut-down after the message loop (or after a start-up that ends early).
+void shut_down() {
+  trace("shut-down");
+  destroy_menu(AppWindows.popup_menu);
+  AppWindows.popup_menu = nullptr;
+  close_sync_memory();
+  free_worker_arrays();
+  free_replace_rules();
+  delete_gdi_resources();
+  free_tool_table();
+  free_work_grid();
+  free_basic_model_heights();
+  StrokeBuffer.points.clear();
+  StrokeBuffer.points.shrink_to_fit();
+  StrokeBuffer.markers.clear();
+  StrokeBuffer.markers.shrink_to_fit();
+  free_uxtheme();
+  free_sounds();
+  free_preloaded_nc();
+  ControllerDef.check_chars.clear();
+  trace("unload-plugins");
+  unload_plugins();
+  AppWindows.main_window = nullptr;
+  AppWindows.main_menu = nullptr;
+}
+
 }  // namespace
 
-int open_sync_memory() {
+int open_sync_memory(bool unattended) {
   close_sync_memory();
   const int mode = SyncSettings.sync_mode;
   if (mode != 1 && mode != 2) return 0;
@@ -72,9 +98,22 @@ int open_sync_memory() {
     return 1;
   }
   // No view to work with: the synchronisation is off rather than used without a block.
-  message_box("\"" + SyncSettings.share_name + "\": " + error, "SHARE NAME",
-              MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST);
   SyncSettings.sync_mode = 0;
+  const std::string text = "\"" + SyncSettings.share_name + "\": " + error;
+  if (!unattended) {
+    message_box(text, "SHARE NAME", MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST);
+    return 0;
+  }
+  // Unattended, the runs that were to meet would go on without this one: nothing on the
+  // command line is done (the log's line is said on stderr too), exit 1.
+  open_log_file();
+  const std::string asked = mode == 1 ? "SYNC" : "MAPFILE";
+  write_log_line((AppPaths.ini_path + " - [Sync] SHARE NAME " + text +
+                  "; the synchronisation SYNC MODE=" + asked +
+                  " asks for cannot be made, so nothing on the command line is carried out.\n")
+                     .c_str());
+  close_log_file();
+  AppState.exit_code = 1;
   return 0;
 }
 
@@ -150,7 +189,14 @@ int win_main(const std::string& command_line, int show_command) {
   StrokeBuffer.markers[0] = 1;
   StrokeBuffer.points.assign(120000 / sizeof(float), 0.0f);
   trace("shared-memory");
-  open_sync_memory();
+  const bool sync_asked = SyncSettings.sync_mode == 1 || SyncSettings.sync_mode == 2;
+  const CommandLineRequestRecord& request = CommandLineRequest;
+  const bool unattended = AppState.batch_mode || request.exit_after_run ||
+                          request.report_mode >= 5 || !window_backend_has_display();
+  if (!open_sync_memory(unattended) && sync_asked && unattended) {
+    shut_down();
+    return 1;
+  }
 
   trace("window");
   register_dialog_template(progress_dialog_template());
@@ -201,27 +247,6 @@ int win_main(const std::string& command_line, int show_command) {
     end_without_display(main);
   }
 
-  trace("shut-down");
-  destroy_menu(AppWindows.popup_menu);
-  AppWindows.popup_menu = nullptr;
-  close_sync_memory();
-  free_worker_arrays();
-  free_replace_rules();
-  delete_gdi_resources();
-  free_tool_table();
-  free_work_grid();
-  free_basic_model_heights();
-  StrokeBuffer.points.clear();
-  StrokeBuffer.points.shrink_to_fit();
-  StrokeBuffer.markers.clear();
-  StrokeBuffer.markers.shrink_to_fit();
-  free_uxtheme();
-  free_sounds();
-  free_preloaded_nc();
-  ControllerDef.check_chars.clear();
-  trace("unload-plugins");
-  unload_plugins();
-  AppWindows.main_window = nullptr;
-  AppWindows.main_menu = nullptr;
+  shut_down();
   return AppState.exit_code != 0 ? AppState.exit_code : quit_code;
 }

@@ -33,9 +33,12 @@ void read_three(const char* key, const char* def, std::array<double, 3>& out) {
   read_three_numbers(define_text(key, def), out);
 }
 
-// A number outside its range (one that would not stay a float, an int node index or a
-// grid of any size further on) gives its key's default, as a value that is no number does.
-float length_or(double v, float def) { return float(in_range_or(v, kLengthRange, def)); }
+// A length: a number outside the length range (one that would not stay a float, an int
+// node index or a grid of any size further on) gives its key's default, as a value that
+// is no number does.
+float define_length(const char* key, const char* def) {
+  return ini_number_float(define_text(key, def), def, kLengthRange);
+}
 
 // Three positions, each within the length range; else the three of the default text.
 void read_three_lengths(const char* key, const char* def, std::array<double, 3>& out) {
@@ -130,8 +133,7 @@ void read_pitches() {
       int limit = parse_int(v.c_str() + 4);
       d.work_node_limit = limit > 0 ? limit : 20000;
     } else {
-      double pitch = ini_number(v);
-      work_pitch = d.work_pitch = in_range_or(pitch, kPitchRange, 1.0);
+      work_pitch = d.work_pitch = ini_number(v, "1.0", kPitchRange);
       d.work_pitch_auto = 0;
     }
   }
@@ -143,8 +145,7 @@ void read_pitches() {
       d.move_pitch_factor = in_range_or(factor, kPitchRange, 1.0);
       d.move_pitch = d.move_pitch_factor * work_pitch;
     } else {
-      double pitch = ini_number(v);
-      d.move_pitch = in_range_or(pitch, kPitchRange, 1.0);
+      d.move_pitch = ini_number(v, "1.0", kPitchRange);
       d.move_pitch_auto = 0;
     }
   }
@@ -152,20 +153,18 @@ void read_pitches() {
 
 void read_hand_tools() {
   HandToolParamsRecord& h = HandToolParams;
-  auto length = [](const char* key, const char* def) {
-    return length_or(ini_number(define_text(key, def)), float(parse_number(def)));
-  };
-  h.welding_height = length("WELDING(HEIGHT)", "0.5");
-  h.welding_width = length("WELDING(WIDTH)", "5.0");
-  h.welding_pen = parse_int(define_text("WELDING(PEN)", "0").c_str());
-  h.grinder_depth = length("GRINDER(DEPTH)", "1.0");
-  h.grinder_width = length("GRINDER(WIDTH)", "3.0");
-  h.grinder_pen = parse_int(define_text("GRINDER(PEN)", "0").c_str());
-  h.paper_depth = length("PAPER(DEPTH)", "0.1");
-  h.paper_width = length("PAPER(WIDTH)", "1.0");
-  h.paper_pen = parse_int(define_text("PAPER(PEN)", "0").c_str());
-  h.brush_width = length("BRUSH(WIDTH)", "1.0");
-  h.spatula_width = length("HERA(WIDTH)", "1.0");
+  auto pen = [](const char* key) { return ini_integer(define_text(key, "0"), "0"); };
+  h.welding_height = define_length("WELDING(HEIGHT)", "0.5");
+  h.welding_width = define_length("WELDING(WIDTH)", "5.0");
+  h.welding_pen = pen("WELDING(PEN)");
+  h.grinder_depth = define_length("GRINDER(DEPTH)", "1.0");
+  h.grinder_width = define_length("GRINDER(WIDTH)", "3.0");
+  h.grinder_pen = pen("GRINDER(PEN)");
+  h.paper_depth = define_length("PAPER(DEPTH)", "0.1");
+  h.paper_width = define_length("PAPER(WIDTH)", "1.0");
+  h.paper_pen = pen("PAPER(PEN)");
+  h.brush_width = define_length("BRUSH(WIDTH)", "1.0");
+  h.spatula_width = define_length("HERA(WIDTH)", "1.0");
 }
 
 // SPINDLE CHECK limits: the first number character from the fourth character of the value
@@ -218,15 +217,16 @@ void read_checks() {
     c.any_pause = 1;
 }
 
-// "NO"/"YES" followed by a value: mode 0, 1, or 2 with the number; a number outside the
-// length range gives the default, "NO".
+// "NO"/"YES" or a value: mode 0, 1, or 2 with the number; a value that is no number or
+// lies outside the length range gives the default, "NO".
 void read_clearance(const char* key, int& mode, double& value) {
   std::string v = define_text(key, "NO");
   mode = match_word(v, {{"NO", 0}, {"YES", 1}}, 2);
   if (mode != 2) return;
-  const double number = ini_number(v);
-  if (value_in_range(number, kLengthRange)) value = number;
-  else mode = 0;
+  if (ini_is_number(v) && value_in_range(parse_number(v.c_str()), kLengthRange))
+    value = parse_number(v.c_str());
+  else
+    mode = 0;
 }
 
 // threadnc / threadno: "NO"/"OFF" none, "ON"/"YES" one slice per processor, else the
@@ -240,7 +240,7 @@ void read_thread_count(const char* key, int& slices, int& threads) {
   else if (begins_with_word(v, "ON") || begins_with_word(v, "YES"))
     n = std::max(1, AppState.cpu_count);
   else
-    n = std::clamp(parse_int(v.c_str()), 0, kMaxThreadSlices);
+    n = std::clamp(ini_integer(v, "0"), 0, kMaxThreadSlices);
   slices = n;
   threads = n > 0 ? n - 1 : 0;
 }
@@ -248,8 +248,7 @@ void read_thread_count(const char* key, int& slices, int& threads) {
 void read_difference_keys() {
   DefineSettingsRecord& d = DefineSettings;
   d.difference_area = define_word("DIFFERENCE AREA", "PLUS", {{"MINUS", -1}}, 1);
-  d.difference_margin =
-      in_range_or(ini_number(define_text("DIFFERENCE MARGIN", "0.01")), kLengthRange, 0.01);
+  d.difference_margin = ini_number(define_text("DIFFERENCE MARGIN", "0.01"), "0.01", kLengthRange);
   d.difference_direction = define_word("DIFFERENCE DIRECTION", "HEIGHT", {{"NORMAL", 1}}, 0);
   std::string v = define_text("DIFFERENCE COLOR", "PENKI");
   if (begins_with_word(v, "PENKI")) {
@@ -263,8 +262,7 @@ void read_difference_keys() {
   }
   d.difference_keep_same_color =
       define_word("DIFFERENCE KEEP SAME COLOR", "NO", {{"YES", 0}}, 1);
-  d.difference_offset =
-      in_range_or(ini_number(define_text("DIFFERENCE OFFSET", "0.0")), kLengthRange, 0.0);
+  d.difference_offset = ini_number(define_text("DIFFERENCE OFFSET", "0.0"), "0.0", kLengthRange);
 }
 
 }  // namespace
@@ -296,7 +294,7 @@ void read_define_first_part() {
   DefineSettingsRecord& d = DefineSettings;
   read_light_vector();
   d.optimize_drawing = define_word("OPTIMIZE DRAWING", "YES", {{"YES", 1}}, 0);
-  d.optimize_dots = std::max(1.0f, first_number(define_text("OPTIMIZE DOTS", "3")));
+  d.optimize_dots = std::max(1.0f, first_number(define_text("OPTIMIZE DOTS", "3"), "3"));
   d.mesh_mode = define_word("MESH MODE", "NO", {{"YES", 1}}, 0);
   d.display_guidance = define_word("DISPLAY GUIDANCE", "DETAIL", {{"NO", 0}, {"YES", 1}}, 2);
   read_target_area();
@@ -304,9 +302,12 @@ void read_define_first_part() {
   d.tool_top_color_mode = define_word("TOOL-TOP COLOR MODE", "SPECIFIED", {{"PEN", 0}}, 1);
   for (const ColorKey& c : kColorKeys) read_ini_color(c.key, c.def, ColorTable[c.index]);
 
-  d.work_margin_x = length_or(first_number_double(define_text("WORK MARGIN(X)", "0.0")), 0.0f);
-  d.work_margin_y = length_or(first_number_double(define_text("WORK MARGIN(Y)", "0.0")), 0.0f);
-  d.work_margin_z = length_or(first_number_double(define_text("WORK MARGIN(Z)", "0.0")), 0.0f);
+  auto margin = [](const char* key) {
+    return first_number(define_text(key, "0.0"), "0.0", kLengthRange);
+  };
+  d.work_margin_x = margin("WORK MARGIN(X)");
+  d.work_margin_y = margin("WORK MARGIN(Y)");
+  d.work_margin_z = margin("WORK MARGIN(Z)");
   d.control_point_read = CommandLineRequest.control_point_given ? 0 : 1;
   if (d.control_point_read)
     read_three_lengths("CONTROL POINT", "(0.0,0.0,0.0)", d.control_point);
@@ -320,16 +321,18 @@ void read_define_first_part() {
       "TOOL BASE POINT", "BOTTOM",
       {{"BALL-CENTER", 1}, {"F-CENTER", 2}, {"LENGTH-TOP", 3}, {"ARBOR-TOP", 4}}, 0);
   // A minimum not above 0 is none.
-  const double minimum = ini_number(define_text("MINIMUM PITCH(WORK)", "0.001"));
+  const double minimum = ini_number(define_text("MINIMUM PITCH(WORK)", "0.001"), "0.001");
   d.minimum_work_pitch = minimum <= 0.0 ? minimum : in_range_or(minimum, kPitchRange, 0.001);
   read_pitches();
   // The most memory in MB one grid, model or decompressed file may take; 0 or below none.
-  d.memory_limit_mb = std::max(0, parse_int(define_text("MEMORY LIMIT", "0").c_str()));
+  d.memory_limit_mb = std::max(0, ini_integer(define_text("MEMORY LIMIT", "0"), "0"));
   read_hand_tools();
   read_checks();
 
+  // A rapid feed rate of 0 or below would take every feed move for a rapid one.
   std::string v = define_text("RAPID FEEDRATE", "999999999.0");
-  d.rapid_feedrate = begins_with_word(v, "NO") ? 999999999.0 : ini_number(v);
+  d.rapid_feedrate =
+      begins_with_word(v, "NO") ? 999999999.0 : ini_number(v, "999999999.0", kRapidFeedRange);
   read_clearance("TOOL CLEARANCE", d.tool_clearance_mode, d.tool_clearance);
   read_clearance("ARBOR CLEARANCE", d.arbor_clearance_mode, d.arbor_clearance);
   d.path_start = define_word("PATH(START)", "NO", {{"YES", 1}}, 0);
@@ -348,15 +351,13 @@ void read_define_first_part() {
   read_thread_count("threadno", d.dilation_bands, d.dilation_threads);
   d.volume_unit_m3 = define_word("VOLUME UNIT", "mm3", {{"m3", 1}}, 0);
   if (CommandLineRequest.offset_kind == 0)
-    d.offset_value = length_or(ini_number(define_text("OFFSET VALUE", "5.0")), 5.0f);
+    d.offset_value = define_length("OFFSET VALUE", "5.0");
   d.stop_key = define_word("STOP KEY", "CTRL", {{"SPACE", 0x20}, {"PAUSE", 0x13}}, 0x11);
   d.escape_key = define_word("ESCAPE KEY", "ESC", {{"BREAK", 0x03}, {"PAUSE", 0x13}}, 0x1B);
   d.perspective = define_word("PERSPECTIVE", "ON", {{"OFF", 0}}, 1);
   d.discoloration_mode = define_word("DISCOLORATION MODE", "OFF", {{"ON", 1}}, 0);
-  d.discoloration_upper =
-      length_or(ini_number(define_text("DISCOLORATION UPPER LEVEL", "0.0")), 0.0f);
-  d.discoloration_lower =
-      length_or(ini_number(define_text("DISCOLORATION LOWER LEVEL", "0.0")), 0.0f);
+  d.discoloration_upper = define_length("DISCOLORATION UPPER LEVEL", "0.0");
+  d.discoloration_lower = define_length("DISCOLORATION LOWER LEVEL", "0.0");
   // A difference request on the command line brings its own values.
   if (!CommandLineRequest.difference) read_difference_keys();
   d.ime_version_new = define_word("IME VERSION", "NEW", {{"OLD", 0}}, 1);
@@ -364,16 +365,18 @@ void read_define_first_part() {
 
 void read_define_second_part() {
   DefineSettingsRecord& d = DefineSettings;
-  d.view_angle_a = d.view_angle_a_ini = ini_number_float(define_text("ANGLE-A", "315.0"));
-  d.view_angle_b = d.view_angle_b_ini = ini_number_float(define_text("ANGLE-B", "45.0"));
-  d.expand_rate = ini_number(define_text("EXPAND RATE", "5.0"));
+  d.view_angle_a = d.view_angle_a_ini = ini_number_float(define_text("ANGLE-A", "315.0"), "315.0");
+  d.view_angle_b = d.view_angle_b_ini = ini_number_float(define_text("ANGLE-B", "45.0"), "45.0");
+  d.expand_rate = ini_number(define_text("EXPAND RATE", "5.0"), "5.0");
+  // A value that is no number does not take the default here: as every size no table is
+  // made for, it is refused at start-up (the size decides which pockets exist).
   d.max_magazine = parse_int(define_text("MAX MAGAZINE", "200").c_str());
 }
 
 void read_define_last_part() {
   DefineSettingsRecord& d = DefineSettings;
   // A count below 2 thins nothing (the thinning dialog takes 2 or more): the default.
-  const int thin = parse_int(define_text("THIN COUNT", "5").c_str());
+  const int thin = ini_integer(define_text("THIN COUNT", "5"), "5");
   d.thin_count = thin >= 2 ? thin : 5;
   d.thin_x_edge = define_word("THIN X-EDGE", "ADD", {{"ADD", 1}}, 0);
   d.thin_y_edge = define_word("THIN Y-EDGE", "ADD", {{"ADD", 1}}, 0);

@@ -2,6 +2,7 @@
 // (define_settings.cpp), in the order the start-up relies on.
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -173,7 +174,7 @@ void read_dmfdata() {
 
   d.share_mode = on_word(ini_text(s, "SHARE MODE", "NO"), "YES");
   d.share_name = ini_text(s, "SHARE NAME", "RIRUZIRAR", 36);
-  int sync_display = parse_int(ini_text(s, "SYNC DISPLAY", "0").c_str());
+  int sync_display = ini_integer(ini_text(s, "SYNC DISPLAY", "0"), "0");
   d.sync_display = d.share_mode ? sync_display : 0;
 }
 
@@ -210,10 +211,8 @@ void read_optimize() {
   o.opt_nc_suffix = ini_text(s, "OPT-NC SUFFIX", "ONC", 16);
   o.v_approach = 0.0f;  // "V-APPROACH" is accepted but the approach value in use is always 0
   // An escape outside the length range would leave the output's integer units: the default.
-  o.escape_width =
-      float(in_range_or(first_number_double(ini_text(s, "ESCAPE-WIDTH", "0.0")), kLengthRange, 0.0));
-  o.escape_height =
-      float(in_range_or(first_number_double(ini_text(s, "ESCAPE-HEIGHT", "3.0")), kLengthRange, 3.0));
+  o.escape_width = first_number(ini_text(s, "ESCAPE-WIDTH", "0.0"), "0.0", kLengthRange);
+  o.escape_height = first_number(ini_text(s, "ESCAPE-HEIGHT", "3.0"), "3.0", kLengthRange);
   o.opt_nc_folder = ini_text(s, "Target_OPT-NCdir", "", kIniPathSize);
   o.cut_data_folder = ini_text(s, "Target_CUT-DATAdir", "", kIniPathSize);
   o.peak_filter = match_word(ini_text(s, "PEAK FILTER", "ON"), {{"OFF", 0}}, 1);
@@ -242,7 +241,7 @@ void read_exec_editor() {
   }
   e.option = ini_text(s, "EXEC_OPTION", "%1", kIniPathSize);
   if (EditorHooks.exec_option) call_editor_entry(EditorHooks.exec_option, e.option);
-  e.macro_no = parse_int(ini_text(s, "EXEC_MACRO_NO", "-1").c_str());
+  e.macro_no = ini_integer(ini_text(s, "EXEC_MACRO_NO", "-1"), "-1");
   e.macro_name = ini_text(s, "EXEC_MACRO_NAME", "QUARVEJUMP.MAC", kIniPathSize);
   e.select_open = on_word(ini_text(s, "SELECT OPEN", "NO"), "YES");
   e.close_end = on_word(ini_text(s, "CLOSE END", "NO"), "YES");
@@ -264,8 +263,9 @@ void read_mouse() {
   MouseSettings.wheel_zoom_reverse = on_word(ini_text("Mouse", "WHEEL ZOOM", "NO"), "REVERSE");
 }
 
-int ini_int(const char* section, const char* key, const char* def) {
-  return parse_int(ini_text(section, key, def).c_str());
+int ini_int(const char* section, const char* key, const char* def,
+            const ValueRange& range = kIntRange) {
+  return ini_integer(ini_text(section, key, def), def, range);
 }
 
 void read_save() {
@@ -280,7 +280,7 @@ void read_save() {
     // A corner or size outside its range (a size above 16384 asks for a back surface of
     // gigabytes) gives the default -1: the system places the window.
     auto placement = [s](const char* key, const ValueRange& range) {
-      return int(in_range_or(ini_int(s, key, "-1"), range, -1.0));
+      return ini_int(s, key, "-1", range);
     };
     v.x = placement("X", kWindowCornerRange);
     v.y = placement("Y", kWindowCornerRange);
@@ -306,13 +306,14 @@ void note_sync_value(const std::string& text) {
   }
 }
 
-// "SYNC TIMEOUT": whole seconds within kSyncTimeoutRange. A value that is no such number
-// gives the default, as one out of range does: read as 0 it would wait for ever.
+// "SYNC TIMEOUT": seconds within kSyncTimeoutRange, a fraction rounded up to whole ones.
+// Only a plain "0" waits for ever: a zero written otherwise ("00", "-0", "0.0") gives the
+// default, as a value that is no number or one out of range does.
 int read_sync_timeout(const std::string& text) {
-  constexpr int kDefault = 60;
-  size_t i = text[0] == '+' || text[0] == '-' ? 1 : 0;
-  if (i >= text.size() || text[i] < '0' || text[i] > '9') return kDefault;
-  return int(in_range_or(parse_int(text.c_str()), kSyncTimeoutRange, kDefault));
+  if (text == "0") return 0;
+  constexpr double kDefault = 60.0;
+  const double seconds = ini_number(text, "60", kSyncTimeoutRange);
+  return int(std::ceil(seconds > 0.0 ? seconds : kDefault));
 }
 
 void read_sync() {
@@ -324,9 +325,9 @@ void read_sync() {
   // total is at most 8 and this instance's slot lies below it. "SYNC" says what it clamps.
   const std::string total_text = ini_text(s, "SYNC TOTAL", "0");
   const std::string no_text = ini_text(s, "SYNC NO", "0");
-  const int given_total = parse_int(total_text.c_str());
+  const int given_total = ini_integer(total_text, "0");
   const int total = std::clamp(given_total, 0, 8);
-  const long long given_no = parse_int(no_text.c_str());
+  const long long given_no = ini_integer(no_text, "0");
   long long slot = given_no - 1;  // the INI counts from 1
   slot = std::clamp(slot, 0LL, (long long)std::max(total - 1, 0));
   SyncSettings.sync_total = uint8_t(total);

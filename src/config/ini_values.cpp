@@ -1,5 +1,6 @@
 #include "config/ini_values.h"
 
+#include <cfloat>
 #include <memory>
 
 #include "config/tokens.h"
@@ -10,6 +11,9 @@ namespace {
 
 // The INI text of the IniFileHold in force, or none.
 std::unique_ptr<ProfileText> g_held_ini;
+
+// Nearest float, clamped to the float range (as parse_number_float rounds).
+float to_float(double d) { return d > FLT_MAX ? FLT_MAX : d < -FLT_MAX ? -FLT_MAX : float(d); }
 
 }  // namespace
 
@@ -34,22 +38,44 @@ int match_word(const std::string& text, std::initializer_list<WordValue> words,
   return otherwise;
 }
 
-double ini_number(const std::string& text) { return parse_number(text.c_str()); }
-
-float ini_number_float(const std::string& text) { return parse_number_float(text.c_str()); }
-
-float first_number(const std::string& text) {
-  int cursor = 0;
-  float v = 0.0f;
-  read_float_at(cursor, text.c_str(), v);
-  return v;
+bool ini_is_number(const std::string& text) {
+  const char* start = text.c_str();
+  const char* end = start;
+  parse_number(start, &end);
+  if (end == start) return false;
+  // "0x10": a lone "0" before an "x" begins a hexadecimal form, which is no number here.
+  const char* digits = start;
+  while (*digits == ' ' || *digits == '\t') ++digits;
+  if (*digits == '+' || *digits == '-') ++digits;
+  return !(end - digits == 1 && *digits == '0' && (*end == 'x' || *end == 'X'));
 }
 
-double first_number_double(const std::string& text) {
+double ini_number(const std::string& text, const char* def, const ValueRange& range) {
+  if (!ini_is_number(text)) return parse_number(def);
+  const double v = parse_number(text.c_str());
+  return value_in_range(v, range) ? v : parse_number(def);
+}
+
+float ini_number_float(const std::string& text, const char* def, const ValueRange& range) {
+  return to_float(ini_number(text, def, range));
+}
+
+int ini_integer(const std::string& text, const char* def, const ValueRange& range) {
+  const int v = parse_int(text.c_str());
+  return ini_is_number(text) && value_in_range(v, range) ? v : parse_int(def);
+}
+
+double first_number_double(const std::string& text, const char* def, const ValueRange& range) {
   int cursor = 0;
   double v = 0.0;
   read_double_at(cursor, text.c_str(), v);
-  return v;
+  // Where the first number character stands a number must begin ("-" alone is none).
+  const bool found = ini_is_number(text.substr(size_t(cursor)));
+  return found && value_in_range(v, range) ? v : parse_number(def);
+}
+
+float first_number(const std::string& text, const char* def, const ValueRange& range) {
+  return to_float(first_number_double(text, def, range));
 }
 
 void read_three_numbers(const std::string& text, std::array<double, 3>& out) {

@@ -4,6 +4,7 @@
 // font height, pens and whole numbers. A value outside its range is refused where it is
 // typed, with the range named; the INI reader gives such a value's key its default.
 #pragma once
+#include <cfloat>
 #include <string>
 
 struct ValueRange {
@@ -26,7 +27,12 @@ constexpr ValueRange kFontHeightRange{0.0, 200.0};
 constexpr ValueRange kPenRange{1.0, 7.0};
 // [Sync] "SYNC TIMEOUT" in seconds, 0 waiting for ever: at most a day.
 constexpr ValueRange kSyncTimeoutRange{0.0, 86400.0};
+// [Define] "RAPID FEEDRATE" in mm/min: above 0 (at 0 every feed would be a rapid), at most
+// the value that stands for none ("NO").
+constexpr ValueRange kRapidFeedRange{0.001, 999999999.0};
 constexpr ValueRange kIntRange{-2147483648.0, 2147483647.0};
+// Every finite double: a number key without a range of its own.
+constexpr ValueRange kAnyNumberRange{-DBL_MAX, DBL_MAX};
 
 // v lies within the range, both ends included; NaN never does.
 bool value_in_range(double v, const ValueRange& range);

@@ -399,7 +399,14 @@ void word_t(Scan& s) {
     s.ended = true;
     return;
   }
-  int t = read_int_word(s.pos, s.line);
+  // A T number beyond the int range is refused, not taken as the range's end: that would
+  // call (and name) a tool nobody wrote.
+  bool out_of_range = false;
+  int t = read_int_word(s.pos, s.line, &out_of_range);
+  if (out_of_range) {
+    NcStatus.error_code = kAlarmToolNumberRange;
+    return;
+  }
   NcBlockWords.t_word = t;
   if (MachineDef.t_split_mode != 4) {
     if (t >= 0) NcModalState.tool = t;
@@ -431,7 +438,9 @@ int word_text_length(const char* line, int pos) {
 
 void word_f(Scan& s) {
   if (CannedCycleState.rigid_tap && (CannedCycleState.cycle == 74 || CannedCycleState.cycle == 84)) {
-    CannedCycleState.rigid_tap_feed = read_plain_value(s.pos, s.line);
+    const double pitch = read_plain_value(s.pos, s.line);
+    if (pitch < 0.0) NcStatus.error_code = kAlarmNegativeFeed;
+    else CannedCycleState.rigid_tap_feed = pitch;
     return;
   }
   read_feed_word(s.pos, s.line);
@@ -442,6 +451,11 @@ void word_f(Scan& s) {
 void read_feed_word(int& pos, const char* line) {
   int text_length = word_text_length(line, pos);
   double feed = read_plain_value(pos, line);
+  // A negative F is an alarm, as on the controller; the feed in force stays.
+  if (feed < 0.0) {
+    NcStatus.error_code = kAlarmNegativeFeed;
+    return;
+  }
   bool code = false;
   switch (ControllerDef.feedrate_mode) {
     case 1: code = true; break;

@@ -77,6 +77,12 @@ void reset_move_time() {
 }
 
 double accel_move_time(double d, double vs, double v, double ve, double accel_g) {
+  // A speed has no sign here (a read plug-in's feed, a machine file's speed): a time is
+  // never negative.
+  d = std::fabs(d);
+  vs = std::fabs(vs);
+  v = std::fabs(v);
+  ve = std::fabs(ve);
   if (vs == 0.0) vs = kSpeedFloor;
   if (v == 0.0) v = kSpeedFloor;
   if (ve == 0.0) ve = kSpeedFloor;
@@ -179,12 +185,15 @@ double add_rapid_move_time() {
 }
 
 void add_tool_change_time() {
-  CheckResults.g00_time += MachineDef.tool_change_time;
-  CheckResults.rapid_time += MachineDef.tool_change_time;
+  // A change time below 0 in the machine file takes none.
+  const double time = std::max(0.0, double(MachineDef.tool_change_time));
+  CheckResults.g00_time += time;
+  CheckResults.rapid_time += time;
 }
 
 void add_dwell_time(double seconds) {
   flush_move_time();
+  seconds = std::max(0.0, seconds);  // a dwell below 0 dwells not at all
   CheckResultsRecord& r = CheckResults;
   if (NcModalState.motion == kMotionRapid) {
     r.g00_time += seconds;
@@ -201,7 +210,8 @@ void add_cycle_bottom_dwell() {
   if (c != 76 && c != 82 && c != 88 && c != 89) return;
   if (!(PathMove.end[2] < PathMove.start[2])) return;
   CheckResultsRecord& r = CheckResults;
-  r.feed_time += NcBlockWords.p_value;
-  r.cut_time += NcBlockWords.p_value;
-  r.tool_time[current_check_slot()] += NcBlockWords.p_value;
+  const double seconds = std::max(0.0, NcBlockWords.p_value);
+  r.feed_time += seconds;
+  r.cut_time += seconds;
+  r.tool_time[current_check_slot()] += seconds;
 }

@@ -74,8 +74,10 @@ double convert_real(const char* s) {
   return negative ? -value : value;
 }
 
-// Integer conversion: blanks and tabs, an optional sign, digits; clamped to the int range.
-int convert_int(const char* s) {
+// Integer conversion: blanks and tabs, an optional sign, digits; clamped to the int range
+// (*clamped, when given, says whether it was).
+int convert_int(const char* s, bool* clamped = nullptr) {
+  if (clamped) *clamped = false;
   while (ascii_is_blank(*s)) ++s;
   bool negative = false;
   if (*s == '+' || *s == '-') negative = *s++ == '-';
@@ -85,6 +87,7 @@ int convert_int(const char* s) {
     ++s;
   }
   if (negative) v = -v;
+  if (clamped) *clamped = v > INT_MAX || v < INT_MIN;
   if (v > INT_MAX) return INT_MAX;
   if (v < INT_MIN) return INT_MIN;
   return int(v);
@@ -107,12 +110,13 @@ void skip_comment(int& pos, const char* line) {
   if (line[pos] == ')') ++pos;
 }
 
-int read_int_word(int& pos, const char* line) {
+int read_int_word(int& pos, const char* line, bool* out_of_range) {
+  if (out_of_range) *out_of_range = false;
   if (is_word_end_char(line[pos])) {
     pos += int(std::strlen(line + pos));
     return 0;
   }
-  int value = convert_int(line + pos);
+  int value = convert_int(line + pos, out_of_range);
   while (!is_word_end_char(line[pos])) ++pos;
   return value;
 }

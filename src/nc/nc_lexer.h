@@ -19,10 +19,11 @@ int skip_blanks_expect(const char* line, int pos, char expected);
 // pos is on "(": moves it just behind the next ")", or to the end of the line.
 void skip_comment(int& pos, const char* line);
 
-// Integer word: the integer at pos; pos moves to the next word-end character. When the
-// character at pos itself ends words (a letter, "(" or the line end follows the address),
-// the value is 0 and pos moves to the end of the line.
-int read_int_word(int& pos, const char* line);
+// Integer word: the integer at pos, clamped to the int range (*out_of_range, when given,
+// says whether it was); pos moves to the next word-end character. When the character at
+// pos itself ends words (a letter, "(" or the line end follows the address), the value is
+// 0 and pos moves to the end of the line.
+int read_int_word(int& pos, const char* line, bool* out_of_range = nullptr);
 // Real value as written; pos moves behind the word text.
 double read_plain_value(int& pos, const char* line);
 // Address value: divided by ControllerDef.unit_count when it has no decimal point and the

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/ascii.h"
 #include "platform/side_effects.h"
 #include "platform/window_internal.h"
 
@@ -34,8 +35,15 @@ int message_box_owned(void* owner, const std::string& text, const std::string& c
     }
     if (answer == 0) answer = message_box_default_answer(type);
   } else {
-    if (SideEffects.boxes_to_stderr)
-      std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    // One line a box: "quarve: ", the caption and the text, its lines joined by " - ".
+    if (SideEffects.boxes_to_stderr) {
+      const size_t first = text.find_first_not_of("\r\n");
+      const size_t last = text.find_last_not_of("\r\n");
+      const std::string_view body =
+          first == std::string::npos ? std::string_view()
+                                     : std::string_view(text).substr(first, last - first + 1);
+      std::fprintf(stderr, "quarve: %s: %s\n", caption.c_str(), one_line(body).c_str());
+    }
     answer = headless_message_box(owner, type);
   }
   SideEffects.boxes.push_back({caption, text, type, answer});

@@ -126,7 +126,7 @@ struct LogFileRecord {
   int record_open = 0;   // a record is being written
   std::string record;    // its text so far, without the stamp
   int records_said = 0;  // records said on stderr since the start
-  int open_failure_said = 0;  // the log could not be opened, and stderr has said so
+  int open_failure_said = 0;  // the log could not be opened or written; stderr has said so
 };
 extern LogFileRecord LogFile;
 

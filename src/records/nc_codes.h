@@ -57,6 +57,8 @@ enum NcAlarm : int32_t {
   kAlarmEndlessLine = 9,         // kNcLineRunMax bytes of an NC file without a line break
   kAlarmSubprogramNotRegular = 10,  // a sub-program file that is no regular file
   kAlarmNumberRange = 11,        // a number in a word beyond kNcNumberMax either way
+  kAlarmNegativeFeed = 12,       // an F word below 0 (a controller alarms on it)
+  kAlarmToolNumberRange = 13,    // a T word beyond the int range (a controller alarms on it)
   kAlarmNcFileMissing = 101,     // the NC file did not open
 };
 
@@ -95,5 +97,7 @@ inline constexpr NcAlarmText kNcAlarmTexts[] = {
     {kAlarmSubprogramNotRegular, "Sub-program file %s: not a regular file",
      "サブプログラムファイル %s: not a regular file"},
     {kAlarmNumberRange, "Number Error - A value over 3.4E+38.", "数値エラー - 値が3.4E+38を超えています"},
+    {kAlarmNegativeFeed, "Feedrate Error - F is negative.", "送り速度エラー - Fが負の値です"},
+    {kAlarmToolNumberRange, "T Code Error - T over 2147483647.", "Tコードエラー - Tが2147483647を超えています"},
     {kAlarmNcFileMissing, "The NC data does not exist.", "NCデータが存在しません"},
 };

@@ -83,6 +83,8 @@ MessagePair fixed_pair(int code) {
     case end_reason_of_alarm(kAlarmRepeatCount):
     case end_reason_of_alarm(kAlarmEndlessLine):
     case end_reason_of_alarm(kAlarmNumberRange):
+    case end_reason_of_alarm(kAlarmNegativeFeed):
+    case end_reason_of_alarm(kAlarmToolNumberRange):
     case end_reason_of_alarm(kAlarmNcFileMissing): {
       const NcAlarmText& t = alarm_text(code);
       return {t.english, t.japanese};

@@ -76,6 +76,17 @@ void put_triple(std::string& out, const std::array<double, 3>& v) {
   out += ')';
 }
 
+// A feed or spindle extreme, truncated, right-aligned in width; "None" there when the
+// program gave none (F0 or no F word, no S word), where the check's start values stand.
+void put_extreme(std::string& out, int width, double v) {
+  char buf[48];
+  if (v == kCheckMaxUnset || v == kCheckMinUnset)
+    std::snprintf(buf, sizeof buf, "%*s", width, "None");
+  else
+    std::snprintf(buf, sizeof buf, "%*d", width, truncated(v));
+  out += buf;
+}
+
 // The decimal number written right after a keyword; -1 when there is none or it is long.
 int number_after(const char* p) {
   int n = 0, digits = 0;
@@ -215,14 +226,14 @@ void put_value(std::string& out, const Keyword& k, const char* at) {
     case K_MAX2: put_fixed(out, r.cut_max[a], 9, 3); break;
     case K_MAXE: put_fixed(out, r.max[a] - external[a], 9, 3); break;
     case K_MAX: put_fixed(out, r.max[a], 9, 3); break;
-    case K_MAXS: put_int(out, "%8d", truncated(r.max_spindle)); break;
+    case K_MAXS: put_extreme(out, 8, r.max_spindle); break;
     case K_MIN2E: put_fixed(out, r.cut_min[a] - external[a], 9, 3); break;
     case K_MIN2: put_fixed(out, r.cut_min[a], 9, 3); break;
     case K_MINE: put_fixed(out, r.min[a] - external[a], 9, 3); break;
     case K_MIN: put_fixed(out, r.min[a], 9, 3); break;
-    case K_MAXF2: put_int(out, "%7d", truncated(r.max_cut_feed)); break;
-    case K_MAXF: put_int(out, "%7d", truncated(r.max_feed)); break;
-    case K_MINF: put_int(out, "%7d", truncated(r.min_feed)); break;
+    case K_MAXF2: put_extreme(out, 7, r.max_cut_feed); break;
+    case K_MAXF: put_extreme(out, 7, r.max_feed); break;
+    case K_MINF: put_extreme(out, 7, r.min_feed); break;
     case K_RAPIDFEEDRATE:
       if (DefineSettings.rapid_feedrate == 999999999.0) out += "NO";
       else put_int(out, "%7d", truncated(DefineSettings.rapid_feedrate));

@@ -5,7 +5,10 @@
 // layout of its own.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cctype>
@@ -480,6 +483,8 @@ TEST(BatchEndToEnd, AProgramRefusedAtItsSelectionIsRefusedOnAGivenWorkToo) {
   job.dir.write("long.nc", "%\nG90\n" + std::string(5 << 20, 'X'));
   job.dir.write("repeat.nc",
                 "%\nG90 G00 X0. Y10. Z5.\nG91 G81 X1. Z-2. R1. F100 L10000\nG80\nM30\n%\n");
+  job.dir.write("negative.nc", "%\nG90 G00 X0. Y10. Z5.\nG01 Z-3. F-100\nX40.\nM30\n%\n");
+  job.dir.write("bigtool.nc", "%\nG90 G00 X0. Y10. Z5.\nT99999999999 M06\nG01 Z-3. F100\nM30\n%\n");
   struct Case {
     const char* nc;
     const char* message;  // after the NC path
@@ -487,6 +492,8 @@ TEST(BatchEndToEnd, AProgramRefusedAtItsSelectionIsRefusedOnAGivenWorkToo) {
       {"empty.nc", "(0) - 開始コード(%)が見つかりません!"},
       {"long.nc", "(3) - NC行エラー - 4MB以内に行末がありません"},
       {"repeat.nc", "(3) - 繰り返し回数エラー - L/Kが9999を超えています"},
+      {"negative.nc", "(3) - 送り速度エラー - Fが負の値です"},
+      {"bigtool.nc", "(3) - Tコードエラー - Tが2147483647を超えています"},
   };
   for (const Case& c : cases) {
     const std::string path = job.where() + c.nc;
@@ -836,19 +843,23 @@ TEST(BatchEndToEnd, ValueOutsideItsRangeIsRefused) {
        "-S(1e300,0,0): the control point must lie from -99999.999 to 99999.999", true},
       {{"slot.nc", "-S(1e300,0,0)", "-X4", "-O", "out.dmf"},
        "-S(1e300,0,0): the control point must lie from -99999.999 to 99999.999", false},
-      // Text where a number belongs is refused as a number out of range is.
+      // Text where a number belongs is refused as no number, the text named; a value left
+      // out or missing is refused too.
       {{"slot.nc", "-S(0,0,abc)", "-X6", "-O", "out.dmf"},
-       "-S(0,0,abc): the control point must lie from -99999.999 to 99999.999", true},
+       "-S(0,0,abc): the control point \"abc\" is not a number", true},
       {{"slot.nc", "-S(nan,0,0)", "-X6", "-O", "out.dmf"},
-       "-S(nan,0,0): the control point must lie from -99999.999 to 99999.999", true},
+       "-S(nan,0,0): the control point \"nan\" is not a number", true},
       {{"slot.nc", "-S(0,0,inf)", "-X6", "-O", "out.dmf"},
-       "-S(0,0,inf): the control point must lie from -99999.999 to 99999.999", true},
+       "-S(0,0,inf): the control point \"inf\" is not a number", true},
       {{"slot.nc", "-P(inf,1)", "-X6", "-O", "out.dmf"},
-       "-P(inf,1): the work pitch must be 0 or lie from 0.0001 to 1000", true},
+       "-P(inf,1): the work pitch \"inf\" is not a number", true},
       {{"slot.nc", "-P(abc,1)", "-X6", "-O", "out.dmf"},
-       "-P(abc,1): the work pitch must be 0 or lie from 0.0001 to 1000", true},
+       "-P(abc,1): the work pitch \"abc\" is not a number", true},
       {{"w.dmf", "-XD0.1h", "-F", "big", "-K", "w.dmf", "-O", "out.dmf"},
-       "-F big: the font height must lie from 0 to 200", true},
+       "-F big: the font height \"big\" is not a number", true},
+      {{"slot.nc", "-S(,,)", "-X6", "-O", "out.dmf"},
+       "-S(,,): the control point must be written (x,y,z), value 1 is missing", true},
+      {{"slot.nc", "-X6", "-O", "out.dmf", "-F"}, "-F: the font height is missing", true},
       // An output name with no file of its own: nothing is written, no "outdir.DMF", no
       // "outdir/.DMF", "..DMF" or ".DMF".
       {{"w.dmf", "-O", "outdir"}, "-O outdir: the output file name names a folder", true},
@@ -987,6 +998,12 @@ TEST(BatchEndToEnd, MissingDefinitionsAreRequestsNotCarriedOut) {
       const ProgramResult r = run_program(QUARVE_PROGRAM, args, start, 60);
       ASSERT_FALSE(r.timed_out);
       saved[n++] = job.dir.read(std::string(c.folder) + "r.dmf");
+      // Each thing said is one line of its own, its path inside it: the box of a missing
+      // file (without a log) as the log's line.
+      for (size_t at = 0; at < r.err.size(); at = r.err.find('\n', at) + 1) {
+        EXPECT_EQ(r.err.compare(at, 8, "quarve: "), 0) << r.err;
+        if (r.err.find('\n', at) == std::string::npos) break;
+      }
       if (std::string(mode) == "-X4") {
         EXPECT_EQ(r.exit_code, 0) << r.err;
         EXPECT_FALSE(std::filesystem::exists(start + "log/quarve.log"));
@@ -1209,6 +1226,77 @@ TEST(BatchEndToEnd, ALogThatCannotBeWrittenFailsTheJob) {
       expect_slot(d);
     }
   }
+}
+
+// A synchronisation that unattended work asks for and cannot have (a SHARE NAME the
+// shared memory refuses) is no run without it: the others would wait for this one in vain.
+// Nothing on the command line is done, exit 1, the log's line (on stderr too) says why;
+// without a synchronisation mode the same name is not looked at.
+TEST(BatchEndToEnd, ASynchronisationThatCannotBeMadeEndsUnattendedWork) {
+  struct Case {
+    const char* sync;
+    int exit_code;
+  } cases[] = {
+      {"SYNC MODE=SYNC\nSYNC TOTAL=2\nSYNC NO=1\nSHARE NAME=../x\n", 1},
+      {"SYNC MODE=MAPFILE\nSHARE NAME=a b\n", 1},
+      {"SYNC MODE=NO\nSHARE NAME=../x\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sync);
+    for (const char* run : {"-X6", "-X4"}) {
+      SlotJob job;
+      job.dir.write("s.ini", std::string(kIni) + "[Sync]\n" + c.sync);
+      const ProgramResult r = run_program(
+          QUARVE_PROGRAM, {"-I", "s.ini", "slot.nc", run, "-O", "r.dmf"}, job.dir.path, 60);
+      ASSERT_FALSE(r.timed_out);
+      EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+      EXPECT_EQ(job.exists("r.dmf"), c.exit_code == 0);
+      if (c.exit_code == 0) continue;
+      const std::vector<std::string> lines = unstamped_lines(job.log());
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_NE(lines[0].find("s.ini - [Sync] SHARE NAME \""), std::string::npos) << lines[0];
+      EXPECT_NE(lines[0].find("cannot be made, so nothing on the command line is carried out."),
+                std::string::npos)
+          << lines[0];
+      EXPECT_NE(r.err.find("quarve: " + lines[0] + "\n"), std::string::npos) << r.err;
+    }
+  }
+}
+
+// A log whose writes fail fails a logged job that is clean otherwise, as one that cannot be
+// opened does: here the log has reached the process's file size limit (EFBIG; a full disk
+// gives ENOSPC the same way). stderr names the log and why, once, and still says the job's
+// records; the run still runs and saves its result.
+TEST(BatchEndToEnd, ALogWhoseWritesFailFailsTheJob) {
+  SlotJob job;
+  std::filesystem::create_directory(job.dir.file("log"));
+  const size_t limit = 64 * 1024;
+  job.dir.write("log/quarve.log", std::string(limit, '.'));
+  struct rlimit before {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct rlimit lowered = before;
+  lowered.rlim_cur = limit;
+  // The limit and the ignored SIGXFSZ go to the program; this process writes nothing
+  // meanwhile.
+  void (*const old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+  const ProgramResult r = run_program(
+      QUARVE_PROGRAM, {"-I", "t.ini", "-T", "gone.ttl", "slot.nc", "-X6", "-O", "r.dmf"}, job.dir.path,
+      60);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, old_handler);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  const std::string said = "quarve: log/quarve.log - the log file cannot be written: File too large\n";
+  const size_t at = r.err.find(said);
+  EXPECT_NE(at, std::string::npos) << r.err;
+  if (at != std::string::npos) {
+    EXPECT_EQ(r.err.find(said, at + 1), std::string::npos) << "said twice:\n" << r.err;
+  }
+  EXPECT_NE(r.err.find("gone.ttl - 工具設定ファイルが見つかりません。\n"), std::string::npos) << r.err;
+  EXPECT_EQ(job.dir.read("log/quarve.log"), std::string(limit, '.'));
+  DmfContents d;
+  ASSERT_TRUE(read_dmf_file(job.dir.file("r.dmf"), d));
 }
 
 // A work defined from a box on the command line has no file: its log line and stderr name

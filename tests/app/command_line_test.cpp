@@ -209,9 +209,9 @@ TEST(CommandLine, Table) {
          EXPECT_EQ(R.output_file, "result.dmf");
        }},
       {"part.nc -V", [] { EXPECT_EQ(R.report_mode, 1); }},
-      {"-G -X6 part.nc", [] {
+      {"-G 2 -X6 part.nc", [] {
          // A value search stops before the next option.
-         EXPECT_EQ(R.ideal_processor, 0);
+         EXPECT_EQ(R.ideal_processor, 2);
          EXPECT_EQ(R.run_mode, kBatchRunRequest);
        }},
       {"-S(1,2,3) -P(0.5,2) -(10,20,300,400) -F16", [] {
@@ -224,8 +224,8 @@ TEST(CommandLine, Table) {
          EXPECT_EQ(R.placement_given, 1);
          EXPECT_EQ(R.font_height, 16);
        }},
-      {"part.nc -S(+1,,.5e1) -P(.25,) -G 3 -T t, -X6", [] {
-         // Signs, points and exponents; a value left out reads 0.
+      {"part.nc -S(+1, -0 ,.5e1) -P(.25,0) -G 3 -T t -X6", [] {
+         // Signs, points, exponents and blanks round a value.
          EXPECT_EQ(ToolPosition[0], 1.0);
          EXPECT_EQ(ToolPosition[1], 0.0);
          EXPECT_EQ(ToolPosition[2], 5.0);
@@ -336,8 +336,6 @@ TEST(CommandLine, ValuesOutsideTheirRangesAreRefused) {
        [] { EXPECT_FLOAT_EQ(DefineSettings.offset_value, 0.0f); }},
       {"W.dmf -XOZ1e40 -O out", "-XOZ1e40: the offset value must lie from -99999.999 to 99999.999",
        [] { EXPECT_EQ(R.offset_kind, 11); }},
-      {"W.dmf -XOH-inf -O out", "-XOH-inf: the offset value must lie from -99999.999 to 99999.999",
-       [] {}},
       {"part.nc -S(0,0,1e999) -X6", "-S(0,0,1e999): the control point must lie from -99999.999 to "
        "99999.999",
        [] {
@@ -418,46 +416,66 @@ TEST(CommandLine, ValuesOutsideTheirRangesAreRefused) {
 }
 
 // Text where a number belongs ("abc", "inf", "nan", a number that runs on into letters) is
-// refused as a value outside the range is: the option, the range, nothing stored or
-// pending. So are an edit without its kind (it would save the work unedited), a run or
-// simulator slot that does not exist, and an output name with no file name of its own.
+// refused as that, the text named: the option, nothing stored or pending. So are a value
+// left out of a list or missing after its option, an edit without its kind (it would save
+// the work unedited), a run or simulator slot that does not exist, and an output name with
+// no file name of its own.
 TEST(CommandLine, TextThatIsNoNumberAndFormsWithoutTheirKindAreRefused) {
   JobFolder job;
-  const char* const kPoint = "the control point must lie from -99999.999 to 99999.999";
-  const char* const kLength = "must lie from -99999.999 to 99999.999";
+  auto no_number = [](const char* option, const char* what, const char* text) {
+    return std::string(option) + ": " + what + " \"" + text + "\" is not a number";
+  };
   struct Refusal {
     const char* text;
     std::string refused;
   };
   const Refusal cases[] = {
-      {"part.nc -S(0,0,abc) -X6", std::string("-S(0,0,abc): ") + kPoint},
-      {"part.nc -S(nan,0,0) -X6", std::string("-S(nan,0,0): ") + kPoint},
-      {"part.nc -S(0,0,inf) -X6", std::string("-S(0,0,inf): ") + kPoint},
-      {"part.nc -S(0,0,-inf) -X6", std::string("-S(0,0,-inf): ") + kPoint},
-      {"part.nc -S(1,2,3mm) -X6", std::string("-S(1,2,3mm): ") + kPoint},
+      {"part.nc -S(0,0,abc) -X6", no_number("-S(0,0,abc)", "the control point", "abc")},
+      {"part.nc -S(nan,0,0) -X6", no_number("-S(nan,0,0)", "the control point", "nan")},
+      {"part.nc -S(0,0,inf) -X6", no_number("-S(0,0,inf)", "the control point", "inf")},
+      {"part.nc -S(0,0,-inf) -X6", no_number("-S(0,0,-inf)", "the control point", "-inf")},
+      {"part.nc -S(1,2,3mm) -X6", no_number("-S(1,2,3mm)", "the control point", "3mm")},
       // Two numbers where one belongs: the second is not dropped.
-      {"part.nc -S(1 2,3,4) -X6", std::string("-S(1 2,3,4): ") + kPoint},
-      {"part.nc -S(0x10,0,0) -X6", std::string("-S(0x10,0,0): ") + kPoint},
-      {"part.nc -P(inf,1) -X6", "-P(inf,1): the work pitch must be 0 or lie from 0.0001 to 1000"},
-      {"part.nc -P(abc,1) -X6", "-P(abc,1): the work pitch must be 0 or lie from 0.0001 to 1000"},
-      {"part.nc -P(0.5,x) -X6", "-P(0.5,x): the move pitch must be 0 or lie from 0.0001 to 1000"},
-      {"part.nc -Gabc -X6", "-Gabc: the processor must lie from -2147483648 to 2147483647"},
-      {"part.nc -G 2x -X6", "-G 2x: the processor must lie from -2147483648 to 2147483647"},
-      {"part.nc -Fnan -X6", "-Fnan: the font height must lie from 0 to 200"},
-      {"part.nc -F12px -X6", "-F12px: the font height must lie from 0 to 200"},
-      {"part.nc -T t,abc -X6", "-T t,abc: the tool number must lie from -2147483648 to 2147483647"},
-      {"part.nc -(0,0,wide,100) -X6", "-(0,0,wide,100): the window's size must lie from -32768 to 16384"},
-      {"part.nc -(x,0,100,100) -X6", "-(x,0,100,100): the window's corner must lie from -32768 to 32767"},
+      {"part.nc -S(1 2,3,4) -X6", no_number("-S(1 2,3,4)", "the control point", "1 2")},
+      {"part.nc -S(0x10,0,0) -X6", no_number("-S(0x10,0,0)", "the control point", "0x10")},
+      // The first text that is no number is named.
+      {"W.dmf -XMO(a,b,c) -O out", no_number("-XMO(a,b,c)", "the position", "a")},
+      {"part.nc -P(inf,1) -X6", no_number("-P(inf,1)", "the work pitch", "inf")},
+      {"part.nc -P(abc,1) -X6", no_number("-P(abc,1)", "the work pitch", "abc")},
+      {"part.nc -P(0.5,x) -X6", no_number("-P(0.5,x)", "the move pitch", "x")},
+      {"part.nc -Gabc -X6", no_number("-Gabc", "the processor", "abc")},
+      {"part.nc -G 2x -X6", no_number("-G 2x", "the processor", "2x")},
+      {"part.nc -Fnan -X6", no_number("-Fnan", "the font height", "nan")},
+      {"part.nc -F12px -X6", no_number("-F12px", "the font height", "12px")},
+      {"part.nc -T t,abc -X6", no_number("-T t,abc", "the tool number", "abc")},
+      {"part.nc -(0,0,wide,100) -X6", no_number("-(0,0,wide,100)", "the window's size", "wide")},
+      {"part.nc -(x,0,100,100) -X6", no_number("-(x,0,100,100)", "the window's corner", "x")},
       {"part.nc -D(100,80,30,0,0,abc) -X6",
-       std::string("-D(100,80,30,0,0,abc): a corner of the work box ") + kLength},
-      {"-DX(0,nan,30) W.dmf -O out", std::string("-DX(0,nan,30): the swing centre ") + kLength},
-      {"-DY(0,0,ninety) W.dmf -O out", "-DY(0,0,ninety): the swing angle must lie from -360 to 360"},
-      {"W.dmf -XOZabc -O out", std::string("-XOZabc: the offset value ") + kLength},
-      {"W.dmf -XON1.5mm -O out", std::string("-XON1.5mm: the offset value ") + kLength},
-      {"W.dmf -XMS(1,inf,0) -O out", std::string("-XMS(1,inf,0): the shift ") + kLength},
-      {"W.dmf -XMO(a,b,c) -O out", std::string("-XMO(a,b,c): the position ") + kLength},
-      {"W.dmf -XDabc -O out", std::string("-XDabc: the difference margin ") + kLength},
-      {"W.dmf -XD0.1n,abc -O out", std::string("-XD0.1n,abc: the emphasis range ") + kLength},
+       no_number("-D(100,80,30,0,0,abc)", "a corner of the work box", "abc")},
+      {"-DX(0,nan,30) W.dmf -O out", no_number("-DX(0,nan,30)", "the swing centre", "nan")},
+      {"-DY(0,0,ninety) W.dmf -O out", no_number("-DY(0,0,ninety)", "the swing angle", "ninety")},
+      {"W.dmf -XOZabc -O out", no_number("-XOZabc", "the offset value", "abc")},
+      {"W.dmf -XON1.5mm -O out", no_number("-XON1.5mm", "the offset value", "1.5mm")},
+      {"W.dmf -XOH-inf -O out", no_number("-XOH-inf", "the offset value", "-inf")},
+      {"W.dmf -XMS(1,inf,0) -O out", no_number("-XMS(1,inf,0)", "the shift", "inf")},
+      {"W.dmf -XDabc -O out", no_number("-XDabc", "the difference margin", "abc")},
+      {"W.dmf -XD0.1n,abc -O out", no_number("-XD0.1n,abc", "the emphasis range", "abc")},
+      // A value left out of a list, or missing where its option needs one.
+      {"part.nc -S(,,) -X6", "-S(,,): the control point must be written (x,y,z), value 1 is missing"},
+      {"part.nc -S(+1,,.5e1) -X6",
+       "-S(+1,,.5e1): the control point must be written (x,y,z), value 2 is missing"},
+      {"part.nc -S(1,2, ) -X6", "-S(1,2,: the control point must be written (x,y,z), value 3 is missing"},
+      {"part.nc -P(.25,) -X6", "-P(.25,): the pitches must be written (w,m), value 2 is missing"},
+      {"part.nc -(0,0,,100) -X6",
+       "-(0,0,,100): the window's placement must be written -(x,y,wide,height), value 3 is "
+       "missing"},
+      {"part.nc -D(,80,30,0,0,0) -X6",
+       "-D(,80,30,0,0,0): the work box must be written (xmax,ymax,zmax,xmin,ymin,zmin), value 1 "
+       "is missing"},
+      {"part.nc -X6 -F", "-F: the font height is missing"},
+      {"part.nc -F -X6", "-F: the font height is missing before -X6"},
+      {"-G -X6 part.nc", "-G: the processor is missing before -X6"},
+      {"part.nc -T t, -X6", "-T t,: the tool number is missing before -X6"},
       // Forms without their kind or with one that does not exist.
       {"W.dmf -XO -O out", "-XO: the offset kind must be Z, Z2, N, N2, N3, H, H2 or H3"},
       {"W.dmf -XO(0) -O out", "-XO(0): the offset kind must be Z, Z2, N, N2, N3, H, H2 or H3"},

@@ -138,6 +138,66 @@ TEST_F(ShellTest, ALogThatCannotBeOpenedIsSaidOnceAndFailsTheExitStatus) {
   }
 }
 
+// A log write that fails (here a full disk: the log's stream is /dev/full) is said on
+// stderr once, as a log that cannot be opened is, however often the log is written and
+// closed, and a clean status becomes 1; a run's 255 stays. The failure shows where the
+// stream hands its bytes on: at the close for a line the buffer holds, at the write for
+// one longer than the buffer. The records are still said on stderr.
+TEST_F(ShellTest, ALogWriteThatFailsIsSaidOnceAndFailsTheExitStatus) {
+  struct Case {
+    size_t line_bytes;
+    int status_before;
+    int status_after;
+  };
+  const Case cases[] = {{40, 0, 1}, {1 << 20, 0, 1}, {40, -1, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.line_bytes) + " bytes from " + std::to_string(c.status_before));
+    reset_all_records();
+    OutputDataSettings.log_folder = dir.file("logs");
+    AppState.exit_code = c.status_before;
+    const std::string line = "/jobs/a.nc - " + std::string(c.line_bytes, 'x') + "\n";
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 2; ++i) {
+      LogFile.stream = std::fopen("/dev/full", "a");
+      ASSERT_NE(LogFile.stream, nullptr);
+      EXPECT_EQ(open_log_file(), 1);
+      write_log_line(line.c_str());
+      close_log_file();
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string failure = "quarve: " + dir.file("logs") +
+                                "/quarve.log - the log file cannot be written: No space left "
+                                "on device\n";
+    const size_t at = said.find(failure);
+    EXPECT_NE(at, std::string::npos) << said.substr(0, 300);
+    EXPECT_EQ(said.find(failure, at + 1), std::string::npos) << "said twice";
+    EXPECT_NE(said.find("quarve: /jobs/a.nc - xxx"), std::string::npos);
+    EXPECT_EQ(AppState.exit_code, c.status_after);
+    EXPECT_EQ(LogFile.stream, nullptr);
+  }
+}
+
+// A text of several lines (a plug-in's message, a box text handed on) is one event: one
+// stamped line in the log and one line on stderr, its inner line ends written " - ". A
+// line end at the text's start or end stays.
+TEST_F(ShellTest, ALogTextOfSeveralLinesIsOneLine) {
+  OutputDataSettings.log_folder = dir.file("logs");
+  local_time_fix(LocalTime{2024, 2, 3, 9, 5, 7});
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(open_log_file(), 1);
+  write_log_line("/jobs/a.nc");
+  write_log_text("(7) - Cut error\r\nof the plug-in\n\nline 2\n");
+  write_log_line("/jobs/w.dmf - Broken Data?\n/jobs/w.dmf\n");
+  close_log_file();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "quarve: /jobs/a.nc(7) - Cut error - of the plug-in - line 2\n"
+            "quarve: /jobs/w.dmf - Broken Data? - /jobs/w.dmf\n");
+  const std::string stamp = "2024/02/03 09:05:07\xEF\xBC\x9A";
+  EXPECT_EQ(dir.read("logs/quarve.log"),
+            stamp + "/jobs/a.nc(7) - Cut error - of the plug-in - line 2\n" + stamp +
+                "/jobs/w.dmf - Broken Data? - /jobs/w.dmf\n");
+}
+
 TEST_F(ShellTest, EmptyLogFolderIsTheCurrentFolder) {
   ScopedCwd cwd(dir.path);
   ASSERT_EQ(open_log_file(), 1);

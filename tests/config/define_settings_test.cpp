@@ -61,7 +61,8 @@ const std::vector<DefineCase>& define_cases() {
       {"TOOL CLEARANCE=0.3", [] { return DefineSettings.tool_clearance; }, 0.3},
       {"ARBOR CLEARANCE=YES", [] { return DefineSettings.arbor_clearance_mode; }, 1},
       {"WORK MARGIN(Y)=margin 2.5", [] { return DefineSettings.work_margin_y; }, 2.5},
-      {"MINIMUM PITCH(WORK)=x0.1", [] { return DefineSettings.minimum_work_pitch; }, 0.0},
+      // A value that is no number takes the key's default.
+      {"MINIMUM PITCH(WORK)=x0.1", [] { return DefineSettings.minimum_work_pitch; }, 0.001},
       {"THIN X-EDGE=CUT", [] { return DefineSettings.thin_x_edge; }, 0},
       {"THIN COUNT=8", [] { return DefineSettings.thin_count; }, 8},
       {"ANGLE-A=300", [] { return DefineSettings.view_angle_a_ini; }, 300.0},

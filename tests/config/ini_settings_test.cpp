@@ -77,7 +77,7 @@ const std::vector<WordCase>& word_cases() {
       {"Mouse", "MOVE SWITCH", "LBUTTON", [] { return MouseSettings.move_switch; }, 0},
       {"Mouse", "WHEEL ZOOM", "reverse", [] { return MouseSettings.wheel_zoom_reverse; }, 1},
       {"Save", "X", "120", [] { return SaveSettings.x; }, 120},
-      {"Save", "SHOW", "junk", [] { return SaveSettings.show; }, 0},
+      {"Save", "SHOW", "junk", [] { return SaveSettings.show; }, 1},  // no number: the default
       {"Sync", "SYNC MODE", "MAPFILE", [] { return SyncSettings.sync_mode; }, 2},
       {"Sync", "SYNC MODE", "sync", [] { return SyncSettings.sync_mode; }, 1},
       {"Sync", "SYNC TOTAL", "20", [] { return SyncSettings.sync_total; }, 8},
@@ -168,6 +168,71 @@ TEST_F(SettingsTest, NumbersOutsideTheirRangesTakeTheKeysDefault) {
       {"Sync", "SYNC TIMEOUT", "", [] { return SyncSettings.sync_timeout; }, 60},
       {"Sync", "SYNC TIMEOUT", "0", [] { return SyncSettings.sync_timeout; }, 0},
       {"Sync", "SYNC TIMEOUT", "+5", [] { return SyncSettings.sync_timeout; }, 5},
+  };
+  for (const Case& c : cases) {
+    reset_settings_records();
+    ASSERT_EQ(read(std::string("[") + c.section + "]\n" + c.key + "=" + c.value + "\n"), 1);
+    EXPECT_DOUBLE_EQ(c.field(), c.expected) << c.section << " " << c.key << "=" << c.value;
+  }
+}
+
+// A number key whose value is no number (empty, words, "nan", a hexadecimal form) takes
+// its default, as one outside its range does; read as 0 it would mean what nobody wrote.
+// Text behind a number is not looked at. Among them the two keys whose 0 misleads most:
+// "SYNC TIMEOUT", where only a plain 0 waits for ever (a fraction bounds the wait, rounded
+// up to whole seconds), and "RAPID FEEDRATE", where 0 would take every feed for a rapid.
+TEST_F(SettingsTest, NumbersThatAreNoNumberTakeTheKeysDefault) {
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+    std::function<double()> field;
+    double expected;
+  };
+  const DefineSettingsRecord& f = DefineSettings;
+  auto timeout = [] { return SyncSettings.sync_timeout; };
+  auto rapid = [&] { return f.rapid_feedrate; };
+  const Case cases[] = {
+      {"Sync", "SYNC TIMEOUT", "0.5", timeout, 1},
+      {"Sync", "SYNC TIMEOUT", "0.9", timeout, 1},
+      {"Sync", "SYNC TIMEOUT", "1.5", timeout, 2},
+      {"Sync", "SYNC TIMEOUT", ".25", timeout, 1},
+      {"Sync", "SYNC TIMEOUT", "00", timeout, 60},
+      {"Sync", "SYNC TIMEOUT", "+0", timeout, 60},
+      {"Sync", "SYNC TIMEOUT", "-0", timeout, 60},
+      {"Sync", "SYNC TIMEOUT", "0.0", timeout, 60},
+      {"Sync", "SYNC TIMEOUT", "0x10", timeout, 60},
+      {"Sync", "SYNC TIMEOUT", "abc", timeout, 60},
+      {"Sync", "SYNC TIMEOUT", "86400.5", timeout, 60},
+      {"Sync", "SYNC TIMEOUT", "0", timeout, 0},
+      {"Sync", "SYNC TIMEOUT", "30 s", timeout, 30},
+      {"Define", "RAPID FEEDRATE", "", rapid, 999999999.0},
+      {"Define", "RAPID FEEDRATE", "nan", rapid, 999999999.0},
+      {"Define", "RAPID FEEDRATE", "abc", rapid, 999999999.0},
+      {"Define", "RAPID FEEDRATE", "-1", rapid, 999999999.0},
+      {"Define", "RAPID FEEDRATE", "0", rapid, 999999999.0},
+      {"Define", "RAPID FEEDRATE", "0x10", rapid, 999999999.0},
+      {"Define", "RAPID FEEDRATE", "1e12", rapid, 999999999.0},
+      {"Define", "RAPID FEEDRATE", "999999999", rapid, 999999999.0},
+      {"Define", "RAPID FEEDRATE", "20000 mm/min", rapid, 20000.0},
+      {"Define", "RAPID FEEDRATE", "0.5", rapid, 0.5},
+      {"Save", "VIEW_P", "yes", [] { return SaveSettings.view_p; }, 0},
+      {"Save", "SHOW", "", [] { return SaveSettings.show; }, 1},
+      {"Save", "WIDE", "0x400", [] { return SaveSettings.wide; }, -1},
+      {"ExecEditor", "EXEC_MACRO_NO", "none", [] { return ExecEditorSettings.macro_no; }, -1},
+      {"Optimize", "ESCAPE-HEIGHT", "high", [] { return OptimizeSettings.escape_height; }, 3},
+      {"Optimize", "ESCAPE-HEIGHT", "a - b", [] { return OptimizeSettings.escape_height; }, 3},
+      {"Optimize", "ESCAPE-HEIGHT", "up 5", [] { return OptimizeSettings.escape_height; }, 5},
+      {"Define", "ANGLE-A", "abc", [&] { return f.view_angle_a; }, 315},
+      {"Define", "EXPAND RATE", "", [&] { return f.expand_rate; }, 5},
+      {"Define", "PITCH(WORK)", "fine", [&] { return f.work_pitch; }, 1},
+      {"Define", "OPTIMIZE DOTS", "many", [&] { return f.optimize_dots; }, 3},
+      {"Define", "WORK MARGIN(X)", "none", [&] { return f.work_margin_x; }, 0},
+      {"Define", "WELDING(WIDTH)", "wide", [] { return HandToolParams.welding_width; }, 5},
+      {"Define", "OFFSET VALUE", "nan", [&] { return f.offset_value; }, 5},
+      {"Define", "TOOL CLEARANCE", "abc", [&] { return f.tool_clearance_mode; }, 0},
+      {"Define", "THIN COUNT", "", [&] { return f.thin_count; }, 5},
+      {"DMFdata", "SYNC DISPLAY", "x", [] { return DmfDataSettings.sync_display; }, 0},
   };
   for (const Case& c : cases) {
     reset_settings_records();

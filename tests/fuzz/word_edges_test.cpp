@@ -1,6 +1,6 @@
 // Integer words at and beyond the int range in every dialect. Each row of the table names
 // its out-of-range rule (the entry ignored, entry 0, the value kept as read, the block's
-// end) and checks it on the records after the block; the same blocks then run through the
+// end, an alarm) and checks it on the records after the block; the same blocks then run through the
 // fuzz entries of the interpreter and of the machining run, where the sanitizer builds
 // report any overflow on the way.
 #include <gtest/gtest.h>
@@ -98,10 +98,13 @@ const Row kRows[] = {
        EXPECT_EQ(NcBlockWords.h_word, 0);
        EXPECT_EQ(CutterCompState.length_offset, 0.0);
      }},
-    // A negative tool number keeps the tool; another is the tool as read.
+    // A tool number beyond the int range is an alarm and keeps the tool; within it a
+    // negative one keeps the tool, another is the tool as read.
     {"T# M06",
      [](const Value& v, Dialect, const Before& b) {
-       EXPECT_EQ(NcModalState.tool, v.read >= 0 ? v.read : b.tool);
+       const bool beyond = std::strtod(v.text, nullptr) != double(v.read);
+       EXPECT_EQ(NcStatus.error_code, beyond ? kAlarmToolNumberRange : kNoAlarm);
+       EXPECT_EQ(NcModalState.tool, v.read >= 0 && !beyond ? v.read : b.tool);
      }},
     {"N# G01 X1. F100",
      [](const Value& v, Dialect, const Before&) { EXPECT_EQ(NcBlockWords.n_word, v.read); }},
@@ -109,9 +112,12 @@ const Row kRows[] = {
      [](const Value& v, Dialect, const Before&) {
        EXPECT_EQ(NcModalState.spindle_speed, v.read);
      }},
+    // A negative feed is an alarm and keeps the feed in force; another is the feed as read.
     {"G01 X1. F#",
      [](const Value& v, Dialect, const Before&) {
-       EXPECT_EQ(NcModalState.feed, std::strtod(v.text, nullptr));
+       const double feed = std::strtod(v.text, nullptr);
+       EXPECT_EQ(NcStatus.error_code, feed < 0.0 ? kAlarmNegativeFeed : kNoAlarm);
+       EXPECT_EQ(NcModalState.feed, feed < 0.0 ? 0.0 : feed);
      }},
     // No sub-program has such a number: no call is made.
     {"M98 P#", no_call},

@@ -539,7 +539,16 @@ TEST_F(BlockParser, FeedWords) {
       {"DIRECT", kDefault, table(0), "F3", feed_is(3.0)},
       {"INDIRECT", kDefault, table(1), "F12.7", feed_is(120.0)},
       {"INDIRECT beyond the table", kDefault, table(1), "F1500", feed_is(1500.0)},
-      {"INDIRECT negative", kDefault, table(1), "F-5.", feed_is(-5.0)},
+      // A negative F is an alarm, as on the controller, in every mode: the feed in force
+      // stays.
+      {"INDIRECT negative", kDefault, table(1), "F-5.",
+       [] {
+         EXPECT_EQ(NcStatus.error_code, kAlarmNegativeFeed);
+         EXPECT_EQ(NcModalState.modal_feed, 0.0);
+       }},
+      {"DIRECT negative", kDefault, table(0), "F-0.5", [] {
+         EXPECT_EQ(NcStatus.error_code, kAlarmNegativeFeed);
+       }},
       {"AUTO1 one character", kDefault, table(2), "F3", feed_is(250.0)},
       {"AUTO1 two characters", kDefault, table(2), "F30", feed_is(30.0)},
       {"AUTO1 a blank counts", kDefault, table(2), "F3 X10", feed_is(3.0)},
@@ -553,6 +562,13 @@ TEST_F(BlockParser, FeedWords) {
          EXPECT_EQ(CannedCycleState.rigid_tap_feed, 1.25);
          EXPECT_EQ(NcModalState.modal_feed, 7.0);
          EXPECT_EQ(NcModalState.feed, 7.0);  // the modal feed, taken at the block start
+       }},
+      {"negative rigid-tap feed", kDefault,
+       [] { CannedCycleState.rigid_tap = 1, CannedCycleState.cycle = 84, CannedCycleState.rigid_tap_feed = 1.0; },
+       "F-1.25",
+       [] {
+         EXPECT_EQ(NcStatus.error_code, kAlarmNegativeFeed);
+         EXPECT_EQ(CannedCycleState.rigid_tap_feed, 1.0);
        }},
   });
 }

@@ -218,6 +218,53 @@ TEST_F(CheckRunTest, RepeatBoundAndHugeRadiusChord) {
   EXPECT_NEAR(CheckResults.feed_length, 10.0, 1e-6);
 }
 
+// A negative F and a T beyond the int range are alarms at their block, as on the
+// controller: the check stops there, with nothing of the block measured, rather than
+// timing a move backwards or naming a tool (T2147483647) nobody wrote. F-0, F0 and the
+// int range's end are taken.
+TEST_F(CheckRunTest, ANegativeFeedAndAToolNumberOutOfRangeAreAlarmsAtTheirBlock) {
+  struct Case {
+    const char* block;
+    int error;
+  } cases[] = {
+      {"G01 X20. F-100", kAlarmNegativeFeed},
+      {"G01 X20. F-0.5", kAlarmNegativeFeed},
+      {"G02 X20. R5. F-1", kAlarmNegativeFeed},
+      {"T99999999999 M06", kAlarmToolNumberRange},
+      {"T-99999999999", kAlarmToolNumberRange},
+      {"G01 X20. F-0", kNoAlarm},
+      {"G01 X20. F0", kNoAlarm},
+      {"T2147483647 M06", kNoAlarm},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block);
+    check(std::string("%\nG90 G00 X10. Y0 Z0\nG01 F200\n") + c.block + "\nG00 Z5.\nM30\n%\n");
+    EXPECT_EQ(NcStatus.error_code, c.error);
+    if (c.error == kNoAlarm) continue;
+    EXPECT_EQ(CheckResults.line_count, 4);
+    EXPECT_EQ(CheckResults.feed_length, 0.0);
+    EXPECT_EQ(NcModalState.feed, 200.0);  // the feed in force stays
+  }
+}
+
+// No time of the estimate is ever negative: a move's speeds are taken by their magnitude
+// (a read plug-in's feed, a machine file's speed), and a dwell or a tool change time below
+// 0 takes none.
+TEST_F(CheckRunTest, NoTimeIsNegative) {
+  EXPECT_NEAR(accel_move_time(10.0, 0.0, -100.0, 0.0, 0.0), 0.1, 1e-12);
+  EXPECT_DOUBLE_EQ(accel_move_time(10.0, -5.0, -100.0, -5.0, 0.5),
+                   accel_move_time(10.0, 5.0, 100.0, 5.0, 0.5));
+  MachineDef.tool_change_time = -30.0f;
+  check("%\nG90 G00 X0 Y0 Z0\nT1 M06\nG04 P-5000\nG04 X-5.\nG01 X10. F600\nG04 P-1\nM30\n%\n");
+  ASSERT_EQ(NcStatus.error_code, kNoAlarm);
+  const CheckResultsRecord& r = CheckResults;
+  EXPECT_EQ(r.g00_time, 0.0);
+  EXPECT_EQ(r.rapid_time, 0.0);
+  EXPECT_NEAR(r.feed_time, r.cut_time, 1e-12);
+  EXPECT_GT(r.cut_time, 0.0);
+  EXPECT_NEAR(r.tool_time[0], r.cut_time, 1e-12);
+}
+
 TEST_F(CheckRunTest, ACurveIsMeasuredOnceAndItsArraysFreed) {
   // Order 2 over (0,0) - (10,0) - (10,10): 20 mm; the block after it is a rapid again.
   check("%\nG90 G00 X0 Y0 Z0\nG6.2 P2 X0 Y0 K0 F600\nX10. K0\nY10. K1.\nK2.\nK2.\nX20.\n"

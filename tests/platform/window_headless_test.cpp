@@ -81,6 +81,32 @@ TEST_F(HeadlessWindowTest, TimersTitlesMenusCursorsRecorded) {
                                       "cursor", "invalidate", "update"}));
 }
 
+// Without a display a box is said on stderr in one line: "quarve: ", its caption and its
+// text, the text's lines (a missing file's path under its message, a cause under "Write
+// protect") joined by " - ". The box itself keeps its lines.
+TEST_F(HeadlessWindowTest, ABoxIsSaidOnStderrInOneLine) {
+  struct Case {
+    const char* caption;
+    const char* text;
+    const char* said;
+  } cases[] = {
+      {"QUARVE2000", "The TTL-file is not found.\n/jobs/gone.ttl",
+       "quarve: QUARVE2000: The TTL-file is not found. - /jobs/gone.ttl\n"},
+      {"/jobs/verify.txt", "Write protect\r\nNo space left on device\n",
+       "quarve: /jobs/verify.txt: Write protect - No space left on device\n"},
+      {"W.dmf", "Broken Data?\n\nW.dmf\ncut short", "quarve: W.dmf: Broken Data? - W.dmf - cut short\n"},
+      {"SHARE NAME", "\"../x\": refused", "quarve: SHARE NAME: \"../x\": refused\n"},
+      {"QUARVE2000", "\n", "quarve: QUARVE2000: \n"},
+  };
+  SideEffects.boxes_to_stderr = true;
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    message_box(c.text, c.caption, MB_OK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+    EXPECT_EQ(SideEffects.boxes.back().text, c.text);
+  }
+}
+
 TEST_F(HeadlessWindowTest, BoxesSoundsAndSpawnsInOneOrder) {
   WaveImage image;
   image.bytes.assign(44, 0);

@@ -70,6 +70,8 @@ TEST_F(MessageTest, EveryCodeInBothLanguages) {
       {108, "Repeat Count Error - L/K over 9999.", "繰り返し回数エラー - L/Kが9999を超えています"},
       {109, "NC Line Error - No line end in 4MB.", "NC行エラー - 4MB以内に行末がありません"},
       {111, "Number Error - A value over 3.4E+38.", "数値エラー - 値が3.4E+38を超えています"},
+      {112, "Feedrate Error - F is negative.", "送り速度エラー - Fが負の値です"},
+      {113, "T Code Error - T over 2147483647.", "Tコードエラー - Tが2147483647を超えています"},
       {201, "The NC data does not exist.", "NCデータが存在しません"},
   };
   for (const Case& c : cases) {
@@ -116,7 +118,7 @@ TEST_F(MessageTest, ConditionsChooseTheText) {
   EXPECT_EQ(box_caption(110), "Sub-program file /nc/O7: not a regular file");
 
   // Codes without a message show nothing.
-  for (int code : {0, -1, 11, 100, 112, 200, 202}) EXPECT_EQ(box_caption(code), "<none>") << code;
+  for (int code : {0, -1, 11, 100, 114, 200, 202}) EXPECT_EQ(box_caption(code), "<none>") << code;
 }
 
 TEST_F(MessageTest, LogFormPrefixesTheLineAndWritesNoLineEnd) {

@@ -151,9 +151,12 @@ TEST_F(VerifyReportTest, KeywordEdgeForms) {
   EXPECT_EQ(report_of("$RAPIDFEEDRATE|\n"), "  20000|\n");
   CheckResults.g00_time = CheckResults.feed_time = 2e9;  // the sum stays an int
   EXPECT_EQ(report_of("$TIME\n"), "2147483647\n");
-  CheckResults = {};  // nothing measured: the sentinels
-  EXPECT_EQ(report_of("$MAXX $MINX $MAXF $MINF\n"),
-            "-9999999.000 9999999.000 -9999999 9999999\n");
+  CheckResults = {};  // nothing measured: the extents' sentinels, and no feed or speed given
+  EXPECT_EQ(report_of("$MAXX $MINX|$MAXF|$MAXF2|$MINF|$MAXS|\n"),
+            "-9999999.000 9999999.000|   None|   None|   None|    None|\n");
+  CheckResults.max_feed = CheckResults.min_feed = 30000.0;  // feeds at rapid rate only
+  CheckResults.max_spindle = 0.0;
+  EXPECT_EQ(report_of("$MAXF|$MAXF2|$MINF|$MAXS|\n"), "  30000|   None|  30000|       0|\n");
   EXPECT_EQ(report_of(""), "");
 }
 
