@@ -134,7 +134,7 @@ TEST(NonRegularInputs, AMergeFileIsRefused) {
         dir.path, 60);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 1) << r.err;
-    EXPECT_NE(r.err.find("m.dmf: ファイルが存在しません\nnot a regular file\n"), std::string::npos)
+    EXPECT_NE(r.err.find("quarve: m.dmf: ファイルが存在しません - not a regular file\n"), std::string::npos)
         << r.err;
     EXPECT_TRUE(said_in_one_line(r.err, "the work edit was not carried out", "")) << r.err;
     EXPECT_FALSE(fs::exists(dir.file("o.dmf")));
