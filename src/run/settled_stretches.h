@@ -17,6 +17,12 @@
 // than the tool left it one sub-step before. Going up, no tool height lies below what the
 // one at i - 1 left. Every bound is taken on the values as they are computed, so that the
 // result is bit-identical to the walk.
+//
+// The tests bound where the tips lie (a line by its end tips, an arc also by the part of
+// its circle between their angles); where the bounds leave a node or an edge of the node
+// rectangle undecided, the stretch is halved, down to short parts whose tips are taken
+// one by one, a bounded count of them per search. So finding a stretch costs about the
+// log of its length, and a move's cost does not grow with how far it falls.
 #pragma once
 #include <array>
 

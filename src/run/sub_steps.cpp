@@ -273,6 +273,7 @@ struct SpanTips {
 
 // A span's tip at sub-step i < n, as the division places the tool there.
 std::array<double, 3> tip_at_sub_step(const ReachBox& b, int i, int n) {
+  ++RunControl.pass_over_positions;
   std::array<double, 3> p = PathMove.start;
   sub_step_position(i, n, p);
   return grid_tip(b, p);

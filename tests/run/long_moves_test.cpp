@@ -40,6 +40,7 @@ struct Outcome {
   std::vector<int32_t> lines;
   int parks = 0, end_reason = 0, step_state = 0, state = 0;
   int64_t sub_steps = 0, passed = 0;
+  int64_t positions = 0;  // computed to find the sub-steps to pass over
   std::array<double, 3> tool{};
   InterferencePointRecord interference{};
   std::map<std::string, std::string> files;  // every file the run left, but the program
@@ -142,6 +143,7 @@ struct LongMoveTest : TurnTest {
     o.state = WorkModel.state;
     o.sub_steps = RunControl.sub_steps;
     o.passed = RunControl.passed_sub_steps;
+    o.positions = RunControl.pass_over_positions;
     o.tool = ToolPosition;
     o.interference = InterferencePoint;
     o.sounds = sounds();
@@ -358,6 +360,24 @@ TEST_F(LongMoveTest, PassingOverSubStepsLeavesWhatCuttingEachOneLeaves) {
       {"nearly vertical helix at single-precision depth", 1, kNoEdge, 16.0,
        {20.3, 15.4, -999999950.0}, -1.0e9f,
        "%\nG02 X20.3 Y16.4 R.5 Z-1001599950. F100\nM30\n%\n", Case::kSettled},
+      // Helices from a node, spirals and a full turn: the tips pass at a node's distance
+      // from the edge, or keep a tip coordinate at a node's distance from the rectangle's
+      // edge, for long runs of sub-steps, which the halving of a stretch's parts decides.
+      {"nearly vertical helix from a node", 6, kNoEdge, 0.5, {20.0, 15.0, 5.0}, 0.0f,
+       "%\nG02 X20. Y16. R.5 Z-49990. F100\nM30\n%\n", Case::kSettled},
+      {"nearly vertical spiral down", 1, kNoEdge, 0.5, {20.3, 15.2, 5.0}, 0.0f,
+       "%\nG02 X20.3 Y16.4 I0. J.5 Z-49990. F100\nM30\n%\n", Case::kSettled},
+      {"nearly vertical ball spiral down", 2, kNoEdge, 0.5, {20.3, 15.2, 5.0}, 0.0f,
+       "%\nG02 X20.3 Y16.4 I0. J.5 Z-49990. F100\nM30\n%\n", Case::kSettled},
+      {"nearly vertical full turn of radius 2 from a node", 6, kNoEdge, 0.5, {20.0, 15.0, 5.0},
+       0.0f, "%\nG02 X20. Y15. I0. J2. Z-49990. F100\nM30\n%\n", Case::kSettled},
+      // A ball D4 round a node at its radius: the node lies on the edge of every tip within
+      // rounding, which comes in and goes out at random, so every sub-step is its own.
+      {"nearly vertical ball turn round a node at its radius", 7, kNoEdge, 0.5,
+       {20.0, 15.0, 5.0}, 0.0f, "%\nG02 X20. Y15. I0. J2. Z-49990. F100\nM30\n%\n", Case::kNone},
+      {"nearly vertical ball helix at single-precision depth", 2, kNoEdge, 16.0,
+       {20.3, 15.4, -999999950.0}, -1.0e9f,
+       "%\nG03 X20.3 Y15.4 I.8 J0. Z-1001599950. F100\nM30\n%\n", Case::kSettled},
       // From a node, along a diagonal: the node stays on the move's line, where the side a
       // cut gives its cell (up- or down-cut) is a matter of the positions' rounding.
       {"nearly vertical diagonal line from a node", 1, kNoEdge, 0.5, {20.0, 15.0, 5.0}, 0.0f,
@@ -500,6 +520,46 @@ TEST_F(LongMoveTest, MovesOfIntMaxSubStepsEndWithTheirSubStepsCounted) {
       }
       EXPECT_LT(o.sub_steps - o.passed, 100000) << o.sub_steps << " counted, " << o.passed
                                                 << " passed over";
+    }
+  }
+}
+
+// A helix nearly along the tool axis costs about the same however far it falls beyond
+// the work: the positions of sub-steps that finding its stretches computes, and the
+// sub-steps the result runs cut, stay under the same bounds for a fall of 2 10^6 (4 10^6
+// sub-steps) and of 2 10^9 (2^31). Half turns from a node and off the nodes, full turns,
+// spirals, flat and ball.
+TEST_F(LongMoveTest, AHelixCostsAboutTheSameHoweverFarItFalls) {
+  const struct {
+    const char* what;
+    int pocket;
+    std::array<double, 3> start;
+    const char* move;
+  } helices[] = {
+      {"half turn of radius .5 from a node", 6, {10.0, 10.0, 5.0}, "G02 X10. Y11. R.5"},
+      {"half turn of radius .5 off the nodes", 6, {20.3, 15.2, 5.0}, "G02 X20.3 Y16.2 R.5"},
+      {"ball full turn", 2, {20.3, 15.4, 5.0}, "G03 X20.3 Y15.4 I.8 J0."},
+      {"spiral", 1, {20.3, 15.2, 5.0}, "G02 X20.3 Y16.4 I0. J.5"},
+      {"ball spiral", 2, {20.3, 15.2, 5.0}, "G02 X20.3 Y16.4 I0. J.5"},
+      {"full turn of radius 2 from a node", 6, {20.0, 15.0, 5.0}, "G02 X20. Y15. I0. J2."},
+  };
+  for (const auto& h : helices) {
+    for (const char* fall : {"2000000.", "2000000000."}) {
+      for (const auto& r : kRuns) {
+        if (r.command == kCmdRealMachining) continue;
+        SCOPED_TRACE(std::string(h.what) + " falling " + fall + ", " + r.name);
+        const Case c{h.what, h.pocket, kNoEdge, 0.5, h.start, 0.0f, "", Case::kSettled};
+        program(std::string("%\n") + h.move + " Z-" + fall + " F100\nM30\n%\n");
+        const Outcome o = run_case(c, r.command, 1, r.slices);
+        EXPECT_EQ(o.end_reason, 0);
+        EXPECT_GE(o.sub_steps, 4000000);
+        EXPECT_LT(o.positions, 1 << 19);
+        // The skip run shows the tool at every sub-step of a stretch shorter than 2^14.
+        if (r.command != kCmdSkipMachining) {
+          EXPECT_LT(o.sub_steps - o.passed, 100000) << o.sub_steps << " counted, " << o.passed
+                                                    << " passed over";
+        }
+      }
     }
   }
 }
