@@ -20,6 +20,7 @@
 #include "records/nc_codes.h"
 #include "records/run.h"
 #include "records/run_codes.h"
+#include "records/run_reports.h"
 #include "run/limit_report.h"
 #include "run/sub_steps.h"
 
@@ -79,11 +80,17 @@ bool spindle_alarms() {
   return CheckModes.spindle > 0 && (NcModalState.spindle == 0 || out_of_range);
 }
 
-// Whether a cut going down can alarm, measure or mark at a node it lowers, or park the run
-// at a watch node.
-bool cut_may_report() {
+bool rapid_into_material() {
   const CutContextRecord& x = CutContext;
-  if (x.rapid_check > 0 && (x.motion == kMotionRapid || x.feed >= x.rapid_feedrate)) return true;
+  return x.rapid_check > 0 && (x.motion == kMotionRapid || x.feed >= x.rapid_feedrate);
+}
+
+// Whether a cut going down can alarm, measure or mark at a node it lowers, or park the run
+// at a watch node; at rapid feed with its check pausing (`pausing`), the alarm of every cut
+// into material is allowed for.
+bool cut_may_report(bool pausing) {
+  const CutContextRecord& x = CutContext;
+  if (!pausing && rapid_into_material()) return true;
   if (spindle_alarms()) return true;
   if (RunState.limit_alarm == 1 || limit_kind_of_pocket(CurrentTool.number) != 0) return true;
   if (x.paint_radius_interference) return true;
@@ -292,31 +299,53 @@ class PartTips {
  public:
   explicit PartTips(int n) : n_(n) {}
 
-  // The tip of sub-step k < n; false when its block would pass the most.
-  bool tip(int k, std::array<double, 2>& out) {
-    const int block = k / kPartSteps;
-    auto it = blocks_.find(block);
-    if (it == blocks_.end()) {
-      const int from = block * kPartSteps;
-      const int to = int(std::min<int64_t>(int64_t(from) + kPartSteps, n_) - 1);
-      taken_ += to - from + 1;
-      if (taken_ > kMostPartTips) return false;
-      Block tips{};
-      for (int j = from; j <= to; ++j) {
-        const std::array<double, 3> t = tip_of(position_at(j, n_));
-        tips[size_t(j - from)] = {t[0], t[1]};
-      }
-      it = blocks_.emplace(block, tips).first;
+  // f(tip) for the tip of each sub-step a to b (b < n) in order, while f returns true;
+  // false when f returned false or a block would pass the most.
+  template <class F>
+  bool each(int a, int b, F&& f) {
+    for (int k = a; k <= b;) {
+      const Block* tips = block_of(k / kPartSteps);
+      if (!tips) return false;
+      const int from = (k / kPartSteps) * kPartSteps;
+      const int to = int(std::min<int64_t>(int64_t(from) + kPartSteps - 1, b));
+      for (; k <= to; ++k)
+        if (!f((*tips)[size_t(k - from)])) return false;
     }
-    out = it->second[size_t(k - block * kPartSteps)];
     return true;
   }
 
+  // What the tests of the search showed of a node the bounds of a stretch leave undecided:
+  // every tip up to `upto` on the side of the first one, its squared distance from them
+  // within lo to hi.
+  struct Side {
+    int upto = -1;
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+  };
+  Side& side_of(int64_t node) { return sides_[node]; }
+
  private:
   using Block = std::array<std::array<double, 2>, kPartSteps>;
+
+  // The tips of block `block`, taken when first asked for; null past the most.
+  const Block* block_of(int block) {
+    auto it = blocks_.find(block);
+    if (it != blocks_.end()) return &it->second;
+    const int from = block * kPartSteps;
+    const int to = int(std::min<int64_t>(int64_t(from) + kPartSteps, n_) - 1);
+    taken_ += to - from + 1;
+    if (taken_ > kMostPartTips) return nullptr;
+    Block tips{};
+    for (int j = from; j <= to; ++j) {
+      const std::array<double, 3> t = tip_of(position_at(j, n_));
+      tips[size_t(j - from)] = {t[0], t[1]};
+    }
+    return &blocks_.emplace(block, tips).first->second;
+  }
+
   int n_;
   int64_t taken_ = 0;
   std::unordered_map<int, Block> blocks_;
+  std::unordered_map<int64_t, Side> sides_;
 };
 
 class PartSplit {
@@ -333,14 +362,31 @@ class PartSplit {
         !(rect_at(box.at_b[0], box.at_b[1], reach_, pitch_) == want))
       return false;
     if (b - a < kPartSteps) {
-      std::array<double, 2> t;
-      for (int k = a + 1; k < b; ++k)
-        if (!tips_.tip(k, t) || !(rect_at(t[0], t[1], reach_, pitch_) == want)) return false;
-      return true;
+      return tips_.each(a, b, [&](const std::array<double, 2>& t) {
+        return rect_at(t[0], t[1], reach_, pitch_) == want;
+      });
     }
     const int m = a + (b - a) / 2;
     return same_rect(a, m, tip_box(s_, a, m, n_), want) &&
            same_rect(m + 1, b, tip_box(s_, m + 1, b, n_), want);
+  }
+
+  // same_side over the stretch first to last (its box `box`) of node `node`, whose tip at
+  // first decides `inside`; lo and hi get the range. What an earlier test of the search
+  // showed of the node (the tests of a search all start at first) is not tested again.
+  bool same_side_from(int first, int last, const TipBox& box, int64_t node, double x, double y,
+                      bool inside, double& lo, double& hi) {
+    PartTips::Side& known = tips_.side_of(node);
+    bool same = true;
+    if (last > known.upto) {
+      const int from = known.upto < first ? first : known.upto + 1;
+      same = same_side(from, last, from == first ? box : tip_box(s_, from, last, n_), x, y,
+                       inside, known.lo, known.hi);
+      if (same) known.upto = last;
+    }
+    lo = known.lo;
+    hi = known.hi;
+    return same;
   }
 
   // Every tip of sub-steps a to b (their box `box`) has the node at (x, y) inside the
@@ -362,15 +408,12 @@ class PartSplit {
     if (inside_edge(s_, box.at_a, x, y) != inside || inside_edge(s_, box.at_b, x, y) != inside)
       return false;  // it comes in or goes out
     if (b - a < kPartSteps) {
-      std::array<double, 2> t;
-      for (int k = a; k <= b; ++k) {
-        if (!tips_.tip(k, t)) return false;
+      return tips_.each(a, b, [&](const std::array<double, 2>& t) {
         const double d2 = distance_sq(t[0], t[1], x, y);
-        if (!(d2 > s_.edge_sq) != inside) return false;
         lo = std::min(lo, d2);
         hi = std::max(hi, d2);
-      }
-      return true;
+        return !(d2 > s_.edge_sq) == inside;
+      });
     }
     const int m = a + (b - a) / 2;
     return same_side(a, m, tip_box(s_, a, m, n_), x, y, inside, lo, hi) &&
@@ -432,8 +475,9 @@ bool stretch_settles(const SettledStretches& s, int first, int last, int n, Stre
         // Undecided by the bounds of the whole: by those of its parts, down to the node's
         // distance at each tip, as a cut takes it.
         const bool inside = inside_edge(s, b.at_a, x, y);
-        double lo = HUGE_VAL, hi = -HUGE_VAL;
-        if (!parts.same_side(first, last, b, x, y, inside, lo, hi)) return false;
+        double lo, hi;
+        if (!parts.same_side_from(first, last, b, int64_t(r) * w.nx + c, x, y, inside, lo, hi))
+          return false;
         if (!inside) continue;
         // Both ranges hold the distances.
         d2_lo = std::max(d2_lo, lo);
@@ -636,6 +680,61 @@ int64_t last_cut_disagreeing(const SettledStretches& s, int first, int e, int n,
   return 0;
 }
 
+// The most sub-steps back from the longest stretch tried for an end whose cut lowers the
+// nodes as the walk's cut there does (a cutting part that is not flat).
+constexpr int kMostFallTries = 64;
+
+// Whether the one cut at e lowers just the nodes that the walk's cut at e lowers, each to
+// the same height (the grid as the sub-step before the stretch left it): every node inside
+// the cutting part that stands above the tool's height over it at e has that height fall
+// at e. The walk's cut at e then lowers every node that a sub-step of the stretch lowers
+// (each lies no lower than the tool left it at e - 1), with the same distance and height.
+bool lowers_as_walked(const SettledStretches& s, int e, int n, const StretchView& v) {
+  if (v.above || v.empty) return true;
+  const WorkModelRecord& w = WorkModel;
+  const std::array<double, 3> at = tip_of(position_at(e, n)), before = tip_of(position_at(e - 1, n));
+  const double pitch = w.pitch;
+  for (int r = v.r0; r <= v.r1; ++r) {
+    const double y = double(r) * pitch;
+    for (int c = v.c0; c <= v.c1; ++c) {
+      const double x = double(c) * pitch;
+      const double d2 = distance_sq(at[0], at[1], x, y);
+      if (d2 > s.edge_sq) continue;  // outside the cutting part throughout
+      const float h = float(at[2] + cutting_part_height(s.part, d2));
+      if (!(h < w.heights[int64_t(r) * w.nx + c])) continue;  // lowered by no sub-step
+      const double d2_before = distance_sq(before[0], before[1], x, y);
+      if (!(h < float(before[2] + cutting_part_height(s.part, d2_before)))) return false;
+    }
+  }
+  return true;
+}
+
+// Into material at rapid feed with its check pausing, the run keeps the interference point
+// of the last cut that lowers a node: the stretch first to good ends at the last sub-step
+// whose cut lowers the nodes as the walk's does (for a flat cutting part the first that
+// reaches the last height, where the tip's height falls), which gives every lowered node
+// its cell's bits too; first when none is found.
+int pausing_stretch_end(const SettledStretches& s, int first, int good, int n, int least,
+                        StretchView& v, PartTips& tips) {
+  if (!stretch_settles(s, first, good, n, v, tips)) return first;
+  if (lowers_as_walked(s, good, n, v)) return good;
+  if (s.flat) {
+    auto height = [n](int64_t k) { return float(tip_of(position_at(int(k), n))[2]); };
+    const float last = height(good);
+    int64_t above = first, reached = good;
+    while (reached - above > 1) {
+      const int64_t mid = above + (reached - above) / 2;
+      if (height(mid) == last) reached = mid;
+      else above = mid;
+    }
+    return reached - first >= least && lowers_as_walked(s, int(reached), n, v) ? int(reached)
+                                                                               : first;
+  }
+  for (int e = good - 1, tries = 0; e - first >= least && tries < kMostFallTries; --e, ++tries)
+    if (lowers_as_walked(s, e, n, v)) return e;
+  return first;
+}
+
 }  // namespace
 
 SettledStretches settled_stretches_of_move(int n) {
@@ -717,7 +816,11 @@ SettledStretches settled_stretches_of_move(int n) {
     // The real run shows every cut; the skip run with sound plays the change between
     // cutting and air that single precision makes deep down.
     if (!(mode == kRunResult || (mode == kRunSkip && !DefineSettings.sound))) return none;
-    if (cut_may_report()) return none;
+    // Every cut into material at rapid feed alarms; with the check pausing the run goes on,
+    // unless the detailed interference report writes a line for each of them.
+    s.pausing = rapid_into_material() && x.rapid_check == 2 &&
+                !(InterferenceLog.use_interference2 && InterferenceLog.file);
+    if (cut_may_report(s.pausing)) return none;
     s.edge_check = CheckModes.edge_length >= 2;
     s.bits = !RunState.fast_run;
   }
@@ -763,7 +866,9 @@ int settled_stretch_end(const SettledStretches& s, int i, int n, int least) {
     if (stretch_settles(s, first, int(mid), n, v, tips)) good = mid;
     else bad = mid;
   }
-  if (s.rising || !s.bits) return int(good);
+  if (s.rising) return int(good);
+  if (s.pausing) return pausing_stretch_end(s, first, int(good), n, least, v, tips);
+  if (!s.bits) return int(good);
   if (s.flat) {
     // A flat cutting part stands at the tip's height, in single precision, over every node
     // inside it, and that height only falls. So every node a sub-step of the stretch lowers

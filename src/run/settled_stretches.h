@@ -34,6 +34,9 @@ struct SettledStretches {
   bool rising = false;      // the tip goes up: a stretch cuts nothing
   bool arc = false;
   bool bits = false;        // the cells keep their cut-direction bits (not the fast run)
+  // Going down at rapid feed with its check pausing ("INTERFERENCE" STOP): every cut that
+  // lowers a node alarms alike and records the interference point, and the run goes on.
+  bool pausing = false;
   bool edge_check = false;  // the edge length is checked, stopping or pausing
   double least_rise = 0.0, most_rise = 0.0;  // of the tip along Z per sub-step, as computed
   double edge_length = 0.0;
@@ -64,10 +67,14 @@ struct SettledStretches {
 // tool and the radius mill, the clearance test of a rapid move, a profile that dips, a
 // neck, holder or attachment that the arbor check looks at, a move whose sub-steps move in
 // plan by more than a sixteenth of the work pitch; going down also any check that can
-// alarm or measure at a cut (rapid feed, spindle, limits, the measured edge length, the
-// chip width, "PENKI", a watch node).
+// alarm or measure at a cut (rapid feed, but with its check pausing and no detailed
+// interference report open; spindle, limits, the measured edge length, the chip width,
+// "PENKI", a watch node).
 SettledStretches settled_stretches_of_move(int n);
 
 // The last sub-step e of a stretch that holds from sub-step i (1 < i < n; e < n, at least
-// `least` sub-steps), as long as one is found; i - 1 when none is.
+// `least` sub-steps), as long as one is found; i - 1 when none is. With `pausing`, the
+// walk's cut at e lowers every node that any sub-step of the stretch lowers, each to the
+// height the one cut gives it, so that both record the same interference point.
+// Sub-step i - 1 has just been cut: the grid holds what it left.
 int settled_stretch_end(const SettledStretches& s, int i, int n, int least);

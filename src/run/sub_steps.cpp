@@ -670,6 +670,16 @@ bool plunge_settled_after(const PlungeCut& plunge) {
   return tip[2] <= WorkModel.top_z && reach_settled(tip[2]);
 }
 
+// Into material at rapid feed with its check pausing, whether the alarm of a cut writes no
+// line of its own: the fast run writes none; a classic run none while the report it writes
+// is not the detailed one ("interference2.txt"), which an alarm step with no report open
+// looks for, so that the sub-step just cut must have been one then.
+bool alarms_unrecorded() {
+  const InterferenceLogRecord& log = InterferenceLog;
+  if (RunState.fast_run) return true;
+  return log.file ? log.use_interference2 == 0 : RunState.step_state == 4;
+}
+
 // The skip run passes over a stretch of sub-steps only from this length on: each sub-step
 // of a shorter one shows its tool position.
 constexpr int64_t kSkipRunLeastPassed = 1 << 14;
@@ -977,7 +987,7 @@ int cut_move_in_substeps() {
                                     plunge_settled_after(plunge);
     int settled_to = 0;  // the last sub-step of a stretch found from i
     if (settled.on && !stands_for_stretch && i > 1 && i < n && last_cut == i - 1 &&
-        i >= settled_next) {
+        i >= settled_next && (!settled.pausing || alarms_unrecorded())) {
       const int e = settled_stretch_end(settled, i, n, settled_least);
       if (e >= i) {
         settled_to = e;

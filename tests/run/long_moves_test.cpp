@@ -403,8 +403,34 @@ TEST_F(LongMoveTest, PassingOverSubStepsLeavesWhatCuttingEachOneLeaves) {
       // Up from deep inside the work, the sounds of the real and the skip run compared.
       {"nearly vertical line up from below, sounds", 1, kNoEdge, 0.5, {20.3, 15.2, -49990.0},
        0.0f, "%\nG01 Z5. X20.8 F100\nG00 X30.\nM30\n%\n", Case::kAir, true},
-      // Every cut alarms at rapid feed: each sub-step is its own.
+      // Every cut into material alarms at rapid feed, the check pausing: the run goes on to
+      // the move's end and keeps the interference point of the last cut that lowers a node,
+      // which a stretch's one cut records alike where it lowers the nodes as the walk's
+      // cut there does. Where single precision steps by 64 a flat part's stretch ends where
+      // the tip's height falls, a ball's where the height over every node it lowers falls.
       {"nearly vertical rapid, interference pausing", 1, kPauses, 0.5, {20.3, 15.2, 5.0}, 0.0f,
+       "%\nG00 Z-4990. X20.8\nM30\n%\n", Case::kSettled},
+      {"nearly vertical rapid from a node, interference pausing", 6, kPauses, 0.5,
+       {20.0, 15.0, 5.0}, 0.0f, "%\nG00 Z-4990. X20.5 Y15.5\nG00 Z5.\nM30\n%\n",
+       Case::kSettled},
+      {"nearly vertical ball rapid, interference pausing", 2, kPauses, 0.5, {20.3, 15.4, 5.0},
+       0.0f, "%\nG00 Z-4990. X21.3 Y15.1\nM30\n%\n", Case::kSettled},
+      {"nearly vertical rapid at single-precision depth, interference pausing", 1, kPauses, 16.0,
+       {20.3, 15.4, -999999950.0}, -1.0e9f, "%\nG00 Z-1000159950. X20.9\nM30\n%\n",
+       Case::kSettled},
+      {"nearly vertical ball rapid at single-precision depth, interference pausing", 2, kPauses,
+       16.0, {20.3, 15.4, -999999950.0}, -1.0e9f, "%\nG00 Z-1000159950. X20.9\nM30\n%\n",
+       Case::kSettled},
+      {"nearly vertical feed at rapid rate, interference pausing", 1, kPauses, 0.5,
+       {20.3, 15.2, 5.0}, 0.0f, "%\nG01 Z-4990. X20.8 F1000000000.\nM30\n%\n", Case::kSettled},
+      {"nearly vertical helix at rapid rate, interference pausing", 6, kPauses, 0.5,
+       {20.3, 15.2, 5.0}, 0.0f, "%\nG02 X20.3 Y16.2 R.5 Z-4990. F1000000000.\nM30\n%\n",
+       Case::kSettled},
+      // With the detailed report every cut writes its line: each sub-step is its own.
+      {"nearly vertical rapid, interference lines", 1, {2, 3, 2, 0, 1, 1}, 0.5, {20.3, 15.2, 5.0},
+       0.0f, "%\nG00 Z-4990. X20.8\nM30\n%\n", Case::kNone},
+      // The stopping check ends the run at the first cut into material.
+      {"nearly vertical rapid, interference stopping", 1, kStops, 0.5, {20.3, 15.2, 5.0}, 0.0f,
        "%\nG00 Z-4990. X20.8\nM30\n%\n", Case::kNone},
   };
   for (const Case& c : cases) {
@@ -500,6 +526,16 @@ TEST_F(LongMoveTest, MovesOfIntMaxSubStepsEndWithTheirSubStepsCounted) {
       {{"rapid down from a tall node's top", 1, kStops, 0.001, {20.3, 15.2, 99999.0}, 0.0f,
         "%\nG00 Z5.\nG01 Z-1. F100\nM30\n%\n", Case::kAir, false, 35, 25, 99999.0f},
        99994000, 0},
+      // Every cut into the work alarms at rapid feed, the check pausing; the run parks after
+      // the move. Nodes come in under the tool's edge now and then.
+      {{"nearly vertical rapid of 2 10^9, interference pausing", 6, kPauses, 0.5,
+        {10.0, 10.0, 5.0}, 0.0f, "%\nG00 Z-2000000000. X10.001\nG00 Z5.\nM30\n%\n",
+        Case::kPlunge},
+       INT_MAX, 1},
+      {{"nearly vertical helix of 2 10^9 at rapid rate, interference pausing", 6, kPauses, 0.5,
+        {10.0, 10.0, 5.0}, 0.0f,
+        "%\nG02 X10. Y11. R.5 Z-2000000000. F1000000000.\nG00 Z5.\nM30\n%\n", Case::kPlunge},
+       INT_MAX, 1},
       // Single precision steps by 64 at this depth: every 64th sub-step cuts, each of them
       // alarming, and the run parks after the move.
       {{"rapid plunge of 7.8 10^8, interference pausing", 1, kPauses, 1.0, {20.3, 15.2, 5.0},
