@@ -709,13 +709,45 @@ bool lowers_as_walked(const SettledStretches& s, int e, int n, const StretchView
   return true;
 }
 
+// The most sub-steps tried back from the end of a stretch for one whose next sub-step
+// lowers a node.
+constexpr int kMostNextTries = 4096;
+
+// Whether the cut of sub-step e + 1 on its own, after the one cut at e (the grid as the
+// sub-step before the stretch left it), lowers a node: then it records the interference
+// point as the walk's cut there does, whatever the one cut at e recorded.
+bool next_cut_lowers(const SettledStretches& s, int e, int n) {
+  const WorkModelRecord& w = WorkModel;
+  const std::array<double, 3> at = tip_of(position_at(e, n));
+  const std::array<double, 3> next = tip_of(e + 1 < n ? position_at(e + 1, n) : PathMove.end);
+  const double pitch = w.pitch, radius = std::sqrt(s.edge_sq) + pitch;
+  int c0, c1, r0, r1;
+  node_range(next[0], radius, pitch, c0, c1);
+  node_range(next[1], radius, pitch, r0, r1);
+  for (int r = std::max(r0, 0); r <= std::min(r1, w.last_row); ++r) {
+    const double y = double(r) * pitch;
+    for (int c = std::max(c0, 0); c <= std::min(c1, w.last_col); ++c) {
+      const double x = double(c) * pitch;
+      const double d2_next = distance_sq(next[0], next[1], x, y);
+      if (d2_next > s.edge_sq) continue;
+      float height = w.heights[int64_t(r) * w.nx + c];
+      const double d2 = distance_sq(at[0], at[1], x, y);
+      if (!(d2 > s.edge_sq)) height = std::min(height, float(at[2] + cutting_part_height(s.part, d2)));
+      if (float(next[2] + cutting_part_height(s.part, d2_next)) < height) return true;
+    }
+  }
+  return false;
+}
+
 // Into material at rapid feed with its check pausing, the run keeps the interference point
-// of the last cut that lowers a node: the stretch first to good ends at the last sub-step
+// of the last cut that lowers a node. The stretch first to good ends at its last sub-step
 // whose cut lowers the nodes as the walk's does (for a flat cutting part the first that
 // reaches the last height, where the tip's height falls), which gives every lowered node
-// its cell's bits too; first when none is found.
+// its cell's bits too; else at one whose next sub-step, cut on its own (`cut_next`), lowers
+// a node, where the bits hold as without the check. first when none is found.
 int pausing_stretch_end(const SettledStretches& s, int first, int good, int n, int least,
-                        StretchView& v, PartTips& tips) {
+                        StretchView& v, PartTips& tips, bool& cut_next) {
+  cut_next = false;
   if (!stretch_settles(s, first, good, n, v, tips)) return first;
   if (lowers_as_walked(s, good, n, v)) return good;
   if (s.flat) {
@@ -727,11 +759,28 @@ int pausing_stretch_end(const SettledStretches& s, int first, int good, int n, i
       if (height(mid) == last) reached = mid;
       else above = mid;
     }
-    return reached - first >= least && lowers_as_walked(s, int(reached), n, v) ? int(reached)
-                                                                               : first;
+    if (reached - first >= least && lowers_as_walked(s, int(reached), n, v)) return int(reached);
+  } else {
+    for (int e = good - 1, tries = 0; e - first >= least && tries < kMostFallTries; --e, ++tries)
+      if (lowers_as_walked(s, e, n, v)) return e;
   }
-  for (int e = good - 1, tries = 0; e - first >= least && tries < kMostFallTries; --e, ++tries)
-    if (lowers_as_walked(s, e, n, v)) return e;
+  // Deep down single precision steps by more than a sub-step's drop: a node is lowered
+  // only every so many sub-steps, which are tried back from the end.
+  const double magnitude = std::max(std::abs(v.whole.at_a[2]), std::abs(v.whole.at_b[2])) +
+                           std::abs(cutting_part_height(s.part, s.edge_sq)) + 1.0;
+  if (!(magnitude < double(FLT_MAX) / 2.0)) return first;
+  const float f = float(magnitude);
+  const double spacing = double(std::nextafter(f, HUGE_VALF)) - double(f);
+  const double every = std::ceil(2.0 * spacing / s.least_rise) + kMostFallTries;
+  const int most_tries = every < double(kMostNextTries) ? int(every) : kMostNextTries;
+  for (int e = good, tries = 0; e - first >= least && tries < most_tries; --e, ++tries) {
+    if (!next_cut_lowers(s, e, n) || !stretch_settles(s, first, e, n, v, tips)) continue;
+    if (!s.bits || last_cuts_agree(s, first, e, n, v) ||
+        last_cut_disagreeing(s, first, e, n, v) == 0) {
+      cut_next = true;
+      return e;
+    }
+  }
   return first;
 }
 
@@ -843,7 +892,8 @@ SettledStretches settled_stretches_of_move(int n) {
   return s;
 }
 
-int settled_stretch_end(const SettledStretches& s, int i, int n, int least) {
+int settled_stretch_end(const SettledStretches& s, int i, int n, int least, bool& cut_next) {
+  cut_next = false;
   const int first = i - 1;
   const int64_t most = int64_t(n) - 1;
   if (!s.on || i < 2 || int64_t(first) + least > most) return first;
@@ -867,7 +917,7 @@ int settled_stretch_end(const SettledStretches& s, int i, int n, int least) {
     else bad = mid;
   }
   if (s.rising) return int(good);
-  if (s.pausing) return pausing_stretch_end(s, first, int(good), n, least, v, tips);
+  if (s.pausing) return pausing_stretch_end(s, first, int(good), n, least, v, tips, cut_next);
   if (!s.bits) return int(good);
   if (s.flat) {
     // A flat cutting part stands at the tip's height, in single precision, over every node

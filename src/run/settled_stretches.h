@@ -75,6 +75,8 @@ SettledStretches settled_stretches_of_move(int n);
 // The last sub-step e of a stretch that holds from sub-step i (1 < i < n; e < n, at least
 // `least` sub-steps), as long as one is found; i - 1 when none is. With `pausing`, the
 // walk's cut at e lowers every node that any sub-step of the stretch lowers, each to the
-// height the one cut gives it, so that both record the same interference point.
-// Sub-step i - 1 has just been cut: the grid holds what it left.
-int settled_stretch_end(const SettledStretches& s, int i, int n, int least);
+// height the one cut gives it, so that both record the same interference point; or else
+// `cut_next` says that sub-step e + 1 must be cut on its own: it lowers a node, recording
+// the point as the walk's cut there does. Sub-step i - 1 has just been cut: the grid holds
+// what it left.
+int settled_stretch_end(const SettledStretches& s, int i, int n, int least, bool& cut_next);

@@ -988,10 +988,13 @@ int cut_move_in_substeps() {
     int settled_to = 0;  // the last sub-step of a stretch found from i
     if (settled.on && !stands_for_stretch && i > 1 && i < n && last_cut == i - 1 &&
         i >= settled_next && (!settled.pausing || alarms_unrecorded())) {
-      const int e = settled_stretch_end(settled, i, n, settled_least);
+      bool cut_next = false;
+      const int e = settled_stretch_end(settled, i, n, settled_least, cut_next);
       if (e >= i) {
         settled_to = e;
         settled_wait = 1;
+        // The sub-step after it records the interference point: it is cut on its own.
+        if (cut_next) settled_next = int64_t(e) + 2;
       } else {
         settled_next = i + settled_wait;
         settled_wait = std::min(2 * settled_wait, kSettledMostWait);

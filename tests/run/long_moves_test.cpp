@@ -421,6 +421,13 @@ TEST_F(LongMoveTest, PassingOverSubStepsLeavesWhatCuttingEachOneLeaves) {
       {"nearly vertical ball rapid at single-precision depth, interference pausing", 2, kPauses,
        16.0, {20.3, 15.4, -999999950.0}, -1.0e9f, "%\nG00 Z-1000159950. X20.9\nM30\n%\n",
        Case::kSettled},
+      // Where single precision steps by 128 sub-steps, the cut after a stretch records.
+      {"nearly vertical ball rapid far below single precision, interference pausing", 2,
+       kPauses, 0.5, {20.3, 15.4, -999999950.0}, -1.0e9f,
+       "%\nG00 Z-1000049950. X20.9\nM30\n%\n", Case::kSettled},
+      {"nearly vertical rapid far below single precision, interference pausing", 6, kPauses, 0.5,
+       {20.0, 15.0, -999999950.0}, -1.0e9f, "%\nG00 Z-1000049950. X20.5 Y15.5\nM30\n%\n",
+       Case::kSettled},
       {"nearly vertical feed at rapid rate, interference pausing", 1, kPauses, 0.5,
        {20.3, 15.2, 5.0}, 0.0f, "%\nG01 Z-4990. X20.8 F1000000000.\nM30\n%\n", Case::kSettled},
       {"nearly vertical helix at rapid rate, interference pausing", 6, kPauses, 0.5,
@@ -529,6 +536,10 @@ TEST_F(LongMoveTest, MovesOfIntMaxSubStepsEndWithTheirSubStepsCounted) {
       // Every cut into the work alarms at rapid feed, the check pausing; the run parks after
       // the move. Nodes come in under the tool's edge now and then.
       {{"nearly vertical rapid of 2 10^9, interference pausing", 6, kPauses, 0.5,
+        {10.0, 10.0, 5.0}, 0.0f, "%\nG00 Z-2000000000. X10.001\nG00 Z5.\nM30\n%\n",
+        Case::kPlunge},
+       INT_MAX, 1},
+      {{"nearly vertical ball rapid of 2 10^9, interference pausing", 2, kPauses, 0.5,
         {10.0, 10.0, 5.0}, 0.0f, "%\nG00 Z-2000000000. X10.001\nG00 Z5.\nM30\n%\n",
         Case::kPlunge},
        INT_MAX, 1},
