@@ -78,6 +78,10 @@ struct LongMoveJob {
         << kHead << "G01 Z-2000000000. X50.001\nG00 Z50.\nM30\n%\n";
     std::ofstream(folder + "/nearly_vertical_helix.nc")
         << kHead << "G02 X50. Y41. R.5 Z-2000000000.\nG00 Z50.\nM30\n%\n";
+    // The same helix falling 10^3, 10^6 and 10^9 below the work.
+    for (const char* fall : {"2000", "2000000", "2000000000"})
+      std::ofstream(folder + "/helix_fall_" + fall + ".nc")
+          << kHead << "G02 X50. Y41. R.5 Z-" << fall << ".\nG00 Z50.\nM30\n%\n";
     std::ofstream(folder + "/tall_node.nc")
         << "%\nT1 M06\nS3000 M03\nG00 X50. Y40. Z3000.\nG00 Z10.\nG01 Z-2. F300\nX60.\n"
            "G00 Z3000.\nM30\n%\n";
@@ -178,6 +182,7 @@ void run_long_move(benchmark::State& state, const char* program, const char* ini
   if (reason != 0) state.SkipWithError("the run did not end with reason 0");
   state.counters["sub_steps_per_run"] = double(RunControl.sub_steps);
   state.counters["passed_per_run"] = double(RunControl.passed_sub_steps);
+  state.counters["positions_per_run"] = double(RunControl.pass_over_positions);
   free_worker_arrays();
 }
 
@@ -223,6 +228,21 @@ void BM_LongMoveNearlyVerticalHelix(benchmark::State& state) {
 }
 BENCHMARK(BM_LongMoveNearlyVerticalHelix)
     ->Arg(0)->Arg(1)->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Arg 0 as above (0 to 2), arg 1 the fall: 2 10^3, 2 10^6 or 2 10^9 (3, 6, 9). The time
+// and the positions computed to find the stretches stay about the same from the second on.
+void BM_LongMoveHelixByItsFall(benchmark::State& state) {
+  const int64_t exponent = state.range(1);
+  const std::string program = exponent == 3   ? "helix_fall_2000.nc"
+                              : exponent == 6 ? "helix_fall_2000000.nc"
+                                              : "helix_fall_2000000000.nc";
+  run_long_move(state, program.c_str());
+}
+BENCHMARK(BM_LongMoveHelixByItsFall)
+    ->Args({0, 3})->Args({0, 6})->Args({0, 9})
+    ->Args({2, 3})->Args({2, 6})->Args({2, 9})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

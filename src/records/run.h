@@ -94,6 +94,9 @@ struct RunControlRecord {
   // every sub-step of a line or arc on its own (the tests compare the two).
   int64_t passed_sub_steps = 0;
   int pass_over_sub_steps = 1;
+  // Positions of sub-steps computed to find those to pass over (the reach tests and the
+  // settled stretches' tests): what passing over costs, bounded by the tests.
+  int64_t pass_over_positions = 0;
   // Exit, or the main window's close, came while a run was going: the run stops at its next
   // poll of the escape key as if the key were down, and the close follows once it has ended.
   int exit_requested = 0;

@@ -64,6 +64,7 @@ void begin_fresh_run(void* window) {
   close_leftovers_of_last_run();
   RunControl.sub_steps = 0;
   RunControl.passed_sub_steps = 0;
+  RunControl.pass_over_positions = 0;
   RunState.hide_rapid_path = key_is_down(VK_SHIFT);
   restore_cursor(window, MainTimers.timer2);
 

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/cut_position.h"
@@ -19,6 +20,7 @@
 #include "records/nc_codes.h"
 #include "records/run.h"
 #include "records/run_codes.h"
+#include "records/run_reports.h"
 #include "run/limit_report.h"
 #include "run/sub_steps.h"
 
@@ -38,33 +40,10 @@ std::array<double, 3> tip_of(const std::array<double, 3>& p) {
 }
 
 std::array<double, 3> position_at(int k, int n) {
+  ++RunControl.pass_over_positions;
   std::array<double, 3> p{};
   sub_step_position(k, n, p);
   return p;
-}
-
-// Where the tips of sub-steps a to b lie: a box in plan holding every one of them as
-// computed, the tips at a and b, and their heights there (along Z a tip moves one way).
-struct TipBox {
-  double x0, x1, y0, y1;
-  std::array<double, 3> at_a, at_b;
-};
-
-TipBox tip_box(const SettledStretches& s, int a, int b, int n) {
-  const std::array<double, 3> ta = tip_of(position_at(a, n)), tb = tip_of(position_at(b, n));
-  TipBox box{std::min(ta[0], tb[0]), std::max(ta[0], tb[0]), std::min(ta[1], tb[1]),
-             std::max(ta[1], tb[1]), ta, tb};
-  if (!s.arc) return box;  // a line's positions, as computed, move one way on each axis
-  const int m = a + (b - a) / 2;
-  const std::array<double, 3> pm = position_at(m, n);
-  const double ball = double(std::max(m - a, b - m)) * s.plan_step * (1.0 + 1e-9) + 3.0 * s.rounding;
-  const std::array<double, 3> lo = tip_of({pm[0] - ball, pm[1] - ball, pm[2]});
-  const std::array<double, 3> hi = tip_of({pm[0] + ball, pm[1] + ball, pm[2]});
-  box.x0 = lo[0];
-  box.x1 = hi[0];
-  box.y0 = lo[1];
-  box.y1 = hi[1];
-  return box;
 }
 
 // The range of a product of two ranges, widened against the rounding of the product.
@@ -101,11 +80,17 @@ bool spindle_alarms() {
   return CheckModes.spindle > 0 && (NcModalState.spindle == 0 || out_of_range);
 }
 
-// Whether a cut going down can alarm, measure or mark at a node it lowers, or park the run
-// at a watch node.
-bool cut_may_report() {
+bool rapid_into_material() {
   const CutContextRecord& x = CutContext;
-  if (x.rapid_check > 0 && (x.motion == kMotionRapid || x.feed >= x.rapid_feedrate)) return true;
+  return x.rapid_check > 0 && (x.motion == kMotionRapid || x.feed >= x.rapid_feedrate);
+}
+
+// Whether a cut going down can alarm, measure or mark at a node it lowers, or park the run
+// at a watch node; at rapid feed with its check pausing (`pausing`), the alarm of every cut
+// into material is allowed for.
+bool cut_may_report(bool pausing) {
+  const CutContextRecord& x = CutContext;
+  if (!pausing && rapid_into_material()) return true;
   if (spindle_alarms()) return true;
   if (RunState.limit_alarm == 1 || limit_kind_of_pocket(CurrentTool.number) != 0) return true;
   if (x.paint_radius_interference) return true;
@@ -128,6 +113,58 @@ void cos_range(double lo, double hi, double& c_lo, double& c_hi) {
   c_hi = std::ceil(lo / kTwoPi) * kTwoPi <= hi ? 1.0 : std::min(1.0, std::max(a, b) + slack);
   c_lo = std::ceil((lo - kPi) / kTwoPi) * kTwoPi + kPi <= hi ? -1.0
                                                            : std::max(-1.0, std::min(a, b) - slack);
+}
+
+// Where the tips of sub-steps a to b lie: a box in plan holding every one of them as
+// computed, the tips at a and b, and their heights there (along Z a tip moves one way).
+struct TipBox {
+  double x0, x1, y0, y1;
+  std::array<double, 3> at_a, at_b;
+};
+
+// An arc's tips of sub-steps a to b lie within `ball` of the middle one; where its radius
+// keeps its sign they lie on the circle's part between their angles too, within the tips'
+// rounding: the box is the narrower of the two on each axis (near an angle where a tip
+// coordinate turns, the ball is as wide as the stretch and the circle's part far narrower).
+TipBox tip_box(const SettledStretches& s, int a, int b, int n) {
+  const std::array<double, 3> ta = tip_of(position_at(a, n)), tb = tip_of(position_at(b, n));
+  TipBox box{std::min(ta[0], tb[0]), std::max(ta[0], tb[0]), std::min(ta[1], tb[1]),
+             std::max(ta[1], tb[1]), ta, tb};
+  if (!s.arc) return box;  // a line's positions, as computed, move one way on each axis
+  const int m = a + (b - a) / 2;
+  const std::array<double, 3> pm = position_at(m, n);
+  const double ball = double(std::max(m - a, b - m)) * s.plan_step * (1.0 + 1e-9) + 3.0 * s.rounding;
+  const std::array<double, 3> lo = tip_of({pm[0] - ball, pm[1] - ball, pm[2]});
+  const std::array<double, 3> hi = tip_of({pm[0] + ball, pm[1] + ball, pm[2]});
+  box.x0 = lo[0];
+  box.x1 = hi[0];
+  box.y0 = lo[1];
+  box.y1 = hi[1];
+  if (!s.circle) return box;
+  constexpr double kHalfPi = 1.57079632679489661923;
+  const double step = SubStepState.arc_angle_step;
+  const double t0 = double(a) * step, t1 = double(b) * step;
+  const double angle_lo = std::min(t0, t1) + s.phase, angle_hi = std::max(t0, t1) + s.phase;
+  const double f0 = double(a) / n, f1 = double(b) / n;
+  const double r_a = std::abs(s.radius_0 * (1.0 - f0) + s.radius_1 * f0);
+  const double r_b = std::abs(s.radius_0 * (1.0 - f1) + s.radius_1 * f1);
+  const double rho_lo = std::min(r_a, r_b) * (1.0 - 4.0 * kEps);
+  const double rho_hi = std::max(r_a, r_b) * (1.0 + 4.0 * kEps);
+  double c_lo, c_hi, s_lo, s_hi, x_lo, x_hi, y_lo, y_hi;
+  cos_range(angle_lo, angle_hi, c_lo, c_hi);
+  cos_range(angle_lo - kHalfPi, angle_hi - kHalfPi, s_lo, s_hi);
+  product_range(rho_lo, rho_hi, c_lo, c_hi, x_lo, x_hi);
+  product_range(rho_lo, rho_hi, s_lo, s_hi, y_lo, y_hi);
+  const double widen_x = s.tip_error + 4.0 * kEps * (std::abs(s.centre_x) + rho_hi);
+  const double widen_y = s.tip_error + 4.0 * kEps * (std::abs(s.centre_y) + rho_hi);
+  const double cx0 = s.centre_x + x_lo - widen_x, cx1 = s.centre_x + x_hi + widen_x;
+  const double cy0 = s.centre_y + y_lo - widen_y, cy1 = s.centre_y + y_hi + widen_y;
+  if (!std::isfinite(cx0 + cx1 + cy0 + cy1)) return box;
+  box.x0 = std::min({std::max(box.x0, cx0), ta[0], tb[0]});
+  box.x1 = std::max({std::min(box.x1, cx1), ta[0], tb[0]});
+  box.y0 = std::min({std::max(box.y0, cy0), ta[1], tb[1]});
+  box.y1 = std::max({std::min(box.y1, cy1), ta[1], tb[1]});
+  return box;
 }
 
 // How far a node lies from the tips of sub-steps first to last: from the segment between
@@ -223,27 +260,171 @@ struct StretchView {
   int c0 = 0, c1 = -1, r0 = 0, r1 = -1;
 };
 
-// The tips of sub-steps first to last one by one, for the few nodes (and the edges of the
-// node rectangle) that the bounds of a short stretch leave undecided.
-constexpr int kMostExactSteps = 1 << 16;
+// A node's squared distance from a tip, as a cut computes it.
+double distance_sq(double tip_x, double tip_y, double x, double y) {
+  const double dx = tip_x - x, dy = tip_y - y, dy2 = dy * dy;
+  return dx * dx + dy2;
+}
 
-// The tips of one search's stretches, which all start at the same sub-step: taken once,
-// as far as the longest stretch asks.
-class ExactTips {
+bool inside_edge(const SettledStretches& s, const std::array<double, 3>& tip, double x, double y) {
+  return !(distance_sq(tip[0], tip[1], x, y) > s.edge_sq);
+}
+
+// The node rectangle of a reach about a tip, as tool_footprint_nodes takes it (unclipped).
+struct NodeRect {
+  int c0, c1, r0, r1;
+  bool operator==(const NodeRect& o) const {
+    return c0 == o.c0 && c1 == o.c1 && r0 == o.r0 && r1 == o.r1;
+  }
+};
+
+NodeRect rect_at(double x, double y, double reach, double pitch) {
+  NodeRect r;
+  node_range(x, reach, pitch, r.c0, r.c1);
+  node_range(y, reach, pitch, r.r0, r.r1);
+  return r;
+}
+
+// The parts of a stretch whose bounds leave a test undecided are halved, down to parts
+// of kPartSteps sub-steps whose tips are taken one by one. A search takes at most
+// kMostPartTips tips so; a stretch that needs more is not taken. So a test costs about the
+// log of the stretch's length where the bounds decide, and a bounded count where they do
+// not (a node that stays within rounding of the edge).
+constexpr int kPartSteps = 256;
+constexpr int64_t kMostPartTips = int64_t(1) << 16;
+
+// The tips of one search's sub-steps taken one by one, in blocks of kPartSteps: each
+// taken once for every test and node of the search.
+class PartTips {
  public:
-  // The tips of sub-steps first to last, first the same at every call.
-  const std::array<double, 2>* tips(int first, int last, int n) {
-    if (first_ != first) first_ = first, tips_.clear();
-    for (int k = first + int(tips_.size()); k <= last; ++k) {
-      const std::array<double, 3> t = tip_of(position_at(k, n));
-      tips_.push_back({t[0], t[1]});
+  explicit PartTips(int n) : n_(n) {}
+
+  // f(tip) for the tip of each sub-step a to b (b < n) in order, while f returns true;
+  // false when f returned false or a block would pass the most.
+  template <class F>
+  bool each(int a, int b, F&& f) {
+    for (int k = a; k <= b;) {
+      const Block* tips = block_of(k / kPartSteps);
+      if (!tips) return false;
+      const int from = (k / kPartSteps) * kPartSteps;
+      const int to = int(std::min<int64_t>(int64_t(from) + kPartSteps - 1, b));
+      for (; k <= to; ++k)
+        if (!f((*tips)[size_t(k - from)])) return false;
     }
-    return tips_.data();
+    return true;
+  }
+
+  // What the tests of the search showed of a node the bounds of a stretch leave undecided:
+  // every tip up to `upto` on the side of the first one, its squared distance from them
+  // within lo to hi.
+  struct Side {
+    int upto = -1;
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+  };
+  Side& side_of(int64_t node) { return sides_[node]; }
+
+ private:
+  using Block = std::array<std::array<double, 2>, kPartSteps>;
+
+  // The tips of block `block`, taken when first asked for; null past the most.
+  const Block* block_of(int block) {
+    auto it = blocks_.find(block);
+    if (it != blocks_.end()) return &it->second;
+    const int from = block * kPartSteps;
+    const int to = int(std::min<int64_t>(int64_t(from) + kPartSteps, n_) - 1);
+    taken_ += to - from + 1;
+    if (taken_ > kMostPartTips) return nullptr;
+    Block tips{};
+    for (int j = from; j <= to; ++j) {
+      const std::array<double, 3> t = tip_of(position_at(j, n_));
+      tips[size_t(j - from)] = {t[0], t[1]};
+    }
+    return &blocks_.emplace(block, tips).first->second;
+  }
+
+  int n_;
+  int64_t taken_ = 0;
+  std::unordered_map<int, Block> blocks_;
+  std::unordered_map<int64_t, Side> sides_;
+};
+
+class PartSplit {
+ public:
+  PartSplit(const SettledStretches& s, int n, double reach, double pitch, PartTips& tips)
+      : s_(s), n_(n), reach_(reach), pitch_(pitch), tips_(tips) {}
+
+  // Every tip of sub-steps a to b (their box `box`) has the node rectangle `want`.
+  bool same_rect(int a, int b, const TipBox& box, const NodeRect& want) {
+    if (rect_at(box.x0, box.y0, reach_, pitch_) == want &&
+        rect_at(box.x1, box.y1, reach_, pitch_) == want)
+      return true;  // each edge moves one way with its tip coordinate
+    if (!(rect_at(box.at_a[0], box.at_a[1], reach_, pitch_) == want) ||
+        !(rect_at(box.at_b[0], box.at_b[1], reach_, pitch_) == want))
+      return false;
+    if (b - a < kPartSteps) {
+      return tips_.each(a, b, [&](const std::array<double, 2>& t) {
+        return rect_at(t[0], t[1], reach_, pitch_) == want;
+      });
+    }
+    const int m = a + (b - a) / 2;
+    return same_rect(a, m, tip_box(s_, a, m, n_), want) &&
+           same_rect(m + 1, b, tip_box(s_, m + 1, b, n_), want);
+  }
+
+  // same_side over the stretch first to last (its box `box`) of node `node`, whose tip at
+  // first decides `inside`; lo and hi get the range. What an earlier test of the search
+  // showed of the node (the tests of a search all start at first) is not tested again.
+  bool same_side_from(int first, int last, const TipBox& box, int64_t node, double x, double y,
+                      bool inside, double& lo, double& hi) {
+    PartTips::Side& known = tips_.side_of(node);
+    bool same = true;
+    if (last > known.upto) {
+      const int from = known.upto < first ? first : known.upto + 1;
+      same = same_side(from, last, from == first ? box : tip_box(s_, from, last, n_), x, y,
+                       inside, known.lo, known.hi);
+      if (same) known.upto = last;
+    }
+    lo = known.lo;
+    hi = known.hi;
+    return same;
+  }
+
+  // Every tip of sub-steps a to b (their box `box`) has the node at (x, y) inside the
+  // cutting part, or every one outside it, as `inside` says; lo and hi take in the range of
+  // its squared distance from them (bounds, or the distances themselves).
+  bool same_side(int a, int b, const TipBox& box, double x, double y, bool inside, double& lo,
+                 double& hi) {
+    const DistanceModel distance(s_, box, a, b);
+    double d2_lo, d2_hi;
+    distance.box_range(x, y, d2_lo, d2_hi);
+    if (!(d2_lo > s_.edge_sq) && (!(d2_hi <= s_.edge_sq) || !s_.flat))
+      distance.refine(s_, a, b, n_, x, y, d2_lo, d2_hi);
+    if (d2_lo > s_.edge_sq || d2_hi <= s_.edge_sq) {
+      if ((d2_hi <= s_.edge_sq) != inside) return false;
+      lo = std::min(lo, d2_lo);
+      hi = std::max(hi, d2_hi);
+      return true;
+    }
+    if (inside_edge(s_, box.at_a, x, y) != inside || inside_edge(s_, box.at_b, x, y) != inside)
+      return false;  // it comes in or goes out
+    if (b - a < kPartSteps) {
+      return tips_.each(a, b, [&](const std::array<double, 2>& t) {
+        const double d2 = distance_sq(t[0], t[1], x, y);
+        lo = std::min(lo, d2);
+        hi = std::max(hi, d2);
+        return !(d2 > s_.edge_sq) == inside;
+      });
+    }
+    const int m = a + (b - a) / 2;
+    return same_side(a, m, tip_box(s_, a, m, n_), x, y, inside, lo, hi) &&
+           same_side(m + 1, b, tip_box(s_, m + 1, b, n_), x, y, inside, lo, hi);
   }
 
  private:
-  int first_ = -1;
-  std::vector<std::array<double, 2>> tips_;
+  const SettledStretches& s_;
+  int n_;
+  double reach_, pitch_;
+  PartTips& tips_;
 };
 
 // Over sub-steps first to last: the same node rectangle, every node in it inside the
@@ -251,7 +432,7 @@ class ExactTips {
 // than the tip's rise between any two sub-steps (and, going down with the edge length
 // checked, staying below the edge's end by more than a sub-step's drop).
 bool stretch_settles(const SettledStretches& s, int first, int last, int n, StretchView& v,
-                     ExactTips& exact) {
+                     PartTips& tips) {
   const WorkModelRecord& w = WorkModel;
   v = StretchView{};
   v.whole = tip_box(s, first, last, n);
@@ -266,30 +447,11 @@ bool stretch_settles(const SettledStretches& s, int first, int last, int n, Stre
   if (reach != tool_reach_radius(z_b, 0)) return false;
   v.distance = DistanceModel(s, b, first, last);
   const double pitch = w.pitch;
-  const bool short_stretch = last - first < kMostExactSteps;
-  const std::array<double, 2>* tips = nullptr;  // taken when the bounds leave a doubt
-  const size_t count = size_t(last - first + 1);
-  // The rectangle: its edges at the box's corners, or else at every tip alike.
-  int e0, e1, f0, f1;
-  node_range(b.x0, reach, pitch, v.c0, v.c1);
-  node_range(b.x1, reach, pitch, e0, e1);
-  node_range(b.y0, reach, pitch, v.r0, v.r1);
-  node_range(b.y1, reach, pitch, f0, f1);
-  if (v.c0 != e0 || v.c1 != e1 || v.r0 != f0 || v.r1 != f1) {
-    if (!short_stretch) return false;
-    // Each edge moves one way with its tip coordinate: the tips' extremes decide.
-    tips = exact.tips(first, last, n);
-    double x0 = tips[0][0], x1 = x0, y0 = tips[0][1], y1 = y0;
-    for (size_t k = 1; k < count; ++k) {
-      x0 = std::min(x0, tips[k][0]), x1 = std::max(x1, tips[k][0]);
-      y0 = std::min(y0, tips[k][1]), y1 = std::max(y1, tips[k][1]);
-    }
-    node_range(x0, reach, pitch, v.c0, v.c1);
-    node_range(x1, reach, pitch, e0, e1);
-    node_range(y0, reach, pitch, v.r0, v.r1);
-    node_range(y1, reach, pitch, f0, f1);
-    if (v.c0 != e0 || v.c1 != e1 || v.r0 != f0 || v.r1 != f1) return false;
-  }
+  PartSplit parts(s, n, reach, pitch, tips);
+  // The rectangle: the one at the first tip, at every tip alike.
+  const NodeRect rect = rect_at(b.at_a[0], b.at_a[1], reach, pitch);
+  if (!parts.same_rect(first, last, b, rect)) return false;
+  v.c0 = rect.c0, v.c1 = rect.c1, v.r0 = rect.r0, v.r1 = rect.r1;
   v.empty = v.c0 >= w.nx || v.c1 < 0 || v.r0 >= w.ny || v.r1 < 0;
   if (v.empty) return true;
   v.c0 = std::max(v.c0, 0);
@@ -310,20 +472,16 @@ bool stretch_settles(const SettledStretches& s, int first, int last, int n, Stre
         if (d2_lo > s.edge_sq) continue;
       }
       if (!(d2_hi <= s.edge_sq)) {
-        // Undecided by the bounds: the node's distance at every tip, as a cut takes it.
-        if (!short_stretch) return false;
-        if (!tips) tips = exact.tips(first, last, n);
-        d2_lo = HUGE_VAL, d2_hi = -HUGE_VAL;
-        size_t inside = 0;
-        for (size_t k = 0; k < count; ++k) {
-          const double dx = tips[k][0] - x, dy = tips[k][1] - y, dy2 = dy * dy;
-          const double d2 = dx * dx + dy2;
-          inside += !(d2 > s.edge_sq);
-          d2_lo = std::min(d2_lo, d2);
-          d2_hi = std::max(d2_hi, d2);
-        }
-        if (inside == 0) continue;
-        if (inside != count) return false;  // it comes in or goes out
+        // Undecided by the bounds of the whole: by those of its parts, down to the node's
+        // distance at each tip, as a cut takes it.
+        const bool inside = inside_edge(s, b.at_a, x, y);
+        double lo, hi;
+        if (!parts.same_side_from(first, last, b, int64_t(r) * w.nx + c, x, y, inside, lo, hi))
+          return false;
+        if (!inside) continue;
+        // Both ranges hold the distances.
+        d2_lo = std::max(d2_lo, lo);
+        d2_hi = std::min(d2_hi, hi);
       } else if (!s.flat && !refined) {
         // The profile's change bounded by the narrower of the ranges.
         v.distance.refine(s, first, last, n, x, y, d2_lo, d2_hi);
@@ -522,6 +680,110 @@ int64_t last_cut_disagreeing(const SettledStretches& s, int first, int e, int n,
   return 0;
 }
 
+// The most sub-steps back from the longest stretch tried for an end whose cut lowers the
+// nodes as the walk's cut there does (a cutting part that is not flat).
+constexpr int kMostFallTries = 64;
+
+// Whether the one cut at e lowers just the nodes that the walk's cut at e lowers, each to
+// the same height (the grid as the sub-step before the stretch left it): every node inside
+// the cutting part that stands above the tool's height over it at e has that height fall
+// at e. The walk's cut at e then lowers every node that a sub-step of the stretch lowers
+// (each lies no lower than the tool left it at e - 1), with the same distance and height.
+bool lowers_as_walked(const SettledStretches& s, int e, int n, const StretchView& v) {
+  if (v.above || v.empty) return true;
+  const WorkModelRecord& w = WorkModel;
+  const std::array<double, 3> at = tip_of(position_at(e, n)), before = tip_of(position_at(e - 1, n));
+  const double pitch = w.pitch;
+  for (int r = v.r0; r <= v.r1; ++r) {
+    const double y = double(r) * pitch;
+    for (int c = v.c0; c <= v.c1; ++c) {
+      const double x = double(c) * pitch;
+      const double d2 = distance_sq(at[0], at[1], x, y);
+      if (d2 > s.edge_sq) continue;  // outside the cutting part throughout
+      const float h = float(at[2] + cutting_part_height(s.part, d2));
+      if (!(h < w.heights[int64_t(r) * w.nx + c])) continue;  // lowered by no sub-step
+      const double d2_before = distance_sq(before[0], before[1], x, y);
+      if (!(h < float(before[2] + cutting_part_height(s.part, d2_before)))) return false;
+    }
+  }
+  return true;
+}
+
+// The most sub-steps tried back from the end of a stretch for one whose next sub-step
+// lowers a node.
+constexpr int kMostNextTries = 4096;
+
+// Whether the cut of sub-step e + 1 on its own, after the one cut at e (the grid as the
+// sub-step before the stretch left it), lowers a node: then it records the interference
+// point as the walk's cut there does, whatever the one cut at e recorded.
+bool next_cut_lowers(const SettledStretches& s, int e, int n) {
+  const WorkModelRecord& w = WorkModel;
+  const std::array<double, 3> at = tip_of(position_at(e, n));
+  const std::array<double, 3> next = tip_of(e + 1 < n ? position_at(e + 1, n) : PathMove.end);
+  const double pitch = w.pitch, radius = std::sqrt(s.edge_sq) + pitch;
+  int c0, c1, r0, r1;
+  node_range(next[0], radius, pitch, c0, c1);
+  node_range(next[1], radius, pitch, r0, r1);
+  for (int r = std::max(r0, 0); r <= std::min(r1, w.last_row); ++r) {
+    const double y = double(r) * pitch;
+    for (int c = std::max(c0, 0); c <= std::min(c1, w.last_col); ++c) {
+      const double x = double(c) * pitch;
+      const double d2_next = distance_sq(next[0], next[1], x, y);
+      if (d2_next > s.edge_sq) continue;
+      float height = w.heights[int64_t(r) * w.nx + c];
+      const double d2 = distance_sq(at[0], at[1], x, y);
+      if (!(d2 > s.edge_sq)) height = std::min(height, float(at[2] + cutting_part_height(s.part, d2)));
+      if (float(next[2] + cutting_part_height(s.part, d2_next)) < height) return true;
+    }
+  }
+  return false;
+}
+
+// Into material at rapid feed with its check pausing, the run keeps the interference point
+// of the last cut that lowers a node. The stretch first to good ends at its last sub-step
+// whose cut lowers the nodes as the walk's does (for a flat cutting part the first that
+// reaches the last height, where the tip's height falls), which gives every lowered node
+// its cell's bits too; else at one whose next sub-step, cut on its own (`cut_next`), lowers
+// a node, where the bits hold as without the check. first when none is found.
+int pausing_stretch_end(const SettledStretches& s, int first, int good, int n, int least,
+                        StretchView& v, PartTips& tips, bool& cut_next) {
+  cut_next = false;
+  if (!stretch_settles(s, first, good, n, v, tips)) return first;
+  if (lowers_as_walked(s, good, n, v)) return good;
+  if (s.flat) {
+    auto height = [n](int64_t k) { return float(tip_of(position_at(int(k), n))[2]); };
+    const float last = height(good);
+    int64_t above = first, reached = good;
+    while (reached - above > 1) {
+      const int64_t mid = above + (reached - above) / 2;
+      if (height(mid) == last) reached = mid;
+      else above = mid;
+    }
+    if (reached - first >= least && lowers_as_walked(s, int(reached), n, v)) return int(reached);
+  } else {
+    for (int e = good - 1, tries = 0; e - first >= least && tries < kMostFallTries; --e, ++tries)
+      if (lowers_as_walked(s, e, n, v)) return e;
+  }
+  // Deep down single precision steps by more than a sub-step's drop: a node is lowered
+  // only every so many sub-steps, which are tried back from the end.
+  const double magnitude = std::max(std::abs(v.whole.at_a[2]), std::abs(v.whole.at_b[2])) +
+                           std::abs(cutting_part_height(s.part, s.edge_sq)) + 1.0;
+  if (!(magnitude < double(FLT_MAX) / 2.0)) return first;
+  const float f = float(magnitude);
+  const double spacing = double(std::nextafter(f, HUGE_VALF)) - double(f);
+  const double every = std::ceil(2.0 * spacing / s.least_rise) + kMostFallTries;
+  const int most_tries = every < double(kMostNextTries) ? int(every) : kMostNextTries;
+  for (int e = good, tries = 0; e - first >= least && tries < most_tries; --e, ++tries) {
+    if (!next_cut_lowers(s, e, n) || !stretch_settles(s, first, e, n, v, tips)) continue;
+    if (!s.bits || last_cuts_agree(s, first, e, n, v) ||
+        last_cut_disagreeing(s, first, e, n, v) == 0) {
+      cut_next = true;
+      return e;
+    }
+  }
+  return first;
+}
+
 }  // namespace
 
 SettledStretches settled_stretches_of_move(int n) {
@@ -603,7 +865,11 @@ SettledStretches settled_stretches_of_move(int n) {
     // The real run shows every cut; the skip run with sound plays the change between
     // cutting and air that single precision makes deep down.
     if (!(mode == kRunResult || (mode == kRunSkip && !DefineSettings.sound))) return none;
-    if (cut_may_report()) return none;
+    // Every cut into material at rapid feed alarms; with the check pausing the run goes on,
+    // unless the detailed interference report writes a line for each of them.
+    s.pausing = rapid_into_material() && x.rapid_check == 2 &&
+                !(InterferenceLog.use_interference2 && InterferenceLog.file);
+    if (cut_may_report(s.pausing)) return none;
     s.edge_check = CheckModes.edge_length >= 2;
     s.bits = !RunState.fast_run;
   }
@@ -626,19 +892,20 @@ SettledStretches settled_stretches_of_move(int n) {
   return s;
 }
 
-int settled_stretch_end(const SettledStretches& s, int i, int n, int least) {
+int settled_stretch_end(const SettledStretches& s, int i, int n, int least, bool& cut_next) {
+  cut_next = false;
   const int first = i - 1;
   const int64_t most = int64_t(n) - 1;
   if (!s.on || i < 2 || int64_t(first) + least > most) return first;
   StretchView v;
-  ExactTips exact;
-  if (!stretch_settles(s, first, first + least, n, v, exact)) return first;
+  PartTips tips(n);
+  if (!stretch_settles(s, first, first + least, n, v, tips)) return first;
   int64_t good = first + least, bad = most + 1;
   // Doubling, then halving between the last stretch that settled and the first that did
   // not.
   while (good < most) {
     const int64_t next = std::min(first + 2 * (good - first), most);
-    if (!stretch_settles(s, first, int(next), n, v, exact)) {
+    if (!stretch_settles(s, first, int(next), n, v, tips)) {
       bad = next;
       break;
     }
@@ -646,10 +913,12 @@ int settled_stretch_end(const SettledStretches& s, int i, int n, int least) {
   }
   while (bad - good > 1) {
     const int64_t mid = good + (bad - good) / 2;
-    if (stretch_settles(s, first, int(mid), n, v, exact)) good = mid;
+    if (stretch_settles(s, first, int(mid), n, v, tips)) good = mid;
     else bad = mid;
   }
-  if (s.rising || !s.bits) return int(good);
+  if (s.rising) return int(good);
+  if (s.pausing) return pausing_stretch_end(s, first, int(good), n, least, v, tips, cut_next);
+  if (!s.bits) return int(good);
   if (s.flat) {
     // A flat cutting part stands at the tip's height, in single precision, over every node
     // inside it, and that height only falls. So every node a sub-step of the stretch lowers
@@ -666,17 +935,17 @@ int settled_stretch_end(const SettledStretches& s, int i, int n, int least) {
       if (height(mid) == last) reached = mid;
       else above = mid;
     }
-    if (reached - first >= least && stretch_settles(s, first, int(reached), n, v, exact))
+    if (reached - first >= least && stretch_settles(s, first, int(reached), n, v, tips))
       return int(reached);
   }
   // The last cuts' bits: from the longest stretch back, by growing steps.
   for (int64_t e = good, back = 1; e >= int64_t(first) + least; e -= back, back *= 2)
-    if (stretch_settles(s, first, int(e), n, v, exact) && last_cuts_agree(s, first, int(e), n, v))
+    if (stretch_settles(s, first, int(e), n, v, tips) && last_cuts_agree(s, first, int(e), n, v))
       return int(e);
   // Else by each node's own last cut, at the sub-steps where one of them falls last.
   int64_t e = good;
   for (int tries = 0; tries < kMostLastCutTries && e >= int64_t(first) + least; ++tries) {
-    if (!stretch_settles(s, first, int(e), n, v, exact)) break;
+    if (!stretch_settles(s, first, int(e), n, v, tips)) break;
     const int64_t other = last_cut_disagreeing(s, first, int(e), n, v);
     if (other == 0) return int(e);
     if (other < 0 || other >= e) break;

@@ -17,6 +17,12 @@
 // than the tool left it one sub-step before. Going up, no tool height lies below what the
 // one at i - 1 left. Every bound is taken on the values as they are computed, so that the
 // result is bit-identical to the walk.
+//
+// The tests bound where the tips lie (a line by its end tips, an arc also by the part of
+// its circle between their angles); where the bounds leave a node or an edge of the node
+// rectangle undecided, the stretch is halved, down to short parts whose tips are taken
+// one by one, a bounded count of them per search. So finding a stretch costs about the
+// log of its length, and a move's cost does not grow with how far it falls.
 #pragma once
 #include <array>
 
@@ -28,6 +34,9 @@ struct SettledStretches {
   bool rising = false;      // the tip goes up: a stretch cuts nothing
   bool arc = false;
   bool bits = false;        // the cells keep their cut-direction bits (not the fast run)
+  // Going down at rapid feed with its check pausing ("INTERFERENCE" STOP): every cut that
+  // lowers a node alarms alike and records the interference point, and the run goes on.
+  bool pausing = false;
   bool edge_check = false;  // the edge length is checked, stopping or pausing
   double least_rise = 0.0, most_rise = 0.0;  // of the tip along Z per sub-step, as computed
   double edge_length = 0.0;
@@ -58,10 +67,16 @@ struct SettledStretches {
 // tool and the radius mill, the clearance test of a rapid move, a profile that dips, a
 // neck, holder or attachment that the arbor check looks at, a move whose sub-steps move in
 // plan by more than a sixteenth of the work pitch; going down also any check that can
-// alarm or measure at a cut (rapid feed, spindle, limits, the measured edge length, the
-// chip width, "PENKI", a watch node).
+// alarm or measure at a cut (rapid feed, but with its check pausing and no detailed
+// interference report open; spindle, limits, the measured edge length, the chip width,
+// "PENKI", a watch node).
 SettledStretches settled_stretches_of_move(int n);
 
 // The last sub-step e of a stretch that holds from sub-step i (1 < i < n; e < n, at least
-// `least` sub-steps), as long as one is found; i - 1 when none is.
-int settled_stretch_end(const SettledStretches& s, int i, int n, int least);
+// `least` sub-steps), as long as one is found; i - 1 when none is. With `pausing`, the
+// walk's cut at e lowers every node that any sub-step of the stretch lowers, each to the
+// height the one cut gives it, so that both record the same interference point; or else
+// `cut_next` says that sub-step e + 1 must be cut on its own: it lowers a node, recording
+// the point as the walk's cut there does. Sub-step i - 1 has just been cut: the grid holds
+// what it left.
+int settled_stretch_end(const SettledStretches& s, int i, int n, int least, bool& cut_next);

@@ -273,6 +273,7 @@ struct SpanTips {
 
 // A span's tip at sub-step i < n, as the division places the tool there.
 std::array<double, 3> tip_at_sub_step(const ReachBox& b, int i, int n) {
+  ++RunControl.pass_over_positions;
   std::array<double, 3> p = PathMove.start;
   sub_step_position(i, n, p);
   return grid_tip(b, p);
@@ -669,6 +670,16 @@ bool plunge_settled_after(const PlungeCut& plunge) {
   return tip[2] <= WorkModel.top_z && reach_settled(tip[2]);
 }
 
+// Into material at rapid feed with its check pausing, whether the alarm of a cut writes no
+// line of its own: the fast run writes none; a classic run none while the report it writes
+// is not the detailed one ("interference2.txt"), which an alarm step with no report open
+// looks for, so that the sub-step just cut must have been one then.
+bool alarms_unrecorded() {
+  const InterferenceLogRecord& log = InterferenceLog;
+  if (RunState.fast_run) return true;
+  return log.file ? log.use_interference2 == 0 : RunState.step_state == 4;
+}
+
 // The skip run passes over a stretch of sub-steps only from this length on: each sub-step
 // of a shorter one shows its tool position.
 constexpr int64_t kSkipRunLeastPassed = 1 << 14;
@@ -976,11 +987,14 @@ int cut_move_in_substeps() {
                                     plunge_settled_after(plunge);
     int settled_to = 0;  // the last sub-step of a stretch found from i
     if (settled.on && !stands_for_stretch && i > 1 && i < n && last_cut == i - 1 &&
-        i >= settled_next) {
-      const int e = settled_stretch_end(settled, i, n, settled_least);
+        i >= settled_next && (!settled.pausing || alarms_unrecorded())) {
+      bool cut_next = false;
+      const int e = settled_stretch_end(settled, i, n, settled_least, cut_next);
       if (e >= i) {
         settled_to = e;
         settled_wait = 1;
+        // The sub-step after it records the interference point: it is cut on its own.
+        if (cut_next) settled_next = int64_t(e) + 2;
       } else {
         settled_next = i + settled_wait;
         settled_wait = std::min(2 * settled_wait, kSettledMostWait);

@@ -40,6 +40,7 @@ struct Outcome {
   std::vector<int32_t> lines;
   int parks = 0, end_reason = 0, step_state = 0, state = 0;
   int64_t sub_steps = 0, passed = 0;
+  int64_t positions = 0;  // computed to find the sub-steps to pass over
   std::array<double, 3> tool{};
   InterferencePointRecord interference{};
   std::map<std::string, std::string> files;  // every file the run left, but the program
@@ -142,6 +143,7 @@ struct LongMoveTest : TurnTest {
     o.state = WorkModel.state;
     o.sub_steps = RunControl.sub_steps;
     o.passed = RunControl.passed_sub_steps;
+    o.positions = RunControl.pass_over_positions;
     o.tool = ToolPosition;
     o.interference = InterferencePoint;
     o.sounds = sounds();
@@ -358,6 +360,24 @@ TEST_F(LongMoveTest, PassingOverSubStepsLeavesWhatCuttingEachOneLeaves) {
       {"nearly vertical helix at single-precision depth", 1, kNoEdge, 16.0,
        {20.3, 15.4, -999999950.0}, -1.0e9f,
        "%\nG02 X20.3 Y16.4 R.5 Z-1001599950. F100\nM30\n%\n", Case::kSettled},
+      // Helices from a node, spirals and a full turn: the tips pass at a node's distance
+      // from the edge, or keep a tip coordinate at a node's distance from the rectangle's
+      // edge, for long runs of sub-steps, which the halving of a stretch's parts decides.
+      {"nearly vertical helix from a node", 6, kNoEdge, 0.5, {20.0, 15.0, 5.0}, 0.0f,
+       "%\nG02 X20. Y16. R.5 Z-49990. F100\nM30\n%\n", Case::kSettled},
+      {"nearly vertical spiral down", 1, kNoEdge, 0.5, {20.3, 15.2, 5.0}, 0.0f,
+       "%\nG02 X20.3 Y16.4 I0. J.5 Z-49990. F100\nM30\n%\n", Case::kSettled},
+      {"nearly vertical ball spiral down", 2, kNoEdge, 0.5, {20.3, 15.2, 5.0}, 0.0f,
+       "%\nG02 X20.3 Y16.4 I0. J.5 Z-49990. F100\nM30\n%\n", Case::kSettled},
+      {"nearly vertical full turn of radius 2 from a node", 6, kNoEdge, 0.5, {20.0, 15.0, 5.0},
+       0.0f, "%\nG02 X20. Y15. I0. J2. Z-49990. F100\nM30\n%\n", Case::kSettled},
+      // A ball D4 round a node at its radius: the node lies on the edge of every tip within
+      // rounding, which comes in and goes out at random, so every sub-step is its own.
+      {"nearly vertical ball turn round a node at its radius", 7, kNoEdge, 0.5,
+       {20.0, 15.0, 5.0}, 0.0f, "%\nG02 X20. Y15. I0. J2. Z-49990. F100\nM30\n%\n", Case::kNone},
+      {"nearly vertical ball helix at single-precision depth", 2, kNoEdge, 16.0,
+       {20.3, 15.4, -999999950.0}, -1.0e9f,
+       "%\nG03 X20.3 Y15.4 I.8 J0. Z-1001599950. F100\nM30\n%\n", Case::kSettled},
       // From a node, along a diagonal: the node stays on the move's line, where the side a
       // cut gives its cell (up- or down-cut) is a matter of the positions' rounding.
       {"nearly vertical diagonal line from a node", 1, kNoEdge, 0.5, {20.0, 15.0, 5.0}, 0.0f,
@@ -383,8 +403,41 @@ TEST_F(LongMoveTest, PassingOverSubStepsLeavesWhatCuttingEachOneLeaves) {
       // Up from deep inside the work, the sounds of the real and the skip run compared.
       {"nearly vertical line up from below, sounds", 1, kNoEdge, 0.5, {20.3, 15.2, -49990.0},
        0.0f, "%\nG01 Z5. X20.8 F100\nG00 X30.\nM30\n%\n", Case::kAir, true},
-      // Every cut alarms at rapid feed: each sub-step is its own.
+      // Every cut into material alarms at rapid feed, the check pausing: the run goes on to
+      // the move's end and keeps the interference point of the last cut that lowers a node,
+      // which a stretch's one cut records alike where it lowers the nodes as the walk's
+      // cut there does. Where single precision steps by 64 a flat part's stretch ends where
+      // the tip's height falls, a ball's where the height over every node it lowers falls.
       {"nearly vertical rapid, interference pausing", 1, kPauses, 0.5, {20.3, 15.2, 5.0}, 0.0f,
+       "%\nG00 Z-4990. X20.8\nM30\n%\n", Case::kSettled},
+      {"nearly vertical rapid from a node, interference pausing", 6, kPauses, 0.5,
+       {20.0, 15.0, 5.0}, 0.0f, "%\nG00 Z-4990. X20.5 Y15.5\nG00 Z5.\nM30\n%\n",
+       Case::kSettled},
+      {"nearly vertical ball rapid, interference pausing", 2, kPauses, 0.5, {20.3, 15.4, 5.0},
+       0.0f, "%\nG00 Z-4990. X21.3 Y15.1\nM30\n%\n", Case::kSettled},
+      {"nearly vertical rapid at single-precision depth, interference pausing", 1, kPauses, 16.0,
+       {20.3, 15.4, -999999950.0}, -1.0e9f, "%\nG00 Z-1000159950. X20.9\nM30\n%\n",
+       Case::kSettled},
+      {"nearly vertical ball rapid at single-precision depth, interference pausing", 2, kPauses,
+       16.0, {20.3, 15.4, -999999950.0}, -1.0e9f, "%\nG00 Z-1000159950. X20.9\nM30\n%\n",
+       Case::kSettled},
+      // Where single precision steps by 128 sub-steps, the cut after a stretch records.
+      {"nearly vertical ball rapid far below single precision, interference pausing", 2,
+       kPauses, 0.5, {20.3, 15.4, -999999950.0}, -1.0e9f,
+       "%\nG00 Z-1000049950. X20.9\nM30\n%\n", Case::kSettled},
+      {"nearly vertical rapid far below single precision, interference pausing", 6, kPauses, 0.5,
+       {20.0, 15.0, -999999950.0}, -1.0e9f, "%\nG00 Z-1000049950. X20.5 Y15.5\nM30\n%\n",
+       Case::kSettled},
+      {"nearly vertical feed at rapid rate, interference pausing", 1, kPauses, 0.5,
+       {20.3, 15.2, 5.0}, 0.0f, "%\nG01 Z-4990. X20.8 F1000000000.\nM30\n%\n", Case::kSettled},
+      {"nearly vertical helix at rapid rate, interference pausing", 6, kPauses, 0.5,
+       {20.3, 15.2, 5.0}, 0.0f, "%\nG02 X20.3 Y16.2 R.5 Z-4990. F1000000000.\nM30\n%\n",
+       Case::kSettled},
+      // With the detailed report every cut writes its line: each sub-step is its own.
+      {"nearly vertical rapid, interference lines", 1, {2, 3, 2, 0, 1, 1}, 0.5, {20.3, 15.2, 5.0},
+       0.0f, "%\nG00 Z-4990. X20.8\nM30\n%\n", Case::kNone},
+      // The stopping check ends the run at the first cut into material.
+      {"nearly vertical rapid, interference stopping", 1, kStops, 0.5, {20.3, 15.2, 5.0}, 0.0f,
        "%\nG00 Z-4990. X20.8\nM30\n%\n", Case::kNone},
   };
   for (const Case& c : cases) {
@@ -480,6 +533,20 @@ TEST_F(LongMoveTest, MovesOfIntMaxSubStepsEndWithTheirSubStepsCounted) {
       {{"rapid down from a tall node's top", 1, kStops, 0.001, {20.3, 15.2, 99999.0}, 0.0f,
         "%\nG00 Z5.\nG01 Z-1. F100\nM30\n%\n", Case::kAir, false, 35, 25, 99999.0f},
        99994000, 0},
+      // Every cut into the work alarms at rapid feed, the check pausing; the run parks after
+      // the move. Nodes come in under the tool's edge now and then.
+      {{"nearly vertical rapid of 2 10^9, interference pausing", 6, kPauses, 0.5,
+        {10.0, 10.0, 5.0}, 0.0f, "%\nG00 Z-2000000000. X10.001\nG00 Z5.\nM30\n%\n",
+        Case::kPlunge},
+       INT_MAX, 1},
+      {{"nearly vertical ball rapid of 2 10^9, interference pausing", 2, kPauses, 0.5,
+        {10.0, 10.0, 5.0}, 0.0f, "%\nG00 Z-2000000000. X10.001\nG00 Z5.\nM30\n%\n",
+        Case::kPlunge},
+       INT_MAX, 1},
+      {{"nearly vertical helix of 2 10^9 at rapid rate, interference pausing", 6, kPauses, 0.5,
+        {10.0, 10.0, 5.0}, 0.0f,
+        "%\nG02 X10. Y11. R.5 Z-2000000000. F1000000000.\nG00 Z5.\nM30\n%\n", Case::kPlunge},
+       INT_MAX, 1},
       // Single precision steps by 64 at this depth: every 64th sub-step cuts, each of them
       // alarming, and the run parks after the move.
       {{"rapid plunge of 7.8 10^8, interference pausing", 1, kPauses, 1.0, {20.3, 15.2, 5.0},
@@ -500,6 +567,46 @@ TEST_F(LongMoveTest, MovesOfIntMaxSubStepsEndWithTheirSubStepsCounted) {
       }
       EXPECT_LT(o.sub_steps - o.passed, 100000) << o.sub_steps << " counted, " << o.passed
                                                 << " passed over";
+    }
+  }
+}
+
+// A helix nearly along the tool axis costs about the same however far it falls beyond
+// the work: the positions of sub-steps that finding its stretches computes, and the
+// sub-steps the result runs cut, stay under the same bounds for a fall of 2 10^6 (4 10^6
+// sub-steps) and of 2 10^9 (2^31). Half turns from a node and off the nodes, full turns,
+// spirals, flat and ball.
+TEST_F(LongMoveTest, AHelixCostsAboutTheSameHoweverFarItFalls) {
+  const struct {
+    const char* what;
+    int pocket;
+    std::array<double, 3> start;
+    const char* move;
+  } helices[] = {
+      {"half turn of radius .5 from a node", 6, {10.0, 10.0, 5.0}, "G02 X10. Y11. R.5"},
+      {"half turn of radius .5 off the nodes", 6, {20.3, 15.2, 5.0}, "G02 X20.3 Y16.2 R.5"},
+      {"ball full turn", 2, {20.3, 15.4, 5.0}, "G03 X20.3 Y15.4 I.8 J0."},
+      {"spiral", 1, {20.3, 15.2, 5.0}, "G02 X20.3 Y16.4 I0. J.5"},
+      {"ball spiral", 2, {20.3, 15.2, 5.0}, "G02 X20.3 Y16.4 I0. J.5"},
+      {"full turn of radius 2 from a node", 6, {20.0, 15.0, 5.0}, "G02 X20. Y15. I0. J2."},
+  };
+  for (const auto& h : helices) {
+    for (const char* fall : {"2000000.", "2000000000."}) {
+      for (const auto& r : kRuns) {
+        if (r.command == kCmdRealMachining) continue;
+        SCOPED_TRACE(std::string(h.what) + " falling " + fall + ", " + r.name);
+        const Case c{h.what, h.pocket, kNoEdge, 0.5, h.start, 0.0f, "", Case::kSettled};
+        program(std::string("%\n") + h.move + " Z-" + fall + " F100\nM30\n%\n");
+        const Outcome o = run_case(c, r.command, 1, r.slices);
+        EXPECT_EQ(o.end_reason, 0);
+        EXPECT_GE(o.sub_steps, 4000000);
+        EXPECT_LT(o.positions, 1 << 19);
+        // The skip run shows the tool at every sub-step of a stretch shorter than 2^14.
+        if (r.command != kCmdSkipMachining) {
+          EXPECT_LT(o.sub_steps - o.passed, 100000) << o.sub_steps << " counted, " << o.passed
+                                                    << " passed over";
+        }
+      }
     }
   }
 }
