@@ -962,11 +962,12 @@ TEST_F(QtBackend, JapaneseFileDialogAndDialogFramedBoxes) {
 // A box and each common dialog, opened for the window, for a control of a dialog of it or
 // for no window at all, is a child of a window of ours and so transient for it: a window
 // manager iconifies it only together with the window it keeps from input. Its frame, as a
-// template dialog's, is a dialog's with the close button and neither a minimise nor a
-// maximise button.
+// template dialog's, has the close button and neither a minimise nor a maximise button; a
+// box and a file dialog are dialogs, a template dialog and the colour and print dialogs (of
+// fixed layout) utility windows, which no window manager offers to show full screen.
 TEST_F(QtBackend, BoxesAndDialogsAreTransientDialogsOfTheirOwner) {
-  const auto expect_dialog_frame = [](Qt::WindowFlags flags) {
-    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+  const auto expect_dialog_frame = [](Qt::WindowFlags flags, Qt::WindowType type) {
+    EXPECT_EQ(flags & Qt::WindowType_Mask, type);
     EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
@@ -977,7 +978,7 @@ TEST_F(QtBackend, BoxesAndDialogsAreTransientDialogsOfTheirOwner) {
   QWidget* dialog_top = native_of(dialog)->top.data();
   {
     SCOPED_TRACE("the template dialog");
-    expect_dialog_frame(dialog_top->windowFlags());
+    expect_dialog_frame(dialog_top->windowFlags(), Qt::Tool);
   }
   void* owner_now = nullptr;
   const std::vector<std::function<void()>> openers{
@@ -994,6 +995,7 @@ TEST_F(QtBackend, BoxesAndDialogsAreTransientDialogsOfTheirOwner) {
         PrintSettings s;
         print_dialog(owner_now, s);
       }};
+  const Qt::WindowType types[] = {Qt::Dialog, Qt::Dialog, Qt::Tool, Qt::Tool};
   struct Owner {
     const char* name;
     void* owner;
@@ -1025,7 +1027,7 @@ TEST_F(QtBackend, BoxesAndDialogsAreTransientDialogsOfTheirOwner) {
       EXPECT_EQ(parent, o.parent);
       ASSERT_NE(o.parent, nullptr);
       EXPECT_EQ(transient, o.parent->windowHandle());
-      expect_dialog_frame(flags);
+      expect_dialog_frame(flags, types[k]);
     }
   }
   destroy_window(dialog);

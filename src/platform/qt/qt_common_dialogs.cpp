@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QLayout>
 #include <QListView>
 #include <QPointer>
 #include <QSplitter>
@@ -126,7 +127,7 @@ int qt_file_dialog(void* owner, FileDialogRequest& request) {
   if (!request.initial_name.empty())
     dialog.selectFile(QString::fromStdString(request.initial_name));
   fit_file_columns(dialog);
-  const int result = run_common_dialog(owner, &dialog);
+  const int result = run_common_dialog(owner, &dialog, DialogSizing::kResizable);
   if (result < 0) return 0;
   int chosen = 0;
   if (result == 1 && !dialog.selectedFiles().isEmpty()) {
@@ -146,7 +147,7 @@ int qt_choose_color(void* owner, uint32_t& colorref, uint32_t custom_colors[16])
   QPointer<QColorDialog> guard = new QColorDialog(to_qcolor(colorref), dialog_parent_of(owner));
   QColorDialog& dialog = *guard;
   dialog.setOption(QColorDialog::DontUseNativeDialog, true);
-  const int result = run_common_dialog(owner, &dialog);
+  const int result = run_common_dialog(owner, &dialog, DialogSizing::kFixed);
   for (int i = 0; i < 16 && custom_colors; ++i) {
     const QColor c = QColorDialog::customColor(i);
     custom_colors[i] = uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
@@ -180,15 +181,23 @@ int qt_set_clipboard_image(const Surface& image) {
 
 std::string qt_get_clipboard_text() { return QGuiApplication::clipboard()->text().toStdString(); }
 
-int run_common_dialog(void* owner, QDialog* dialog) {
+int run_common_dialog(void* owner, QDialog* dialog, DialogSizing sizing) {
   QPointer<QDialog> guard = dialog;
-  dialog->setWindowFlags(dialog_frame_flags(true));
+  dialog->setWindowFlags(sizing == DialogSizing::kFixed ? fixed_dialog_frame_flags()
+                                                        : dialog_frame_flags(true));
+  if (sizing == DialogSizing::kFixed) {
+    dialog->setSizeGripEnabled(false);
+    if (QLayout* layout = dialog->layout()) layout->setSizeConstraint(QLayout::SetFixedSize);
+    else dialog->setFixedSize(dialog->sizeHint());
+  }
   keep_with_owner(dialog);
   dialog->setProperty("quarve.box", true);
   dialog->setWindowModality(Qt::ApplicationModal);
   bool done = false;
   QObject::connect(dialog, &QDialog::finished, dialog, [&done] { done = true; });
   dialog->show();
+  // A window manager need not give the keys to a new utility window (openbox does not).
+  dialog->activateWindow();
   run_modal_loop(owner, [&] { return done || !guard || !guard->isVisible(); });
   if (!guard) return -1;
   return guard->result() == QDialog::Accepted ? 1 : 0;

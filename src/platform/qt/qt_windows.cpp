@@ -36,8 +36,11 @@ void apply_geometry(void* window) {
     top->move(frame.left, frame.top);
     if (!is_iconic(window)) top->resize(client.width(), client.height() + bar);
   } else if (auto* d = dynamic_cast<DialogWindow*>(n->top.data())) {
+    // A template places its controls at fixed points: the dialog keeps the size the layer
+    // gives it (equal minimum and maximum size), so that no window manager offers to
+    // maximise or resize it.
     d->move(frame.left, frame.top);
-    d->resize(client.width(), client.height());
+    d->setFixedSize(client.width(), client.height());
   } else if (n->view) {
     n->view->setGeometry(frame.left, frame.top, client.width(), client.height());
   }
@@ -67,6 +70,8 @@ void apply_show(void* window) {
     if (n->top && n->top->isMinimized()) n->top->showNormal();
     else w->show();
     if (n->top) raise_owned_windows(window);
+    // A window manager need not give the keys to a new utility window (openbox does not).
+    if (n->top && is_modal_dialog(window)) n->top->activateWindow();
     if (n->view && n->view->focusPolicy() != Qt::NoFocus && !is_tool_window(window))
       n->view->setFocus();
   }
@@ -107,7 +112,7 @@ void on_window_created(void* window) {
         d->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
         d->setAttribute(Qt::WA_ShowWithoutActivating, true);
       } else if (!tool) {
-        d->setWindowFlags(dialog_frame_flags(true));
+        d->setWindowFlags(fixed_dialog_frame_flags());
         if (is_modal_dialog(window)) keep_with_owner(d);
       }
       d->setWindowTitle(QString::fromStdString(get_window_title(window)));
@@ -234,6 +239,10 @@ Qt::WindowFlags dialog_frame_flags(bool close_button) {
   Qt::WindowFlags frame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   if (close_button) frame |= Qt::WindowCloseButtonHint;
   return frame;
+}
+
+Qt::WindowFlags fixed_dialog_frame_flags() {
+  return (dialog_frame_flags(true) & ~Qt::WindowType_Mask) | Qt::Tool;
 }
 
 namespace {
