@@ -34,10 +34,14 @@ void dispatch_one_pending_message() {
     case WM_DROPFILES: DeferredMessages.kept.push_back(m); return;
     case WM_TIMER: return;
     case WM_COMMAND:
+      // Exit is a request to close, as the window's close is: it ends a run first, and is
+      // otherwise kept for the loop, never carried out under the work that pumps nor dropped.
+      if (LOWORD(m.wparam) == kCmdExit) {
+        if (!close_after_run(m.window)) DeferredMessages.kept.push_back(m);
+        return;
+      }
       if (DeferredMessages.keep_commands > 0) {
-        // Exit ends the simulator plug-in's run first, as the window's close does.
-        if (!(LOWORD(m.wparam) == kCmdExit && close_after_run(m.window)))
-          DeferredMessages.kept.push_back(m);
+        DeferredMessages.kept.push_back(m);
         return;
       }
       break;

@@ -6,9 +6,10 @@
 // last turn (a negative difference counts as passed); otherwise takes one waiting message.
 // Returns 1 when it took its turn, else 0.
 int pump_messages();
-// Removes one waiting message: WM_CLOSE and WM_DROPFILES (and WM_COMMAND while
-// DeferredMessages.keep_commands is set) are kept for the main loop (they
-// would destroy the window or replace the grid under the work that pumps); WM_QUIT is
+// Removes one waiting message: WM_CLOSE, Exit's WM_COMMAND and WM_DROPFILES (and every
+// WM_COMMAND while DeferredMessages.keep_commands is set) are kept for the main loop (they
+// would destroy the window or replace the grid under the work that pumps; a close or Exit
+// during a run ends the run first, close_after_run); WM_QUIT is
 // posted again; anything else is dispatched only when it is not WM_TIMER, the system build
 // is 19041 or more and "IME VERSION" is not "OLD", else dropped.
 void dispatch_one_pending_message();

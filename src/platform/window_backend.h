@@ -38,7 +38,8 @@ struct WindowBackend {
   // The layer looks at its queue (and at an open box's answer) after every return.
   int (*wait_events)(int timeout_ms) = nullptr;
   // Processes pending toolkit events into the key table and the queue; dispatches none of
-  // ours (get_async_key_state calls it at most every 10 ms).
+  // ours (the key reads and the look for a message before a paint, timer or quit the layer
+  // makes itself call it, at most every 10 ms).
   void (*poll_events)() = nullptr;
   // Message box: opens one and returns a box id (>0), or 0 when it cannot be shown. The
   // layer runs its modal loop until box_answer gives the button (0 while open); box_close

@@ -128,6 +128,11 @@ constexpr unsigned kTabChosen = 0x03F0, kUpDownPressed = 0x03F1;
 void notify_tab_choice(Win* d, int id, int index);
 void notify_updown(Win* d, int id, int delta);
 
+// The toolkit's pending events taken into the key table and the queue, at most every 10 ms
+// (window_keys.cpp): the key polls of long work and the loop's look before a message the layer
+// makes itself (window_queue.cpp).
+void poll_backend_events();
+
 // Whether a queued input message asks its window to close: WM_CLOSE, or WM_COMMAND with the
 // close command of set_close_command (window_menus.cpp). Queued and taken, each such message
 // counts in its window's close_requests.

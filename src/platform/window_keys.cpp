@@ -21,7 +21,8 @@ struct KeysState {
 };
 KeysState g_keys;
 
-// The toolkit's pending events into the layer, at most every 10 ms.
+}  // namespace
+
 void poll_backend_events() {
   if (!g_backend->poll_events) return;
   const int64_t now = clock_ms();
@@ -31,8 +32,6 @@ void poll_backend_events() {
     g_backend->poll_events();
   }
 }
-
-}  // namespace
 
 int16_t get_async_key_state(int vk) {
   if (vk < 0 || vk > 255) return 0;

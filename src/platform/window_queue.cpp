@@ -33,8 +33,8 @@ Timer* due_timer(Win* filter, int64_t now) {
   return best;
 }
 
-// Takes the next message in priority order; 1 when one was there.
-int take_message(WindowMessage& out, Win* filter, bool remove) {
+// Takes the first queued message (of filter, when given); 1 when one was there.
+int take_queued(WindowMessage& out, Win* filter, bool remove) {
   auto& q = WindowLayer.queue;
   for (auto it = q.begin(); it != q.end(); ++it) {
     if (filter && !owned_by(as_win(it->window), filter)) continue;
@@ -47,6 +47,17 @@ int take_message(WindowMessage& out, Win* filter, bool remove) {
     g_queue.last_message_time = out.time;
     return 1;
   }
+  return 0;
+}
+
+// Takes the next message in priority order; 1 when one was there.
+int take_message(WindowMessage& out, Win* filter, bool remove) {
+  if (take_queued(out, filter, remove)) return 1;
+  // The user's input comes before what the layer makes itself (the quit, a paint, a timer):
+  // the toolkit's waiting events are read first, else a timer always due again (a spin whose
+  // paints take longer than its period) would keep the input, a close among it, out for good.
+  poll_backend_events();
+  if (take_queued(out, filter, remove)) return 1;
   const int64_t now = clock_ms();
   if (WindowLayer.quit_posted) {
     out = WindowMessage{};

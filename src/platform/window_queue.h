@@ -14,8 +14,10 @@ intptr_t send_message(void* window, unsigned message, uintptr_t wparam, intptr_t
 void post_quit_message(int exit_code);
 // Takes the next message for any window (window null) or for the window and its children:
 // posted and input messages in the order they came, then WM_QUIT, then WM_PAINT of an
-// invalid window, then WM_TIMER of a due timer (one however late). Waits while there is
-// none. Returns 0 for WM_QUIT (its code in out.wparam), else 1.
+// invalid window, then WM_TIMER of a due timer (one however late); before the last three the
+// toolkit's waiting input is read into the queue (at most every 10 ms), so that a paint or a
+// timer always due never keeps it out. Waits while there is none. Returns 0 for WM_QUIT (its
+// code in out.wparam), else 1.
 int get_message(WindowMessage& out, void* window = nullptr);
 // The same order without waiting; 1 when a message was there. PM_NOREMOVE leaves a posted
 // message queued (a synthesised WM_PAINT or WM_TIMER is the same either way).

@@ -68,7 +68,11 @@ int alarm_end_reason() {
   return END_RAPID_FEED;
 }
 
+// The run's end message, in its box or in the log. Once Exit or the window's close stopped
+// the run, the window is going away: no box holds the program up until someone answers it
+// (a logging run still writes its line).
 void show_end_message() {
+  if (RunControl.exit_requested && !RunState.logging_run) return;
   show_run_end_message(AppWindows.main_window, RunState.logging_run, NcSelection.path.c_str(),
                        RunState.end_reason);
 }

@@ -60,6 +60,10 @@ struct MainWindowTest : ::testing::Test {
     DefineSettings.ime_version_new = 1;
     AppPaths.start_folder = "/nowhere/";  // the reload does nothing but record itself
     set_command_panel_layout();
+    make_main();
+    SideEffects.events.clear();
+  }
+  void make_main() {
     WindowSpec window_desc;
     window_desc.class_name = "QUARVE";
     window_desc.proc = main_window_proc;
@@ -69,7 +73,6 @@ struct MainWindowTest : ::testing::Test {
     ASSERT_NE(main, nullptr);
     show_window(main, SW_SHOWNORMAL);
     drain();
-    SideEffects.events.clear();
   }
   void TearDown() override {
     side_effects_reset();
@@ -438,6 +441,31 @@ TEST_F(PumpTest, CloseAndDropsWaitForTheLoop) {
   EXPECT_EQ(m.message, WM_DROPFILES);
   dispatch_message(m);
   EXPECT_EQ(drag_query_file_count(m.wparam), 0);  // finished by the window
+}
+
+// Exit chosen while long work pumps is a request to close, as the frame's close is: the
+// pump neither carries it out under the work (which still draws on the window) nor drops it
+// with the messages it only keeps moving (an old IME); the loop closes the window once the
+// work has returned.
+TEST_F(PumpTest, ExitWaitsForTheLoopAsTheCloseDoes) {
+  for (const int ime_new : {1, 0}) {
+    SCOPED_TRACE(ime_new ? "new IME" : "old IME");
+    DefineSettings.ime_version_new = ime_new;
+    DeferredMessages = DeferredMessagesRecord{};
+    if (!is_window(main)) make_main();
+    PumpState.last_tick = clock_ms();
+    WindowMessage exit;
+    exit.window = main;
+    exit.message = WM_COMMAND;
+    exit.wparam = MAKEWPARAM(kCmdExit, 0);
+    post_input_message(exit);  // as the menu's choice
+    clock_advance_virtual(3001);
+    EXPECT_EQ(pump_messages(), 1);
+    ASSERT_EQ(is_window(main), 1);  // not destroyed under the work that pumps
+    EXPECT_EQ(repost_deferred_messages(), 1);
+    drain();
+    EXPECT_EQ(is_window(main), 0);  // the loop carried it out
+  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "app/menu_state.h"
 #include "app/shell_services.h"
 #include "app/window_geometry.h"
+#include "app/window_utilities.h"
 #include "config/definition_files.h"
 #include "engine/cut_workers.h"
 #include "engine/work_grid.h"
@@ -29,6 +30,7 @@
 #include "platform/paths.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"
+#include "platform/window_backend.h"
 #include "records/app.h"
 #include "records/app_hand_tool.h"
 #include "run/outbound.h"
@@ -865,6 +867,41 @@ TEST_F(MenuFlowTest, AParkedRunGreysItsPositionsAndTheEndEnablesThem) {
   drain();
   EXPECT_EQ(RunState.run_mode, kRunIdle);
   for (auto [menu, p] : run_positions()) EXPECT_FALSE(greyed(menu, p, MF_BYPOSITION)) << p;
+}
+
+// Exit or the window's close asked for as a run starts (before it has read a line): the run
+// stops at its first poll and the window closes once it has returned. The run that never
+// reached its start-of-record line says so in no box: the window is going away, and a box
+// would hold the program until someone answered it.
+TEST_F(MenuFlowTest, ExitOrCloseAsARunStartsEndsTheProgramWithoutABox) {
+  for (const bool menu_exit : {true, false}) {
+    SCOPED_TRACE(menu_exit ? "Exit" : "the window's close");
+    if (!main || !is_window(main)) {
+      WindowSpec window_desc;
+      window_desc.class_name = "QUARVE";
+      window_desc.proc = main_window_proc;
+      window_desc.menu = load_menu_template(main_menu_template());
+      main = create_window(window_desc);
+      show_window(main, SW_SHOWNORMAL);
+      drain();
+    }
+    select_slot();
+    ASSERT_GT(WorkModel.state, 0);
+    SideEffects.boxes.clear();
+    WindowMessage ask;
+    ask.window = main;
+    ask.message = menu_exit ? WM_COMMAND : WM_CLOSE;
+    ask.wparam = menu_exit ? MAKEWPARAM(kCmdExit, 0) : 0;
+    post_input_message(ask);  // as the menu's choice or the frame's close
+    command(kCmdResultMachining);
+    EXPECT_EQ(RunState.run_mode, kRunIdle);
+    EXPECT_EQ(RunState.resumable, 0);
+    for (const BoxRecord& b : SideEffects.boxes) ADD_FAILURE() << "box: " << b.caption;
+    repost_deferred_messages();
+    drain();
+    EXPECT_EQ(is_window(main), 0);
+    main = nullptr;
+  }
 }
 
 TEST_F(MenuFlowTest, RunPositionsFollowThePluginItems) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
@@ -40,6 +42,7 @@
 #include "platform/qt/qt_message_box.h"
 #include "platform/qt_backend.h"
 #include "platform/qt/qt_widgets.h"
+#include "platform/clock.h"
 #include "platform/side_effects.h"
 #include "platform/window.h"
 #include "platform/window_backend.h"
@@ -144,6 +147,35 @@ class QtBackend : public testing::Test {
   TopWindow* top = nullptr;
   SurfaceView* view = nullptr;
 };
+
+// A timer whose work takes longer than its period (a view spin whose paints are slow on a
+// loaded machine) is due again whenever the loop looks for a message: the toolkit's input is
+// read all the same, so the window's close, a key or a menu's Exit is never kept out by it.
+void slow_tick(void*, unsigned, uintptr_t, int64_t) { clock_advance_virtual(25); }
+
+TEST_F(QtBackend, InputIsReadWhileATimerIsAlwaysDue) {
+  clock_use_virtual(true, clock_ms());
+  ASSERT_NE(set_timer(window, 7, 10, slow_tick), 0u);
+  clock_advance_virtual(10);  // due at the loop's first look
+  QCoreApplication::postEvent(top, new QCloseEvent);  // as the window manager's close
+  QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier,
+                                                  QStringLiteral("a")));
+  int timers = 0;
+  bool closed = false, key = false;
+  for (int i = 0; i < 200 && !(closed && key); ++i) {
+    WindowMessage m;
+    ASSERT_EQ(get_message(m), 1);
+    timers += m.message == WM_TIMER;
+    closed = closed || m.message == WM_CLOSE;
+    key = key || (m.message == WM_KEYDOWN && m.wparam == 'A');
+    dispatch_message(m);
+  }
+  kill_timer(window, 7);
+  clock_use_virtual(false);
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(key);
+  EXPECT_LT(timers, 10);  // read within a few ticks, not after the loop gave up
+}
 
 TEST_F(QtBackend, KeysArriveWithTheirVirtualKeyCodes) {
   struct Case {
@@ -962,11 +994,12 @@ TEST_F(QtBackend, JapaneseFileDialogAndDialogFramedBoxes) {
 // A box and each common dialog, opened for the window, for a control of a dialog of it or
 // for no window at all, is a child of a window of ours and so transient for it: a window
 // manager iconifies it only together with the window it keeps from input. Its frame, as a
-// template dialog's, is a dialog's with the close button and neither a minimise nor a
-// maximise button.
+// template dialog's, has the close button and neither a minimise nor a maximise button; a
+// box and a file dialog are dialogs, a template dialog and the colour and print dialogs (of
+// fixed layout) utility windows, which no window manager offers to show full screen.
 TEST_F(QtBackend, BoxesAndDialogsAreTransientDialogsOfTheirOwner) {
-  const auto expect_dialog_frame = [](Qt::WindowFlags flags) {
-    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+  const auto expect_dialog_frame = [](Qt::WindowFlags flags, Qt::WindowType type) {
+    EXPECT_EQ(flags & Qt::WindowType_Mask, type);
     EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
@@ -977,7 +1010,7 @@ TEST_F(QtBackend, BoxesAndDialogsAreTransientDialogsOfTheirOwner) {
   QWidget* dialog_top = native_of(dialog)->top.data();
   {
     SCOPED_TRACE("the template dialog");
-    expect_dialog_frame(dialog_top->windowFlags());
+    expect_dialog_frame(dialog_top->windowFlags(), Qt::Tool);
   }
   void* owner_now = nullptr;
   const std::vector<std::function<void()>> openers{
@@ -994,6 +1027,7 @@ TEST_F(QtBackend, BoxesAndDialogsAreTransientDialogsOfTheirOwner) {
         PrintSettings s;
         print_dialog(owner_now, s);
       }};
+  const Qt::WindowType types[] = {Qt::Dialog, Qt::Dialog, Qt::Tool, Qt::Tool};
   struct Owner {
     const char* name;
     void* owner;
@@ -1025,7 +1059,7 @@ TEST_F(QtBackend, BoxesAndDialogsAreTransientDialogsOfTheirOwner) {
       EXPECT_EQ(parent, o.parent);
       ASSERT_NE(o.parent, nullptr);
       EXPECT_EQ(transient, o.parent->windowHandle());
-      expect_dialog_frame(flags);
+      expect_dialog_frame(flags, types[k]);
     }
   }
   destroy_window(dialog);

@@ -43,62 +43,9 @@
 #include <QRadioButton>
 #include <QStyle>
 #include "platform/qt/qt_widgets.h"
+#include "qt/qt_every_dialog.h"
 
 namespace {
-
-struct DialogCase {
-  int id;
-  DialogProc proc;
-  const char* name;
-};
-
-const std::vector<DialogCase>& every_dialog() {
-  static const std::vector<DialogCase> all = {
-      {kDialogAutoResize, auto_resize_dialog_proc, "auto resize"},
-      {kDialogExpandRate, expand_rate_dialog_proc, "expand rate"},
-      {kDialogHandToolParams, hand_tool_params_dialog_proc, "hand tools"},
-      {kDialogInitialCondition, initial_condition_dialog_proc, "initial condition"},
-      {kDialogPitch, pitch_dialog_proc, "pitch"},
-      {kDialogOptimizeNc, optimize_nc_dialog_proc, "optimised NC"},
-      {kDialogControlPoint, control_point_dialog_proc, "control point"},
-      {kDialogBasisPoint, basis_point_dialog_proc, "basis point"},
-      {kDialogOffsetCodes, offset_codes_dialog_proc, "offset codes"},
-      {kDialogWorkCoordinates, work_coordinates_dialog_proc, "work coordinates"},
-      {kDialogVersion, version_dialog_proc, "version"},
-      {kDialogColors, color_dialog_proc, "colours"},
-      {kDialogDiscoloration, discoloration_dialog_proc, "discoloration"},
-      {kDialogCommandMenu, command_menu_dialog_proc, "command menu"},
-      {kDialogToolDisplay, tool_display_dialog_proc, "tool display"},
-      {kDialogProgress, progress_dialog_proc, "progress"},
-      {kDialogRotateMirror, rotate_mirror_dialog_proc, "rotate mirror"},
-      {kDialogMoveWork, move_work_dialog_proc, "move"},
-      {kDialogXyzCut, xyz_cut_dialog_proc, "XYZ cut"},
-      {kDialogClearPen, clear_pen_dialog_proc, "clear pen"},
-      {kDialogOffset, offset_dialog_proc, "offset"},
-      {kDialogReverse, reverse_dialog_proc, "reverse"},
-      {kDialogDefineTwoPoints, define_work_2points_dialog_proc, "two points"},
-      {kDialogDefineFromOrigin, define_work_origin_dialog_proc, "from origin"},
-      {kDialogRotary, rotary_dialog_proc, "axis swing"},
-      {kDialogBlockSkip, block_skip_dialog_proc, "block skip"},
-      {kDialogRemovedVolume, volume_dialog_proc, "removed volume"},
-      {kDialogEmphasis, emphasis_dialog_proc, "emphasis"},
-      {kDialogDifferencePaint, difference_paint_dialog_proc, "difference paint"},
-      {kDialogMerge, merge_dialog_proc, "merge"},
-      {kDialogThinning, thinning_dialog_proc, "thinning"},
-  };
-  return all;
-}
-
-void register_every_template() {
-  register_settings_dialog_templates();
-  register_work_dialog_templates();
-  for (const DialogTemplate& t : basic_model_dialog_templates()) register_dialog_template(t);
-  register_color_dialog_templates();
-  register_version_dialog_template();
-  register_dialog_template(command_menu_template());
-  register_dialog_template(tool_display_template());
-  register_dialog_template(progress_dialog_template());
-}
 
 // The text as shown: "&x" marks a mnemonic, "&&" is an ampersand.
 QString shown_text(const QString& in) {

@@ -1,3 +1,5 @@
+// The message box of the Qt backend (qt_message_box.h), and the boxes of the window layer
+// (window_message_boxes.h) opened, answered and closed as such boxes.
 #include "platform/qt/qt_message_box.h"
 
 #include <QAbstractButton>
@@ -7,13 +9,16 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <map>
 #include <vector>
 
+#include "platform/qt/qt_internal.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/window.h"
 
@@ -171,3 +176,61 @@ void MessageBoxWindow::fit_to_caption(const QString& caption) {
                               l->totalSizeHint().height());
   setFixedSize(width, height);
 }
+
+// ---------------------------------------------------------------------------------------
+// The boxes of the window layer
+
+namespace {
+
+// A box is a child of its owner's widget: it goes with it should the owner go first.
+struct Box {
+  QPointer<MessageBoxWindow> box;
+  unsigned type = 0;
+  int answer = 0;
+};
+std::map<int, Box> g_boxes;
+int g_next_box = 1;
+
+}  // namespace
+
+int qt_box_open(void* owner, const std::string& text, const std::string& caption,
+                unsigned type) {
+  auto* box = new MessageBoxWindow(dialog_parent_of(owner), QString::fromStdString(caption),
+                                   QString::fromStdString(text), type);
+  box->setProperty("quarve.box", true);
+  keep_with_owner(box);
+  // The owner's input is kept away by our loop; Qt keeps the box in front of it.
+  box->setWindowModality(Qt::ApplicationModal);
+  if (type & (MB_TOPMOST | MB_SYSTEMMODAL))
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  const int id = g_next_box++;
+  QObject::connect(box, &QDialog::finished, box, [id] {
+    auto it = g_boxes.find(id);
+    if (it == g_boxes.end() || !it->second.box) return;
+    int a = it->second.box->answer();
+    if (a == 0) a = message_box_default_answer(it->second.type);
+    it->second.answer = a;
+  });
+  g_boxes[id] = Box{box, type, 0};
+  box->show();
+  box->raise();
+  box->activateWindow();
+  return id;
+}
+
+int qt_box_answer(int id) {
+  auto it = g_boxes.find(id);
+  if (it == g_boxes.end()) return IDCANCEL;
+  if (it->second.answer == 0 && (!it->second.box || !it->second.box->isVisible()))
+    it->second.answer = message_box_default_answer(it->second.type);
+  return it->second.answer;
+}
+
+void qt_box_close(int id) {
+  auto it = g_boxes.find(id);
+  if (it == g_boxes.end()) return;
+  delete it->second.box.data();
+  g_boxes.erase(it);
+}
+
+void forget_boxes() { g_boxes.clear(); }

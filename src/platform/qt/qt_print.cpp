@@ -64,7 +64,7 @@ int qt_dialog(void* owner, PrintSettings& s) {
   QPointer<QPrintDialog> guard = new QPrintDialog(&printer, dialog_parent_of(owner));
   guard->setOption(QAbstractPrintDialog::PrintPageRange, false);
   guard->setOption(QAbstractPrintDialog::PrintSelection, false);
-  const int result = run_common_dialog(owner, guard.data());
+  const int result = run_common_dialog(owner, guard.data(), DialogSizing::kFixed);
   if (result < 0) return 0;
   delete guard.data();
   if (result != 1) return 0;

@@ -106,10 +106,16 @@ void report_window_geometry(void* window, QWidget* top, QWidget* client);
 // Reports activation changes of a top-level to the layer (keys held are let go on leaving).
 void report_activation(void* window, bool active, bool& was_active);
 
+// How a common dialog may be sized: one of fixed layout keeps the size its layout asks
+// (equal minimum and maximum size, following the layout when a part of it is shown or
+// hidden) and has the frame of fixed_dialog_frame_flags, so that no window manager offers
+// to maximise, resize or show it full screen; a resizable one (the file dialogs, whose lists
+// take what room they get) is a plain dialog left to the window manager.
+enum class DialogSizing { kFixed, kResizable };
 // Shows a common dialog (a child of the owner's widget, application modal, with a dialog's
 // frame) and runs the window layer's modal loop until it is finished: 1 accepted, 0
 // rejected, -1 gone with its owner (nothing of it may be read then).
-int run_common_dialog(void* owner, QDialog* dialog);
+int run_common_dialog(void* owner, QDialog* dialog, DialogSizing sizing);
 // The widget a box or common dialog owned by this window is a child of, and so transient
 // for: the window's own, else that of its nearest owner that has one (a control's dialog),
 // else the active window's. Null only while no window of ours exists: a box is never left
@@ -118,6 +124,12 @@ QWidget* dialog_parent_of(void* window);
 // A dialog's frame: a title and, with close_button, the close button; no minimise or
 // maximise button, nor any other.
 Qt::WindowFlags dialog_frame_flags(bool close_button);
+// The frame of a dialog of fixed layout (a template dialog, the colour and the print dialog):
+// a dialog's frame with the close button, the window told to the window manager as a utility
+// window of its owner. Some window managers (openbox) offer to show any dialog full screen
+// whatever its size; none offers that, nor to maximise or resize, for a utility window of
+// fixed size. Boxes keep the plain dialog's frame.
+Qt::WindowFlags fixed_dialog_frame_flags();
 // A box or dialog that the window manager iconifies while the window it is a child of is
 // not iconified is shown again: it never hides away from the window it keeps from input.
 void keep_with_owner(QWidget* dialog);
