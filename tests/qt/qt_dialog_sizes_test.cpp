@@ -37,32 +37,7 @@ std::string size_text(const QSize& s) {
   return std::to_string(s.width()) + "x" + std::to_string(s.height());
 }
 
-struct QtDialogSizes : ::testing::Test {
-  TempDir dir;
-  std::unique_ptr<ScopedCwd> cwd;
-  void* owner = nullptr;
-  void SetUp() override {
-    reset_all_records();
-    side_effects_reset();
-    SideEffects.boxes_to_stderr = false;
-    cwd = std::make_unique<ScopedCwd>(dir.path);
-    register_every_template();
-    register_program_pictures();
-    describe_windows_version();
-    install_dialog_language_hook();
-    WindowSpec window_desc;
-    window_desc.class_name = "QUARVE";
-    window_desc.title = "owner";
-    owner = create_window(window_desc);
-    show_window(owner, SW_SHOW);
-  }
-  void TearDown() override {
-    destroy_window(owner);
-    cwd.reset();
-    side_effects_reset();
-    reset_all_records();
-  }
-};
+struct QtDialogSizes : EveryDialogTest {};
 
 TEST_F(QtDialogSizes, EveryTemplateDialogKeepsTheSizeItIsGiven) {
   for (const DialogCase& c : every_dialog()) {

@@ -2,20 +2,28 @@
 // the registration of their templates: the Qt tests that open them all (the labels' fit, the
 // fixed sizes) read the same list.
 #pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <vector>
 
 #include "app/basic_model_dialogs.h"
 #include "app/color_dialogs.h"
 #include "app/command_menu.h"
+#include "app/dialog_language.h"
 #include "app/environment_report.h"
 #include "app/settings_dialogs.h"
+#include "app/start_up_services.h"
 #include "app/tool_dialog.h"
 #include "app/work_dialogs.h"
+#include "platform/side_effects.h"
 #include "platform/window.h"
 #include "records/dialog_ids.h"
+#include "records/reset.h"
 #include "resources/resources.h"
 #include "run/outbound.h"
 #include "run/run_commands.h"
+#include "support/temp_dir.h"
 #include "view/progress_window.h"
 
 struct DialogCase {
@@ -71,3 +79,33 @@ inline void register_every_template() {
   register_dialog_template(tool_display_template());
   register_dialog_template(progress_dialog_template());
 }
+
+// A test that opens the dialogs over a shown owner window, in a folder of its own, with the
+// templates, the pictures they show, the system the version names and the dialogs' shared
+// texts set up as at start-up.
+struct EveryDialogTest : ::testing::Test {
+  TempDir dir;
+  std::unique_ptr<ScopedCwd> cwd;
+  void* owner = nullptr;
+  void SetUp() override {
+    reset_all_records();
+    side_effects_reset();
+    SideEffects.boxes_to_stderr = false;
+    cwd = std::make_unique<ScopedCwd>(dir.path);
+    register_every_template();
+    register_program_pictures();
+    describe_windows_version();
+    install_dialog_language_hook();
+    WindowSpec window_desc;
+    window_desc.class_name = "QUARVE";
+    window_desc.title = "owner";
+    owner = create_window(window_desc);
+    show_window(owner, SW_SHOW);
+  }
+  void TearDown() override {
+    destroy_window(owner);
+    cwd.reset();
+    side_effects_reset();
+    reset_all_records();
+  }
+};

@@ -138,34 +138,15 @@ std::vector<std::string> misfits(DialogWindow* d, bool english) {
   return out;
 }
 
-struct QtLabelFit : ::testing::Test {
-  TempDir dir;
-  std::unique_ptr<ScopedCwd> cwd;
-  void* owner = nullptr;
+struct QtLabelFit : EveryDialogTest {
   void* menu = nullptr;
   void SetUp() override {
-    reset_all_records();
-    side_effects_reset();
-    SideEffects.boxes_to_stderr = false;
-    cwd = std::make_unique<ScopedCwd>(dir.path);
-    register_every_template();
-    // As at start-up: the pictures the templates show and the system the version names.
-    register_program_pictures();
-    describe_windows_version();
-    install_dialog_language_hook();
-    WindowSpec window_desc;
-    window_desc.class_name = "QUARVE";
-    window_desc.title = "owner";
-    owner = create_window(window_desc);
-    show_window(owner, SW_SHOW);
+    EveryDialogTest::SetUp();
     menu = load_menu_template(main_menu_template());
   }
   void TearDown() override {
     destroy_menu(menu);
-    destroy_window(owner);
-    cwd.reset();
-    side_effects_reset();
-    reset_all_records();
+    EveryDialogTest::TearDown();
   }
   // Opens each dialog through its procedure and collects what does not fit.
   void expect_every_dialog_fits(bool english) {
