@@ -65,11 +65,12 @@ int load_ctl_file() {
 int report_unread_definition_files() {
   const CommandLineRequestRecord& r = CommandLineRequest;
   if (!(AppState.batch_mode || r.exit_after_run) || !r.nc_given) return 0;
-  const DefinitionFilesRecord& d = DefinitionFiles;
+  DefinitionFilesRecord& d = DefinitionFiles;
   const bool en = AppState.english_ui != 0;
   struct Unread {
     const std::string& path;
     bool unread;
+    int* state;  // the file's load state, set to "missing and reported" once logged
     const char* english;
     const char* japanese;
     int error;  // the cause after the message when the file was refused for its kind
@@ -78,14 +79,14 @@ int report_unread_definition_files() {
   for (size_t p = 1; p < ToolTable.tools.size(); ++p)
     any_tool = any_tool || ToolTable.tools[p].defined == 1;
   const Unread files[] = {
-      {d.ttl_path, d.ttl_state == -1, "The TTL-file is not found.", "工具設定ファイルが見つかりません。",
-       d.ttl_error},
-      {d.ttl_path, d.ttl_state == 1 && !any_tool, "The TTL-file defines no tool.",
+      {d.ttl_path, d.ttl_state == -1, &d.ttl_state, "The TTL-file is not found.",
+       "工具設定ファイルが見つかりません。", d.ttl_error},
+      {d.ttl_path, d.ttl_state == 1 && !any_tool, nullptr, "The TTL-file defines no tool.",
        "工具設定ファイルに工具が定義されていません。", 0},
-      {d.ctl_path, d.ctl_state == -1, "The CTL-file is not found.",
+      {d.ctl_path, d.ctl_state == -1, &d.ctl_state, "The CTL-file is not found.",
        "コントローラー定義ファイルが見つかりません。", d.ctl_error},
-      {d.mtl_path, d.mtl_state == -1, "The MTL-file is not found.", "機械定義ファイルが見つかりません。",
-       d.mtl_error},
+      {d.mtl_path, d.mtl_state == -1, &d.mtl_state, "The MTL-file is not found.",
+       "機械定義ファイルが見つかりません。", d.mtl_error},
   };
   int reported = 0;
   for (const Unread& f : files) {
@@ -95,6 +96,8 @@ int report_unread_definition_files() {
                     input_cause_suffix(f.error) + "\n")
                        .c_str());
     close_log_file();
+    // Missing and reported: the log's line says it, so no box says it once more.
+    if (f.state) *f.state = 0;
     ++reported;
   }
   if (reported && AppState.exit_code == 0) AppState.exit_code = 1;

@@ -1020,6 +1020,15 @@ TEST(BatchEndToEnd, MissingDefinitionsAreRequestsNotCarriedOut) {
           EXPECT_NE(r.err.find("quarve: " + lines[i] + "\n"), std::string::npos) << r.err;
         }
       }
+      // And only there: no box line says a logged missing file once more.
+      size_t missing_said = 0;
+      for (size_t at = r.err.find("見つかりません"); at != std::string::npos;
+           at = r.err.find("見つかりません", at + 1))
+        ++missing_said;
+      size_t missing_logged = 0;
+      for (const std::string& line : lines)
+        missing_logged += line.find("見つかりません") != std::string::npos;
+      EXPECT_EQ(missing_said, missing_logged) << r.err;
     }
     EXPECT_FALSE(saved[0].empty());
     EXPECT_TRUE(saved[0] == saved[1]) << "the run was not the interactive one";
