@@ -142,6 +142,10 @@ void fail_save(const std::string& text, const std::string& caption, const std::s
                const std::string& cause) {
   WorkSave.failure = text.substr(0, text.find('\n')) + " (" + caption + ")" +
                      (cause.empty() ? "" : ": " + cause);
+  // The command line's save of unattended work is logged by the replay in place of the box,
+  // as a refused load is.
+  const CommandLineRequestRecord& r = CommandLineRequest;
+  if (r.output_type > 0 && (AppState.batch_mode || r.exit_after_run)) return;
   box(cause.empty() ? text : text + "\n" + path + ": " + cause, caption);
 }
 

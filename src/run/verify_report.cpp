@@ -381,10 +381,13 @@ void show_write_protect(const std::string& path) {
   // Both before the log is opened: its open is a file operation of its own.
   const std::string cause = file_cause_suffix(), box_text = write_protect_text();
   NcRequestOutcome.report_failed = 1;
-  if (CommandLineRequest.report_mode > 0) {
+  const CommandLineRequestRecord& r = CommandLineRequest;
+  if (r.report_mode > 0) {
     open_log_file();
     write_log_line((NcSelection.path + " - " + text + " (" + path + ")" + cause + "\n").c_str());
     close_log_file();
+    // Unattended work has its log line in place of the box.
+    if (AppState.batch_mode || r.exit_after_run || r.report_mode >= 5) return;
   }
   message_box(box_text, path, MB_OK | MB_TOPMOST);
 }

@@ -93,6 +93,8 @@ TEST(FileSizeLimitBatch, EveryOutputIsRefusedWithItsCauseAndTheOldFileKept) {
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 1) << r.err;
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    // Said once, in that line.
+    EXPECT_EQ(r.err.find("File too large"), r.err.rfind("File too large")) << r.err;
     EXPECT_EQ(job.dir.read(c.target), "old");
     EXPECT_TRUE(job.clean());
   }

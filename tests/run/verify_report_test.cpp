@@ -351,7 +351,6 @@ TEST_F(VerifyReportTest, NeverReplacesADeviceOrAPipe) {
 TEST_F(VerifyReportTest, AReportThatCannotBeWrittenSaysWhy) {
   dir->write("verify_form.def", "L=$LINES\n");
   AppState.english_ui = 1;
-  CommandLineRequest.report_mode = 5;
   struct Case {
     const char* name;
     void (*prepare)(const TempDir&);
@@ -367,28 +366,37 @@ TEST_F(VerifyReportTest, AReportThatCannotBeWrittenSaysWhy) {
        },
        "Too many levels of symbolic links"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    side_effects_reset();
-    SideEffects.boxes_to_stderr = false;
-    std::filesystem::remove(dir->file("quarve.log"));
-    dir->write("verify.txt", "old");
-    c.prepare(*dir);
-    EXPECT_EQ(write_verify_report(nullptr, 1), 0);
-    files_inject_commit_failures(0);
-    ASSERT_EQ(SideEffects.boxes.size(), 1u);
-    EXPECT_EQ(SideEffects.boxes[0].text, std::string("Write protect\n") + c.cause);
-    EXPECT_EQ(SideEffects.boxes[0].caption, "verify.txt");
-    const std::string log = dir->read("quarve.log");
-    EXPECT_EQ(log.substr(log.find("part.nc")),
-              std::string("part.nc - Write protect (verify.txt): ") + c.cause + "\n");
-    if (!std::filesystem::is_symlink(dir->file("verify.txt"))) {
-      EXPECT_EQ(dir->read("verify.txt"), "old");
+  // A report of the command line is logged; with a user there (-V) also boxed, in
+  // unattended work (-V5) the log's line alone says it.
+  for (int report_mode : {1, 5}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", report mode " + std::to_string(report_mode));
+      CommandLineRequest.report_mode = report_mode;
+      side_effects_reset();
+      SideEffects.boxes_to_stderr = false;
+      std::filesystem::remove(dir->file("quarve.log"));
+      dir->write("verify.txt", "old");
+      c.prepare(*dir);
+      EXPECT_EQ(write_verify_report(nullptr, 1), 0);
+      files_inject_commit_failures(0);
+      if (report_mode == 5) {
+        EXPECT_TRUE(SideEffects.boxes.empty());
+      } else {
+        ASSERT_EQ(SideEffects.boxes.size(), 1u);
+        EXPECT_EQ(SideEffects.boxes[0].text, std::string("Write protect\n") + c.cause);
+        EXPECT_EQ(SideEffects.boxes[0].caption, "verify.txt");
+      }
+      const std::string log = dir->read("quarve.log");
+      EXPECT_EQ(log.substr(log.find("part.nc")),
+                std::string("part.nc - Write protect (verify.txt): ") + c.cause + "\n");
+      if (!std::filesystem::is_symlink(dir->file("verify.txt"))) {
+        EXPECT_EQ(dir->read("verify.txt"), "old");
+      }
+      for (const auto& e : std::filesystem::directory_iterator(dir->path))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+      std::filesystem::remove(dir->file("loop"));
+      std::filesystem::remove(dir->file("verify.txt"));
     }
-    for (const auto& e : std::filesystem::directory_iterator(dir->path))
-      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
-    std::filesystem::remove(dir->file("loop"));
-    std::filesystem::remove(dir->file("verify.txt"));
   }
 }
 
