@@ -247,7 +247,10 @@ TEST_F(WorkGridTest, TheCeilingIsTheMemoryTheProcessCanHave) {
     EXPECT_LE(work_grid_memory_ceiling(), room + (uint64_t(64) << 10));
     EXPECT_EQ(request(3000, 3000), 1);
     const int layers = WorkGridAllocCounts.layers;
-    EXPECT_LT(memory_ceiling_beside_work_grid(), big);
+    // The grid's bytes count once: a new request may have the room beside the grid and
+    // the grid itself, whether the grid took new address space or room the heap had freed
+    // before (which an earlier test's frees may leave, so the room beside need not shrink).
+    EXPECT_EQ(work_grid_memory_ceiling() - memory_ceiling_beside_work_grid(), big);
     EXPECT_GE(work_grid_memory_ceiling(), big);
     EXPECT_EQ(request(3000, 3000), 1);  // kept, not allocated again
     EXPECT_EQ(WorkGridAllocCounts.layers, layers);
