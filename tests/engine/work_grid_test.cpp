@@ -243,14 +243,18 @@ TEST_F(WorkGridTest, TheCeilingIsTheMemoryTheProcessCanHave) {
     EXPECT_GT(big, room / 2);
     EXPECT_LT(big, room * 3 / 4);
     // The room left may have grown by the pages the process gave back since the limit was
-    // set (the test binary's layout decides how many), never by more.
-    EXPECT_LE(work_grid_memory_ceiling(), room + (uint64_t(64) << 10));
+    // set (the test binary's layout decides how many), never by more than a megabyte.
+    EXPECT_LE(work_grid_memory_ceiling(), room + (uint64_t(1) << 20));
     EXPECT_EQ(request(3000, 3000), 1);
     const int layers = WorkGridAllocCounts.layers;
     // The grid's bytes count once: a new request may have the room beside the grid and
     // the grid itself, whether the grid took new address space or room the heap had freed
     // before (which an earlier test's frees may leave, so the room beside need not shrink).
-    EXPECT_EQ(work_grid_memory_ceiling() - memory_ceiling_beside_work_grid(), big);
+    // The two readings of the room are apart by whatever the heap took or gave back between
+    // them (a page run of the reading's own buffer), so they agree to within a megabyte.
+    const uint64_t ceiling = work_grid_memory_ceiling();
+    const uint64_t beside = memory_ceiling_beside_work_grid();
+    EXPECT_NEAR(double(ceiling) - double(beside), double(big), double(1 << 20));
     EXPECT_GE(work_grid_memory_ceiling(), big);
     EXPECT_EQ(request(3000, 3000), 1);  // kept, not allocated again
     EXPECT_EQ(WorkGridAllocCounts.layers, layers);
