@@ -680,6 +680,22 @@ int64_t last_cut_disagreeing(const SettledStretches& s, int first, int e, int n,
   return 0;
 }
 
+// A tip's height in single precision, as a flat cutting part stands over the nodes.
+float tip_height(int k, int n) { return float(tip_of(position_at(k, n))[2]); }
+
+// The first sub-step after first that reaches the height of the tip at last (the tip's
+// height only falls): found by halving.
+int first_at_last_height(int first, int last, int n) {
+  const float height = tip_height(last, n);
+  int above = first, reached = last;
+  while (reached - above > 1) {
+    const int mid = above + (reached - above) / 2;
+    if (tip_height(mid, n) == height) reached = mid;
+    else above = mid;
+  }
+  return reached;
+}
+
 // The most sub-steps back from the longest stretch tried for an end whose cut lowers the
 // nodes as the walk's cut there does (a cutting part that is not flat).
 constexpr int kMostFallTries = 64;
@@ -751,15 +767,8 @@ int pausing_stretch_end(const SettledStretches& s, int first, int good, int n, i
   if (!stretch_settles(s, first, good, n, v, tips)) return first;
   if (lowers_as_walked(s, good, n, v)) return good;
   if (s.flat) {
-    auto height = [n](int64_t k) { return float(tip_of(position_at(int(k), n))[2]); };
-    const float last = height(good);
-    int64_t above = first, reached = good;
-    while (reached - above > 1) {
-      const int64_t mid = above + (reached - above) / 2;
-      if (height(mid) == last) reached = mid;
-      else above = mid;
-    }
-    if (reached - first >= least && lowers_as_walked(s, int(reached), n, v)) return int(reached);
+    const int reached = first_at_last_height(first, good, n);
+    if (reached - first >= least && lowers_as_walked(s, reached, n, v)) return reached;
   } else {
     for (int e = good - 1, tries = 0; e - first >= least && tries < kMostFallTries; --e, ++tries)
       if (lowers_as_walked(s, e, n, v)) return e;
@@ -926,17 +935,10 @@ int settled_stretch_end(const SettledStretches& s, int i, int n, int least, bool
     // that cut alone gives it its cell's bits (which, for a node on the move's line, the
     // rounding of each position decides): the stretch ends there. Without a fall no node
     // is lowered at all.
-    auto height = [n](int64_t k) { return float(tip_of(position_at(int(k), n))[2]); };
-    const float last = height(good);
-    if (height(first) == last) return int(good);
-    int64_t above = first, reached = good;
-    while (reached - above > 1) {
-      const int64_t mid = above + (reached - above) / 2;
-      if (height(mid) == last) reached = mid;
-      else above = mid;
-    }
-    if (reached - first >= least && stretch_settles(s, first, int(reached), n, v, tips))
-      return int(reached);
+    if (tip_height(first, n) == tip_height(int(good), n)) return int(good);
+    const int reached = first_at_last_height(first, int(good), n);
+    if (reached - first >= least && stretch_settles(s, first, reached, n, v, tips))
+      return reached;
   }
   // The last cuts' bits: from the longest stretch back, by growing steps.
   for (int64_t e = good, back = 1; e >= int64_t(first) + least; e -= back, back *= 2)
